@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Configures (once) and builds one flavour of the project incrementally.
+#   scripts/build.sh release   optimised program, no sanitizers, no tests
+#   scripts/build.sh test      tests and benchmarks under ASan and UBSan
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+flavour="${1:?release or test}"
+shift || true
+
+case "$flavour" in
+  release) args=(-DCMAKE_BUILD_TYPE=Release -DORSEL_SANITIZE=OFF -DORSEL_BUILD_TESTS=OFF -DORSEL_BUILD_BENCHMARKS=OFF) ;;
+  test) args=(-DCMAKE_BUILD_TYPE=Debug -DORSEL_SANITIZE=ON -DORSEL_BUILD_TESTS=ON -DORSEL_BUILD_BENCHMARKS=ON) ;;
+  *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
+esac
+
+build="$root/build/$flavour"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja "${args[@]}" "$@"
+fi
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,79 @@
+#include "core/json/json.h"
+
+#include <cmath>
+
+namespace orsel {
+
+std::optional<Json> parseJson(const QByteArray& utf8)
+{
+    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Json> parseJson(const QString& text) { return parseJson(text.toUtf8()); }
+
+QByteArray toJsonBytes(const Json& value)
+{
+    const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString toJsonText(const Json& value) { return QString::fromUtf8(toJsonBytes(value)); }
+
+namespace {
+
+const Json* member(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+std::optional<QString> jsonString(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return QString::fromStdString(value->get_ref<const std::string&>());
+}
+
+std::optional<bool> jsonBool(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value || !value->is_boolean())
+        return std::nullopt;
+    return value->get<bool>();
+}
+
+std::optional<double> jsonNumber(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    return value->get<double>();
+}
+
+std::optional<qint64> jsonInteger(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    const double number = value->get<double>();
+    if (!std::isfinite(number) || number != std::floor(number))
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+QString jsonStringOr(const Json& object, const char* key, const QString& fallback)
+{
+    return jsonString(object, key).value_or(fallback);
+}
+
+}  // namespace orsel
