@@ -2,6 +2,7 @@
 # Configures (once) and builds one flavour of the project incrementally.
 #   scripts/build.sh release   optimised program, no sanitizers, no tests
 #   scripts/build.sh test      tests and benchmarks under ASan and UBSan
+#   scripts/build.sh bench     optimised benchmarks, for measuring
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 flavour="${1:?release or test}"
@@ -10,6 +11,7 @@ shift || true
 case "$flavour" in
   release) args=(-DCMAKE_BUILD_TYPE=Release -DORSEL_SANITIZE=OFF -DORSEL_BUILD_TESTS=OFF -DORSEL_BUILD_BENCHMARKS=OFF) ;;
   test) args=(-DCMAKE_BUILD_TYPE=Debug -DORSEL_SANITIZE=ON -DORSEL_BUILD_TESTS=ON -DORSEL_BUILD_BENCHMARKS=ON) ;;
+  bench) args=(-DCMAKE_BUILD_TYPE=Release -DORSEL_SANITIZE=OFF -DORSEL_BUILD_TESTS=OFF -DORSEL_BUILD_BENCHMARKS=ON) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
 
