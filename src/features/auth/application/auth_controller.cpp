@@ -108,7 +108,8 @@ QCoro::Task<bool> AuthController::signUp(SignUpDetails details)
         auto repository = m_repository;
         if (!co_await repository->isEmailAvailableForSignUp(details.email))
             throw AuthFailure(kEmailTakenMessage);
-        const SignUpResult result = co_await repository->signUp({details, kCurrentTermsVersion});
+        SignUpRequest request{details, kCurrentTermsVersion};
+        const SignUpResult result = co_await repository->signUp(std::move(request));
         if (!result.needsConfirmation || isGone(self))
             co_return;
         co_await rememberRecentAccount(details.email);
@@ -129,7 +130,8 @@ QCoro::Task<bool> AuthController::requestPasswordReset(QString email)
         auto repository = m_repository;
         if (co_await repository->isEmailAvailableForSignUp(email))
             throw AuthFailure(kRecoveryAccountMissingMessage);
-        co_await repository->requestPasswordReset({email, kPasswordResetRedirect});
+        PasswordResetRequest request{email, kPasswordResetRedirect};
+        co_await repository->requestPasswordReset(std::move(request));
         if (isGone(self))
             co_return;
         co_await rememberPendingVerification(PendingAuthFlow::recoveryVerification, email);
@@ -145,12 +147,14 @@ QCoro::Task<bool> AuthController::resendConfirmation(QString email)
     return run([this, email]() -> QCoro::Task<> {
         QPointer<AuthController> self(this);
         auto repository = m_repository;
-        if (m_stage == AuthFlowStage::signupVerification)
+        if (m_stage == AuthFlowStage::signupVerification) {
             co_await repository->resendSignupCode(email);
-        else if (m_stage == AuthFlowStage::recoveryVerification)
-            co_await repository->requestPasswordReset({email, kPasswordResetRedirect});
-        else
+        } else if (m_stage == AuthFlowStage::recoveryVerification) {
+            PasswordResetRequest request{email, kPasswordResetRedirect};
+            co_await repository->requestPasswordReset(std::move(request));
+        } else {
             co_return;
+        }
         if (!isGone(self))
             m_notice = kCodeResentNotice;
     });
@@ -184,7 +188,8 @@ QCoro::Task<bool> AuthController::verifyConfirmation(VerificationCodeEntry entry
 QCoro::Task<bool> AuthController::updatePassword(QString password)
 {
     QPointer<AuthController> self(this);
-    // Named first: GCC 12 destroys a lambda temporary inside a co_await expression twice.
+    // Arguments of a co_await are built as named objects first: GCC 12 destroys a lambda or a
+    // braced temporary inside a co_await expression twice.
     std::function<QCoro::Task<>()> action = [this, password]() -> QCoro::Task<> {
         auto repository = m_repository;
         co_await repository->updatePassword(password);

@@ -110,7 +110,9 @@ QCoro::Task<> SpaceController::refresh(std::optional<QString> preferredSpaceId)
     std::optional<QList<SharedSpace>> loaded;
     std::exception_ptr failure;
     try {
-        loaded = co_await repository->loadSpaces({m_userId, m_userName});
+        // Named first: GCC 12 destroys a braced temporary inside a co_await expression twice.
+        SpaceListRequest request{m_userId, m_userName};
+        loaded = co_await repository->loadSpaces(std::move(request));
     } catch (...) {
         failure = std::current_exception();
     }
