@@ -38,6 +38,16 @@ bool isGone(const QPointer<AuthController>& self)
     return !self || self->isDisposed();
 }
 
+// Preference failures never fail an operation: they cost one debug line.
+QCoro::Task<> loggingFailure(QCoro::Task<> task, QString prefix)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& error) {
+        debugLine(prefix + describeError(error));
+    }
+}
+
 }  // namespace
 
 AuthController::AuthController(std::shared_ptr<PendingAuthStateStore> pendingAuthStateStore,
@@ -400,45 +410,29 @@ QCoro::Task<> AuthController::rememberRecentAccount(QString email)
         co_return;
     m_recentAccountEmail = normalized;
     auto store = m_recentAccountStore;
-    try {
-        co_await store->writeEmail(normalized);
-    } catch (const std::exception& error) {
-        debugLine(QStringLiteral("Recent account could not be saved: ") + describeError(error));
-    }
+    co_await loggingFailure(store->writeEmail(normalized), QStringLiteral("Recent account could not be saved: "));
 }
 
 QCoro::Task<> AuthController::forgetRecentAccount()
 {
     m_recentAccountEmail.reset();
     auto store = m_recentAccountStore;
-    try {
-        co_await store->clear();
-    } catch (const std::exception& error) {
-        debugLine(QStringLiteral("Recent account could not be cleared: ") + describeError(error));
-    }
+    co_await loggingFailure(store->clear(), QStringLiteral("Recent account could not be cleared: "));
 }
 
 QCoro::Task<> AuthController::rememberPendingVerification(PendingAuthFlow flow, QString email)
 {
-    const PendingAuthState state(flow, email);
+    PendingAuthState state(flow, email);
     m_pendingVerificationEmail = state.email();
     auto store = m_pendingAuthStateStore;
-    try {
-        co_await store->write(state);
-    } catch (const std::exception& error) {
-        debugLine(QStringLiteral("Pending auth state could not be saved: ") + describeError(error));
-    }
+    co_await loggingFailure(store->write(std::move(state)), QStringLiteral("Pending auth state could not be saved: "));
 }
 
 QCoro::Task<> AuthController::clearPendingVerification()
 {
     m_pendingVerificationEmail.reset();
     auto store = m_pendingAuthStateStore;
-    try {
-        co_await store->clear();
-    } catch (const std::exception& error) {
-        debugLine(QStringLiteral("Pending auth state could not be cleared: ") + describeError(error));
-    }
+    co_await loggingFailure(store->clear(), QStringLiteral("Pending auth state could not be cleared: "));
 }
 
 }  // namespace orsel
