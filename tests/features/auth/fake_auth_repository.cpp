@@ -45,11 +45,11 @@ QCoro::Task<> FakeAuthRepository::signIn(SignInCredentials credentials)
         session = sessionAfterSignIn;
 }
 
-QCoro::Task<SignUpResult> FakeAuthRepository::signUp(SignUpRequest request)
+QCoro::Task<AccountSignUpResult> FakeAuthRepository::signUp(SignUpRequest request)
 {
     lastSignUp = request;
     co_await step(QStringLiteral("signUp"), request.details.email);
-    co_return SignUpResult{signUpNeedsConfirmation};
+    co_return AccountSignUpResult{signUpNeedsConfirmation};
 }
 
 QCoro::Task<bool> FakeAuthRepository::isEmailAvailableForSignUp(QString email)

@@ -26,7 +26,7 @@ public:
     listenAuthChanges(std::function<void(const AppAuthChange&)> listener) override;
 
     QCoro::Task<> signIn(SignInCredentials credentials) override;
-    QCoro::Task<SignUpResult> signUp(SignUpRequest request) override;
+    QCoro::Task<AccountSignUpResult> signUp(SignUpRequest request) override;
     QCoro::Task<bool> isEmailAvailableForSignUp(QString email) override;
     QCoro::Task<> requestPasswordReset(PasswordResetRequest request) override;
     QCoro::Task<> resendSignupCode(QString email) override;

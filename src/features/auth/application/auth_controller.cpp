@@ -119,7 +119,7 @@ QCoro::Task<bool> AuthController::signUp(SignUpDetails details)
         if (!co_await repository->isEmailAvailableForSignUp(details.email))
             throw AuthFailure(kEmailTakenMessage);
         SignUpRequest request{details, kCurrentTermsVersion};
-        const SignUpResult result = co_await repository->signUp(std::move(request));
+        const AccountSignUpResult result = co_await repository->signUp(std::move(request));
         if (!result.needsConfirmation || isGone(self))
             co_return;
         co_await rememberRecentAccount(details.email);

@@ -59,7 +59,7 @@ public:
     listenAuthChanges(std::function<void(const AppAuthChange&)> listener) = 0;
 
     virtual QCoro::Task<> signIn(SignInCredentials credentials) = 0;
-    virtual QCoro::Task<SignUpResult> signUp(SignUpRequest request) = 0;
+    virtual QCoro::Task<AccountSignUpResult> signUp(SignUpRequest request) = 0;
     virtual QCoro::Task<bool> isEmailAvailableForSignUp(QString email) = 0;
     virtual QCoro::Task<> requestPasswordReset(PasswordResetRequest request) = 0;
     virtual QCoro::Task<> resendSignupCode(QString email) = 0;

@@ -2,8 +2,9 @@
 
 namespace orsel {
 
+// The answer of a sign-up (named apart from the backend client's own sign-up answer).
 // needsConfirmation: the backend answered without a session, so a mailed code must be entered.
-struct SignUpResult {
+struct AccountSignUpResult {
     bool needsConfirmation = false;
 };
 
