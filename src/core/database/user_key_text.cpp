@@ -11,6 +11,11 @@ QString userKeyText(const QString& userId)
         hash ^= static_cast<std::uint8_t>(byte);
         hash *= 0x100000001b3ULL;
     }
+    return userKeyTextForHash(hash);
+}
+
+QString userKeyTextForHash(std::uint64_t hash)
+{
     const bool negative = (hash >> 63) != 0;
     // The magnitude of a negative two's-complement value; the minimum maps to 2^63 itself.
     const std::uint64_t magnitude = negative ? ~hash + 1 : hash;
