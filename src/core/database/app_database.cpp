@@ -79,9 +79,11 @@ QCoro::Task<> AppDatabase::markCommandSucceeded(OutboxCommand command)
                                                             SqlFilter::equals("memo_id", command.memoId) &&
                                                             SqlFilter::isIn("status", unfinishedStatuses()),
                                                         {}, 1);
-        if (remaining.empty())
-            co_await m_localMemos.update(tx, LocalMemosCompanion{.syncState = QStringLiteral("synced")},
-                                         SqlFilter::equals("id", command.memoId));
+        if (remaining.empty()) {
+            LocalMemosCompanion synced;
+            synced.syncState = QStringLiteral("synced");
+            co_await m_localMemos.update(tx, synced, SqlFilter::equals("id", command.memoId));
+        }
     });
 }
 
@@ -122,8 +124,9 @@ QCoro::Task<> AppDatabase::deadLetterCommandAndTail(OutboxCommand command, Comma
                                      SqlFilter::greaterThan("sequence", command.sequence) &&
                                      SqlFilter::isIn("status", unfinishedStatuses()));
 
-        co_await m_localMemos.update(tx, LocalMemosCompanion{.syncState = QStringLiteral("failed")},
-                                     SqlFilter::equals("id", command.memoId));
+        LocalMemosCompanion failed;
+        failed.syncState = QStringLiteral("failed");
+        co_await m_localMemos.update(tx, failed, SqlFilter::equals("id", command.memoId));
     });
 }
 
