@@ -1,9 +1,25 @@
 #include "core/database/local_memo.h"
 
 #include "core/database/record_support.h"
-#include "core/database/sqlite_connection.h"
 
 namespace orsel {
+namespace {
+
+const auto kMembers = std::make_tuple(
+    &LocalMemo::id, &LocalMemo::spaceId, &LocalMemo::authorId, &LocalMemo::content, &LocalMemo::createdAt,
+    &LocalMemo::dueOn, &LocalMemo::remindAt, &LocalMemo::doneAt, &LocalMemo::doneBy, &LocalMemo::deletedAt,
+    &LocalMemo::remoteUpdatedAt, &LocalMemo::itemsJson, &LocalMemo::attachmentsJson, &LocalMemo::sortOrder,
+    &LocalMemo::activityAt, &LocalMemo::activityBy, &LocalMemo::activityId, &LocalMemo::syncState);
+
+const auto kCompanionMembers = std::make_tuple(
+    &LocalMemosCompanion::id, &LocalMemosCompanion::spaceId, &LocalMemosCompanion::authorId,
+    &LocalMemosCompanion::content, &LocalMemosCompanion::createdAt, &LocalMemosCompanion::dueOn,
+    &LocalMemosCompanion::remindAt, &LocalMemosCompanion::doneAt, &LocalMemosCompanion::doneBy,
+    &LocalMemosCompanion::deletedAt, &LocalMemosCompanion::remoteUpdatedAt, &LocalMemosCompanion::itemsJson,
+    &LocalMemosCompanion::attachmentsJson, &LocalMemosCompanion::sortOrder, &LocalMemosCompanion::activityAt,
+    &LocalMemosCompanion::activityBy, &LocalMemosCompanion::activityId, &LocalMemosCompanion::syncState);
+
+}  // namespace
 
 const TableSpec& LocalMemo::table()
 {
@@ -36,118 +52,36 @@ const TableSpec& LocalMemo::table()
 
 LocalMemo LocalMemo::fromRow(const SqliteRow& row)
 {
-    return LocalMemo{
-        row.text(0),          row.text(1),          row.text(2),         row.text(3),         row.time(4),
-        row.optionalTime(5),  row.optionalTime(6),  row.optionalTime(7), row.optionalText(8), row.optionalTime(9),
-        row.optionalTime(10), row.text(11),         row.text(12),        row.real(13),        row.optionalTime(14),
-        row.optionalText(15), row.optionalText(16), row.text(17),
-    };
+    return record::fromRow<LocalMemo>(row, kMembers);
 }
 
 QString LocalMemo::toText() const
 {
-    const QStringList fields{
-        QStringLiteral("id: ") + record::valueText(id),
-        QStringLiteral("spaceId: ") + record::valueText(spaceId),
-        QStringLiteral("authorId: ") + record::valueText(authorId),
-        QStringLiteral("content: ") + record::valueText(content),
-        QStringLiteral("createdAt: ") + record::valueText(createdAt),
-        QStringLiteral("dueOn: ") + record::valueText(dueOn),
-        QStringLiteral("remindAt: ") + record::valueText(remindAt),
-        QStringLiteral("doneAt: ") + record::valueText(doneAt),
-        QStringLiteral("doneBy: ") + record::valueText(doneBy),
-        QStringLiteral("deletedAt: ") + record::valueText(deletedAt),
-        QStringLiteral("remoteUpdatedAt: ") + record::valueText(remoteUpdatedAt),
-        QStringLiteral("itemsJson: ") + record::valueText(itemsJson),
-        QStringLiteral("attachmentsJson: ") + record::valueText(attachmentsJson),
-        QStringLiteral("sortOrder: ") + record::valueText(sortOrder),
-        QStringLiteral("activityAt: ") + record::valueText(activityAt),
-        QStringLiteral("activityBy: ") + record::valueText(activityBy),
-        QStringLiteral("activityId: ") + record::valueText(activityId),
-        QStringLiteral("syncState: ") + record::valueText(syncState),
-    };
-    return QStringLiteral("LocalMemo(") + fields.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return record::text("LocalMemo", *this, kMembers);
 }
 
 Json LocalMemo::toJson() const
 {
-    Json json = Json::object();
-    json["id"] = record::jsonValue(id);
-    json["spaceId"] = record::jsonValue(spaceId);
-    json["authorId"] = record::jsonValue(authorId);
-    json["content"] = record::jsonValue(content);
-    json["createdAt"] = record::jsonValue(createdAt);
-    json["dueOn"] = record::jsonValue(dueOn);
-    json["remindAt"] = record::jsonValue(remindAt);
-    json["doneAt"] = record::jsonValue(doneAt);
-    json["doneBy"] = record::jsonValue(doneBy);
-    json["deletedAt"] = record::jsonValue(deletedAt);
-    json["remoteUpdatedAt"] = record::jsonValue(remoteUpdatedAt);
-    json["itemsJson"] = record::jsonValue(itemsJson);
-    json["attachmentsJson"] = record::jsonValue(attachmentsJson);
-    json["sortOrder"] = record::jsonValue(sortOrder);
-    json["activityAt"] = record::jsonValue(activityAt);
-    json["activityBy"] = record::jsonValue(activityBy);
-    json["activityId"] = record::jsonValue(activityId);
-    json["syncState"] = record::jsonValue(syncState);
-    return json;
+    return record::json(*this, kMembers);
 }
 
 size_t qHash(const LocalMemo& record, size_t seed)
 {
-    seed = record::hashValue(record.id, seed);
-    seed = record::hashValue(record.spaceId, seed);
-    seed = record::hashValue(record.authorId, seed);
-    seed = record::hashValue(record.content, seed);
-    seed = record::hashValue(record.createdAt, seed);
-    seed = record::hashValue(record.dueOn, seed);
-    seed = record::hashValue(record.remindAt, seed);
-    seed = record::hashValue(record.doneAt, seed);
-    seed = record::hashValue(record.doneBy, seed);
-    seed = record::hashValue(record.deletedAt, seed);
-    seed = record::hashValue(record.remoteUpdatedAt, seed);
-    seed = record::hashValue(record.itemsJson, seed);
-    seed = record::hashValue(record.attachmentsJson, seed);
-    seed = record::hashValue(record.sortOrder, seed);
-    seed = record::hashValue(record.activityAt, seed);
-    seed = record::hashValue(record.activityBy, seed);
-    seed = record::hashValue(record.activityId, seed);
-    seed = record::hashValue(record.syncState, seed);
-    return seed;
+    return record::hash(record, seed, kMembers);
 }
 
 std::vector<std::pair<QString, SqlValue>> LocalMemosCompanion::presentColumns() const
 {
     record::ColumnValues values;
     record::addIfPresent(values, "rowid", rowid);
-    record::addIfPresent(values, "id", id);
-    record::addIfPresent(values, "space_id", spaceId);
-    record::addIfPresent(values, "author_id", authorId);
-    record::addIfPresent(values, "content", content);
-    record::addIfPresent(values, "created_at", createdAt);
-    record::addIfPresent(values, "due_on", dueOn);
-    record::addIfPresent(values, "remind_at", remindAt);
-    record::addIfPresent(values, "done_at", doneAt);
-    record::addIfPresent(values, "done_by", doneBy);
-    record::addIfPresent(values, "deleted_at", deletedAt);
-    record::addIfPresent(values, "remote_updated_at", remoteUpdatedAt);
-    record::addIfPresent(values, "items_json", itemsJson);
-    record::addIfPresent(values, "attachments_json", attachmentsJson);
-    record::addIfPresent(values, "sort_order", sortOrder);
-    record::addIfPresent(values, "activity_at", activityAt);
-    record::addIfPresent(values, "activity_by", activityBy);
-    record::addIfPresent(values, "activity_id", activityId);
-    record::addIfPresent(values, "sync_state", syncState);
+    for (auto& value : record::presentColumns(*this, kCompanionMembers))
+        values.push_back(std::move(value));
     return values;
 }
 
 void LocalMemosCompanion::checkInsertable() const
 {
-    record::requirePresent(id, "id", "local_memos");
-    record::requirePresent(spaceId, "spaceId", "local_memos");
-    record::requirePresent(authorId, "authorId", "local_memos");
-    record::requirePresent(content, "content", "local_memos");
-    record::requirePresent(createdAt, "createdAt", "local_memos");
+    record::checkInsertable(*this, kCompanionMembers);
 }
 
 }  // namespace orsel

@@ -1,9 +1,26 @@
 #include "core/database/outbox_command.h"
 
 #include "core/database/record_support.h"
-#include "core/database/sqlite_connection.h"
 
 namespace orsel {
+namespace {
+
+const auto kMembers =
+    std::make_tuple(&OutboxCommand::sequence, &OutboxCommand::id, &OutboxCommand::spaceId, &OutboxCommand::memoId,
+                    &OutboxCommand::commandType, &OutboxCommand::payloadJson, &OutboxCommand::createdAt,
+                    &OutboxCommand::status, &OutboxCommand::attemptCount, &OutboxCommand::totalAttemptCount,
+                    &OutboxCommand::nextAttemptAt, &OutboxCommand::lastErrorCode, &OutboxCommand::lastErrorMessage,
+                    &OutboxCommand::blockedByCommandId, &OutboxCommand::failedAt);
+
+const auto kCompanionMembers = std::make_tuple(
+    &OutboxCommandsCompanion::sequence, &OutboxCommandsCompanion::id, &OutboxCommandsCompanion::spaceId,
+    &OutboxCommandsCompanion::memoId, &OutboxCommandsCompanion::commandType, &OutboxCommandsCompanion::payloadJson,
+    &OutboxCommandsCompanion::createdAt, &OutboxCommandsCompanion::status, &OutboxCommandsCompanion::attemptCount,
+    &OutboxCommandsCompanion::totalAttemptCount, &OutboxCommandsCompanion::nextAttemptAt,
+    &OutboxCommandsCompanion::lastErrorCode, &OutboxCommandsCompanion::lastErrorMessage,
+    &OutboxCommandsCompanion::blockedByCommandId, &OutboxCommandsCompanion::failedAt);
+
+}  // namespace
 
 const TableSpec& OutboxCommand::table()
 {
@@ -33,103 +50,35 @@ const TableSpec& OutboxCommand::table()
 
 OutboxCommand OutboxCommand::fromRow(const SqliteRow& row)
 {
-    return OutboxCommand{
-        row.integer(0),       row.text(1),          row.text(2),          row.text(3),          row.text(4),
-        row.text(5),          row.time(6),          row.text(7),          row.integer(8),       row.integer(9),
-        row.optionalTime(10), row.optionalText(11), row.optionalText(12), row.optionalText(13), row.optionalTime(14),
-    };
+    return record::fromRow<OutboxCommand>(row, kMembers);
 }
 
 QString OutboxCommand::toText() const
 {
-    const QStringList fields{
-        QStringLiteral("sequence: ") + record::valueText(sequence),
-        QStringLiteral("id: ") + record::valueText(id),
-        QStringLiteral("spaceId: ") + record::valueText(spaceId),
-        QStringLiteral("memoId: ") + record::valueText(memoId),
-        QStringLiteral("commandType: ") + record::valueText(commandType),
-        QStringLiteral("payloadJson: ") + record::valueText(payloadJson),
-        QStringLiteral("createdAt: ") + record::valueText(createdAt),
-        QStringLiteral("status: ") + record::valueText(status),
-        QStringLiteral("attemptCount: ") + record::valueText(attemptCount),
-        QStringLiteral("totalAttemptCount: ") + record::valueText(totalAttemptCount),
-        QStringLiteral("nextAttemptAt: ") + record::valueText(nextAttemptAt),
-        QStringLiteral("lastErrorCode: ") + record::valueText(lastErrorCode),
-        QStringLiteral("lastErrorMessage: ") + record::valueText(lastErrorMessage),
-        QStringLiteral("blockedByCommandId: ") + record::valueText(blockedByCommandId),
-        QStringLiteral("failedAt: ") + record::valueText(failedAt),
-    };
-    return QStringLiteral("OutboxCommand(") + fields.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return record::text("OutboxCommand", *this, kMembers);
 }
 
 Json OutboxCommand::toJson() const
 {
-    Json json = Json::object();
-    json["sequence"] = record::jsonValue(sequence);
-    json["id"] = record::jsonValue(id);
-    json["spaceId"] = record::jsonValue(spaceId);
-    json["memoId"] = record::jsonValue(memoId);
-    json["commandType"] = record::jsonValue(commandType);
-    json["payloadJson"] = record::jsonValue(payloadJson);
-    json["createdAt"] = record::jsonValue(createdAt);
-    json["status"] = record::jsonValue(status);
-    json["attemptCount"] = record::jsonValue(attemptCount);
-    json["totalAttemptCount"] = record::jsonValue(totalAttemptCount);
-    json["nextAttemptAt"] = record::jsonValue(nextAttemptAt);
-    json["lastErrorCode"] = record::jsonValue(lastErrorCode);
-    json["lastErrorMessage"] = record::jsonValue(lastErrorMessage);
-    json["blockedByCommandId"] = record::jsonValue(blockedByCommandId);
-    json["failedAt"] = record::jsonValue(failedAt);
-    return json;
+    return record::json(*this, kMembers);
 }
 
 size_t qHash(const OutboxCommand& record, size_t seed)
 {
-    seed = record::hashValue(record.sequence, seed);
-    seed = record::hashValue(record.id, seed);
-    seed = record::hashValue(record.spaceId, seed);
-    seed = record::hashValue(record.memoId, seed);
-    seed = record::hashValue(record.commandType, seed);
-    seed = record::hashValue(record.payloadJson, seed);
-    seed = record::hashValue(record.createdAt, seed);
-    seed = record::hashValue(record.status, seed);
-    seed = record::hashValue(record.attemptCount, seed);
-    seed = record::hashValue(record.totalAttemptCount, seed);
-    seed = record::hashValue(record.nextAttemptAt, seed);
-    seed = record::hashValue(record.lastErrorCode, seed);
-    seed = record::hashValue(record.lastErrorMessage, seed);
-    seed = record::hashValue(record.blockedByCommandId, seed);
-    seed = record::hashValue(record.failedAt, seed);
-    return seed;
+    return record::hash(record, seed, kMembers);
 }
 
 std::vector<std::pair<QString, SqlValue>> OutboxCommandsCompanion::presentColumns() const
 {
     record::ColumnValues values;
-    record::addIfPresent(values, "sequence", sequence);
-    record::addIfPresent(values, "id", id);
-    record::addIfPresent(values, "space_id", spaceId);
-    record::addIfPresent(values, "memo_id", memoId);
-    record::addIfPresent(values, "command_type", commandType);
-    record::addIfPresent(values, "payload_json", payloadJson);
-    record::addIfPresent(values, "created_at", createdAt);
-    record::addIfPresent(values, "status", status);
-    record::addIfPresent(values, "attempt_count", attemptCount);
-    record::addIfPresent(values, "total_attempt_count", totalAttemptCount);
-    record::addIfPresent(values, "next_attempt_at", nextAttemptAt);
-    record::addIfPresent(values, "last_error_code", lastErrorCode);
-    record::addIfPresent(values, "last_error_message", lastErrorMessage);
-    record::addIfPresent(values, "blocked_by_command_id", blockedByCommandId);
-    record::addIfPresent(values, "failed_at", failedAt);
+    for (auto& value : record::presentColumns(*this, kCompanionMembers))
+        values.push_back(std::move(value));
     return values;
 }
 
 void OutboxCommandsCompanion::checkInsertable() const
 {
-    record::requirePresent(spaceId, "spaceId", "outbox_commands");
-    record::requirePresent(memoId, "memoId", "outbox_commands");
-    record::requirePresent(commandType, "commandType", "outbox_commands");
-    record::requirePresent(createdAt, "createdAt", "outbox_commands");
+    record::checkInsertable(*this, kCompanionMembers);
 }
 
 }  // namespace orsel

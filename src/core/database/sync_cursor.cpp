@@ -1,9 +1,17 @@
 #include "core/database/sync_cursor.h"
 
 #include "core/database/record_support.h"
-#include "core/database/sqlite_connection.h"
 
 namespace orsel {
+namespace {
+
+const auto kMembers =
+    std::make_tuple(&SyncCursor::spaceId, &SyncCursor::resourceType, &SyncCursor::updatedAt, &SyncCursor::rowId);
+
+const auto kCompanionMembers = std::make_tuple(&SyncCursorsCompanion::spaceId, &SyncCursorsCompanion::resourceType,
+                                               &SyncCursorsCompanion::updatedAt, &SyncCursorsCompanion::rowId);
+
+}  // namespace
 
 const TableSpec& SyncCursor::table()
 {
@@ -22,61 +30,36 @@ const TableSpec& SyncCursor::table()
 
 SyncCursor SyncCursor::fromRow(const SqliteRow& row)
 {
-    return SyncCursor{
-        row.text(0),
-        row.text(1),
-        row.time(2),
-        row.text(3),
-    };
+    return record::fromRow<SyncCursor>(row, kMembers);
 }
 
 QString SyncCursor::toText() const
 {
-    const QStringList fields{
-        QStringLiteral("spaceId: ") + record::valueText(spaceId),
-        QStringLiteral("resourceType: ") + record::valueText(resourceType),
-        QStringLiteral("updatedAt: ") + record::valueText(updatedAt),
-        QStringLiteral("rowId: ") + record::valueText(rowId),
-    };
-    return QStringLiteral("SyncCursor(") + fields.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return record::text("SyncCursor", *this, kMembers);
 }
 
 Json SyncCursor::toJson() const
 {
-    Json json = Json::object();
-    json["spaceId"] = record::jsonValue(spaceId);
-    json["resourceType"] = record::jsonValue(resourceType);
-    json["updatedAt"] = record::jsonValue(updatedAt);
-    json["rowId"] = record::jsonValue(rowId);
-    return json;
+    return record::json(*this, kMembers);
 }
 
 size_t qHash(const SyncCursor& record, size_t seed)
 {
-    seed = record::hashValue(record.spaceId, seed);
-    seed = record::hashValue(record.resourceType, seed);
-    seed = record::hashValue(record.updatedAt, seed);
-    seed = record::hashValue(record.rowId, seed);
-    return seed;
+    return record::hash(record, seed, kMembers);
 }
 
 std::vector<std::pair<QString, SqlValue>> SyncCursorsCompanion::presentColumns() const
 {
     record::ColumnValues values;
     record::addIfPresent(values, "rowid", rowid);
-    record::addIfPresent(values, "space_id", spaceId);
-    record::addIfPresent(values, "resource_type", resourceType);
-    record::addIfPresent(values, "updated_at", updatedAt);
-    record::addIfPresent(values, "row_id", rowId);
+    for (auto& value : record::presentColumns(*this, kCompanionMembers))
+        values.push_back(std::move(value));
     return values;
 }
 
 void SyncCursorsCompanion::checkInsertable() const
 {
-    record::requirePresent(spaceId, "spaceId", "sync_cursors");
-    record::requirePresent(resourceType, "resourceType", "sync_cursors");
-    record::requirePresent(updatedAt, "updatedAt", "sync_cursors");
-    record::requirePresent(rowId, "rowId", "sync_cursors");
+    record::checkInsertable(*this, kCompanionMembers);
 }
 
 }  // namespace orsel
