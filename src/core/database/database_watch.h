@@ -47,7 +47,7 @@ public:
     DatabaseWatch& operator=(const DatabaseWatch&) = delete;
 
     void cancel() { m_state.reset(); }
-    [[nodiscard]] bool isActive() const { return m_state && !m_state->stopped; }
+    [[nodiscard]] bool isActive() const { return m_state && !m_state->stopped && m_state->database; }
 
 private:
     struct State : QObject {

@@ -134,6 +134,8 @@ private Q_SLOTS:
     void watchRules();
     void watchStopsOnCancelAndClose();
     void clearingScope();
+    void closeWaitsForOpenTransaction();
+    void destroyWithoutClose();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -713,6 +715,40 @@ void TestAppDatabase::clearingScope()
         QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromUtf8(table))),
                  QStringLiteral("0"));
     QCOMPARE(rawScalar(m_path, QStringLiteral("PRAGMA user_version")), QStringLiteral("5"));
+}
+
+void TestAppDatabase::closeWaitsForOpenTransaction()
+{
+    AppDatabase& db = *m_database;
+    auto slow = db.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
+        co_await db.localMemos().insert(tx, memoRow(QStringLiteral("m1"), QStringLiteral("s")));
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(30);
+        co_await timer;
+        co_await db.outboxCommands().insert(tx, commandRow(QStringLiteral("c1"), QStringLiteral("s"), "m1"));
+    });
+    auto closing = db.close();
+    // Closing twice waits for the same closing.
+    auto closingAgain = db.close();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(db.pendingCommands(QStringLiteral("s"))));
+    awaitTask(std::move(slow));
+    awaitTask(std::move(closing));
+    awaitTask(std::move(closingAgain));
+    QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT count(*) FROM outbox_commands")), QStringLiteral("1"));
+}
+
+void TestAppDatabase::destroyWithoutClose()
+{
+    AppDatabase& db = *m_database;
+    int emissions = 0;
+    auto watch = db.watchMemos(QStringLiteral("s"), [&](const LocalMemoList&) { ++emissions; });
+    auto pending = db.localMemos().insert(db, memoRow(QStringLiteral("m1"), QStringLiteral("s")));
+    m_database.reset();
+    // The insert that was already queued still ran before the connection closed.
+    awaitTask(std::move(pending));
+    QVERIFY(!watch->isActive());
+    QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT count(*) FROM local_memos")), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestAppDatabase)
