@@ -74,7 +74,11 @@ Database::Database(DatabaseOpening opening, QObject* parent)
     m_thread.setObjectName(QStringLiteral("database"));
     m_workerContext->moveToThread(&m_thread);
     m_thread.start();
-    [[maybe_unused]] auto opened = startOpening(std::move(opening));
+    // The file work starts on the next turn of the event loop, so construction never waits for it.
+    auto shared = std::make_shared<DatabaseOpening>(std::move(opening));
+    QMetaObject::invokeMethod(
+        this, [this, shared] { [[maybe_unused]] auto opened = startOpening(std::move(*shared)); },
+        Qt::QueuedConnection);
 }
 
 Database::~Database()

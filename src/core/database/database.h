@@ -41,8 +41,8 @@ struct DatabaseOpening {
     std::function<void(SqliteConnection&)> initialise;
 };
 
-// A SQLite database whose connection lives on a worker thread of its own. Opening starts at
-// construction and every statement waits for it. Statements run one after another in the order
+// A SQLite database whose connection lives on a worker thread of its own. Opening starts on the
+// event loop's next turn after construction and every statement waits for it. Statements run one after another in the order
 // they are issued; while a transaction is open, statements from elsewhere wait until it ends.
 // tablesUpdated() is emitted after every committed write, naming the tables it wrote.
 class Database : public QObject, public DatabaseExecutor {

@@ -743,9 +743,10 @@ void TestAppDatabase::destroyWithoutClose()
     AppDatabase& db = *m_database;
     int emissions = 0;
     auto watch = db.watchMemos(QStringLiteral("s"), [&](const LocalMemoList&) { ++emissions; });
+    QTRY_COMPARE(emissions, 1);
     auto pending = db.localMemos().insert(db, memoRow(QStringLiteral("m1"), QStringLiteral("s")));
     m_database.reset();
-    // The insert that was already queued still ran before the connection closed.
+    // The insert that had reached the worker still ran before the connection closed.
     awaitTask(std::move(pending));
     QVERIFY(!watch->isActive());
     QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT count(*) FROM local_memos")), QStringLiteral("1"));

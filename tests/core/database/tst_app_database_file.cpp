@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace orsel;
 using orsel::test::awaitTask;
 
@@ -62,6 +64,7 @@ class TestAppDatabaseFile : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void temporaryDirectoryIsSupportFolder();
     void userKeyText_data();
     void userKeyText();
     void minimumHashText();
@@ -90,6 +93,19 @@ void TestAppDatabaseFile::cleanup()
 {
     setApplicationSupportFolderForTesting(QString());
     m_folder.reset();
+}
+
+void TestAppDatabaseFile::temporaryDirectoryIsSupportFolder()
+{
+    // Process-wide and set once, by the first database made for a user.
+    QVERIFY(!sqlite3_temp_directory);
+    auto database = AppDatabase::forUser(kUser);
+    QCOMPARE(QString::fromUtf8(sqlite3_temp_directory), applicationSupportFolder());
+    // Built at once: the file appears only once the event loop has run the opening.
+    QVERIFY(!QFile::exists(m_userPath));
+    QVERIFY(awaitTask(database->pendingCommands(QStringLiteral("s"))).empty());
+    QVERIFY(QFile::exists(m_userPath));
+    awaitTask(database->close());
 }
 
 void TestAppDatabaseFile::userKeyText_data()
