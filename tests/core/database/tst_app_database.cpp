@@ -123,6 +123,7 @@ private Q_SLOTS:
 
     void transactionRollsBackAndRethrows();
     void outsideStatementsWaitForTransaction();
+    void concurrentTransactionsRunOneAtATime();
 
     void pendingCommandsOrder();
     void markCommandSucceeded();
@@ -457,6 +458,41 @@ void TestAppDatabase::outsideStatementsWaitForTransaction()
     awaitTask(std::move(slow));
     awaitTask(std::move(reader));
     QCOMPARE(events, QStringList({"first insert", "commit", "outside 1 1"}));
+}
+
+namespace {
+
+// A change that yields to the event loop between its two writes.
+QCoro::Task<> slowChange(AppDatabase& db, QStringList* events, QString id)
+{
+    return db.transaction([&db, events, id](DatabaseTransaction& tx) -> QCoro::Task<> {
+        *events << QStringLiteral("begin ") + id;
+        co_await db.localMemos().insert(tx, memoRow(id, QStringLiteral("s")));
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(5);
+        co_await timer;
+        co_await db.outboxCommands().insert(tx, commandRow(QStringLiteral("c-") + id, QStringLiteral("s"), id));
+        *events << QStringLiteral("end ") + id;
+    });
+}
+
+}  // namespace
+
+void TestAppDatabase::concurrentTransactionsRunOneAtATime()
+{
+    AppDatabase& db = *m_database;
+    QCOMPARE(awaitTask(db.deadLetterCount(QStringLiteral("s"))), 0);
+    QStringList events;
+    std::vector<QCoro::Task<>> changes;
+    for (const char* id : {"a", "b", "c"})
+        changes.push_back(slowChange(db, &events, QString::fromUtf8(id)));
+    auto count = db.localMemos().select(db);
+    for (auto& change : changes)
+        awaitTask(std::move(change));
+    QCOMPARE(events, QStringList({"begin a", "end a", "begin b", "end b", "begin c", "end c"}));
+    // Issued after the three changes, so it runs after all of them, never between their writes.
+    QCOMPARE(awaitTask(std::move(count)).size(), 3u);
 }
 
 void TestAppDatabase::pendingCommandsOrder()
