@@ -8,17 +8,17 @@
 
 namespace orsel {
 
-const std::vector<const TableSpec*>& appSchemaTables()
+const std::vector<const TableDefinition*>& appSchemaTables()
 {
-    static const std::vector<const TableSpec*> tables{&LocalMemo::table(), &LocalMemoReceipt::table(),
-                                                      &OutboxCommand::table(), &SyncCursor::table()};
+    static const std::vector<const TableDefinition*> tables{&LocalMemo::table(), &LocalMemoReceipt::table(),
+                                                            &OutboxCommand::table(), &SyncCursor::table()};
     return tables;
 }
 
 QStringList appSchemaCreationStatements()
 {
     QStringList statements;
-    for (const TableSpec* table : appSchemaTables())
+    for (const TableDefinition* table : appSchemaTables())
         statements << createTableStatement(*table);
     return statements;
 }
@@ -27,9 +27,9 @@ namespace {
 
 QString addMemoColumn(const char* column)
 {
-    const TableSpec& memos = LocalMemo::table();
+    const TableDefinition& memos = LocalMemo::table();
     return QLatin1String("ALTER TABLE ") + quoteIdentifier(QString::fromUtf8(memos.name)) +
-           QLatin1String(" ADD COLUMN ") + columnDefinition(memos.columns.at(memos.columnIndex(column))) +
+           QLatin1String(" ADD COLUMN ") + columnDefinitionText(memos.columns.at(memos.columnIndex(column))) +
            QLatin1Char(';');
 }
 

@@ -5,12 +5,12 @@
 namespace orsel {
 
 class SqliteConnection;
-struct TableSpec;
+struct TableDefinition;
 
 inline constexpr int kAppSchemaVersion = 5;
 
 // The four tables in schema order: local_memos, local_memo_receipts, outbox_commands, sync_cursors.
-[[nodiscard]] const std::vector<const TableSpec*>& appSchemaTables();
+[[nodiscard]] const std::vector<const TableDefinition*>& appSchemaTables();
 // The creation statements of the four tables, in schema order.
 [[nodiscard]] QStringList appSchemaCreationStatements();
 // The statements that bring local_memos from version "from" up to the current version.

@@ -21,9 +21,9 @@ const auto kCompanionMembers = std::make_tuple(
 
 }  // namespace
 
-const TableSpec& LocalMemo::table()
+const TableDefinition& LocalMemo::table()
 {
-    static const TableSpec spec{
+    static const TableDefinition definition{
         "local_memos",
         {
             {"id", "id", SqlType::Text, false, nullptr, nullptr},
@@ -47,7 +47,7 @@ const TableSpec& LocalMemo::table()
         },
         {"id"},
     };
-    return spec;
+    return definition;
 }
 
 LocalMemo LocalMemo::fromRow(const SqliteRow& row)

@@ -14,9 +14,9 @@ const auto kCompanionMembers = std::make_tuple(
 
 }  // namespace
 
-const TableSpec& LocalMemoReceipt::table()
+const TableDefinition& LocalMemoReceipt::table()
 {
-    static const TableSpec spec{
+    static const TableDefinition definition{
         "local_memo_receipts",
         {
             {"memo_id", "memoId", SqlType::Text, false, nullptr, nullptr},
@@ -27,7 +27,7 @@ const TableSpec& LocalMemoReceipt::table()
         },
         {"memo_id", "user_id"},
     };
-    return spec;
+    return definition;
 }
 
 LocalMemoReceipt LocalMemoReceipt::fromRow(const SqliteRow& row)

@@ -31,7 +31,7 @@ struct LocalMemoReceipt {
     // Field names as keys; times as milliseconds since the epoch.
     [[nodiscard]] Json toJson() const;
 
-    [[nodiscard]] static const TableSpec& table();
+    [[nodiscard]] static const TableDefinition& table();
     // Reads a row selected with the table's columns in table order.
     [[nodiscard]] static LocalMemoReceipt fromRow(const SqliteRow& row);
 };

@@ -22,9 +22,9 @@ const auto kCompanionMembers = std::make_tuple(
 
 }  // namespace
 
-const TableSpec& OutboxCommand::table()
+const TableDefinition& OutboxCommand::table()
 {
-    static const TableSpec spec{
+    static const TableDefinition definition{
         "outbox_commands",
         {
             {"sequence", "sequence", SqlType::Integer, false, nullptr, "PRIMARY KEY AUTOINCREMENT"},
@@ -45,7 +45,7 @@ const TableSpec& OutboxCommand::table()
         },
         {},
     };
-    return spec;
+    return definition;
 }
 
 OutboxCommand OutboxCommand::fromRow(const SqliteRow& row)

@@ -127,7 +127,7 @@ inline void readColumn(const SqliteRow& row, int index, OptionalDateTime& out)
 }
 
 // The generic record operations below walk a tuple of pointers to the record's members, which
-// lists the fields in column order, side by side with the table's column specs.
+// lists the fields in column order, side by side with the table's column definitions.
 
 template <typename Record, typename Members> Record fromRow(const SqliteRow& row, const Members& members)
 {
@@ -145,7 +145,7 @@ template <typename Record, typename Members> Record fromRow(const SqliteRow& row
 template <typename Record, typename Members>
 QString text(const char* className, const Record& record, const Members& members)
 {
-    const TableSpec& table = Record::table();
+    const TableDefinition& table = Record::table();
     QStringList fields;
     std::apply(
         [&](auto... member) {
@@ -160,7 +160,7 @@ QString text(const char* className, const Record& record, const Members& members
 
 template <typename Record, typename Members> Json json(const Record& record, const Members& members)
 {
-    const TableSpec& table = Record::table();
+    const TableDefinition& table = Record::table();
     Json object = Json::object();
     std::apply(
         [&](auto... member) {
@@ -180,7 +180,7 @@ template <typename Record, typename Members> size_t hash(const Record& record, s
 template <typename Companion, typename Members>
 ColumnValues presentColumns(const Companion& row, const Members& members)
 {
-    const TableSpec& table = Companion::Record::table();
+    const TableDefinition& table = Companion::Record::table();
     Q_ASSERT(std::tuple_size_v<Members> == table.columns.size());
     ColumnValues values;
     std::apply(
@@ -195,13 +195,13 @@ ColumnValues presentColumns(const Companion& row, const Members& members)
 // A column without default that may not be null (the autoincrement key aside) must be present.
 template <typename Companion, typename Members> void checkInsertable(const Companion& row, const Members& members)
 {
-    const TableSpec& table = Companion::Record::table();
+    const TableDefinition& table = Companion::Record::table();
     std::apply(
         [&](auto... member) {
             std::size_t index = 0;
             (
                 [&](const auto& field) {
-                    const ColumnSpec& column = table.columns[index++];
+                    const ColumnDefinition& column = table.columns[index++];
                     if (!column.nullable && !column.defaultLiteral && !column.constraint)
                         requirePresent(field, column.field, table.name);
                 }(row.*member),

@@ -13,9 +13,9 @@ const auto kCompanionMembers = std::make_tuple(&SyncCursorsCompanion::spaceId, &
 
 }  // namespace
 
-const TableSpec& SyncCursor::table()
+const TableDefinition& SyncCursor::table()
 {
-    static const TableSpec spec{
+    static const TableDefinition definition{
         "sync_cursors",
         {
             {"space_id", "spaceId", SqlType::Text, false, nullptr, nullptr},
@@ -25,7 +25,7 @@ const TableSpec& SyncCursor::table()
         },
         {"space_id", "resource_type"},
     };
-    return spec;
+    return definition;
 }
 
 SyncCursor SyncCursor::fromRow(const SqliteRow& row)

@@ -25,7 +25,7 @@ template <typename Companion> class TableAccessor final {
 public:
     using Record = typename Companion::Record;
 
-    [[nodiscard]] const TableSpec& spec() const { return Record::table(); }
+    [[nodiscard]] const TableDefinition& definition() const { return Record::table(); }
 
     // Inserts the present columns; a missing required column is refused before SQLite. Answers the rowid.
     // The statement text is built outside any coroutine frame: GCC 12 mishandles such locals.
@@ -92,7 +92,7 @@ public:
         if (rows.size() != 1)
             throw DatabaseNoSingleRowError(1 /* SQLITE_ERROR */,
                                            QStringLiteral("Expected exactly one row of \"%1\", found %2.")
-                                               .arg(QString::fromUtf8(spec().name),
+                                               .arg(QString::fromUtf8(definition().name),
                                                     rows.empty() ? QStringLiteral("none") : QStringLiteral("several")));
         co_return std::move(rows.front());
     }
@@ -104,7 +104,7 @@ public:
         if (rows.size() > 1)
             throw DatabaseNoSingleRowError(1 /* SQLITE_ERROR */,
                                            QStringLiteral("Expected at most one row of \"%1\", found several.")
-                                               .arg(QString::fromUtf8(spec().name)));
+                                               .arg(QString::fromUtf8(definition().name)));
         if (rows.empty())
             co_return std::nullopt;
         co_return std::move(rows.front());
@@ -114,7 +114,7 @@ public:
     [[nodiscard]] QString selectText(const SqlFilter& filter, const std::vector<SqlOrder>& order,
                                      std::optional<int> limit, SqlArguments& arguments) const
     {
-        QString sql = QLatin1String("SELECT ") + columnList(spec()) + QLatin1String(" FROM ") + tableName() +
+        QString sql = QLatin1String("SELECT ") + columnList(definition()) + QLatin1String(" FROM ") + tableName() +
                       whereText(filter, arguments);
         if (!order.empty()) {
             QStringList terms;
@@ -131,7 +131,7 @@ public:
     }
 
 private:
-    [[nodiscard]] QString tableName() const { return quoteIdentifier(QString::fromUtf8(spec().name)); }
+    [[nodiscard]] QString tableName() const { return quoteIdentifier(QString::fromUtf8(definition().name)); }
 
     static QString whereText(const SqlFilter& filter, SqlArguments& arguments)
     {
@@ -170,7 +170,7 @@ private:
     {
         Statement statement = insertText(QStringLiteral("INSERT INTO "), columns);
         if (conflictColumns.empty())
-            conflictColumns = spec().primaryKey;
+            conflictColumns = definition().primaryKey;
         QStringList targets;
         for (const char* column : conflictColumns)
             targets << quoteIdentifier(QString::fromUtf8(column));

@@ -4,7 +4,7 @@
 
 namespace orsel {
 
-int TableSpec::columnIndex(const char* column) const
+int TableDefinition::columnIndex(const char* column) const
 {
     for (std::size_t index = 0; index < columns.size(); ++index) {
         if (std::strcmp(columns[index].name, column) == 0)
@@ -37,7 +37,7 @@ const char* typeName(SqlType type)
 
 }  // namespace
 
-QString columnDefinition(const ColumnSpec& column)
+QString columnDefinitionText(const ColumnDefinition& column)
 {
     QString text = quoteIdentifier(QString::fromUtf8(column.name)) + QLatin1Char(' ') +
                    QLatin1String(typeName(column.type)) +
@@ -49,11 +49,11 @@ QString columnDefinition(const ColumnSpec& column)
     return text;
 }
 
-QString createTableStatement(const TableSpec& table)
+QString createTableStatement(const TableDefinition& table)
 {
     QStringList definitions;
-    for (const ColumnSpec& column : table.columns)
-        definitions << columnDefinition(column);
+    for (const ColumnDefinition& column : table.columns)
+        definitions << columnDefinitionText(column);
     QString text = QLatin1String("CREATE TABLE IF NOT EXISTS ") + quoteIdentifier(QString::fromUtf8(table.name)) +
                    QLatin1String(" (") + definitions.join(QLatin1String(", "));
     if (!table.primaryKey.empty()) {
@@ -65,10 +65,10 @@ QString createTableStatement(const TableSpec& table)
     return text + QLatin1String(");");
 }
 
-QString columnList(const TableSpec& table)
+QString columnList(const TableDefinition& table)
 {
     QStringList names;
-    for (const ColumnSpec& column : table.columns)
+    for (const ColumnDefinition& column : table.columns)
         names << quoteIdentifier(QString::fromUtf8(column.name));
     return names.join(QLatin1String(", "));
 }

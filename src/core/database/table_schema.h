@@ -12,7 +12,7 @@ namespace orsel {
 enum class SqlType { Text, Integer, Real };
 
 // One column as the schema declares it; field is the record field that holds it.
-struct ColumnSpec {
+struct ColumnDefinition {
     const char* name;
     const char* field;
     SqlType type;
@@ -21,9 +21,9 @@ struct ColumnSpec {
     const char* constraint = nullptr;
 };
 
-struct TableSpec {
+struct TableDefinition {
     const char* name;
-    std::vector<ColumnSpec> columns;
+    std::vector<ColumnDefinition> columns;
     // Empty when a column constraint carries the key.
     std::vector<const char*> primaryKey;
 
@@ -32,10 +32,10 @@ struct TableSpec {
 
 [[nodiscard]] QString quoteIdentifier(const QString& identifier);
 // "name" TYPE NULL|NOT NULL [DEFAULT literal] [constraint]
-[[nodiscard]] QString columnDefinition(const ColumnSpec& column);
-[[nodiscard]] QString createTableStatement(const TableSpec& table);
+[[nodiscard]] QString columnDefinitionText(const ColumnDefinition& column);
+[[nodiscard]] QString createTableStatement(const TableDefinition& table);
 // The quoted column names in table order, joined by ", ".
-[[nodiscard]] QString columnList(const TableSpec& table);
+[[nodiscard]] QString columnList(const TableDefinition& table);
 
 // A filter for where clauses: SQL text made only of quoted column names and "?" placeholders,
 // with the values bound in order.

@@ -88,9 +88,9 @@ void writeOldFile(const QString& path, int version, const QStringList& memoInser
     if (version < 5)
         laterColumns << QStringLiteral("sort_order");
     auto connection = SqliteConnection::open(path, SqliteConnection::Mode::ReadWriteCreate);
-    for (const TableSpec* table : appSchemaTables()) {
-        TableSpec reduced = *table;
-        std::erase_if(reduced.columns, [&](const ColumnSpec& column) {
+    for (const TableDefinition* table : appSchemaTables()) {
+        TableDefinition reduced = *table;
+        std::erase_if(reduced.columns, [&](const ColumnDefinition& column) {
             return reduced.name == LocalMemo::table().name && laterColumns.contains(QString::fromUtf8(column.name));
         });
         connection->execute(createTableStatement(reduced));
