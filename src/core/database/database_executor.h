@@ -23,6 +23,11 @@ struct WorkerJob {
     std::function<void(std::exception_ptr)> complete;
 };
 
+// Coroutines and GCC 12: this compiler destroys some values twice in a coroutine frame. Seen here:
+// lambdas that capture a coroutine's parameters, structured bindings, and aggregate temporaries
+// (designated initialisers) inside a co_await expression. Hence the plain functions that return
+// tasks below, and named locals for partial rows in coroutine bodies.
+
 // Where statements run: the database itself, or a transaction that is open on it.
 // Queries that serve both take a DatabaseExecutor&. Calls are queued in the order they are made,
 // so statements started without waiting keep their order.
