@@ -42,9 +42,9 @@ struct DatabaseOpening {
 };
 
 // A SQLite database whose connection lives on a worker thread of its own. Opening starts on the
-// event loop's next turn after construction and every statement waits for it. Statements run one after another in the order
-// they are issued; while a transaction is open, statements from elsewhere wait until it ends.
-// tablesUpdated() is emitted after every committed write, naming the tables it wrote.
+// event loop's next turn after construction and every statement waits for it. Statements run one after another in the
+// order they are issued; while a transaction is open, statements from elsewhere wait until it ends. tablesUpdated() is
+// emitted after every committed write, naming the tables it wrote.
 class Database : public QObject, public DatabaseExecutor {
     Q_OBJECT
 
