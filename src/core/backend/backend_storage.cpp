@@ -1,0 +1,121 @@
+#include "core/backend/backend_storage.h"
+
+#include "core/backend/backend_auth.h"
+#include "core/backend/backend_errors.h"
+#include "core/backend/backend_http.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace orsel {
+namespace {
+
+StorageError storageErrorFrom(const HttpAnswer& answer, const QString& operation)
+{
+    const Json body = parseSmallBody(answer.body).value_or(Json(nullptr));
+    std::optional<QString> status = jsonString(body, "statusCode");
+    if (!status) {
+        if (const auto number = jsonInteger(body, "statusCode"))
+            status = QString::number(*number);
+        else if (answer.status > 0)
+            status = QString::number(answer.status);
+    }
+    QString message = jsonStringOr(body, "message", jsonStringOr(body, "error", {}));
+    if (message.isEmpty())
+        message = operation + QStringLiteral(" failed (status ") + QString::number(answer.status) + QStringLiteral(")");
+    return StorageError(status, message);
+}
+
+std::optional<QByteArray> readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+}  // namespace
+
+BackendStorage::BackendStorage(QUrl projectUrl, QString publishableKey, BackendAuth& auth, const BackendHttp& http)
+    : m_projectUrl(std::move(projectUrl)), m_publishableKey(std::move(publishableKey)), m_auth(auth), m_http(http)
+{
+}
+
+QCoro::Task<> BackendStorage::upload(QString bucket, QString path, QString localFile, StorageUploadOptions options)
+{
+    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(readWholeFile, localFile);
+    const std::optional<QByteArray> content = co_await reading;
+    if (!content)
+        throw AppFailure(QStringLiteral("The file to upload could not be read: ") + localFile);
+    HttpRequestSpec spec;
+    spec.method = "POST";
+    spec.url = serviceUrl(m_projectUrl,
+                          "/storage/v1/object/" + QUrl::toPercentEncoding(bucket) + '/' + encodePathSegments(path));
+    spec.operation = QStringLiteral("Storage upload");
+    spec.setHeader("apikey", m_publishableKey.toUtf8());
+    spec.setHeader("Content-Type", options.contentType.value_or(QStringLiteral("application/octet-stream")).toUtf8());
+    spec.setHeader("cache-control", "max-age=" + options.cacheControl.toUtf8());
+    spec.setHeader("x-upsert", options.overwrite ? "true" : "false");
+    spec.body = *content;
+    const HttpAnswer answer = co_await m_auth.sendAuthorized(spec);
+    if (!answer.isSuccess())
+        throw storageErrorFrom(answer, spec.operation);
+}
+
+QCoro::Task<> BackendStorage::remove(QString bucket, QStringList paths)
+{
+    Json prefixes = Json::array();
+    for (const QString& path : paths)
+        prefixes.push_back(path.toStdString());
+    HttpRequestSpec spec;
+    spec.method = "DELETE";
+    spec.url = serviceUrl(m_projectUrl, "/storage/v1/object/" + QUrl::toPercentEncoding(bucket));
+    spec.operation = QStringLiteral("Storage removal");
+    spec.setHeader("apikey", m_publishableKey.toUtf8());
+    spec.setHeader("Content-Type", "application/json");
+    Json body = Json::object();
+    body["prefixes"] = prefixes;
+    spec.body = toJsonBytes(body);
+    const HttpAnswer answer = co_await m_auth.sendAuthorized(spec);
+    if (!answer.isSuccess())
+        throw storageErrorFrom(answer, spec.operation);
+}
+
+QCoro::Task<QUrl> BackendStorage::createSignedUrl(QString bucket, QString path, int expiresInSeconds)
+{
+    HttpRequestSpec spec;
+    spec.method = "POST";
+    spec.url = serviceUrl(m_projectUrl, "/storage/v1/object/sign/" + QUrl::toPercentEncoding(bucket) + '/' +
+                                            encodePathSegments(path));
+    spec.operation = QStringLiteral("Storage signing");
+    spec.setHeader("apikey", m_publishableKey.toUtf8());
+    spec.setHeader("Content-Type", "application/json");
+    Json body = Json::object();
+    body["expiresIn"] = expiresInSeconds;
+    spec.body = toJsonBytes(body);
+    const HttpAnswer answer = co_await m_auth.sendAuthorized(spec);
+    if (!answer.isSuccess())
+        throw storageErrorFrom(answer, spec.operation);
+    const Json signedAnswer = co_await decodeJsonBody(answer.body, spec.operation);
+    const QString signedPath = jsonStringOr(signedAnswer, "signedURL", jsonStringOr(signedAnswer, "signedUrl", {}));
+    if (signedPath.isEmpty())
+        throw StorageError(std::nullopt, QStringLiteral("The signing answer holds no address"));
+    if (signedPath.startsWith(QLatin1String("http://")) || signedPath.startsWith(QLatin1String("https://")))
+        co_return QUrl(signedPath);
+    const QByteArray prefix = signedPath.startsWith(QLatin1String("/storage/v1/")) ? QByteArray() : "/storage/v1";
+    co_return serviceUrl(m_projectUrl, prefix + QUrl::toPercentEncoding(signedPath, "/?=&%:+"));
+}
+
+QCoro::Task<QByteArray> BackendStorage::download(QUrl address)
+{
+    HttpRequestSpec spec;
+    spec.url = std::move(address);
+    spec.operation = QStringLiteral("Storage download");
+    const HttpAnswer answer = co_await m_http.send(spec);
+    if (!answer.isSuccess())
+        throw storageErrorFrom(answer, spec.operation);
+    co_return answer.body;
+}
+
+}  // namespace orsel
