@@ -107,12 +107,12 @@ QByteArray encodePathSegments(const QString& path)
 
 namespace orsel {
 
-QUrl serviceUrl(const QUrl& projectUrl, const QByteArray& encodedPathAndQuery)
+QUrl serviceUrl(const QUrl& projectUrl, const QByteArray& encodedPathAndQuery, QUrl::ParsingMode mode)
 {
     QByteArray base = projectUrl.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
     while (base.endsWith('/'))
         base.chop(1);
-    return QUrl::fromEncoded(base + encodedPathAndQuery, QUrl::StrictMode);
+    return QUrl::fromEncoded(base + encodedPathAndQuery, mode);
 }
 
 }  // namespace orsel

@@ -61,6 +61,7 @@ QCoro::Task<Json> decodeJsonBody(QByteArray body, QString operation);
 namespace orsel {
 
 // The project address followed by an already encoded path and query.
-[[nodiscard]] QUrl serviceUrl(const QUrl& projectUrl, const QByteArray& encodedPathAndQuery);
+[[nodiscard]] QUrl serviceUrl(const QUrl& projectUrl, const QByteArray& encodedPathAndQuery,
+                              QUrl::ParsingMode mode = QUrl::StrictMode);
 
 }  // namespace orsel

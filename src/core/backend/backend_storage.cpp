@@ -104,7 +104,8 @@ QCoro::Task<QUrl> BackendStorage::createSignedUrl(QString bucket, QString path, 
     if (signedPath.startsWith(QLatin1String("http://")) || signedPath.startsWith(QLatin1String("https://")))
         co_return QUrl(signedPath);
     const QByteArray prefix = signedPath.startsWith(QLatin1String("/storage/v1/")) ? QByteArray() : "/storage/v1";
-    co_return serviceUrl(m_projectUrl, prefix + QUrl::toPercentEncoding(signedPath, "/?=&%:+"));
+    // The service answers the address already encoded; tolerant parsing encodes only what it left raw.
+    co_return serviceUrl(m_projectUrl, prefix + signedPath.toUtf8(), QUrl::TolerantMode);
 }
 
 QCoro::Task<QByteArray> BackendStorage::download(QUrl address)
