@@ -120,12 +120,17 @@ public:
     void neverAnswerNext(const QString& route, int count);
     void dropWebSockets();
     void refuseNextJoins(int count, const QString& reason = QStringLiteral("join refused"));
+    // While false, heartbeats get no reply (a connection that silently died).
+    void setHeartbeatsAnswered(bool answered) { m_answerHeartbeats = answered; }
     [[nodiscard]] int webSocketCount() const;
 
     // --- request log
     [[nodiscard]] QList<LoggedRequest> requests() const { return m_log; }
     [[nodiscard]] QList<LoggedRequest> requests(const QString& route) const;
     void clearRequestLog() { m_log.clear(); }
+    // Every message the realtime clients sent, in order (heartbeats included).
+    [[nodiscard]] QList<Json> webSocketMessages() const { return m_socketLog; }
+    [[nodiscard]] QList<Json> webSocketMessages(const QString& event) const;
 
 Q_SIGNALS:
     void requestReceived(const QString& path);
@@ -222,7 +227,9 @@ private:
     QList<LoggedRequest> m_log;
 
     QHash<QWebSocket*, Peer> m_peers;
+    QList<Json> m_socketLog;
     int m_refuseJoins = 0;
+    bool m_answerHeartbeats = true;
     QString m_refuseReason;
     int m_nextBindingId = 1;
 };

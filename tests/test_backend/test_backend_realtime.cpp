@@ -36,6 +36,16 @@ void TestBackend::onWebSocket(QWebSocket* socket)
     });
 }
 
+QList<Json> TestBackend::webSocketMessages(const QString& event) const
+{
+    QList<Json> matching;
+    for (const Json& message : m_socketLog) {
+        if (jsonStringOr(message, "event", {}) == event)
+            matching.append(message);
+    }
+    return matching;
+}
+
 int TestBackend::webSocketCount() const
 {
     return static_cast<int>(m_peers.size());
@@ -69,6 +79,7 @@ void TestBackend::onSocketMessage(QWebSocket* socket, const QString& text)
     const std::optional<Json> message = parseJson(text);
     if (!message || !message->is_object() || !m_peers.contains(socket))
         return;
+    m_socketLog.append(*message);
     const QString topic = jsonStringOr(*message, "topic", {});
     const QString event = jsonStringOr(*message, "event", {});
     const Json ref = message->value("ref", Json(nullptr));
@@ -81,7 +92,8 @@ void TestBackend::onSocketMessage(QWebSocket* socket, const QString& text)
     };
 
     if (topic == QLatin1String("phoenix") && event == QLatin1String("heartbeat")) {
-        reply("ok", Json::object());
+        if (m_answerHeartbeats)
+            reply("ok", Json::object());
         return;
     }
     if (event == QLatin1String("phx_join")) {

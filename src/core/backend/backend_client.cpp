@@ -4,6 +4,8 @@
 #include "core/backend/backend_errors.h"
 #include "core/backend/backend_http.h"
 #include "core/backend/backend_storage.h"
+#include "core/backend/realtime_client.h"
+#include "core/backend/row_stream.h"
 
 #include <QNetworkAccessManager>
 
@@ -30,11 +32,13 @@ BackendClient::BackendClient(BackendClientOptions options, QObject* parent)
     m_http = std::make_unique<BackendHttp>(m_network, m_options.requestTimeout);
     m_auth = std::make_unique<BackendAuth>(m_options, *m_http);
     m_storage = std::make_unique<BackendStorage>(m_options.projectUrl, m_options.publishableKey, *m_auth, *m_http);
+    m_realtime = std::make_unique<RealtimeClient>(m_options, *m_auth);
 }
 
 BackendClient::~BackendClient()
 {
     // The parts go before the network, so that replies aborted by its end find them gone.
+    m_realtime.reset();
     m_storage.reset();
     m_auth.reset();
     delete m_network;
@@ -92,6 +96,21 @@ QCoro::Task<std::optional<Json>> BackendClient::selectMaybeSingle(TableQuery que
     if (rows.empty())
         co_return std::nullopt;
     co_return std::move(rows.front());
+}
+
+RealtimeChannel* BackendClient::channel(const QString& name)
+{
+    return m_realtime->channel(name);
+}
+
+QCoro::Task<> BackendClient::removeChannel(RealtimeChannel* channel)
+{
+    co_await m_realtime->removeChannel(channel);
+}
+
+std::unique_ptr<RowStream> BackendClient::streamRows(RowStreamSpec spec)
+{
+    return std::make_unique<RowStream>(*this, *m_realtime, std::move(spec));
 }
 
 }  // namespace orsel

@@ -19,6 +19,10 @@ namespace orsel {
 class BackendAuth;
 class BackendHttp;
 class BackendStorage;
+class RealtimeChannel;
+class RealtimeClient;
+class RowStream;
+struct RowStreamSpec;
 
 // The one client of the backend service, created once with the project address and publishable
 // key and shared by every caller: auth, remote procedures and table reads, storage, realtime.
@@ -40,6 +44,15 @@ public:
     // At most one row: none for no row, PostgrestError "PGRST116" for more than one.
     QCoro::Task<std::optional<Json>> selectMaybeSingle(TableQuery query);
 
+    // A realtime channel named `name` (the topic is "realtime:" and the name); it joins again
+    // by itself after a lost connection.
+    [[nodiscard]] RealtimeChannel* channel(const QString& name);
+    // Leaves and deletes the channel.
+    QCoro::Task<> removeChannel(RealtimeChannel* channel);
+    // The live row set of one table and one equality filter; see RowStream.
+    [[nodiscard]] std::unique_ptr<RowStream> streamRows(RowStreamSpec spec);
+    [[nodiscard]] RealtimeClient& realtime() const { return *m_realtime; }
+
 private:
     QCoro::Task<Json> restRequest(QByteArray method, QByteArray encodedPathAndQuery, QByteArray body,
                                   QString operation);
@@ -49,6 +62,7 @@ private:
     std::unique_ptr<BackendHttp> m_http;
     std::unique_ptr<BackendAuth> m_auth;
     std::unique_ptr<BackendStorage> m_storage;
+    std::unique_ptr<RealtimeClient> m_realtime;
 };
 
 }  // namespace orsel

@@ -273,8 +273,9 @@ void TestBackendAuth::refreshesBeforeExpiry()
     const QString id = fixture.signIn(*client);
     const QString firstToken = fixture.secrets->secret(fixture.secrets->keys().value(0)).value_or(QString());
 
-    QTRY_VERIFY_WITH_TIMEOUT(fixture.backend.requests(QStringLiteral("/auth/v1/token")).size() >= 2, 3000);
-    QCOMPARE(recorder.events().back(), AuthEvent::TokenRefreshed);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.events().back(), AuthEvent::TokenRefreshed, 3000);
+    QCOMPARE(fixture.backend.requests(QStringLiteral("/auth/v1/token"))[1].rawQuery,
+             QByteArray("grant_type=refresh_token"));
     const Json answer = awaitTask(client->rpc(QStringLiteral("echo")));
     QCOMPARE(answer.value("user", ""), id.toStdString());
     const auto calls = fixture.backend.requests(QStringLiteral("/rest/v1/rpc/echo"));
