@@ -14,6 +14,16 @@ QByteArray jsonBytes(const Json& value)
 
 }  // namespace
 
+QString columnText(const Json& row, const QString& column)
+{
+    const auto it = row.find(column.toStdString());
+    if (it == row.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
 TestBackend::TestBackend(QObject* parent) : QObject(parent)
 {
     m_server = new TestHttpServer(

@@ -23,6 +23,9 @@ namespace orsel::test {
 
 class TestBackend;
 
+// The text form in which the service compares a column with a filter value; empty for null.
+[[nodiscard]] QString columnText(const Json& row, const QString& column);
+
 // Thrown by a procedure handler: answered with the database error body of the service.
 struct TestBackendFailure {
     QString code;

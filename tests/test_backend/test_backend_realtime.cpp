@@ -7,17 +7,6 @@
 #include <QWebSocket>
 
 namespace orsel::test {
-namespace {
-
-QString rowText(const Json& row, const QString& column)
-{
-    const auto it = row.find(column.toStdString());
-    if (it == row.end() || it->is_null())
-        return {};
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-}
-
-}  // namespace
 
 void TestBackend::onWebSocket(QWebSocket* socket)
 {
@@ -183,7 +172,7 @@ void TestBackend::publishChange(const QString& table, const QString& type, const
                     continue;
                 if (binding.event != QLatin1String("*") && binding.event != type)
                     continue;
-                if (!binding.filterColumn.isEmpty() && rowText(matched, binding.filterColumn) != binding.filterValue)
+                if (!binding.filterColumn.isEmpty() && columnText(matched, binding.filterColumn) != binding.filterValue)
                     continue;
                 if (type != QLatin1String("DELETE") && tableIt != m_tables.end() && tableIt->second.policy &&
                     !tableIt->second.policy(channel.userId, record))

@@ -13,17 +13,6 @@ QByteArray restError(const QString& code, const QString& message)
         {"code", code.toStdString()}, {"details", nullptr}, {"hint", nullptr}, {"message", message.toStdString()}});
 }
 
-// The text form in which the service compares a column with a filter value.
-QString columnText(const Json& row, const QString& column)
-{
-    const auto it = row.find(column.toStdString());
-    if (it == row.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
 // Parses "(a,"b,c","d\"e")" into its items; none when the list is malformed.
 std::optional<QStringList> parseInList(const QString& text)
 {

@@ -42,25 +42,40 @@ BackendStorage::BackendStorage(QUrl projectUrl, QString publishableKey, BackendA
 {
 }
 
+HttpRequestSpec BackendStorage::objectSpec(const QByteArray& method, const QByteArray& encodedPath,
+                                           const QByteArray& contentType, QByteArray body, QString operation) const
+{
+    HttpRequestSpec spec;
+    spec.method = method;
+    spec.url = serviceUrl(m_projectUrl, "/storage/v1/" + encodedPath);
+    spec.operation = std::move(operation);
+    spec.setHeader("apikey", m_publishableKey.toUtf8());
+    spec.setHeader("Content-Type", contentType);
+    spec.body = std::move(body);
+    return spec;
+}
+
+QCoro::Task<HttpAnswer> BackendStorage::sendChecked(HttpRequestSpec spec)
+{
+    HttpAnswer answer = co_await m_auth.sendAuthorized(spec);
+    if (!answer.isSuccess())
+        throw storageErrorFrom(answer, spec.operation);
+    co_return answer;
+}
+
 QCoro::Task<> BackendStorage::upload(QString bucket, QString path, QString localFile, StorageUploadOptions options)
 {
     QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(readWholeFile, localFile);
-    const std::optional<QByteArray> content = co_await reading;
+    std::optional<QByteArray> content = co_await reading;
     if (!content)
         throw AppFailure(QStringLiteral("The file to upload could not be read: ") + localFile);
-    HttpRequestSpec spec;
-    spec.method = "POST";
-    spec.url = serviceUrl(m_projectUrl,
-                          "/storage/v1/object/" + QUrl::toPercentEncoding(bucket) + '/' + encodePathSegments(path));
-    spec.operation = QStringLiteral("Storage upload");
-    spec.setHeader("apikey", m_publishableKey.toUtf8());
-    spec.setHeader("Content-Type", options.contentType.value_or(QStringLiteral("application/octet-stream")).toUtf8());
+    HttpRequestSpec spec =
+        objectSpec("POST", "object/" + QUrl::toPercentEncoding(bucket) + '/' + encodePathSegments(path),
+                   options.contentType.value_or(QStringLiteral("application/octet-stream")).toUtf8(),
+                   std::move(*content), QStringLiteral("Storage upload"));
     spec.setHeader("cache-control", "max-age=" + options.cacheControl.toUtf8());
     spec.setHeader("x-upsert", options.overwrite ? "true" : "false");
-    spec.body = *content;
-    const HttpAnswer answer = co_await m_auth.sendAuthorized(spec);
-    if (!answer.isSuccess())
-        throw storageErrorFrom(answer, spec.operation);
+    co_await sendChecked(spec);
 }
 
 QCoro::Task<> BackendStorage::remove(QString bucket, QStringList paths)
@@ -68,35 +83,21 @@ QCoro::Task<> BackendStorage::remove(QString bucket, QStringList paths)
     Json prefixes = Json::array();
     for (const QString& path : paths)
         prefixes.push_back(path.toStdString());
-    HttpRequestSpec spec;
-    spec.method = "DELETE";
-    spec.url = serviceUrl(m_projectUrl, "/storage/v1/object/" + QUrl::toPercentEncoding(bucket));
-    spec.operation = QStringLiteral("Storage removal");
-    spec.setHeader("apikey", m_publishableKey.toUtf8());
-    spec.setHeader("Content-Type", "application/json");
     Json body = Json::object();
     body["prefixes"] = prefixes;
-    spec.body = toJsonBytes(body);
-    const HttpAnswer answer = co_await m_auth.sendAuthorized(spec);
-    if (!answer.isSuccess())
-        throw storageErrorFrom(answer, spec.operation);
+    const HttpRequestSpec spec = objectSpec("DELETE", "object/" + QUrl::toPercentEncoding(bucket), "application/json",
+                                            toJsonBytes(body), QStringLiteral("Storage removal"));
+    co_await sendChecked(spec);
 }
 
 QCoro::Task<QUrl> BackendStorage::createSignedUrl(QString bucket, QString path, int expiresInSeconds)
 {
-    HttpRequestSpec spec;
-    spec.method = "POST";
-    spec.url = serviceUrl(m_projectUrl, "/storage/v1/object/sign/" + QUrl::toPercentEncoding(bucket) + '/' +
-                                            encodePathSegments(path));
-    spec.operation = QStringLiteral("Storage signing");
-    spec.setHeader("apikey", m_publishableKey.toUtf8());
-    spec.setHeader("Content-Type", "application/json");
     Json body = Json::object();
     body["expiresIn"] = expiresInSeconds;
-    spec.body = toJsonBytes(body);
-    const HttpAnswer answer = co_await m_auth.sendAuthorized(spec);
-    if (!answer.isSuccess())
-        throw storageErrorFrom(answer, spec.operation);
+    const HttpRequestSpec spec =
+        objectSpec("POST", "object/sign/" + QUrl::toPercentEncoding(bucket) + '/' + encodePathSegments(path),
+                   "application/json", toJsonBytes(body), QStringLiteral("Storage signing"));
+    const HttpAnswer answer = co_await sendChecked(spec);
     const Json signedAnswer = co_await decodeJsonBody(answer.body, spec.operation);
     const QString signedPath = jsonStringOr(signedAnswer, "signedURL", jsonStringOr(signedAnswer, "signedUrl", {}));
     if (signedPath.isEmpty())

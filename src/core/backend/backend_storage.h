@@ -12,6 +12,8 @@ namespace orsel {
 
 class BackendAuth;
 class BackendHttp;
+struct HttpAnswer;
+struct HttpRequestSpec;
 
 struct StorageUploadOptions {
     QString cacheControl = QStringLiteral("3600");
@@ -32,6 +34,11 @@ public:
     QCoro::Task<QByteArray> download(QUrl address);
 
 private:
+    [[nodiscard]] HttpRequestSpec objectSpec(const QByteArray& method, const QByteArray& encodedPath,
+                                             const QByteArray& contentType, QByteArray body, QString operation) const;
+    // Sends with the login; a refusal throws StorageError.
+    QCoro::Task<HttpAnswer> sendChecked(HttpRequestSpec spec);
+
     QUrl m_projectUrl;
     QString m_publishableKey;
     BackendAuth& m_auth;

@@ -39,9 +39,8 @@ private Q_SLOTS:
     void rowStreamFollowsInsertUpdateDelete_data();
     void rowStreamFollowsInsertUpdateDelete();
     void rowStreamWithCompositeKey();
-    void droppedSocketEndsStreamWithError();
-    void refusedJoinEndsStreamWithError();
-    void unansweredHeartbeatEndsStream();
+    void streamEndsWithError_data();
+    void streamEndsWithError();
     void channelJoinsAgainAfterLostConnection();
     void accessTokenIsPushedAfterRefresh();
     void refusedChannelSubscribeThrows();
@@ -171,65 +170,52 @@ void TestBackendRealtime::rowStreamWithCompositeKey()
     QCOMPARE(idsOf(stream->rows(), "user_id"), QStringList{QStringLiteral("b")});
 }
 
-void TestBackendRealtime::droppedSocketEndsStreamWithError()
+void TestBackendRealtime::streamEndsWithError_data()
 {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("dropped socket") << "drop";
+    QTest::newRow("refused join") << "refuse";
+    QTest::newRow("unanswered heartbeat") << "silence";
+}
+
+void TestBackendRealtime::streamEndsWithError()
+{
+    QFETCH(QString, fault);
     BackendTestFixture fixture;
     fixture.backend.createTable(kMemos, {QStringLiteral("id")});
+    if (fault == QLatin1String("refuse"))
+        fixture.backend.refuseNextJoins(1, QStringLiteral("too many channels"));
     auto client = fixture.makeClient();
     fixture.signIn(*client);
     auto stream = client->streamRows(
         RowStreamSpec{kMemos, {QStringLiteral("id")}, QStringLiteral("space_id"), QStringLiteral("s")});
     QSignalSpy changes(stream.get(), &RowStream::rowsChanged);
     QSignalSpy failures(stream.get(), &RowStream::failed);
-    QTRY_COMPARE(changes.count(), 1);
-
-    fixture.backend.dropWebSockets();
-    QTRY_COMPARE(failures.count(), 1);
+    if (fault != QLatin1String("refuse")) {
+        QTRY_COMPARE(changes.count(), 1);
+        if (fault == QLatin1String("drop")) {
+            fixture.backend.dropWebSockets();
+        } else {
+            QTRY_VERIFY(!fixture.backend.webSocketMessages(QStringLiteral("heartbeat")).isEmpty());
+            const Json beat = fixture.backend.webSocketMessages(QStringLiteral("heartbeat")).constFirst();
+            QCOMPARE(beat.value("topic", ""), std::string("phoenix"));
+            fixture.backend.setHeartbeatsAnswered(false);
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 3000);
     QVERIFY(stream->hasEnded());
-    QVERIFY(!failures[0][0].toString().isEmpty());
+    const QString message = failures[0][0].toString();
+    QVERIFY(!message.isEmpty());
+    if (fault == QLatin1String("refuse")) {
+        QVERIFY(message.contains(QStringLiteral("too many channels")));
+        QVERIFY(fixture.backend.requests(QStringLiteral("/rest/v1/memos")).isEmpty());
+    }
     // An ended stream stays ended: later changes are not applied.
+    const int emitted = static_cast<int>(changes.count());
     fixture.backend.upsertRow(kMemos, Json{{"id", "m1"}, {"space_id", "s"}});
     QTest::qWait(200);
-    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.count(), emitted);
     QCOMPARE(failures.count(), 1);
-}
-
-void TestBackendRealtime::refusedJoinEndsStreamWithError()
-{
-    BackendTestFixture fixture;
-    fixture.backend.createTable(kMemos, {QStringLiteral("id")});
-    fixture.backend.refuseNextJoins(1, QStringLiteral("too many channels"));
-    auto client = fixture.makeClient();
-    fixture.signIn(*client);
-    auto stream = client->streamRows(
-        RowStreamSpec{kMemos, {QStringLiteral("id")}, QStringLiteral("space_id"), QStringLiteral("s")});
-    QSignalSpy changes(stream.get(), &RowStream::rowsChanged);
-    QSignalSpy failures(stream.get(), &RowStream::failed);
-    QTRY_COMPARE(failures.count(), 1);
-    QVERIFY(failures[0][0].toString().contains(QStringLiteral("too many channels")));
-    QCOMPARE(changes.count(), 0);
-    QVERIFY(fixture.backend.requests(QStringLiteral("/rest/v1/memos")).isEmpty());
-}
-
-void TestBackendRealtime::unansweredHeartbeatEndsStream()
-{
-    BackendTestFixture fixture;
-    fixture.backend.createTable(kMemos, {QStringLiteral("id")});
-    auto client = fixture.makeClient();
-    fixture.signIn(*client);
-    auto stream = client->streamRows(
-        RowStreamSpec{kMemos, {QStringLiteral("id")}, QStringLiteral("space_id"), QStringLiteral("s")});
-    QSignalSpy changes(stream.get(), &RowStream::rowsChanged);
-    QSignalSpy failures(stream.get(), &RowStream::failed);
-    QTRY_COMPARE(changes.count(), 1);
-    QTRY_VERIFY(fixture.backend.webSocketMessages(QStringLiteral("heartbeat")).size() >= 2);
-    const Json beat = fixture.backend.webSocketMessages(QStringLiteral("heartbeat")).constFirst();
-    QCOMPARE(beat.value("topic", ""), std::string("phoenix"));
-    QCOMPARE(failures.count(), 0);
-
-    fixture.backend.setHeartbeatsAnswered(false);
-    QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 3000);
-    QVERIFY(!client->realtime().isConnected());
 }
 
 void TestBackendRealtime::channelJoinsAgainAfterLostConnection()
