@@ -24,6 +24,13 @@ QString columnText(const Json& row, const QString& column)
     return QString::fromStdString(it->dump());
 }
 
+QString ProcedureCall::requireUser() const
+{
+    if (!userId)
+        throw TestBackendFailure{QStringLiteral("42501"), QStringLiteral("not authenticated"), 401};
+    return *userId;
+}
+
 TestBackend::TestBackend(QObject* parent) : QObject(parent)
 {
     m_server = new TestHttpServer(

@@ -38,6 +38,9 @@ struct ProcedureCall {
     Json params = Json::object();
     // The signed-in caller, none for a request with only the publishable key.
     std::optional<QString> userId;
+
+    // The caller's id; without a login it throws the refusal the service's access rules give.
+    [[nodiscard]] QString requireUser() const;
 };
 
 using ProcedureHandler = std::function<Json(TestBackend&, const ProcedureCall&)>;

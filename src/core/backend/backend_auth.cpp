@@ -360,6 +360,14 @@ QCoro::Task<> BackendAuth::restore()
 {
     QPointer<BackendAuth> self(this);
     const quint64 generation = m_generation;
+    // A secret store that never answers must not hold every request back.
+    QTimer::singleShot(m_options.requestTimeout, this, [this, generation] {
+        if (!m_restoring || generation != m_generation)
+            return;
+        debugLine(QStringLiteral("The secret store did not answer in time, so the saved login is not used"));
+        clearLocalSession();
+        Q_EMIT restoreFinished();
+    });
     const std::optional<SessionTokens> tokens = co_await m_store.readTokens();
     if (!self)
         co_return;

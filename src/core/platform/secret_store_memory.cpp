@@ -1,5 +1,7 @@
 #include "core/platform/secret_store_memory.h"
 
+#include <QCoroTimer>
+
 namespace orsel {
 
 void InMemorySecretStore::requireAvailable() const
@@ -18,6 +20,8 @@ std::optional<QString> InMemorySecretStore::secret(const QString& key) const
 
 QCoro::Task<std::optional<QString>> InMemorySecretStore::readSecret(QString key)
 {
+    if (m_readDelay.count() > 0)
+        co_await QCoro::sleepFor(m_readDelay);
     requireAvailable();
     co_return secret(key);
 }

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <chrono>
+
 namespace orsel {
 
 // Keeps secrets in memory; tests share one instance between client instances to play a restart,
@@ -15,6 +17,8 @@ public:
     QCoro::Task<> deleteSecret(QString key) override;
 
     void setAvailable(bool available) { m_available = available; }
+    // Reads answer only after this delay (a slow or stuck store).
+    void setReadDelay(std::chrono::milliseconds delay) { m_readDelay = delay; }
     [[nodiscard]] bool contains(const QString& key) const { return m_secrets.contains(key); }
     [[nodiscard]] std::optional<QString> secret(const QString& key) const;
     [[nodiscard]] QList<QString> keys() const { return m_secrets.keys(); }
@@ -24,6 +28,7 @@ private:
 
     QHash<QString, QString> m_secrets;
     bool m_available = true;
+    std::chrono::milliseconds m_readDelay{0};
 };
 
 }  // namespace orsel

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void persistedLoginSurvivesRestart();
     void lostSecretSignsOutAfterRestart();
     void withoutSecretStoreLoginIsNotKept();
+    void stuckSecretStoreDoesNotHoldRequests();
 };
 
 void TestBackendAuth::signInSendsCredentialsAndKeepsUser()
@@ -466,6 +467,34 @@ void TestBackendAuth::withoutSecretStoreLoginIsNotKept()
     fixture.secrets->setAvailable(true);
     auto second = fixture.makeClient();
     QVERIFY(!second->auth().currentSession());
+}
+
+void TestBackendAuth::stuckSecretStoreDoesNotHoldRequests()
+{
+    BackendTestFixture fixture;
+    fixture.backend.registerProcedure(QStringLiteral("echo"), echoProcedure);
+    {
+        auto first = fixture.makeClient();
+        fixture.signIn(*first);
+        QTRY_VERIFY(!fixture.secrets->keys().isEmpty());
+    }
+    fixture.secrets->setReadDelay(std::chrono::milliseconds(1500));
+    BackendClientOptions options = fixture.options();
+    options.requestTimeout = std::chrono::milliseconds(300);
+    auto second = fixture.makeClient(options);
+    QVERIFY(second->auth().currentSession());
+    ChangeRecorder recorder(second->auth());
+
+    QElapsedTimer timer;
+    timer.start();
+    const Json answer = awaitTask(second->rpc(QStringLiteral("echo")));
+    QVERIFY(timer.elapsed() < 1200);
+    QVERIFY(answer["user"].is_null());
+    QCOMPARE(recorder.events().back(), AuthEvent::SignedOut);
+    // The late answer of the store changes nothing.
+    QTest::qWait(1500);
+    QVERIFY(!second->auth().currentSession());
+    QCOMPARE(recorder.events().size(), size_t(2));
 }
 
 QTEST_GUILESS_MAIN(TestBackendAuth)

@@ -96,8 +96,12 @@ void TestBackendRest::rpcRefusalIsPostgrestError()
                                       [code, message](TestBackend&, const ProcedureCall&) -> Json {
                                           throw TestBackendFailure{code, message, 400};
                                       });
+    fixture.backend.registerProcedure(QStringLiteral("whoami"), [](TestBackend&, const ProcedureCall& call) {
+        return Json(call.requireUser().toStdString());
+    });
     auto client = fixture.makeClient();
-    fixture.signIn(*client);
+    if (procedure != QLatin1String("whoami"))
+        fixture.signIn(*client);
     const auto error = awaitFailure<PostgrestError>(client->rpc(procedure, Json{{"p_invite_code", "x"}}));
     QCOMPARE(error.code(), code);
     QCOMPARE(error.message(), message);
