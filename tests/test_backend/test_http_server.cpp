@@ -120,25 +120,27 @@ void TestHttpServer::onConnection()
     }
 }
 
-bool TestHttpServer::tryUpgrade(QTcpSocket* socket)
+TestHttpServer::Upgrade TestHttpServer::tryUpgrade(QTcpSocket* socket)
 {
     // The handshake must still be unread when the socket is handed over, so only peek.
     const QByteArray head = socket->peek(socket->bytesAvailable());
+    const QByteArray prefix = "GET " + m_webSocketPath.toUtf8();
+    if (!head.startsWith(prefix.left(head.size())))
+        return Upgrade::No;
     if (!head.contains("\r\n\r\n"))
-        return false;
-    const QByteArray lowered = head.toLower();
-    if (!head.startsWith("GET " + m_webSocketPath.toUtf8()) || !lowered.contains("upgrade: websocket"))
-        return false;
+        return Upgrade::Incomplete;
+    if (!head.startsWith(prefix) || !head.toLower().contains("upgrade: websocket"))
+        return Upgrade::No;
     disconnect(socket, nullptr, this, nullptr);
     m_buffers.remove(socket);
     socket->setParent(nullptr);
     m_webSockets->handleConnection(socket);
-    return true;
+    return Upgrade::HandedOver;
 }
 
 void TestHttpServer::onReadyRead(QTcpSocket* socket)
 {
-    if (m_buffers.value(socket).isEmpty() && tryUpgrade(socket))
+    if (m_buffers.value(socket).isEmpty() && tryUpgrade(socket) != Upgrade::No)
         return;
     m_buffers[socket] += socket->readAll();
     while (true) {

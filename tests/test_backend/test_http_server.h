@@ -63,7 +63,8 @@ Q_SIGNALS:
 private:
     void onConnection();
     void onReadyRead(QTcpSocket* socket);
-    bool tryUpgrade(QTcpSocket* socket);
+    enum class Upgrade { No, Incomplete, HandedOver };
+    Upgrade tryUpgrade(QTcpSocket* socket);
 
     Handler m_handler;
     QString m_webSocketPath;
