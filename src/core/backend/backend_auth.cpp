@@ -146,33 +146,33 @@ void BackendAuth::emitChange(AuthEvent event)
         m_dispatching = false;
 }
 
-HttpRequestSpec BackendAuth::authSpec(const QByteArray& method, const QString& path, const Json& body,
-                                      const QString& operation) const
+BackendRequest BackendAuth::authRequestFor(const QByteArray& method, const QString& path, const Json& body,
+                                           const QString& operation) const
 {
-    HttpRequestSpec spec;
-    spec.method = method;
-    spec.url = serviceUrl(m_options.projectUrl, QByteArrayLiteral("/auth/v1/") + path.toUtf8());
-    spec.operation = operation;
-    spec.setHeader("apikey", m_options.publishableKey.toUtf8());
-    spec.setHeader("Accept", "application/json");
+    BackendRequest request;
+    request.method = method;
+    request.url = serviceUrl(m_options.projectUrl, QByteArrayLiteral("/auth/v1/") + path.toUtf8());
+    request.operation = operation;
+    request.setHeader("apikey", m_options.publishableKey.toUtf8());
+    request.setHeader("Accept", "application/json");
     if (!body.is_null()) {
-        spec.setHeader("Content-Type", "application/json");
-        spec.body = toJsonBytes(body);
+        request.setHeader("Content-Type", "application/json");
+        request.body = toJsonBytes(body);
     }
-    return spec;
+    return request;
 }
 
-HttpRequestSpec BackendAuth::withBearer(HttpRequestSpec spec, const std::optional<QString>& token) const
+BackendRequest BackendAuth::withBearer(BackendRequest request, const std::optional<QString>& token) const
 {
     if (token)
-        spec.setHeader("Authorization", QByteArrayLiteral("Bearer ") + token->toUtf8());
-    return spec;
+        request.setHeader("Authorization", QByteArrayLiteral("Bearer ") + token->toUtf8());
+    return request;
 }
 
 QCoro::Task<Json> BackendAuth::authRequest(QByteArray method, QString path, Json body, QString operation,
                                            std::optional<QString> bearer)
 {
-    const HttpAnswer answer = co_await m_http.send(withBearer(authSpec(method, path, body, operation), bearer));
+    const HttpAnswer answer = co_await m_http.send(withBearer(authRequestFor(method, path, body, operation), bearer));
     if (!answer.isSuccess())
         throw authErrorFrom(answer, operation);
     Json value = co_await decodeJsonBody(answer.body, operation);
@@ -319,7 +319,7 @@ QCoro::Task<AuthUser> BackendAuth::updateUser(Json body, QString operation)
         throw AuthApiError(QStringLiteral("Auth session missing!"), 401, QStringLiteral("session_missing"));
     const quint64 generation = m_generation;
     const HttpAnswer answer =
-        co_await sendAuthorized(authSpec(QByteArray("PUT"), QStringLiteral("user"), body, operation));
+        co_await sendAuthorized(authRequestFor(QByteArray("PUT"), QStringLiteral("user"), body, operation));
     if (!self)
         throw BackendNetworkError(operation + QStringLiteral(": the client is gone"), false);
     if (!answer.isSuccess())
@@ -338,8 +338,8 @@ QCoro::Task<> BackendAuth::signOut()
         co_return;
     try {
         const HttpAnswer answer =
-            co_await m_http.send(withBearer(authSpec(QByteArray("POST"), QStringLiteral("logout?scope=local"),
-                                                     Json(nullptr), QStringLiteral("Sign-out")),
+            co_await m_http.send(withBearer(authRequestFor(QByteArray("POST"), QStringLiteral("logout?scope=local"),
+                                                           Json(nullptr), QStringLiteral("Sign-out")),
                                             token));
         // An expired or unknown session is gone on the service already.
         if (!answer.isSuccess() && answer.status != 401 && answer.status != 403 && answer.status != 404)
@@ -470,11 +470,11 @@ void BackendAuth::scheduleRefresh()
     m_refreshTimer.start(std::chrono::milliseconds(delay));
 }
 
-QCoro::Task<HttpAnswer> BackendAuth::sendAuthorized(HttpRequestSpec spec)
+QCoro::Task<HttpAnswer> BackendAuth::sendAuthorized(BackendRequest request)
 {
     QPointer<BackendAuth> self(this);
     const std::optional<QString> token = co_await accessToken();
-    HttpAnswer answer = co_await m_http.send(withBearer(spec, token));
+    HttpAnswer answer = co_await m_http.send(withBearer(request, token));
     if (!self || !token || !isExpiredTokenAnswer(answer))
         co_return answer;
     // Another request may have refreshed meanwhile; then its token is used without a second refresh.
@@ -482,7 +482,7 @@ QCoro::Task<HttpAnswer> BackendAuth::sendAuthorized(HttpRequestSpec spec)
         co_await refresh();
     if (!self || !m_tokens)
         co_return answer;
-    const HttpRequestSpec retry = withBearer(spec, m_tokens->accessToken);
+    const BackendRequest retry = withBearer(request, m_tokens->accessToken);
     HttpAnswer retried = co_await m_http.send(retry);
     co_return retried;
 }

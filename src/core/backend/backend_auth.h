@@ -63,7 +63,7 @@ public:
 
     // For the other parts of the client: sends with the user's access token (or only the key
     // without a session); an answer that says the token expired refreshes once and is retried once.
-    QCoro::Task<HttpAnswer> sendAuthorized(HttpRequestSpec spec);
+    QCoro::Task<HttpAnswer> sendAuthorized(BackendRequest request);
     // The user's access token, refreshed first when it is about to expire; none without a session.
     QCoro::Task<std::optional<QString>> accessToken();
 
@@ -81,8 +81,8 @@ private:
 
     QCoro::Task<Json> authRequest(QByteArray method, QString path, Json body, QString operation,
                                   std::optional<QString> bearer = std::nullopt);
-    [[nodiscard]] HttpRequestSpec authSpec(const QByteArray& method, const QString& path, const Json& body,
-                                           const QString& operation) const;
+    [[nodiscard]] BackendRequest authRequestFor(const QByteArray& method, const QString& path, const Json& body,
+                                                const QString& operation) const;
     AuthSession adoptSession(const Json& answer, AuthEvent event);
     AuthUser adoptUser(const Json& answer);
     void clearLocalSession();
@@ -96,7 +96,7 @@ private:
     QCoro::Task<> persistLoop();
     void emitChange(AuthEvent event);
     void unsubscribe(quint64 id);
-    [[nodiscard]] HttpRequestSpec withBearer(HttpRequestSpec spec, const std::optional<QString>& token) const;
+    [[nodiscard]] BackendRequest withBearer(BackendRequest request, const std::optional<QString>& token) const;
 
     BackendClientOptions m_options;
     BackendHttp m_http;

@@ -47,17 +47,17 @@ BackendClient::~BackendClient()
 QCoro::Task<Json> BackendClient::restRequest(QByteArray method, QByteArray encodedPathAndQuery, QByteArray body,
                                              QString operation)
 {
-    HttpRequestSpec spec;
-    spec.method = method;
-    spec.url = serviceUrl(m_options.projectUrl, "/rest/v1/" + encodedPathAndQuery);
-    spec.operation = operation;
-    spec.setHeader("apikey", m_options.publishableKey.toUtf8());
-    spec.setHeader("Accept", "application/json");
+    BackendRequest request;
+    request.method = method;
+    request.url = serviceUrl(m_options.projectUrl, "/rest/v1/" + encodedPathAndQuery);
+    request.operation = operation;
+    request.setHeader("apikey", m_options.publishableKey.toUtf8());
+    request.setHeader("Accept", "application/json");
     if (!body.isNull()) {
-        spec.setHeader("Content-Type", "application/json");
-        spec.body = body;
+        request.setHeader("Content-Type", "application/json");
+        request.body = body;
     }
-    const HttpAnswer answer = co_await m_auth->sendAuthorized(spec);
+    const HttpAnswer answer = co_await m_auth->sendAuthorized(request);
     if (!answer.isSuccess())
         throw postgrestErrorFrom(answer, operation);
     Json value = co_await decodeJsonBody(answer.body, operation);
@@ -108,9 +108,9 @@ QCoro::Task<> BackendClient::removeChannel(RealtimeChannel* channel)
     co_await m_realtime->removeChannel(channel);
 }
 
-std::unique_ptr<RowStream> BackendClient::streamRows(RowStreamSpec spec)
+std::unique_ptr<RowStream> BackendClient::streamRows(RowStreamOptions request)
 {
-    return std::make_unique<RowStream>(*this, *m_realtime, std::move(spec));
+    return std::make_unique<RowStream>(*this, *m_realtime, std::move(request));
 }
 
 }  // namespace orsel

@@ -22,7 +22,7 @@ class BackendStorage;
 class RealtimeChannel;
 class RealtimeClient;
 class RowStream;
-struct RowStreamSpec;
+struct RowStreamOptions;
 
 // The one client of the backend service, created once with the project address and publishable
 // key and shared by every caller: auth, remote procedures and table reads, storage, realtime.
@@ -50,7 +50,7 @@ public:
     // Leaves and deletes the channel.
     QCoro::Task<> removeChannel(RealtimeChannel* channel);
     // The live row set of one table and one equality filter; see RowStream.
-    [[nodiscard]] std::unique_ptr<RowStream> streamRows(RowStreamSpec spec);
+    [[nodiscard]] std::unique_ptr<RowStream> streamRows(RowStreamOptions request);
     [[nodiscard]] RealtimeClient& realtime() const { return *m_realtime; }
 
 private:

@@ -20,7 +20,7 @@ constexpr qsizetype kLargeBody = 256 * 1024;
 
 }  // namespace
 
-void HttpRequestSpec::setHeader(const QByteArray& name, const QByteArray& value)
+void BackendRequest::setHeader(const QByteArray& name, const QByteArray& value)
 {
     for (auto& header : headers) {
         if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
@@ -36,16 +36,16 @@ BackendHttp::BackendHttp(QNetworkAccessManager* network, std::chrono::millisecon
 {
 }
 
-QCoro::Task<HttpAnswer> BackendHttp::send(HttpRequestSpec spec) const
+QCoro::Task<HttpAnswer> BackendHttp::send(BackendRequest request) const
 {
-    QNetworkRequest request(spec.url);
-    for (const auto& [name, value] : spec.headers)
-        request.setRawHeader(name, value);
+    QNetworkRequest networkRequest(request.url);
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
     // Cleartext HTTP/2 upgrades are not offered by the service; stay on HTTP/1.1 there.
-    if (spec.url.scheme() == QLatin1String("http"))
-        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    if (request.url.scheme() == QLatin1String("http"))
+        networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
-    QPointer<QNetworkReply> reply = m_network->sendCustomRequest(request, spec.method, spec.body);
+    QPointer<QNetworkReply> reply = m_network->sendCustomRequest(networkRequest, request.method, request.body);
     auto timedOut = std::make_shared<bool>(false);
     QTimer::singleShot(m_timeout, reply, [reply, timedOut] {
         *timedOut = true;
@@ -54,15 +54,15 @@ QCoro::Task<HttpAnswer> BackendHttp::send(HttpRequestSpec spec) const
     });
     co_await reply.get();
     if (!reply)
-        throw BackendNetworkError(spec.operation + QStringLiteral(": the request was cancelled"), false);
+        throw BackendNetworkError(request.operation + QStringLiteral(": the request was cancelled"), false);
     reply->deleteLater();
     if (*timedOut)
-        throw BackendNetworkError(spec.operation + QStringLiteral(": the service did not answer in time"), true);
+        throw BackendNetworkError(request.operation + QStringLiteral(": the service did not answer in time"), true);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         // Qt's own error texts hold the address, so only the error number is kept.
-        throw BackendNetworkError(spec.operation +
+        throw BackendNetworkError(request.operation +
                                       QStringLiteral(": the service could not be reached (network error ") +
                                       QString::number(reply->error()) + QStringLiteral(")"),
                                   false);

@@ -17,7 +17,7 @@ namespace orsel {
 
 // One HTTP exchange with the service. `operation` names it in error texts instead of the
 // address, which may hold a signed token.
-struct HttpRequestSpec {
+struct BackendRequest {
     QByteArray method = "GET";
     QUrl url;
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -40,7 +40,7 @@ class BackendHttp {
 public:
     BackendHttp(QNetworkAccessManager* network, std::chrono::milliseconds timeout);
 
-    QCoro::Task<HttpAnswer> send(HttpRequestSpec spec) const;
+    QCoro::Task<HttpAnswer> send(BackendRequest request) const;
 
 private:
     QNetworkAccessManager* m_network;

@@ -42,24 +42,24 @@ BackendStorage::BackendStorage(QUrl projectUrl, QString publishableKey, BackendA
 {
 }
 
-HttpRequestSpec BackendStorage::objectSpec(const QByteArray& method, const QByteArray& encodedPath,
-                                           const QByteArray& contentType, QByteArray body, QString operation) const
+BackendRequest BackendStorage::objectRequest(const QByteArray& method, const QByteArray& encodedPath,
+                                             const QByteArray& contentType, QByteArray body, QString operation) const
 {
-    HttpRequestSpec spec;
-    spec.method = method;
-    spec.url = serviceUrl(m_projectUrl, "/storage/v1/" + encodedPath);
-    spec.operation = std::move(operation);
-    spec.setHeader("apikey", m_publishableKey.toUtf8());
-    spec.setHeader("Content-Type", contentType);
-    spec.body = std::move(body);
-    return spec;
+    BackendRequest request;
+    request.method = method;
+    request.url = serviceUrl(m_projectUrl, "/storage/v1/" + encodedPath);
+    request.operation = std::move(operation);
+    request.setHeader("apikey", m_publishableKey.toUtf8());
+    request.setHeader("Content-Type", contentType);
+    request.body = std::move(body);
+    return request;
 }
 
-QCoro::Task<HttpAnswer> BackendStorage::sendChecked(HttpRequestSpec spec)
+QCoro::Task<HttpAnswer> BackendStorage::sendChecked(BackendRequest request)
 {
-    HttpAnswer answer = co_await m_auth.sendAuthorized(spec);
+    HttpAnswer answer = co_await m_auth.sendAuthorized(request);
     if (!answer.isSuccess())
-        throw storageErrorFrom(answer, spec.operation);
+        throw storageErrorFrom(answer, request.operation);
     co_return answer;
 }
 
@@ -69,13 +69,13 @@ QCoro::Task<> BackendStorage::upload(QString bucket, QString path, QString local
     std::optional<QByteArray> content = co_await reading;
     if (!content)
         throw AppFailure(QStringLiteral("The file to upload could not be read: ") + localFile);
-    HttpRequestSpec spec =
-        objectSpec("POST", "object/" + QUrl::toPercentEncoding(bucket) + '/' + encodePathSegments(path),
-                   options.contentType.value_or(QStringLiteral("application/octet-stream")).toUtf8(),
-                   std::move(*content), QStringLiteral("Storage upload"));
-    spec.setHeader("cache-control", "max-age=" + options.cacheControl.toUtf8());
-    spec.setHeader("x-upsert", options.overwrite ? "true" : "false");
-    co_await sendChecked(spec);
+    BackendRequest request =
+        objectRequest("POST", "object/" + QUrl::toPercentEncoding(bucket) + '/' + encodePathSegments(path),
+                      options.contentType.value_or(QStringLiteral("application/octet-stream")).toUtf8(),
+                      std::move(*content), QStringLiteral("Storage upload"));
+    request.setHeader("cache-control", "max-age=" + options.cacheControl.toUtf8());
+    request.setHeader("x-upsert", options.overwrite ? "true" : "false");
+    co_await sendChecked(request);
 }
 
 QCoro::Task<> BackendStorage::remove(QString bucket, QStringList paths)
@@ -85,20 +85,21 @@ QCoro::Task<> BackendStorage::remove(QString bucket, QStringList paths)
         prefixes.push_back(path.toStdString());
     Json body = Json::object();
     body["prefixes"] = prefixes;
-    const HttpRequestSpec spec = objectSpec("DELETE", "object/" + QUrl::toPercentEncoding(bucket), "application/json",
-                                            toJsonBytes(body), QStringLiteral("Storage removal"));
-    co_await sendChecked(spec);
+    const BackendRequest request =
+        objectRequest("DELETE", "object/" + QUrl::toPercentEncoding(bucket), "application/json", toJsonBytes(body),
+                      QStringLiteral("Storage removal"));
+    co_await sendChecked(request);
 }
 
 QCoro::Task<QUrl> BackendStorage::createSignedUrl(QString bucket, QString path, int expiresInSeconds)
 {
     Json body = Json::object();
     body["expiresIn"] = expiresInSeconds;
-    const HttpRequestSpec spec =
-        objectSpec("POST", "object/sign/" + QUrl::toPercentEncoding(bucket) + '/' + encodePathSegments(path),
-                   "application/json", toJsonBytes(body), QStringLiteral("Storage signing"));
-    const HttpAnswer answer = co_await sendChecked(spec);
-    const Json signedAnswer = co_await decodeJsonBody(answer.body, spec.operation);
+    const BackendRequest request =
+        objectRequest("POST", "object/sign/" + QUrl::toPercentEncoding(bucket) + '/' + encodePathSegments(path),
+                      "application/json", toJsonBytes(body), QStringLiteral("Storage signing"));
+    const HttpAnswer answer = co_await sendChecked(request);
+    const Json signedAnswer = co_await decodeJsonBody(answer.body, request.operation);
     const QString signedPath = jsonStringOr(signedAnswer, "signedURL", jsonStringOr(signedAnswer, "signedUrl", {}));
     if (signedPath.isEmpty())
         throw StorageError(std::nullopt, QStringLiteral("The signing answer holds no address"));
@@ -111,12 +112,12 @@ QCoro::Task<QUrl> BackendStorage::createSignedUrl(QString bucket, QString path, 
 
 QCoro::Task<QByteArray> BackendStorage::download(QUrl address)
 {
-    HttpRequestSpec spec;
-    spec.url = std::move(address);
-    spec.operation = QStringLiteral("Storage download");
-    const HttpAnswer answer = co_await m_http.send(spec);
+    BackendRequest request;
+    request.url = std::move(address);
+    request.operation = QStringLiteral("Storage download");
+    const HttpAnswer answer = co_await m_http.send(request);
     if (!answer.isSuccess())
-        throw storageErrorFrom(answer, spec.operation);
+        throw storageErrorFrom(answer, request.operation);
     co_return answer.body;
 }
 

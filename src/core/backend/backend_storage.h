@@ -13,7 +13,7 @@ namespace orsel {
 class BackendAuth;
 class BackendHttp;
 struct HttpAnswer;
-struct HttpRequestSpec;
+struct BackendRequest;
 
 struct StorageUploadOptions {
     QString cacheControl = QStringLiteral("3600");
@@ -34,10 +34,10 @@ public:
     QCoro::Task<QByteArray> download(QUrl address);
 
 private:
-    [[nodiscard]] HttpRequestSpec objectSpec(const QByteArray& method, const QByteArray& encodedPath,
-                                             const QByteArray& contentType, QByteArray body, QString operation) const;
+    [[nodiscard]] BackendRequest objectRequest(const QByteArray& method, const QByteArray& encodedPath,
+                                               const QByteArray& contentType, QByteArray body, QString operation) const;
     // Sends with the login; a refusal throws StorageError.
-    QCoro::Task<HttpAnswer> sendChecked(HttpRequestSpec spec);
+    QCoro::Task<HttpAnswer> sendChecked(BackendRequest request);
 
     QUrl m_projectUrl;
     QString m_publishableKey;

@@ -22,12 +22,12 @@ QString columnText(const Json& row, const QString& column)
 
 }  // namespace
 
-RowStream::RowStream(BackendClient& client, RealtimeClient& realtime, RowStreamSpec spec)
-    : m_client(client), m_realtime(&realtime), m_spec(std::move(spec))
+RowStream::RowStream(BackendClient& client, RealtimeClient& realtime, RowStreamOptions request)
+    : m_client(client), m_realtime(&realtime), m_options(std::move(request))
 {
-    m_channel = realtime.channel(QStringLiteral("rows:") + m_spec.table + QLatin1Char(':') + newUuidV4(), false);
-    const QString filter = m_spec.filterColumn + QStringLiteral("=eq.") + m_spec.filterValue;
-    m_channel->onPostgresChange(QStringLiteral("*"), m_spec.schema, m_spec.table, filter,
+    m_channel = realtime.channel(QStringLiteral("rows:") + m_options.table + QLatin1Char(':') + newUuidV4(), false);
+    const QString filter = m_options.filterColumn + QStringLiteral("=eq.") + m_options.filterValue;
+    m_channel->onPostgresChange(QStringLiteral("*"), m_options.schema, m_options.table, filter,
                                 [this](const Json& change) { onChange(change); });
     connect(m_channel, &RealtimeChannel::failed, this, &RowStream::end);
     startWithoutWaiting(start(), QStringLiteral("Row stream could not start: "));
@@ -66,7 +66,7 @@ QCoro::Task<> RowStream::start()
     // changes that arrive during the read wait in m_pending.
     std::vector<Json> rows;
     try {
-        rows = co_await m_client.select(TableQuery(m_spec.table).eq(m_spec.filterColumn, m_spec.filterValue));
+        rows = co_await m_client.select(TableQuery(m_options.table).eq(m_options.filterColumn, m_options.filterValue));
     } catch (const std::exception& error) {
         if (self)
             end(QStringLiteral("The rows could not be read: ") + describeError(error));
@@ -95,17 +95,17 @@ void RowStream::onChange(const Json& change)
 
 bool RowStream::sameKey(const Json& a, const Json& b) const
 {
-    for (const QString& column : m_spec.keyColumns) {
+    for (const QString& column : m_options.keyColumns) {
         const std::string name = column.toStdString();
         if (!a.contains(name) || !b.contains(name) || a.at(name) != b.at(name))
             return false;
     }
-    return !m_spec.keyColumns.isEmpty();
+    return !m_options.keyColumns.isEmpty();
 }
 
 bool RowStream::matchesFilter(const Json& row) const
 {
-    return columnText(row, m_spec.filterColumn) == m_spec.filterValue;
+    return columnText(row, m_options.filterColumn) == m_options.filterValue;
 }
 
 void RowStream::apply(const Json& change)

@@ -16,7 +16,7 @@ class BackendClient;
 class RealtimeChannel;
 class RealtimeClient;
 
-struct RowStreamSpec {
+struct RowStreamOptions {
     QString table;
     QStringList keyColumns;
     QString filterColumn;
@@ -32,7 +32,7 @@ class RowStream final : public QObject {
     Q_OBJECT
 
 public:
-    RowStream(BackendClient& client, RealtimeClient& realtime, RowStreamSpec spec);
+    RowStream(BackendClient& client, RealtimeClient& realtime, RowStreamOptions request);
     ~RowStream() override;
 
     [[nodiscard]] const std::vector<Json>& rows() const { return m_rows; }
@@ -54,7 +54,7 @@ private:
 
     BackendClient& m_client;
     QPointer<RealtimeClient> m_realtime;
-    RowStreamSpec m_spec;
+    RowStreamOptions m_options;
     QPointer<RealtimeChannel> m_channel;
     std::vector<Json> m_rows;
     std::vector<Json> m_pending;

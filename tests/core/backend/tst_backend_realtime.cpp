@@ -115,7 +115,8 @@ void TestBackendRealtime::rowStreamFollowsInsertUpdateDelete()
     auto client = fixture.makeClient();
     fixture.signIn(*client);
 
-    auto stream = client->streamRows(RowStreamSpec{kMemos, {QStringLiteral("id")}, QStringLiteral("space_id"), space});
+    auto stream =
+        client->streamRows(RowStreamOptions{kMemos, {QStringLiteral("id")}, QStringLiteral("space_id"), space});
     std::vector<std::vector<Json>> emitted;
     connect(stream.get(), &RowStream::rowsChanged, this,
             [&](const std::vector<Json>& rows) { emitted.push_back(rows); });
@@ -151,10 +152,10 @@ void TestBackendRealtime::rowStreamWithCompositeKey()
                               Json{{"memo_id", "m1"}, {"user_id", "a"}, {"space_id", "s"}, {"seen_at", nullptr}});
     auto client = fixture.makeClient();
     fixture.signIn(*client);
-    auto stream = client->streamRows(RowStreamSpec{table,
-                                                   {QStringLiteral("memo_id"), QStringLiteral("user_id")},
-                                                   QStringLiteral("space_id"),
-                                                   QStringLiteral("s")});
+    auto stream = client->streamRows(RowStreamOptions{table,
+                                                      {QStringLiteral("memo_id"), QStringLiteral("user_id")},
+                                                      QStringLiteral("space_id"),
+                                                      QStringLiteral("s")});
     QSignalSpy changes(stream.get(), &RowStream::rowsChanged);
     QTRY_COMPARE(changes.count(), 1);
 
@@ -188,7 +189,7 @@ void TestBackendRealtime::streamEndsWithError()
     auto client = fixture.makeClient();
     fixture.signIn(*client);
     auto stream = client->streamRows(
-        RowStreamSpec{kMemos, {QStringLiteral("id")}, QStringLiteral("space_id"), QStringLiteral("s")});
+        RowStreamOptions{kMemos, {QStringLiteral("id")}, QStringLiteral("space_id"), QStringLiteral("s")});
     QSignalSpy changes(stream.get(), &RowStream::rowsChanged);
     QSignalSpy failures(stream.get(), &RowStream::failed);
     if (fault != QLatin1String("refuse")) {
