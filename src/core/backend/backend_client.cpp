@@ -108,9 +108,9 @@ QCoro::Task<> BackendClient::removeChannel(RealtimeChannel* channel)
     co_await m_realtime->removeChannel(channel);
 }
 
-std::unique_ptr<RowStream> BackendClient::streamRows(RowStreamOptions request)
+std::unique_ptr<RowStream> BackendClient::streamRows(RowStreamOptions options)
 {
-    return std::make_unique<RowStream>(*this, *m_realtime, std::move(request));
+    return std::make_unique<RowStream>(*this, *m_realtime, std::move(options));
 }
 
 }  // namespace orsel

@@ -50,7 +50,7 @@ public:
     // Leaves and deletes the channel.
     QCoro::Task<> removeChannel(RealtimeChannel* channel);
     // The live row set of one table and one equality filter; see RowStream.
-    [[nodiscard]] std::unique_ptr<RowStream> streamRows(RowStreamOptions request);
+    [[nodiscard]] std::unique_ptr<RowStream> streamRows(RowStreamOptions options);
     [[nodiscard]] RealtimeClient& realtime() const { return *m_realtime; }
 
 private:

@@ -22,8 +22,8 @@ QString columnText(const Json& row, const QString& column)
 
 }  // namespace
 
-RowStream::RowStream(BackendClient& client, RealtimeClient& realtime, RowStreamOptions request)
-    : m_client(client), m_realtime(&realtime), m_options(std::move(request))
+RowStream::RowStream(BackendClient& client, RealtimeClient& realtime, RowStreamOptions options)
+    : m_client(client), m_realtime(&realtime), m_options(std::move(options))
 {
     m_channel = realtime.channel(QStringLiteral("rows:") + m_options.table + QLatin1Char(':') + newUuidV4(), false);
     const QString filter = m_options.filterColumn + QStringLiteral("=eq.") + m_options.filterValue;

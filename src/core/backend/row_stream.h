@@ -32,7 +32,7 @@ class RowStream final : public QObject {
     Q_OBJECT
 
 public:
-    RowStream(BackendClient& client, RealtimeClient& realtime, RowStreamOptions request);
+    RowStream(BackendClient& client, RealtimeClient& realtime, RowStreamOptions options);
     ~RowStream() override;
 
     [[nodiscard]] const std::vector<Json>& rows() const { return m_rows; }
