@@ -47,6 +47,19 @@ AppAuthEvent mapEvent(AuthEvent event)
     }
 }
 
+template <typename T> QCoro::Task<T> guarded(QCoro::Task<T> task)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+        } else {
+            co_return co_await std::move(task);
+        }
+    } catch (...) {
+        rethrowMapped(std::current_exception());
+    }
+}
+
 // Keeps the client's subscription alive exactly as long as the handle the caller holds.
 class AuthChangeHandle final : public QObject {
 public:
@@ -81,11 +94,7 @@ std::unique_ptr<QObject> SupabaseAuthRepository::listenAuthChanges(std::function
 
 QCoro::Task<> SupabaseAuthRepository::signIn(SignInCredentials credentials)
 {
-    try {
-        co_await m_client.auth().signInWithPassword(credentials.email, credentials.password);
-    } catch (...) {
-        rethrowMapped(std::current_exception());
-    }
+    co_await guarded(m_client.auth().signInWithPassword(credentials.email, credentials.password));
 }
 
 QCoro::Task<AccountSignUpResult> SupabaseAuthRepository::signUp(SignUpRequest request)
@@ -99,26 +108,16 @@ QCoro::Task<AccountSignUpResult> SupabaseAuthRepository::signUp(SignUpRequest re
     metadata["display_name"] = (nickname.isEmpty() ? details.fullName : nickname).toStdString();
     metadata[kTermsVersionKey] = request.termsVersion.toStdString();
     metadata[kTermsAcceptedAtKey] = m_clock().toUtc().toIsoText().toStdString();
-    bool hasSession = false;
-    try {
-        const SignUpResult answer =
-            co_await m_client.auth().signUp(details.email, details.password, std::move(metadata));
-        hasSession = answer.session.has_value();
-    } catch (...) {
-        rethrowMapped(std::current_exception());
-    }
-    co_return AccountSignUpResult{!hasSession};
+    const SignUpResult answer =
+        co_await guarded(m_client.auth().signUp(details.email, details.password, std::move(metadata)));
+    co_return AccountSignUpResult{!answer.session.has_value()};
 }
 
 QCoro::Task<bool> SupabaseAuthRepository::isEmailAvailableForSignUp(QString email)
 {
-    Json answer;
-    try {
-        std::optional<Json> params = Json{{"p_email", email.toStdString()}};
-        answer = co_await m_client.rpc(QStringLiteral("check_signup_email_available"), std::move(params));
-    } catch (...) {
-        rethrowMapped(std::current_exception());
-    }
+    std::optional<Json> params = Json{{"p_email", email.toStdString()}};
+    const Json answer =
+        co_await guarded(m_client.rpc(QStringLiteral("check_signup_email_available"), std::move(params)));
     if (!answer.is_boolean())
         throw BackendProtocolError(QStringLiteral("check_signup_email_available did not answer a boolean"));
     co_return answer.get<bool>();
@@ -126,47 +125,27 @@ QCoro::Task<bool> SupabaseAuthRepository::isEmailAvailableForSignUp(QString emai
 
 QCoro::Task<> SupabaseAuthRepository::requestPasswordReset(PasswordResetRequest request)
 {
-    try {
-        co_await m_client.auth().sendRecoveryMail(request.email, request.redirectTo);
-    } catch (...) {
-        rethrowMapped(std::current_exception());
-    }
+    co_await guarded(m_client.auth().sendRecoveryMail(request.email, request.redirectTo));
 }
 
 QCoro::Task<> SupabaseAuthRepository::resendSignupCode(QString email)
 {
-    try {
-        co_await m_client.auth().resendSignupCode(email);
-    } catch (...) {
-        rethrowMapped(std::current_exception());
-    }
+    co_await guarded(m_client.auth().resendSignupCode(email));
 }
 
 QCoro::Task<> SupabaseAuthRepository::verifySignupCode(VerificationCodeEntry entry)
 {
-    try {
-        co_await m_client.auth().verifyOtp(entry.email, entry.code, OtpKind::Signup);
-    } catch (...) {
-        rethrowMapped(std::current_exception());
-    }
+    co_await guarded(m_client.auth().verifyOtp(entry.email, entry.code, OtpKind::Signup));
 }
 
 QCoro::Task<> SupabaseAuthRepository::verifyRecoveryCode(VerificationCodeEntry entry)
 {
-    try {
-        co_await m_client.auth().verifyOtp(entry.email, entry.code, OtpKind::Recovery);
-    } catch (...) {
-        rethrowMapped(std::current_exception());
-    }
+    co_await guarded(m_client.auth().verifyOtp(entry.email, entry.code, OtpKind::Recovery));
 }
 
 QCoro::Task<> SupabaseAuthRepository::updatePassword(QString password)
 {
-    try {
-        co_await m_client.auth().updatePassword(password);
-    } catch (...) {
-        rethrowMapped(std::current_exception());
-    }
+    co_await guarded(m_client.auth().updatePassword(password));
 }
 
 QCoro::Task<SignedInUser> SupabaseAuthRepository::updateProfile(ProfileUpdate update)
@@ -181,9 +160,9 @@ QCoro::Task<SignedInUser> SupabaseAuthRepository::updateProfile(ProfileUpdate up
     metadata["nickname"] = nickname.isEmpty() ? Json(nullptr) : Json(nickname.toStdString());
     std::optional<AuthUser> updated;
     try {
-        updated = co_await m_client.auth().updateMetadata(std::move(metadata));
-    } catch (...) {
-        rethrowMapped(std::current_exception());
+        updated = co_await guarded(m_client.auth().updateMetadata(std::move(metadata)));
+    } catch (const BackendProtocolError&) {
+        // The client's word for an answer that carries no user.
     }
     if (!updated)
         throw AuthFailure(QStringLiteral("프로필을 저장하지 못했습니다."));
@@ -195,12 +174,8 @@ QCoro::Task<> SupabaseAuthRepository::deleteAccount(AccountSuccessors successors
     Json map = Json::object();
     for (auto it = successors.cbegin(); it != successors.cend(); ++it)
         map[it.key().toStdString()] = it.value().toStdString();
-    try {
-        std::optional<Json> params = Json{{"p_successors", std::move(map)}};
-        co_await m_client.rpc(QStringLiteral("delete_my_account"), std::move(params));
-    } catch (...) {
-        rethrowMapped(std::current_exception());
-    }
+    std::optional<Json> params = Json{{"p_successors", std::move(map)}};
+    co_await guarded(m_client.rpc(QStringLiteral("delete_my_account"), std::move(params)));
     try {
         co_await m_client.auth().signOut();
     } catch (...) {
@@ -210,11 +185,7 @@ QCoro::Task<> SupabaseAuthRepository::deleteAccount(AccountSuccessors successors
 
 QCoro::Task<> SupabaseAuthRepository::signOut()
 {
-    try {
-        co_await m_client.auth().signOut();
-    } catch (...) {
-        rethrowMapped(std::current_exception());
-    }
+    co_await guarded(m_client.auth().signOut());
 }
 
 }  // namespace orsel

@@ -1,4 +1,4 @@
-#include "account_procedures.h"
+#include "features/auth/account_backend.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
@@ -12,7 +12,6 @@ using namespace orsel;
 using orsel::test::AccountContract;
 using orsel::test::awaitFailure;
 using orsel::test::awaitTask;
-using orsel::test::BackendTestFixture;
 
 namespace {
 
@@ -49,31 +48,25 @@ private Q_SLOTS:
 private:
     void signIn(Json metadata = Json::object());
 
-    std::unique_ptr<BackendTestFixture> m_fixture;
-    std::unique_ptr<AccountContract> m_contract;
-    std::unique_ptr<BackendClient> m_client;
+    std::unique_ptr<test::AccountBackend> m_backend;
     std::unique_ptr<SupabaseAuthRepository> m_repository;
 };
 
 void TestSupabaseAuthRepository::init()
 {
-    m_fixture = std::make_unique<BackendTestFixture>();
-    m_contract = std::make_unique<AccountContract>(m_fixture->backend);
-    m_client = m_fixture->makeClient();
-    m_repository = std::make_unique<SupabaseAuthRepository>(*m_client, fixedClock());
+    m_backend = std::make_unique<test::AccountBackend>();
+    m_repository = std::make_unique<SupabaseAuthRepository>(*m_backend->client, fixedClock());
 }
 
 void TestSupabaseAuthRepository::cleanup()
 {
     m_repository.reset();
-    m_client.reset();
-    m_contract.reset();
-    m_fixture.reset();
+    m_backend.reset();
 }
 
 void TestSupabaseAuthRepository::signIn(Json metadata)
 {
-    m_fixture->backend.createUser(kEmail, kPassword, std::move(metadata));
+    m_backend->fixture.backend.createUser(kEmail, kPassword, std::move(metadata));
     awaitTask(m_repository->signIn({kEmail, kPassword}));
     QVERIFY(m_repository->currentSession());
 }
@@ -104,7 +97,7 @@ void TestSupabaseAuthRepository::signUpSendsMetadata()
         awaitTask(m_repository->signUp({{kEmail, fullName, nickname, kPassword}, QStringLiteral("2026-08-09")}));
     QVERIFY(result.needsConfirmation);
 
-    const Json metadata = m_fixture->backend.userByEmail(kEmail)->metadata;
+    const Json metadata = m_backend->fixture.backend.userByEmail(kEmail)->metadata;
     QCOMPARE(jsonString(metadata, "full_name"), std::optional<QString>(fullName));
     QCOMPARE(jsonString(metadata, "nickname"), storedNickname);
     QCOMPARE(metadata.contains("nickname"), storedNickname.has_value());
@@ -116,7 +109,7 @@ void TestSupabaseAuthRepository::signUpSendsMetadata()
 
 void TestSupabaseAuthRepository::signUpWithoutConfirmationHasSession()
 {
-    m_fixture->backend.setEmailConfirmationRequired(false);
+    m_backend->fixture.backend.setEmailConfirmationRequired(false);
     const AccountSignUpResult result = awaitTask(
         m_repository->signUp({{kEmail, QStringLiteral("김"), QString(), kPassword}, QStringLiteral("2026-08-09")}));
     QVERIFY(!result.needsConfirmation);
@@ -125,27 +118,29 @@ void TestSupabaseAuthRepository::signUpWithoutConfirmationHasSession()
 
 void TestSupabaseAuthRepository::emailAvailability()
 {
-    m_fixture->backend.createUser(kEmail, kPassword);
+    m_backend->fixture.backend.createUser(kEmail, kPassword);
     QVERIFY(!awaitTask(m_repository->isEmailAvailableForSignUp(kEmail)));
     QVERIFY(awaitTask(m_repository->isEmailAvailableForSignUp(QStringLiteral("새사람@example.com"))));
-    const auto requests = m_fixture->backend.requests(QStringLiteral("/rest/v1/rpc/check_signup_email_available"));
+    const auto requests =
+        m_backend->fixture.backend.requests(QStringLiteral("/rest/v1/rpc/check_signup_email_available"));
     QCOMPARE(parseJson(requests.first().body)->value("p_email", ""), kEmail.toStdString());
 }
 
 void TestSupabaseAuthRepository::malformedAvailabilityIsNotAnAuthFailure()
 {
-    m_fixture->backend.registerProcedure(QStringLiteral("check_signup_email_available"),
-                                         [](test::TestBackend&, const test::ProcedureCall&) -> Json { return "yes"; });
+    m_backend->fixture.backend.registerProcedure(
+        QStringLiteral("check_signup_email_available"),
+        [](test::TestBackend&, const test::ProcedureCall&) -> Json { return "yes"; });
     awaitFailure<BackendProtocolError>(m_repository->isEmailAvailableForSignUp(kEmail));
 }
 
 void TestSupabaseAuthRepository::refusalsBecomeAuthFailures()
 {
-    m_fixture->backend.createUser(kEmail, kPassword);
+    m_backend->fixture.backend.createUser(kEmail, kPassword);
     QCOMPARE(awaitFailure<AuthFailure>(m_repository->signIn({kEmail, QStringLiteral("wrong")})).message(),
              QStringLiteral("Invalid login credentials"));
-    m_fixture->backend.failNext(QStringLiteral("/rest/v1/rpc/check_signup_email_available"), 1, 400,
-                                Json{{"code", "P0001"}, {"message", "rate limit exceeded"}});
+    m_backend->fixture.backend.failNext(QStringLiteral("/rest/v1/rpc/check_signup_email_available"), 1, 400,
+                                        Json{{"code", "P0001"}, {"message", "rate limit exceeded"}});
     QCOMPARE(awaitFailure<AuthFailure>(m_repository->isEmailAvailableForSignUp(kEmail)).message(),
              QStringLiteral("rate limit exceeded"));
 }
@@ -155,7 +150,7 @@ void TestSupabaseAuthRepository::codesAndRecovery()
     awaitTask(
         m_repository->signUp({{kEmail, QStringLiteral("김"), QString(), kPassword}, QStringLiteral("2026-08-09")}));
     awaitTask(m_repository->resendSignupCode(kEmail));
-    const auto code = m_fixture->backend.lastCode(kEmail, QStringLiteral("signup"));
+    const auto code = m_backend->fixture.backend.lastCode(kEmail, QStringLiteral("signup"));
     QVERIFY(code);
     QCOMPARE(awaitFailure<AuthFailure>(m_repository->verifySignupCode({QStringLiteral("000000"), kEmail}))
                  .message()
@@ -167,8 +162,9 @@ void TestSupabaseAuthRepository::codesAndRecovery()
     QVERIFY(!m_repository->currentSession());
 
     awaitTask(m_repository->requestPasswordReset({kEmail, QStringLiteral("com.orselbim.orsel_bim://login-callback/")}));
-    QCOMPARE(m_fixture->backend.mails().last().redirectTo, QStringLiteral("com.orselbim.orsel_bim://login-callback/"));
-    const auto recovery = m_fixture->backend.lastCode(kEmail, QStringLiteral("recovery"));
+    QCOMPARE(m_backend->fixture.backend.mails().last().redirectTo,
+             QStringLiteral("com.orselbim.orsel_bim://login-callback/"));
+    const auto recovery = m_backend->fixture.backend.lastCode(kEmail, QStringLiteral("recovery"));
     QVERIFY(recovery);
     awaitTask(m_repository->verifyRecoveryCode({*recovery, kEmail}));
     awaitTask(m_repository->updatePassword(QStringLiteral("another-password")));
@@ -208,15 +204,19 @@ void TestSupabaseAuthRepository::profileUpdateWithBlankNicknameRemovesIt()
     const SignedInUser user =
         awaitTask(m_repository->updateProfile({QStringLiteral("  김철수  "), QStringLiteral("   ")}));
 
-    const Json stored = m_fixture->backend.userByEmail(kEmail)->metadata;
+    const Json stored = m_backend->fixture.backend.userByEmail(kEmail)->metadata;
     QVERIFY(!jsonString(stored, "nickname"));
     QCOMPARE(jsonString(stored, "full_name"), std::optional<QString>(QStringLiteral("김철수")));
     QCOMPARE(jsonString(stored, "display_name"), std::optional<QString>(QStringLiteral("김철수")));
     QCOMPARE(jsonString(stored, "terms_version"), std::optional<QString>(QStringLiteral("2026-08-09")));
     QVERIFY(!jsonString(user.metadata(), "nickname"));
-    const auto body = parseJson(m_fixture->backend.requests(QStringLiteral("/auth/v1/user")).last().body);
+    const auto body = parseJson(m_backend->fixture.backend.requests(QStringLiteral("/auth/v1/user")).last().body);
     QVERIFY(body && body->contains("data") && (*body)["data"].contains("nickname") &&
             (*body)["data"]["nickname"].is_null());
+
+    m_backend->fixture.backend.failNext(QStringLiteral("/auth/v1/user"), 1, 200, Json{{"aud", "authenticated"}});
+    QCOMPARE(awaitFailure<AuthFailure>(m_repository->updateProfile({QStringLiteral("김철수"), std::nullopt})).message(),
+             QStringLiteral("프로필을 저장하지 못했습니다."));
 
     const SignedInUser named =
         awaitTask(m_repository->updateProfile({QStringLiteral("김철수"), QStringLiteral(" 새 별명 😀 ")}));
@@ -228,14 +228,14 @@ void TestSupabaseAuthRepository::accountDeletionIgnoresSignOutFailure()
 {
     signIn();
     const QString userId = m_repository->currentSession()->user().id();
-    m_fixture->backend.failNext(QStringLiteral("/auth/v1/logout"), 1, 500, Json{{"msg", "logout unavailable"}});
+    m_backend->fixture.backend.failNext(QStringLiteral("/auth/v1/logout"), 1, 500, Json{{"msg", "logout unavailable"}});
     awaitTask(m_repository->deleteAccount({{QStringLiteral("space-1"), QStringLiteral("user-2")}}));
 
-    QCOMPARE(test::sortedJsonText(m_contract->deletedAccounts().value(userId)),
+    QCOMPARE(test::sortedJsonText(m_backend->contract.deletedAccounts().value(userId)),
              test::sortedJsonText(Json{{"space-1", "user-2"}}));
     QVERIFY(!m_repository->currentSession());
     // The next start must not restore the deleted account.
-    const auto restarted = m_fixture->makeClient();
+    const auto restarted = m_backend->fixture.makeClient();
     QTest::qWait(50);
     QVERIFY(!restarted->auth().currentSession());
 }
@@ -243,12 +243,12 @@ void TestSupabaseAuthRepository::accountDeletionIgnoresSignOutFailure()
 void TestSupabaseAuthRepository::failedAccountDeletionKeepsSession()
 {
     signIn();
-    m_fixture->backend.failNext(QStringLiteral("/rest/v1/rpc/delete_my_account"), 1, 400,
-                                Json{{"code", "P0001"}, {"message", "successor required"}});
+    m_backend->fixture.backend.failNext(QStringLiteral("/rest/v1/rpc/delete_my_account"), 1, 400,
+                                        Json{{"code", "P0001"}, {"message", "successor required"}});
     QCOMPARE(awaitFailure<AuthFailure>(m_repository->deleteAccount({})).message(),
              QStringLiteral("successor required"));
     QVERIFY(m_repository->currentSession());
-    QVERIFY(m_fixture->backend.requests(QStringLiteral("/auth/v1/logout")).isEmpty());
+    QVERIFY(m_backend->fixture.backend.requests(QStringLiteral("/auth/v1/logout")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSupabaseAuthRepository)

@@ -1,4 +1,4 @@
-#include "account_procedures.h"
+#include "features/auth/account_backend.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
@@ -13,7 +13,6 @@ using namespace orsel;
 using orsel::test::AccountContract;
 using orsel::test::awaitFailure;
 using orsel::test::awaitTask;
-using orsel::test::BackendTestFixture;
 
 namespace {
 
@@ -39,26 +38,20 @@ private Q_SLOTS:
     void secondAcceptanceWhileOneRunsSendsNothing();
 
 private:
-    std::unique_ptr<BackendTestFixture> m_fixture;
-    std::unique_ptr<AccountContract> m_contract;
-    std::unique_ptr<BackendClient> m_client;
+    std::unique_ptr<test::AccountBackend> m_backend;
     std::unique_ptr<SupabaseModerationRepository> m_repository;
 };
 
 void TestSupabaseModerationRepository::init()
 {
-    m_fixture = std::make_unique<BackendTestFixture>();
-    m_contract = std::make_unique<AccountContract>(m_fixture->backend);
-    m_client = m_fixture->makeClient();
-    m_repository = std::make_unique<SupabaseModerationRepository>(*m_client, [] { return kNow; });
+    m_backend = std::make_unique<test::AccountBackend>();
+    m_repository = std::make_unique<SupabaseModerationRepository>(*m_backend->client, [] { return kNow; });
 }
 
 void TestSupabaseModerationRepository::cleanup()
 {
     m_repository.reset();
-    m_client.reset();
-    m_contract.reset();
-    m_fixture.reset();
+    m_backend.reset();
 }
 
 void TestSupabaseModerationRepository::reportsNormaliseDetails_data()
@@ -76,16 +69,16 @@ void TestSupabaseModerationRepository::reportsNormaliseDetails()
 {
     QFETCH(std::optional<QString>, details);
     QFETCH(Json, sent);
-    m_fixture->signIn(*m_client);
+    m_backend->fixture.signIn(*m_backend->client);
     awaitTask(m_repository->reportMemo({details, QStringLiteral("memo-1"), ModerationReportReason::inappropriate}));
     awaitTask(m_repository->reportUser(
         {details, ModerationReportReason::harassment, QStringLiteral("space-1"), QStringLiteral("user-9")}));
 
-    const Json memoReport = m_fixture->backend.rows(QStringLiteral("memo_reports")).front();
+    const Json memoReport = m_backend->fixture.backend.rows(QStringLiteral("memo_reports")).front();
     QVERIFY(memoReport["details"] == sent);
     QVERIFY(memoReport["reason"] == "inappropriate");
     QVERIFY(memoReport["memo_id"] == "memo-1");
-    const Json userReport = m_fixture->backend.rows(QStringLiteral("user_reports")).front();
+    const Json userReport = m_backend->fixture.backend.rows(QStringLiteral("user_reports")).front();
     QVERIFY(userReport["details"] == sent);
     QVERIFY(userReport["reason"] == "harassment");
     QVERIFY(userReport["space_id"] == "space-1");
@@ -94,10 +87,11 @@ void TestSupabaseModerationRepository::reportsNormaliseDetails()
 
 void TestSupabaseModerationRepository::blockListShowsFallbackName()
 {
-    m_fixture->signIn(*m_client);
-    const QString named = m_fixture->backend.createUser(QStringLiteral("a@example.com"), QStringLiteral("pw"),
-                                                        Json{{"display_name", "두리"}});
-    const QString unnamed = m_fixture->backend.createUser(QStringLiteral("b@example.com"), QStringLiteral("pw"));
+    m_backend->fixture.signIn(*m_backend->client);
+    const QString named = m_backend->fixture.backend.createUser(QStringLiteral("a@example.com"), QStringLiteral("pw"),
+                                                                Json{{"display_name", "두리"}});
+    const QString unnamed =
+        m_backend->fixture.backend.createUser(QStringLiteral("b@example.com"), QStringLiteral("pw"));
     awaitTask(m_repository->blockUser(named));
     awaitTask(m_repository->blockUser(unnamed));
     QList<BlockedUser> blocked = awaitTask(m_repository->loadBlockedUsers());
@@ -114,21 +108,21 @@ void TestSupabaseModerationRepository::blockListShowsFallbackName()
 
 void TestSupabaseModerationRepository::malformedBlockListIsNotAModerationFailure()
 {
-    m_fixture->signIn(*m_client);
-    m_fixture->backend.registerProcedure(QStringLiteral("get_my_blocked_users"),
-                                         [](test::TestBackend&, const test::ProcedureCall&) -> Json {
-                                             return Json::array({Json{{"user_id", 7}}});
-                                         });
+    m_backend->fixture.signIn(*m_backend->client);
+    m_backend->fixture.backend.registerProcedure(QStringLiteral("get_my_blocked_users"),
+                                                 [](test::TestBackend&, const test::ProcedureCall&) -> Json {
+                                                     return Json::array({Json{{"user_id", 7}}});
+                                                 });
     awaitFailure<BackendProtocolError>(m_repository->loadBlockedUsers());
 }
 
 void TestSupabaseModerationRepository::refusalsBecomeModerationFailures()
 {
-    const QString me = m_fixture->signIn(*m_client);
+    const QString me = m_backend->fixture.signIn(*m_backend->client);
     QCOMPARE(awaitFailure<ModerationFailure>(m_repository->blockUser(me)).message(),
              QStringLiteral("cannot block yourself"));
-    m_fixture->backend.failNext(QStringLiteral("/rest/v1/rpc/report_memo"), 1, 400,
-                                Json{{"code", "P0001"}, {"message", "memo not found"}});
+    m_backend->fixture.backend.failNext(QStringLiteral("/rest/v1/rpc/report_memo"), 1, 400,
+                                        Json{{"code", "P0001"}, {"message", "memo not found"}});
     QCOMPARE(awaitFailure<ModerationFailure>(
                  m_repository->reportMemo({std::nullopt, QStringLiteral("gone"), ModerationReportReason::other}))
                  .message(),
@@ -151,13 +145,14 @@ void TestSupabaseModerationRepository::termsAcceptance()
     Json full = metadata;
     full["nickname"] = "하나 🌱";
     full["display_name"] = "하나 🌱";
-    m_fixture->backend.createUser(QStringLiteral("member@example.com"), QStringLiteral("secret-password"), full);
-    m_fixture->signIn(*m_client);
+    m_backend->fixture.backend.createUser(QStringLiteral("member@example.com"), QStringLiteral("secret-password"),
+                                          full);
+    m_backend->fixture.signIn(*m_backend->client);
     QCOMPARE(awaitTask(m_repository->hasAcceptedCurrentTerms()), acceptedBefore);
 
     awaitTask(m_repository->acceptCurrentTerms());
     QVERIFY(awaitTask(m_repository->hasAcceptedCurrentTerms()));
-    const Json stored = m_fixture->backend.userByEmail(QStringLiteral("member@example.com"))->metadata;
+    const Json stored = m_backend->fixture.backend.userByEmail(QStringLiteral("member@example.com"))->metadata;
     QCOMPARE(jsonString(stored, "terms_version"), std::optional<QString>(QStringLiteral("2026-08-09")));
     QCOMPARE(jsonString(stored, "terms_accepted_at"),
              std::optional<QString>(QStringLiteral("2026-08-10T12:00:00.000250Z")));
@@ -171,20 +166,20 @@ void TestSupabaseModerationRepository::acceptingTermsNeedsASession()
     QVERIFY(!awaitTask(m_repository->hasAcceptedCurrentTerms()));
     QCOMPARE(awaitFailure<ModerationFailure>(m_repository->acceptCurrentTerms()).message(),
              QStringLiteral("로그인이 필요합니다."));
-    m_fixture->signIn(*m_client);
-    m_fixture->backend.failNext(QStringLiteral("/auth/v1/user"), 1, 422, Json{{"msg", "metadata too large"}});
+    m_backend->fixture.signIn(*m_backend->client);
+    m_backend->fixture.backend.failNext(QStringLiteral("/auth/v1/user"), 1, 422, Json{{"msg", "metadata too large"}});
     QCOMPARE(awaitFailure<ModerationFailure>(m_repository->acceptCurrentTerms()).message(),
              QStringLiteral("metadata too large"));
 }
 
 void TestSupabaseModerationRepository::secondAcceptanceWhileOneRunsSendsNothing()
 {
-    m_fixture->signIn(*m_client);
-    ModerationController controller(std::make_shared<SupabaseModerationRepository>(*m_client));
+    m_backend->fixture.signIn(*m_backend->client);
+    ModerationController controller(std::make_shared<SupabaseModerationRepository>(*m_backend->client));
     awaitTask(controller.initialize());
     QVERIFY(!controller.termsAccepted());
-    m_fixture->backend.delayNext(QStringLiteral("/auth/v1/user"), 1, std::chrono::milliseconds(200));
-    m_fixture->backend.clearRequestLog();
+    m_backend->fixture.backend.delayNext(QStringLiteral("/auth/v1/user"), 1, std::chrono::milliseconds(200));
+    m_backend->fixture.backend.clearRequestLog();
 
     auto first = controller.acceptTerms();
     QVERIFY(controller.isAcceptingTerms());
@@ -192,7 +187,7 @@ void TestSupabaseModerationRepository::secondAcceptanceWhileOneRunsSendsNothing(
     QVERIFY(awaitTask(std::move(first)));
     QVERIFY(controller.termsAccepted());
     int updates = 0;
-    for (const auto& request : m_fixture->backend.requests(QStringLiteral("/auth/v1/user")))
+    for (const auto& request : m_backend->fixture.backend.requests(QStringLiteral("/auth/v1/user")))
         updates += request.method == "PUT" ? 1 : 0;
     QCOMPARE(updates, 1);
     controller.dispose();

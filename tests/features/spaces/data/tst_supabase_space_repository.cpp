@@ -1,4 +1,4 @@
-#include "account_procedures.h"
+#include "features/auth/account_backend.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
 #include "core/backend/backend_test_fixture.h"
@@ -11,7 +11,6 @@ using namespace orsel;
 using orsel::test::AccountContract;
 using orsel::test::awaitFailure;
 using orsel::test::awaitTask;
-using orsel::test::BackendTestFixture;
 
 namespace {
 
@@ -54,9 +53,7 @@ private Q_SLOTS:
 private:
     QList<SharedSpace> load() { return awaitTask(m_repository->loadSpaces({m_userId, QStringLiteral("김하나")})); }
 
-    std::unique_ptr<BackendTestFixture> m_fixture;
-    std::unique_ptr<AccountContract> m_contract;
-    std::unique_ptr<BackendClient> m_client;
+    std::unique_ptr<test::AccountBackend> m_backend;
     std::unique_ptr<SupabaseSpaceRepository> m_repository;
     QString m_userId;
     QString m_otherId;
@@ -64,40 +61,36 @@ private:
 
 void TestSupabaseSpaceRepository::init()
 {
-    m_fixture = std::make_unique<BackendTestFixture>();
-    m_contract = std::make_unique<AccountContract>(m_fixture->backend);
-    m_client = m_fixture->makeClient();
-    m_repository = std::make_unique<SupabaseSpaceRepository>(*m_client);
-    m_userId = m_fixture->signIn(*m_client);
-    m_otherId = m_fixture->backend.createUser(QStringLiteral("other@example.com"), QStringLiteral("pw-other"),
-                                              Json{{"display_name", "두리 🐻"}});
+    m_backend = std::make_unique<test::AccountBackend>();
+    m_repository = std::make_unique<SupabaseSpaceRepository>(*m_backend->client);
+    m_userId = m_backend->fixture.signIn(*m_backend->client);
+    m_otherId = m_backend->fixture.backend.createUser(QStringLiteral("other@example.com"), QStringLiteral("pw-other"),
+                                                      Json{{"display_name", "두리 🐻"}});
 }
 
 void TestSupabaseSpaceRepository::cleanup()
 {
     m_repository.reset();
-    m_client.reset();
-    m_contract.reset();
-    m_fixture.reset();
+    m_backend.reset();
 }
 
 void TestSupabaseSpaceRepository::userWithoutMembershipsCostsOneQuery()
 {
-    m_fixture->backend.clearRequestLog();
+    m_backend->fixture.backend.clearRequestLog();
     QVERIFY(load().isEmpty());
-    QCOMPARE(m_fixture->backend.requests(QStringLiteral("/rest/v1/")).size(), 1);
+    QCOMPARE(m_backend->fixture.backend.requests(QStringLiteral("/rest/v1/")).size(), 1);
 }
 
 void TestSupabaseSpaceRepository::listsSpacesWithRolesMembersAndCounts()
 {
-    const QString family = m_contract->addSpace(QStringLiteral("가족"), m_userId);
-    const QString work = m_contract->addSpace(QStringLiteral("회사"), m_otherId);
-    m_contract->addMember(family, m_otherId);
-    m_contract->addMember(work, m_userId);
-    m_contract->addSpace(QStringLiteral("남의 공간"), m_otherId);
+    const QString family = m_backend->contract.addSpace(QStringLiteral("가족"), m_userId);
+    const QString work = m_backend->contract.addSpace(QStringLiteral("회사"), m_otherId);
+    m_backend->contract.addMember(family, m_otherId);
+    m_backend->contract.addMember(work, m_userId);
+    m_backend->contract.addSpace(QStringLiteral("남의 공간"), m_otherId);
     // Created last, listed first.
-    const QString personal = m_contract->addSpace(QStringLiteral("나의 공간"), m_userId, true);
-    m_contract->setNewMemoCount(family, m_userId, 2.7);
+    const QString personal = m_backend->contract.addSpace(QStringLiteral("나의 공간"), m_userId, true);
+    m_backend->contract.setNewMemoCount(family, m_userId, 2.7);
 
     const QList<SharedSpace> spaces = load();
     QCOMPARE(namesOf(spaces), (QStringList{"나의 공간", "회사", "가족"}));
@@ -135,15 +128,15 @@ void TestSupabaseSpaceRepository::memberAndCountFailuresFallBack()
 {
     QFETCH(QString, procedure);
     QFETCH(Json, answer);
-    const QString family = m_contract->addSpace(QStringLiteral("가족"), m_otherId);
-    m_contract->addMember(family, m_userId);
-    m_contract->setNewMemoCount(family, m_userId, 5);
+    const QString family = m_backend->contract.addSpace(QStringLiteral("가족"), m_otherId);
+    m_backend->contract.addMember(family, m_userId);
+    m_backend->contract.setNewMemoCount(family, m_userId, 5);
     if (!answer.is_null()) {
-        m_fixture->backend.registerProcedure(
+        m_backend->fixture.backend.registerProcedure(
             procedure, [answer](test::TestBackend&, const test::ProcedureCall&) -> Json { return answer; });
     } else {
-        m_fixture->backend.failNext(QStringLiteral("/rest/v1/rpc/") + procedure, 1, 500,
-                                    Json{{"code", "XX000"}, {"message", "internal error"}});
+        m_backend->fixture.backend.failNext(QStringLiteral("/rest/v1/rpc/") + procedure, 1, 500,
+                                            Json{{"code", "XX000"}, {"message", "internal error"}});
     }
 
     const QList<SharedSpace> spaces = load();
@@ -164,17 +157,17 @@ void TestSupabaseSpaceRepository::createJoinLeaveAndInvite()
 {
     const CreatedSpace created = awaitTask(m_repository->createSpace(QStringLiteral("우리 집 🏠")));
     QCOMPARE(created.inviteCode.size(), 8);
-    QCOMPARE(m_contract->roleOf(created.spaceId, m_userId), std::optional<QString>(QStringLiteral("owner")));
+    QCOMPARE(m_backend->contract.roleOf(created.spaceId, m_userId), std::optional<QString>(QStringLiteral("owner")));
 
     const QString rotated = awaitTask(m_repository->rotateInviteCode(created.spaceId));
     QVERIFY(rotated != created.inviteCode);
-    QCOMPARE(m_contract->inviteCode(created.spaceId), rotated);
+    QCOMPARE(m_backend->contract.inviteCode(created.spaceId), rotated);
 
-    const QString other = m_contract->addSpace(QStringLiteral("두리네"), m_otherId);
-    QCOMPARE(awaitTask(m_repository->joinSpace(m_contract->inviteCode(other))), other);
-    QCOMPARE(m_contract->roleOf(other, m_userId), std::optional<QString>(QStringLiteral("member")));
+    const QString other = m_backend->contract.addSpace(QStringLiteral("두리네"), m_otherId);
+    QCOMPARE(awaitTask(m_repository->joinSpace(m_backend->contract.inviteCode(other))), other);
+    QCOMPARE(m_backend->contract.roleOf(other, m_userId), std::optional<QString>(QStringLiteral("member")));
     awaitTask(m_repository->leaveSpace(other));
-    QVERIFY(!m_contract->roleOf(other, m_userId));
+    QVERIFY(!m_backend->contract.roleOf(other, m_userId));
     QCOMPARE(namesOf(load()), QStringList{QStringLiteral("우리 집 🏠")});
 }
 
@@ -192,19 +185,19 @@ void TestSupabaseSpaceRepository::refusalsBecomeSpaceFailures()
 {
     QFETCH(QString, situation);
     QFETCH(QString, message);
-    const QString other = m_contract->addSpace(QStringLiteral("두리네"), m_otherId);
+    const QString other = m_backend->contract.addSpace(QStringLiteral("두리네"), m_otherId);
     QCoro::Task<QString> attempt = [&] {
         if (situation == QLatin1String("unknown code"))
             return m_repository->joinSpace(QStringLiteral("없는코드"));
         if (situation == QLatin1String("already member")) {
-            m_contract->addMember(other, m_userId);
-            return m_repository->joinSpace(m_contract->inviteCode(other));
+            m_backend->contract.addMember(other, m_userId);
+            return m_repository->joinSpace(m_backend->contract.inviteCode(other));
         }
         if (situation == QLatin1String("space full")) {
-            m_contract->setMemberLimit(1);
-            return m_repository->joinSpace(m_contract->inviteCode(other));
+            m_backend->contract.setMemberLimit(1);
+            return m_repository->joinSpace(m_backend->contract.inviteCode(other));
         }
-        m_contract->addMember(other, m_userId);
+        m_backend->contract.addMember(other, m_userId);
         return m_repository->rotateInviteCode(other);
     }();
     QCOMPARE(awaitFailure<SpaceFailure>(std::move(attempt)).message(), message);
@@ -219,8 +212,8 @@ void TestSupabaseSpaceRepository::personalSpaceIsEnsuredOnce()
     QVERIFY(spaces.first().isPersonal());
     QVERIFY(spaces.first().isOwner());
 
-    m_fixture->backend.failNext(QStringLiteral("/rest/v1/rpc/ensure_personal_space"), 1, 403,
-                                Json{{"code", "42501"}, {"message", "permission denied"}});
+    m_backend->fixture.backend.failNext(QStringLiteral("/rest/v1/rpc/ensure_personal_space"), 1, 403,
+                                        Json{{"code", "42501"}, {"message", "permission denied"}});
     QCOMPARE(awaitFailure<SpaceFailure>(m_repository->ensurePersonalSpace()).message(),
              QStringLiteral("permission denied"));
 }
@@ -233,15 +226,15 @@ void TestSupabaseSpaceRepository::membershipChangesArriveAsEvents()
         m_userId, [&] { ++changes; }, [&](const QString& error) { errors << error; });
     QTRY_COMPARE(changes, 1);
 
-    const QString other = m_contract->addSpace(QStringLiteral("두리네"), m_otherId);
+    const QString other = m_backend->contract.addSpace(QStringLiteral("두리네"), m_otherId);
     QTest::qWait(100);
     QCOMPARE(changes, 1);
-    m_contract->addMember(other, m_userId);
+    m_backend->contract.addMember(other, m_userId);
     QTRY_COMPARE(changes, 2);
     QVERIFY(errors.isEmpty());
 
     watch.reset();
-    m_contract->addSpace(QStringLiteral("새 공간"), m_userId);
+    m_backend->contract.addSpace(QStringLiteral("새 공간"), m_userId);
     QTest::qWait(100);
     QCOMPARE(changes, 2);
 }
