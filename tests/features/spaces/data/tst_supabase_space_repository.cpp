@@ -44,6 +44,7 @@ private Q_SLOTS:
     void listsSpacesWithRolesMembersAndCounts();
     void memberAndCountFailuresFallBack_data();
     void memberAndCountFailuresFallBack();
+    void bothFallbacksAtOnce();
     void createJoinLeaveAndInvite();
     void refusalsBecomeSpaceFailures_data();
     void refusalsBecomeSpaceFailures();
@@ -151,6 +152,28 @@ void TestSupabaseSpaceRepository::memberAndCountFailuresFallBack()
         QCOMPARE(spaces.first().newMemoCount(), 0);
         QCOMPARE(spaces.first().members().size(), 2);
     }
+}
+
+void TestSupabaseSpaceRepository::bothFallbacksAtOnce()
+{
+    const QString family = m_backend->contract.addSpace(QStringLiteral("가족"), m_otherId);
+    m_backend->contract.addMember(family, m_userId);
+    m_backend->contract.addSpace(QStringLiteral("내 모임"), m_userId);
+    m_backend->contract.setNewMemoCount(family, m_userId, 3);
+    for (const char* procedure : {"get_my_space_members", "get_my_space_new_memo_counts"})
+        m_backend->fixture.backend.failNext(QStringLiteral("/rest/v1/rpc/") + QLatin1String(procedure), 1, 503,
+                                            Json{{"code", "503"}, {"message", "unavailable"}});
+
+    const QList<SharedSpace> spaces = load();
+    QCOMPARE(namesOf(spaces), (QStringList{"내 모임", "가족"}));
+    for (const SharedSpace& space : spaces) {
+        QCOMPARE(space.newMemoCount(), 0);
+        QCOMPARE(space.members().size(), 1);
+        QCOMPARE(space.members().first().userId(), m_userId);
+        QCOMPARE(space.members().first().displayName(), QStringLiteral("김하나"));
+        QCOMPARE(space.members().first().role(), space.role());
+    }
+    QVERIFY(spaces.first().isOwner());
 }
 
 void TestSupabaseSpaceRepository::createJoinLeaveAndInvite()
