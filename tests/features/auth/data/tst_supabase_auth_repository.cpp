@@ -227,6 +227,9 @@ void TestSupabaseAuthRepository::profileUpdateWithBlankNicknameRemovesIt()
 void TestSupabaseAuthRepository::accountDeletionIgnoresSignOutFailure()
 {
     signIn();
+    // A user without metadata still carries an (empty) map.
+    QVERIFY(m_repository->currentSession()->user().metadata().is_object());
+    QVERIFY(m_repository->currentSession()->user().metadata().empty());
     const QString userId = m_repository->currentSession()->user().id();
     m_backend->fixture.backend.failNext(QStringLiteral("/auth/v1/logout"), 1, 500, Json{{"msg", "logout unavailable"}});
     awaitTask(m_repository->deleteAccount({{QStringLiteral("space-1"), QStringLiteral("user-2")}}));
