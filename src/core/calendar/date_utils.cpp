@@ -1,0 +1,18 @@
+#include "core/calendar/date_utils.h"
+
+namespace orsel {
+
+DateTime dateOnly(const DateTime& time)
+{
+    const DateTime::Parts parts = time.parts();
+    return DateTime::local(parts.year, parts.month, parts.day);
+}
+
+bool isSameDate(const DateTime& a, const DateTime& b)
+{
+    const DateTime::Parts first = a.parts();
+    const DateTime::Parts second = b.parts();
+    return first.year == second.year && first.month == second.month && first.day == second.day;
+}
+
+}  // namespace orsel
