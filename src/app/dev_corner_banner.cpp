@@ -39,10 +39,7 @@ void DevCornerBanner::paintEvent(QPaintEvent*)
     const QRectF ribbon(-length / 2, -style.ribbonHeight / 2, length, style.ribbonHeight);
     painter.fillRect(ribbon, color(style.background));
     painter.setPen(color(style.text));
-    QFont font = appFont(style.textSize, QFont::Bold);
-    font.setPointSizeF(-1);
-    font.setPixelSize(qRound(style.textSize));
-    painter.setFont(font);
+    painter.setFont(appFont(style.textSize, QFont::Bold));
     painter.drawText(ribbon, Qt::AlignCenter, QStringLiteral("DEV"));
 }
 

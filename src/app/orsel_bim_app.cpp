@@ -7,6 +7,7 @@
 #include "core/platform/windows_shell.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/root_stack.h"
+#include "features/memos/presentation/memo_inbox_page.h"
 
 #include <QVBoxLayout>
 
@@ -24,11 +25,15 @@ QString OrselBimApp::title() const
 
 QWidget* OrselBimApp::buildHome() const
 {
-    // Without a backend client the home is the demonstration inbox. The backend path (the app
-    // gate with its repositories and store factory) comes with the sign-in screens.
-    auto* home = new QWidget;
-    home->setObjectName(QStringLiteral("emptyHome"));
-    return home;
+    // Without a backend client the home is the demonstration inbox over the page's own in-memory
+    // store. The backend path (the app gate with its repositories, preference stores and store
+    // factory builder) comes with the sign-in screens; the entry refuses a backend until then.
+    // The shared photo picker joins with it: until then the demonstration composer has none.
+    MemoInboxPageConfig config;
+    config.windowsShell = m_shell;
+    config.lifecycle = m_ports->lifecycle;
+    config.timers = m_ports->timers;
+    return new MemoInboxPage(std::move(config));
 }
 
 RootStack* OrselBimApp::build(QWidget* window) const
@@ -47,8 +52,10 @@ RootStack* OrselBimApp::build(QWidget* window) const
     if (m_shell)
         content = new WindowsDesktopLayout(m_shell, stack);
     layout->addWidget(content);
+    // Over the screens rather than the whole window, so the ribbon never hides the window's own
+    // close button in the title bar or the compact controls.
     if (m_isDevelopment)
-        new DevCornerBanner(window);
+        new DevCornerBanner(stack);
     return stack;
 }
 
