@@ -32,10 +32,8 @@ bool OverlayHost::finish(const QWidget* widget, QVariant result)
 {
     for (const QWidget* current = widget; current; current = current->parentWidget()) {
         if (auto* layer = qobject_cast<OverlayLayer*>(const_cast<QWidget*>(current))) {
-            if (auto* host = qobject_cast<OverlayHost*>(layer->parentWidget())) {
-                host->closeLayer(layer, std::move(result));
-                return true;
-            }
+            if (auto* host = qobject_cast<OverlayHost*>(layer->parentWidget()))
+                return host->closeLayer(layer, std::move(result));
         }
     }
     return false;
@@ -78,12 +76,12 @@ QWidget* OverlayHost::topContent() const
     return m_layers.back().layer->content();
 }
 
-void OverlayHost::closeLayer(OverlayLayer* layer, std::optional<QVariant> result)
+bool OverlayHost::closeLayer(OverlayLayer* layer, std::optional<QVariant> result)
 {
     const auto it =
         std::find_if(m_layers.begin(), m_layers.end(), [layer](const Entry& e) { return e.layer == layer; });
     if (it == m_layers.end())
-        return;
+        return false;
     // Taken out of the stack before anyone hears of it, so a re-entrant close is a no-op.
     Entry entry = std::move(*it);
     m_layers.erase(it);
@@ -95,6 +93,7 @@ void OverlayHost::closeLayer(OverlayLayer* layer, std::optional<QVariant> result
         hide();
     entry.result.complete(std::move(result));
     Q_EMIT layersChanged();
+    return true;
 }
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event)

@@ -32,7 +32,7 @@ public:
 
     // The host of the window that holds widget, or null.
     static OverlayHost* of(const QWidget* widget);
-    // Closes the layer that holds widget with result; false when widget is in no layer.
+    // Closes the layer that holds widget with result; false when widget is in no open layer.
     static bool finish(const QWidget* widget, QVariant result);
 
     PendingResult<QVariant> showDialog(QWidget* content, bool dismissible = true);
@@ -45,7 +45,8 @@ public:
     [[nodiscard]] int layerCount() const { return static_cast<int>(m_layers.size()); }
     [[nodiscard]] QWidget* topContent() const;
 
-    void closeLayer(OverlayLayer* layer, std::optional<QVariant> result);
+    // False when the layer was closed already.
+    bool closeLayer(OverlayLayer* layer, std::optional<QVariant> result);
 
 Q_SIGNALS:
     void layersChanged();

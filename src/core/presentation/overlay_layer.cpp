@@ -23,9 +23,10 @@ void OverlayLayer::placeContent()
     const QSize area = size();
     switch (m_kind) {
     case OverlayHost::Kind::dialog: {
-        const QSize hint = m_content->sizeHint().boundedTo(area);
-        const int width = qMax(hint.width(), qMin(m_content->minimumWidth(), area.width()));
-        const int height = m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : hint.height();
+        const QSize hint = m_content->sizeHint().expandedTo(m_content->minimumSize()).boundedTo(area);
+        const int width = hint.width();
+        const int height =
+            qMin(area.height(), m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : hint.height());
         m_content->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
         break;
     }
@@ -39,7 +40,7 @@ void OverlayLayer::placeContent()
     }
     case OverlayHost::Kind::menu: {
         const int margin = kOverlayStyle.menuScreenMargin;
-        const QSize hint = m_content->sizeHint();
+        const QSize hint = m_content->sizeHint().expandedTo(m_content->minimumSize());
         const int width = qMax(hint.width(), m_anchor.width());
         int x = qBound(margin, m_anchor.left(), qMax(margin, area.width() - width - margin));
         int y = m_anchor.bottom() + 1;
