@@ -1,5 +1,8 @@
 #include "core/platform/window_control_button.h"
 
+#include "core/async/start_without_waiting.h"
+#include "core/platform/windows_shell.h"
+
 #include <QPainter>
 
 namespace orsel {
@@ -64,6 +67,18 @@ void WindowControlButton::setHovered(bool hovered)
         return;
     m_hovered = hovered;
     update();
+}
+
+WindowControlButton* makeShellButton(QWidget* parent, const WindowButtonStyle& style, const QString& key,
+                                     QPointer<WindowsShell> shell,
+                                     std::function<QCoro::Task<>(WindowsShell&)> operation)
+{
+    auto* button = new WindowControlButton(style, key, parent);
+    QObject::connect(button, &QAbstractButton::clicked, button, [shell, operation = std::move(operation), key] {
+        if (shell)
+            startWithoutWaiting(operation(*shell), QStringLiteral("Window operation %1 failed: ").arg(key));
+    });
+    return button;
 }
 
 }  // namespace orsel

@@ -4,8 +4,14 @@
 #include "core/presentation/material_icons.h"
 
 #include <QAbstractButton>
+#include <QCoroTask>
+#include <QPointer>
+
+#include <functional>
 
 namespace orsel {
+
+class WindowsShell;
 
 // A window button of the drawn frame (title bar and compact controls): an icon on a background
 // that lights up under the pointer. Its label is the accessible name; it has no tooltip.
@@ -43,5 +49,11 @@ private:
     QRgb m_iconColor;
     bool m_hovered = false;
 };
+
+// A frame button that starts a shell operation on a click, without waiting for it; the frame
+// shows no failure of it.
+WindowControlButton* makeShellButton(QWidget* parent, const WindowButtonStyle& style, const QString& key,
+                                     QPointer<WindowsShell> shell,
+                                     std::function<QCoro::Task<>(WindowsShell&)> operation);
 
 }  // namespace orsel

@@ -245,12 +245,18 @@ void WindowsShell::onTrayMenuItemClick(int id)
 
 QCoro::Task<> WindowsShell::toggleCompact()
 {
+    co_await runSizeToggle(&WindowsShell::runCompactToggle);
+}
+
+QCoro::Task<> WindowsShell::runSizeToggle(QCoro::Task<> (WindowsShell::*toggle)(QPointer<WindowsShell>))
+{
+    // One size change at a time: a toggle arriving meanwhile is dropped, not queued.
     if (m_busy)
         co_return;
     m_busy = true;
     QPointer<WindowsShell> guard(this);
     try {
-        co_await runCompactToggle(guard);
+        co_await (this->*toggle)(guard);
     } catch (...) {
         if (guard)
             m_busy = false;
@@ -291,19 +297,7 @@ QCoro::Task<> WindowsShell::runCompactToggle(QPointer<WindowsShell> guard)
 
 QCoro::Task<> WindowsShell::toggleMaximizeWindow()
 {
-    if (m_busy)
-        co_return;
-    m_busy = true;
-    QPointer<WindowsShell> guard(this);
-    try {
-        co_await runMaximizeToggle(guard);
-    } catch (...) {
-        if (guard)
-            m_busy = false;
-        throw;
-    }
-    if (guard)
-        m_busy = false;
+    co_await runSizeToggle(&WindowsShell::runMaximizeToggle);
 }
 
 QCoro::Task<> WindowsShell::runMaximizeToggle(QPointer<WindowsShell> guard)

@@ -84,6 +84,7 @@ private:
     QCoro::Task<> hideToTray();
     QCoro::Task<> exitApplication();
     QCoro::Task<> onWindowClose();
+    QCoro::Task<> runSizeToggle(QCoro::Task<> (WindowsShell::*toggle)(QPointer<WindowsShell>));
     QCoro::Task<> runCompactToggle(QPointer<WindowsShell> guard);
     QCoro::Task<> runMaximizeToggle(QPointer<WindowsShell> guard);
     void listen(bool on);

@@ -1,6 +1,5 @@
 #include "core/platform/windows_title_bar.h"
 
-#include "core/async/start_without_waiting.h"
 #include "core/platform/title_bar_style.h"
 #include "core/platform/window_control_button.h"
 #include "core/platform/windows_shell.h"
@@ -54,29 +53,20 @@ WindowsTitleBar::WindowsTitleBar(WindowsShell* shell, QWidget* parent) : QWidget
     layout->setSpacing(0);
     layout->addWidget(new WindowsWindowDragArea(shell, makeBrand(this), this), 1);
 
-    auto* minimize = new WindowControlButton(style.button, QStringLiteral("windowMinimizeButton"), this);
+    auto* minimize = makeShellButton(this, style.button, QStringLiteral("windowMinimizeButton"), shell,
+                                     [](WindowsShell& s) { return s.minimizeWindow(); });
     minimize->setLabel(QStringLiteral("최소화"));
     minimize->setIcon(icons::kRemove, style.minimizeIconSize);
-    connect(minimize, &QAbstractButton::clicked, this, [this] {
-        if (m_shell)
-            startWithoutWaiting(m_shell->minimizeWindow(), QStringLiteral("Window minimize failed: "));
-    });
     layout->addWidget(minimize);
 
-    m_maximize = new WindowControlButton(style.button, QStringLiteral("windowMaximizeButton"), this);
-    connect(m_maximize, &QAbstractButton::clicked, this, [this] {
-        if (m_shell)
-            startWithoutWaiting(m_shell->toggleMaximizeWindow(), QStringLiteral("Window maximize failed: "));
-    });
+    m_maximize = makeShellButton(this, style.button, QStringLiteral("windowMaximizeButton"), shell,
+                                 [](WindowsShell& s) { return s.toggleMaximizeWindow(); });
     layout->addWidget(m_maximize);
 
-    auto* close = new WindowControlButton(style.closeButton, QStringLiteral("windowCloseButton"), this);
+    auto* close = makeShellButton(this, style.closeButton, QStringLiteral("windowCloseButton"), shell,
+                                  [](WindowsShell& s) { return s.requestClose(); });
     close->setLabel(QStringLiteral("닫기"));
     close->setIcon(icons::kClose, style.closeIconSize);
-    connect(close, &QAbstractButton::clicked, this, [this] {
-        if (m_shell)
-            startWithoutWaiting(m_shell->requestClose(), QStringLiteral("Window close failed: "));
-    });
     layout->addWidget(close);
 
     if (shell)

@@ -1,6 +1,5 @@
 #include "core/platform/windows_widget_controls.h"
 
-#include "core/async/start_without_waiting.h"
 #include "core/platform/title_bar_style.h"
 #include "core/platform/window_control_button.h"
 #include "core/platform/windows_shell.h"
@@ -20,30 +19,20 @@ WindowsWidgetControls::WindowsWidgetControls(WindowsShell* shell, QWidget* paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_pin = new WindowControlButton(style.compactButton, QStringLiteral("widgetPinButton"), this);
-    connect(m_pin, &QAbstractButton::clicked, this, [this] {
-        if (m_shell)
-            startWithoutWaiting(m_shell->setAlwaysOnTop(!m_shell->alwaysOnTop()),
-                                QStringLiteral("Always on top failed: "));
-    });
+    m_pin = makeShellButton(this, style.compactButton, QStringLiteral("widgetPinButton"), shell,
+                            [](WindowsShell& s) { return s.setAlwaysOnTop(!s.alwaysOnTop()); });
     layout->addWidget(m_pin);
 
-    auto* expand = new WindowControlButton(style.compactButton, QStringLiteral("widgetExpandButton"), this);
+    auto* expand = makeShellButton(this, style.compactButton, QStringLiteral("widgetExpandButton"), shell,
+                                   [](WindowsShell& s) { return s.toggleCompact(); });
     expand->setLabel(QStringLiteral("창 펼치기"));
     expand->setIcon(icons::kOpenInFull, style.compactIconSize);
-    connect(expand, &QAbstractButton::clicked, this, [this] {
-        if (m_shell)
-            startWithoutWaiting(m_shell->toggleCompact(), QStringLiteral("Compact window failed: "));
-    });
     layout->addWidget(expand);
 
-    auto* close = new WindowControlButton(style.compactButton, QStringLiteral("widgetCloseButton"), this);
+    auto* close = makeShellButton(this, style.compactButton, QStringLiteral("widgetCloseButton"), shell,
+                                  [](WindowsShell& s) { return s.requestClose(); });
     close->setLabel(QStringLiteral("닫기"));
     close->setIcon(icons::kClose, style.compactIconSize);
-    connect(close, &QAbstractButton::clicked, this, [this] {
-        if (m_shell)
-            startWithoutWaiting(m_shell->requestClose(), QStringLiteral("Window close failed: "));
-    });
     layout->addWidget(close);
 
     setFixedWidth(3 * style.compactButton.width);

@@ -1,3 +1,4 @@
+#include "core/presentation/awaited_outcome.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/overlay_host.h"
 #include "core/presentation/root_stack.h"
@@ -8,20 +9,9 @@
 #include <QVBoxLayout>
 
 using namespace orsel;
+using orsel::test::collect;
 
 namespace {
-
-// Shared with the coroutine, which may resume after the test's locals are gone.
-struct Outcome {
-    std::optional<QVariant> result;
-    bool done = false;
-};
-
-QCoro::Task<> collect(PendingResult<QVariant> pending, std::shared_ptr<Outcome> out)
-{
-    out->result = co_await pending;
-    out->done = true;
-}
 
 struct Window {
     QWidget window;
@@ -57,7 +47,7 @@ void TestNavigator::pushAwaitsThePoppedResult()
     Window w;
     Navigator* navigator = w.stack->navigator();
     auto* route = new QWidget;
-    auto result = std::make_shared<Outcome>();
+    auto result = std::make_shared<test::AwaitedOutcome>();
     auto task = collect(navigator->push(route), result);
     QCOMPARE(navigator->depth(), 2);
     QCOMPARE(navigator->currentRoute(), route);
@@ -84,7 +74,7 @@ void TestNavigator::backRequests()
     Window w;
     Navigator* navigator = w.stack->navigator();
     auto* route = new QLineEdit;
-    auto result = std::make_shared<Outcome>();
+    auto result = std::make_shared<test::AwaitedOutcome>();
     auto task = collect(navigator->push(route), result);
     auto sheet = w.stack->overlay()->showBottomSheet(new QWidget, OverlayHost::SheetHeight{200});
     const auto request = [&] {
@@ -120,8 +110,8 @@ void TestNavigator::guardsRefuseAndPopToFirstClosesAll()
     QCOMPARE(selection, 0);
     QVERIFY(!navigator->requestBack());  // nothing to pop under the first route
 
-    auto a = std::make_shared<Outcome>();
-    auto b = std::make_shared<Outcome>();
+    auto a = std::make_shared<test::AwaitedOutcome>();
+    auto b = std::make_shared<test::AwaitedOutcome>();
     auto taskA = collect(navigator->push(new QWidget), a);
     auto taskB = collect(navigator->push(new QWidget), b);
     navigator->popToFirst();

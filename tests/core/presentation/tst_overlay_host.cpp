@@ -1,3 +1,4 @@
+#include "core/presentation/awaited_outcome.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/overlay_host.h"
 #include "core/presentation/root_stack.h"
@@ -12,21 +13,9 @@
 #include <QVBoxLayout>
 
 using namespace orsel;
+using orsel::test::collect;
 
 namespace {
-
-// Awaits a layer's result into out, the way a screen would.
-// Shared with the coroutine, which may resume after the test's locals are gone.
-struct Outcome {
-    std::optional<QVariant> result;
-    bool done = false;
-};
-
-QCoro::Task<> collect(PendingResult<QVariant> pending, std::shared_ptr<Outcome> out)
-{
-    out->result = co_await pending;
-    out->done = true;
-}
 
 QCoro::Task<> collectConfirm(QWidget* context, ConfirmDialogOptions options, std::shared_ptr<std::optional<bool>> out)
 {
@@ -77,7 +66,7 @@ void TestOverlayHost::dialogResultAndDismissal()
 
     auto* content = sized(200, 100);
     auto* button = new QPushButton(QStringLiteral("확인"), content);
-    auto result = std::make_shared<Outcome>();
+    auto result = std::make_shared<test::AwaitedOutcome>();
     auto task = collect(host->showDialog(content), result);
     QCOMPARE(host->layerCount(), 1);
     QVERIFY(host->isVisible());
@@ -101,7 +90,7 @@ void TestOverlayHost::dialogResultAndDismissal()
 
 void TestOverlayHost::abandonedLayersCompleteEmpty()
 {
-    auto result = std::make_shared<Outcome>();
+    auto result = std::make_shared<test::AwaitedOutcome>();
     QCoro::Task<> task;
     {
         QWidget window;
@@ -142,7 +131,7 @@ void TestOverlayHost::bottomSheetHeightsAndDragDismissal()
     if (fixed > 0)
         height.fixed = fixed;
     height.fraction = fraction;
-    auto result = std::make_shared<Outcome>();
+    auto result = std::make_shared<test::AwaitedOutcome>();
     auto task = collect(host->showBottomSheet(sheet, height), result);
     QCOMPARE(sheet->height(), expectedHeight);
     QCOMPARE(sheet->geometry().bottom(), 719);
@@ -166,7 +155,7 @@ void TestOverlayHost::menuOpensUnderItsAnchorInsideTheHost()
     auto* host = new OverlayHost(&window);
     window.show();
     auto* menu = sized(260, 200);
-    auto result = std::make_shared<Outcome>();
+    auto result = std::make_shared<test::AwaitedOutcome>();
     auto task = collect(host->showMenu(menu, QRect(300, 40, 100, 20)), result);
     QCOMPARE(menu->y(), 60);
     QVERIFY(menu->geometry().right() <= 420 - 8);
