@@ -2,16 +2,6 @@
 
 #include "app/orsel_bim_app.h"
 #include "core/async/start_without_waiting.h"
-#include "core/config/app_config.h"
-#include "core/platform/platform_ports.h"
-#include "core/platform/qt_app_lifecycle.h"
-#include "core/platform/qt_clipboard.h"
-#include "core/platform/qt_process_launcher.h"
-#include "core/platform/qt_screen_info.h"
-#include "core/platform/qt_system_tray.h"
-#include "core/platform/qt_timer_factory.h"
-#include "core/platform/qt_url_launcher.h"
-#include "core/platform/qt_window_manager.h"
 #include "core/platform/windows_shell.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/brand_artwork.h"
@@ -21,43 +11,24 @@
 #include <QLocale>
 #include <QTextStream>
 
-#include <memory>
-
 namespace orsel {
-namespace {
 
-// Everything the entry creates lives here until the event loop ends.
-struct Application {
-    QWidget window;
-    QtWindowManager windowManager{&window};
-    QtSystemTray tray;
-    QtScreenInfo screenInfo;
-    QtUrlLauncher urlLauncher;
-    QtProcessLauncher processLauncher;
-    QtClipboard clipboard;
-    QtAppLifecycle lifecycle{&window};
-    QtTimerFactory timers;
-    PlatformPorts ports;
-    std::unique_ptr<WindowsShell> shell;
-    std::unique_ptr<OrselBimApp> root;
-
-    Application()
-    {
-        window.setObjectName(QStringLiteral("mainWindow"));
-        ports = PlatformPorts{&windowManager,   &tray,      &screenInfo, &urlLauncher,
-                              &processLauncher, &clipboard, &lifecycle,  &timers};
-    }
-};
-
-QCoro::Task<> start(Application& app, AppConfig config)
+ApplicationServices::ApplicationServices() : windowManager(&window), lifecycle(&window)
 {
-    app.shell = co_await WindowsShell::initialize(WindowsShell::Ports{
-        &app.windowManager, &app.tray, &app.screenInfo, QDir::tempPath(), [] { return trayIconAsset(); }});
-    app.root = std::make_unique<OrselBimApp>(app.shell.get(), app.ports, config.isDevelopment());
-    app.root->build(&app.window);
+    window.setObjectName(QStringLiteral("mainWindow"));
+    ports = PlatformPorts{&windowManager,   &tray,      &screenInfo, &urlLauncher,
+                          &processLauncher, &clipboard, &lifecycle,  &timers};
 }
 
-}  // namespace
+ApplicationServices::~ApplicationServices() = default;
+
+QCoro::Task<> ApplicationServices::start(AppConfig config)
+{
+    shell = co_await WindowsShell::initialize(
+        WindowsShell::Ports{&windowManager, &tray, &screenInfo, QDir::tempPath(), [] { return trayIconAsset(); }});
+    root = std::make_unique<OrselBimApp>(shell.get(), ports, config.isDevelopment());
+    root->build(&window);
+}
 
 int runApplication()
 {
@@ -85,8 +56,8 @@ int runApplication()
     }
 
     applyAppTheme(qtApplication, buildAppTheme());
-    Application app;
-    startWithoutWaiting(start(app, *config), QStringLiteral("Start-up failed: "));
+    ApplicationServices services;
+    startWithoutWaiting(services.start(*config), QStringLiteral("Start-up failed: "));
     return QApplication::exec();
 }
 

@@ -34,7 +34,7 @@ QWidget* makeBrand(QWidget* parent)
     auto* name = new QLabel(QStringLiteral("오르셀빔"), brand);
     name->setObjectName(QStringLiteral("windowsTitleName"));
     name->setFont(appFont(style.nameSize, QFont::DemiBold));
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(color(colors::kWindowIcon).name()));
+    setTextColor(name, colors::kWindowIcon);
     layout->addWidget(name);
     layout->addStretch(1);
     return brand;

@@ -4,6 +4,7 @@
 #include "core/presentation/material_icons.h"
 
 #include <QApplication>
+#include <QWidget>
 
 namespace orsel {
 namespace {
@@ -64,6 +65,14 @@ QFont appFont(qreal pixelSize, QFont::Weight weight)
     font.setPixelSize(qMax(1, qRound(pixelSize)));
     font.setWeight(weight);
     return font;
+}
+
+void setTextColor(QWidget* widget, QRgb rgba)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, color(rgba));
+    widget->setPalette(palette);
 }
 
 AppTheme buildAppTheme()

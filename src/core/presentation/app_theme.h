@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QPalette>
 #include <QString>
 
 class QApplication;
+class QWidget;
 
 namespace orsel {
 
@@ -21,6 +23,10 @@ struct AppTheme {
 
 // A font of the application family at a pixel size and weight.
 [[nodiscard]] QFont appFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+
+// Gives a label or button its text colour through the palette; cheaper than a style sheet of its
+// own, which makes every such widget restyle itself on its own.
+void setTextColor(QWidget* widget, QRgb rgba);
 
 [[nodiscard]] AppTheme buildAppTheme();
 

@@ -31,7 +31,7 @@ MessageBarHost::MessageBarHost(MessageBarModel* model, QWidget* parent) : QWidge
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setFont(appFont(style.textSize));
-    m_text->setStyleSheet(QStringLiteral("color: %1;").arg(color(style.text).name()));
+    setTextColor(m_text, style.text);
     layout->addWidget(m_text, 1);
 
     m_action = new QPushButton(this);

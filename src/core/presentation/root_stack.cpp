@@ -15,12 +15,17 @@ RootStack::RootStack(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("rootStack"));
     m_navigator = new Navigator(this);
     m_messageBars = new MessageBarModel(this);
-    m_messageBarHost = new MessageBarHost(m_messageBars, this);
     m_overlay = new OverlayHost(this);
-    // Message bars stay readable above an open sheet or dialog.
-    m_messageBarHost->raise();
-    connect(m_overlay, &OverlayHost::layersChanged, m_messageBarHost, [this] {
-        if (m_messageBarHost->isVisible())
+    // The display is made when the first message arrives, which keeps it off the start-up path.
+    connect(m_messageBars, &MessageBarModel::currentChanged, this, [this] {
+        if (!m_messageBarHost && m_messageBars->current())
+            m_messageBarHost = new MessageBarHost(m_messageBars, this);
+        // Message bars stay readable above an open sheet or dialog.
+        if (m_messageBarHost && m_messageBarHost->isVisible())
+            m_messageBarHost->raise();
+    });
+    connect(m_overlay, &OverlayHost::layersChanged, this, [this] {
+        if (m_messageBarHost && m_messageBarHost->isVisible())
             m_messageBarHost->raise();
     });
     new BackRequestFilter(this, m_navigator, m_overlay);

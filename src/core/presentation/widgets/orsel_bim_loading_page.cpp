@@ -50,7 +50,7 @@ OrselBimLoadingPage::OrselBimLoadingPage(QString message, QWidget* parent) : QWi
     text->setTextFormat(Qt::PlainText);
     text->setText(message);
     text->setFont(appFont(style.messageSize));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(color(style.messageColor).name()));
+    setTextColor(text, style.messageColor);
     text->setAlignment(Qt::AlignHCenter);
     layout->addWidget(text);
     layout->addSpacing(style.messageGap);

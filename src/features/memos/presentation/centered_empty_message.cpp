@@ -20,7 +20,7 @@ CenteredEmptyMessage::CenteredEmptyMessage(const QString& message, QWidget* pare
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setFont(appFont(style.emptyMessageSize));
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(color(style.mutedText).name()));
+    setTextColor(m_label, style.mutedText);
     layout->addWidget(m_label, 1);
 }
 

@@ -75,7 +75,7 @@ OrselBimConfirmDialog::OrselBimConfirmDialog(const ConfirmDialogOptions& options
     title->setText(options.title);
     title->setWordWrap(true);
     title->setFont(appFont(style.titleSize, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(color(style.title).name()));
+    setTextColor(title, style.title);
     header->addWidget(title, 1);
     layout->addLayout(header);
 
@@ -86,7 +86,7 @@ OrselBimConfirmDialog::OrselBimConfirmDialog(const ConfirmDialogOptions& options
     message->setText(options.message);
     message->setWordWrap(true);
     message->setFont(appFont(style.messageSize));
-    message->setStyleSheet(QStringLiteral("color: %1;").arg(color(style.message).name()));
+    setTextColor(message, style.message);
     layout->addWidget(message);
 
     layout->addSpacing(style.buttonGap);

@@ -25,7 +25,7 @@ TodayLine::TodayLine(const DateTime& date, QWidget* parent) : QWidget(parent)
 
     m_text = new QLabel(this);
     m_text->setFont(appFont(style.todayLineTextSize, QFont::Medium));
-    m_text->setStyleSheet(QStringLiteral("color: %1;").arg(color(style.mutedText).name()));
+    setTextColor(m_text, style.mutedText);
     layout->addWidget(m_text);
     layout->addStretch(1);
     setDate(date);
