@@ -74,8 +74,14 @@ MemoInboxPage::~MemoInboxPage()
         disconnect(m_ownedController.get(), nullptr, this, nullptr);
         m_ownedController->dispose();
     }
-    if (m_shareReceiver)
-        startWithoutWaiting(m_shareReceiver->dispose(), QStringLiteral("Share receiver could not be released: "));
+    // The receiver goes with its own release, which may finish after the page is gone.
+    if (m_shareReceiver) {
+        startWithoutWaiting(
+            [](std::unique_ptr<MethodChannelShareReceiver> receiver) -> QCoro::Task<> {
+                co_await receiver->dispose();
+            }(std::move(m_shareReceiver)),
+            QStringLiteral("Share receiver could not be released: "));
+    }
 }
 
 void MemoInboxPage::start()
