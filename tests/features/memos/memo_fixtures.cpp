@@ -9,25 +9,18 @@ DateTime fixtureTime(qint64 secondsLater)
 
 MemoFields openMemoFields(const QString& id, double sortOrder)
 {
-    const QString author = QStringLiteral("partner");
-    return MemoFields{
-        .id = id,
-        .authorId = author,
-        .authorName = QStringLiteral("아내"),
-        .content = QStringLiteral("장보기 🛒"),
-        .createdAt = fixtureTime(),
-        .dueOn = std::nullopt,
-        .remindAt = std::nullopt,
-        .seenAt = {},
-        .doneAt = std::nullopt,
-        .doneBy = std::nullopt,
-        .items = {},
-        .attachments = {},
-        .sortOrder = sortOrder,
-        .activityAt = fixtureTime(),
-        .activityBy = author,
-        .activityId = id,
-    };
+    return Memo::createNew({
+                               .id = id,
+                               .authorId = QStringLiteral("partner"),
+                               .authorName = QStringLiteral("아내"),
+                               .content = QStringLiteral("장보기 🛒"),
+                               .createdAt = fixtureTime(),
+                               .dueOn = std::nullopt,
+                               .remindAt = std::nullopt,
+                               .attachments = {},
+                               .sortOrder = sortOrder,
+                           })
+        ->fields();
 }
 
 MemoItem checklistItem(const QString& id, const QString& authorId, OptionalDateTime doneAt)

@@ -10,7 +10,7 @@ namespace orsel {
 
 namespace {
 
-const QString kUserId = QStringLiteral("me");
+const QString kUserId = QString::fromLatin1(Memo::kLocalUserId);
 const QString kUserName = QStringLiteral("나");
 
 QString microsecondsText(const DateTime& now)
@@ -66,26 +66,18 @@ std::unique_ptr<MemoController> MemoController::demo(Clock clock)
     QList<MemoPtr> memos;
     for (const DemoMemo& sample : samples) {
         const QString id = QString::fromLatin1(sample.id);
-        const DateTime createdAt = now.addSeconds(-sample.secondsAgo);
-        memos.append(Memo::create(MemoFields{
+        memos.append(Memo::createNew({
             .id = id,
             .authorId = sample.authorId,
             .authorName = sample.authorName,
             .content = sample.content,
-            .createdAt = createdAt,
+            .createdAt = now.addSeconds(-sample.secondsAgo),
             // The car tax falls due at the end of August whether or not that day has passed.
             .dueOn =
                 id == QLatin1String("demo-2") ? OptionalDateTime(DateTime::local(now.year(), 8, 31)) : std::nullopt,
             .remindAt = std::nullopt,
-            .seenAt = {},
-            .doneAt = std::nullopt,
-            .doneBy = std::nullopt,
-            .items = {},
             .attachments = {},
             .sortOrder = 0.0,
-            .activityAt = createdAt,
-            .activityBy = sample.authorId,
-            .activityId = id,
         }));
     }
     return std::make_unique<MemoController>(std::move(memos), std::move(clock));
@@ -139,7 +131,7 @@ QCoro::Task<> MemoController::addMemo(NewMemo memo)
         if (!each->isDone())
             top = std::max(top, each->sortOrder());
     }
-    m_memos.prepend(Memo::create(MemoFields{
+    m_memos.prepend(Memo::createNew({
         .id = id,
         .authorId = kUserId,
         .authorName = kUserName,
@@ -147,15 +139,8 @@ QCoro::Task<> MemoController::addMemo(NewMemo memo)
         .createdAt = now,
         .dueOn = localMidnight(memo.dueOn),
         .remindAt = memo.remindAt,
-        .seenAt = {},
-        .doneAt = std::nullopt,
-        .doneBy = std::nullopt,
-        .items = {},
         .attachments = std::move(attachments),
         .sortOrder = top + kMemoSortSpacing,
-        .activityAt = now,
-        .activityBy = kUserId,
-        .activityId = id,
     }));
     notifyListeners();
 }

@@ -58,6 +58,31 @@ MemoPtr Memo::create(MemoFields fields)
     return std::make_shared<const Memo>(Key{}, std::move(fields));
 }
 
+MemoPtr Memo::createNew(NewMemoFields fields)
+{
+    const DateTime createdAt = fields.createdAt;
+    const QString authorId = fields.authorId;
+    const QString id = fields.id;
+    return create(MemoFields{
+        .id = std::move(fields.id),
+        .authorId = std::move(fields.authorId),
+        .authorName = std::move(fields.authorName),
+        .content = std::move(fields.content),
+        .createdAt = fields.createdAt,
+        .dueOn = fields.dueOn,
+        .remindAt = fields.remindAt,
+        .seenAt = {},
+        .doneAt = std::nullopt,
+        .doneBy = std::nullopt,
+        .items = {},
+        .attachments = std::move(fields.attachments),
+        .sortOrder = fields.sortOrder,
+        .activityAt = createdAt,
+        .activityBy = authorId,
+        .activityId = id,
+    });
+}
+
 QList<MemoItem> Memo::checklistItems() const
 {
     QList<MemoItem> result;

@@ -43,6 +43,19 @@ struct MemoFields {
     QString activityId;
 };
 
+// What a new memo is made of; everything else starts empty, and the creation is its first activity.
+struct NewMemoFields {
+    QString id;
+    QString authorId;
+    QString authorName;
+    QString content;
+    DateTime createdAt;
+    OptionalDateTime dueOn;
+    OptionalDateTime remindAt;
+    QList<MemoAttachment> attachments;
+    double sortOrder = 0.0;
+};
+
 // What Memo::update replaces.
 struct MemoContentUpdate {
     QList<MemoAttachment> attachments;
@@ -63,6 +76,8 @@ public:
     Memo(Key, MemoFields fields) : m_fields(std::move(fields)) {}
 
     [[nodiscard]] static MemoPtr create(MemoFields fields);
+    // Not seen, not done, no items, activity (createdAt, authorId, id).
+    [[nodiscard]] static MemoPtr createNew(NewMemoFields fields);
 
     [[nodiscard]] const MemoFields& fields() const { return m_fields; }
     [[nodiscard]] const QString& id() const { return m_fields.id; }
