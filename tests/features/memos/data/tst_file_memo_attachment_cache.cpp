@@ -151,6 +151,12 @@ QCoro::Task<PathResult> catching(QCoro::Task<PathResult> task, QString* error)
     }
 }
 
+// Starts a resolution that the test does not wait for; out is set when it ends.
+QCoro::Task<> resolveInto(FileMemoAttachmentCache& cache, MemoAttachment attachment, std::optional<PathResult>& out)
+{
+    out = co_await cache.resolve(std::move(attachment));
+}
+
 QCoro::Task<QString> catchingVoid(QCoro::Task<> task)
 {
     try {
@@ -199,6 +205,18 @@ private:
     {
         const QString error = QCoro::waitFor(catchingVoid(std::move(task)));
         QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // "clear", "space <id>" or "path <storage path>".
+    void evict(const QString& eviction)
+    {
+        const QString argument = eviction.section(u' ', 1);
+        if (eviction == u"clear")
+            awaitDone(m_cache->clear());
+        else if (eviction.startsWith(u"space"))
+            awaitDone(m_cache->evictSpace(argument));
+        else
+            awaitDone(m_cache->evictStoragePath(argument));
     }
 
     // Where the cache files a photo, found by caching a copy in a scratch cache of another user.
@@ -311,21 +329,20 @@ private Q_SLOTS:
         QVERIFY(!m_cache->findSync(attachment));
 
         m_downloads->hold();
-        PathResult resolved;
-        auto running = [](FileMemoAttachmentCache& cache, MemoAttachment a, PathResult& out) -> QCoro::Task<> {
-            out = co_await cache.resolve(a);
-        }(*m_cache, attachment, resolved);
+        std::optional<PathResult> resolved;
+        auto running = resolveInto(*m_cache, attachment, resolved);
         QTRY_COMPARE(m_downloads->waitingCount(), 1);
         QVERIFY(!m_cache->findSync(attachment));
         m_downloads->release();
         QTRY_VERIFY(resolved.has_value());
-        QCOMPARE(m_cache->findSync(attachment), resolved);
+        QVERIFY(resolved->has_value());
+        QCOMPARE(m_cache->findSync(attachment), *resolved);
 
         // The next run finds the file on disk without waiting.
         FakeDownloadClient nextRunDownloads;
         const auto nextRun = makeCache(QStringLiteral("7d6780e4032b48f2"), nextRunDownloads);
-        QCOMPARE(nextRun->findSync(attachment), resolved);
-        QFile::remove(*resolved);
+        QCOMPARE(nextRun->findSync(attachment), *resolved);
+        QFile::remove(**resolved);
         QVERIFY(!m_cache->findSync(attachment));
         QVERIFY(!nextRun->findSync(attachment));
     }
@@ -448,19 +465,18 @@ private Q_SLOTS:
         m_downloads->setAnswer(QUrl(QStringLiteral("https://x/1")), {200, "first"});
         m_downloads->setAnswer(QUrl(QStringLiteral("https://x/2")), {200, "second"});
         m_downloads->hold();
-        std::array<PathResult, 2> results;
-        const auto resolveInto = [](FileMemoAttachmentCache& cache, MemoAttachment a,
-                                    PathResult& out) -> QCoro::Task<> { out = co_await cache.resolve(a); };
+        std::array<std::optional<PathResult>, 2> results;
         auto one = resolveInto(*m_cache, first, results[0]);
         auto two = resolveInto(*m_cache, second, results[1]);
         QTRY_COMPARE(m_downloads->waitingCount(), 1);
         m_downloads->release();
         QTRY_VERIFY(results[0].has_value() && results[1].has_value());
-        QCOMPARE(results[1], results[0]);
+        QVERIFY(results[0]->has_value());
+        QCOMPARE(*results[1], *results[0]);
         QCOMPARE(m_downloads->requests(), QList<QUrl>{QUrl(QStringLiteral("https://x/1"))});
-        QCOMPARE(readAll(*results[0]), QByteArray("first"));
+        QCOMPARE(readAll(**results[0]), QByteArray("first"));
         // Once done, a new resolution finds the file instead of downloading again.
-        QCOMPARE(await(m_cache->resolve(second)), results[0]);
+        QCOMPARE(await(m_cache->resolve(second)), *results[0]);
         QCOMPARE(m_downloads->requests().size(), 1);
     }
 
@@ -653,19 +669,9 @@ private Q_SLOTS:
         m_downloads->setAnswer(QUrl(*attachment.downloadUrl), {200, "photo"});
         m_downloads->hold();
         std::optional<PathResult> resolved;
-        auto running = [](FileMemoAttachmentCache& cache, MemoAttachment a,
-                          std::optional<PathResult>& out) -> QCoro::Task<> {
-            out = co_await cache.resolve(a);
-        }(*m_cache, attachment, resolved);
+        auto running = resolveInto(*m_cache, attachment, resolved);
         QTRY_COMPARE(m_downloads->waitingCount(), 1);
-
-        const QString argument = eviction.section(u' ', 1);
-        if (eviction == u"clear")
-            awaitDone(m_cache->clear());
-        else if (eviction.startsWith(u"space"))
-            awaitDone(m_cache->evictSpace(argument));
-        else
-            awaitDone(m_cache->evictStoragePath(argument));
+        evict(eviction);
         m_downloads->release();
         QTRY_VERIFY(resolved.has_value());
 
@@ -679,8 +685,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("eviction");
         QTest::newRow("clear") << QStringLiteral("clear");
-        QTest::newRow("its space") << QStringLiteral("space");
-        QTest::newRow("its path") << QStringLiteral("path");
+        QTest::newRow("its space") << QStringLiteral("space s");
+        QTest::newRow("its path") << QStringLiteral("path s/m/p.jpg");
     }
 
     void evictionDuringALocalCopyLeavesNothing()
@@ -691,16 +697,8 @@ private Q_SLOTS:
             photo(QStringLiteral("s/m/p.jpg")), localPhoto(QStringLiteral("big.jpg"), QByteArray(4 << 20, 'x')));
         for (int round = 0; round < 5; ++round) {
             std::optional<PathResult> resolved;
-            auto running = [](FileMemoAttachmentCache& cache, MemoAttachment a,
-                              std::optional<PathResult>& out) -> QCoro::Task<> {
-                out = co_await cache.resolve(a);
-            }(*m_cache, attachment, resolved);
-            if (eviction == u"clear")
-                awaitDone(m_cache->clear());
-            else if (eviction == u"space")
-                awaitDone(m_cache->evictSpace(QStringLiteral("s")));
-            else
-                awaitDone(m_cache->evictStoragePath(attachment.storagePath));
+            auto running = resolveInto(*m_cache, attachment, resolved);
+            evict(eviction);
             QTRY_VERIFY(resolved.has_value());
             QVERIFY(!resolved->has_value());
             QCOMPARE(filesBelow(m_cache->userFolder()), QStringList());
