@@ -1,9 +1,12 @@
 #include "core/platform/file_dialog.h"
 
 #include <QApplication>
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QFileDialog>
 #include <QPointer>
+#include <QPromise>
+
+#include <memory>
 
 namespace orsel {
 
@@ -16,13 +19,27 @@ QCoro::Task<QStringList> QtFileDialog::openFiles(OpenFilesRequest request)
     // label keeps its own form.
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setNameFilter(request.filterLabel + QStringLiteral(" (") + request.patterns.join(u' ') + u')');
-    dialog->open();
 
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    if (dialog == nullptr)
-        co_return QStringList();
-    const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
-    dialog->deleteLater();
+    // The dialog may also go with its parent window before it is answered; that counts as cancelled.
+    auto answer = std::make_shared<QPromise<QStringList>>();
+    answer->start();
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [answer, dialog](int result) {
+        if (answer->future().isFinished())
+            return;
+        answer->addResult(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
+        answer->finish();
+    });
+    QObject::connect(dialog, &QObject::destroyed, [answer] {
+        if (answer->future().isFinished())
+            return;
+        answer->addResult(QStringList());
+        answer->finish();
+    });
+    QFuture<QStringList> chosen = answer->future();
+    dialog->open();
+    const QStringList files = co_await chosen;
+    if (dialog != nullptr)
+        dialog->deleteLater();
     co_return files;
 }
 

@@ -321,16 +321,17 @@ private Q_SLOTS:
     void qtDialogAnswersTheChosenFiles_data()
     {
         QTest::addColumn<bool>("multipleFiles");
-        QTest::addColumn<bool>("accept");
-        QTest::newRow("one file") << false << true;
-        QTest::newRow("several files") << true << true;
-        QTest::newRow("cancelled") << true << false;
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("one file") << false << "accept";
+        QTest::newRow("several files") << true << "accept";
+        QTest::newRow("cancelled") << true << "reject";
+        QTest::newRow("closed with its window") << false << "delete";
     }
 
     void qtDialogAnswersTheChosenFiles()
     {
         QFETCH(bool, multipleFiles);
-        QFETCH(bool, accept);
+        QFETCH(QString, answer);
         const QString photo = chosenFile(QStringLiteral("사진.png"));
         QtFileDialog adapter;
         std::optional<QStringList> chosen;
@@ -347,14 +348,16 @@ private Q_SLOTS:
         QCOMPARE(dialog->fileMode(), multipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         QCOMPARE(dialog->nameFilters(), QStringList{"Files (*.jpg,*.jpeg,*.png,*.webp) (*.jpg *.png)"});
         QVERIFY(dialog->testOption(QFileDialog::HideNameFilterDetails));
-        if (accept) {
+        if (answer == u"accept") {
             dialog->selectFile(photo);
             static_cast<QDialog*>(dialog)->accept();
-        } else {
+        } else if (answer == u"reject") {
             dialog->reject();
+        } else {
+            delete dialog;
         }
         QTRY_VERIFY(chosen.has_value());
-        QCOMPARE(*chosen, accept ? QStringList{photo} : QStringList());
+        QCOMPARE(*chosen, answer == u"accept" ? QStringList{photo} : QStringList());
     }
 };
 
