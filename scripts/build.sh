@@ -19,4 +19,7 @@ build="$root/build/$flavour"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja "${args[@]}" "$@"
 fi
-cmake --build "$build" --parallel "$(nproc)"
+# Headers added since the last build are globbed in by CMake, but moc only looks again when its
+# stamp is gone; it regenerates nothing that did not change.
+find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
+cmake --build "$build" --parallel "${ORSEL_BUILD_JOBS:-$(nproc)}"

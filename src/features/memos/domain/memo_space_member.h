@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace orsel {
+
+// A member of the current space as the memo screens show it.
+struct MemoSpaceMember {
+    QString userId;
+    QString displayName;
+    bool isCurrentUser = false;
+    bool isOwner = false;
+};
+
+}  // namespace orsel
