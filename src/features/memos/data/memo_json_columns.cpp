@@ -68,4 +68,54 @@ Json backendAttachmentObject(const Json& photo)
     return reduced;
 }
 
+std::optional<MemoItem> memoItemFromJson(const Json& object)
+{
+    const std::optional<QString> id = jsonString(object, "id");
+    const std::optional<QString> content = jsonString(object, "content");
+    const std::optional<QString> createdText = jsonString(object, "created_at");
+    const OptionalDateTime createdAt = createdText ? DateTime::parse(*createdText) : std::nullopt;
+    if (!id || !content || !createdAt)
+        return std::nullopt;
+    const std::optional<QString> doneText = jsonString(object, "done_at");
+    return MemoItem{.id = *id,
+                    .content = *content,
+                    .authorId = jsonStringOr(object, "author_id", kDeletedUserId),
+                    .createdAt = *createdAt,
+                    .doneAt = doneText ? DateTime::parse(*doneText) : std::nullopt,
+                    .doneBy = jsonString(object, "done_by")};
+}
+
+std::optional<MemoAttachment> memoAttachmentFromJson(const Json& object)
+{
+    const std::optional<QString> id = jsonString(object, "id");
+    if (!id)
+        return std::nullopt;
+    return MemoAttachment{.id = *id,
+                          .fileName = jsonStringOr(object, "file_name", QStringLiteral("사진")),
+                          .contentType = jsonStringOr(object, "content_type", QStringLiteral("image/jpeg")),
+                          .storagePath = jsonStringOr(object, "storage_path", QString()),
+                          .localPath = jsonString(object, "local_path"),
+                          .downloadUrl = jsonString(object, "download_url")};
+}
+
+QList<MemoItem> memoItemsFromJson(const QString& text)
+{
+    QList<MemoItem> items;
+    for (const Json& object : decodeJsonObjects(text)) {
+        if (std::optional<MemoItem> item = memoItemFromJson(object))
+            items.append(std::move(*item));
+    }
+    return items;
+}
+
+QList<MemoAttachment> memoAttachmentsFromJson(const QString& text)
+{
+    QList<MemoAttachment> attachments;
+    for (const Json& object : decodeJsonObjects(text)) {
+        if (std::optional<MemoAttachment> attachment = memoAttachmentFromJson(object))
+            attachments.append(std::move(*attachment));
+    }
+    return attachments;
+}
+
 }  // namespace orsel

@@ -77,7 +77,7 @@ private Q_SLOTS:
         QTest::newRow("delete keeps only backend photo fields")
             << toJsonText(deletePayload(
                    at,
-                   Json::array({photo(R"({"local_path":"/home/u/x.jpg","id":"a","download_url":"https://signed",)"
+                   Json::array({photo(R"({"local_path":"/home/u/x.jpg","id":"a","download_url":"signed-address",)"
                                       R"("file_name":"x.jpg","storage_path":"s/m/a.jpg","content_type":"image/png"})"),
                                 photo(R"({"id":"b"})"), 7})))
             << QStringLiteral(
@@ -166,6 +166,46 @@ private Q_SLOTS:
                                        DateTime::utc(2026, 3, 8, 1), QStringLiteral("v")})),
             QStringLiteral(R"({"id":"i","content":"","author_id":"u","created_at":"2026-03-07T00:00:00.000Z",)"
                            R"("done_at":"2026-03-08T01:00:00.000Z","done_by":"v"})"));
+    }
+
+    void readsItemsWithTheirDefaults()
+    {
+        const QList<MemoItem> items = memoItemsFromJson(QString::fromUtf8(
+            R"([{"id":"m","content":"장보기 🛒","author_id":"u","created_at":"2026-03-07T00:00:00.000Z","done_at":null,"done_by":null},)"
+            R"({"id":"a","content":"","author_id":null,"created_at":"2026-03-07T09:00:00","done_at":"2026-03-08T01:00:00.000Z","done_by":"v"},)"
+            R"({"id":"no time","content":"x"},{"id":"bad time","content":"x","created_at":"어제"},{"content":"no id","created_at":"2026-03-07"},)"
+            R"({"id":"b","content":"우유","created_at":"2026-03-07T00:00:00.000Z","done_at":"언젠가"}])"));
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(0).content, QStringLiteral("장보기 🛒"));
+        QCOMPARE(items.at(0).authorId, QStringLiteral("u"));
+        QCOMPARE(items.at(0).createdAt, DateTime::utc(2026, 3, 7));
+        QVERIFY(!items.at(0).doneAt && !items.at(0).doneBy);
+        QCOMPARE(items.at(1).authorId, QStringLiteral("__deleted_user__"));
+        QCOMPARE(items.at(1).content, QString());
+        QCOMPARE(items.at(1).createdAt, DateTime::local(2026, 3, 7, 9));
+        QCOMPARE(items.at(1).doneAt, OptionalDateTime(DateTime::utc(2026, 3, 8, 1)));
+        QCOMPARE(items.at(1).doneBy, std::optional(QStringLiteral("v")));
+        QCOMPARE(items.at(2).authorId, QStringLiteral("__deleted_user__"));
+        QVERIFY(!items.at(2).doneAt);
+    }
+
+    void readsPhotosWithTheirDefaults()
+    {
+        const QList<MemoAttachment> photos = memoAttachmentsFromJson(QString::fromUtf8(
+            R"([{"id":"a","file_name":"강아지.png","content_type":"image/png","storage_path":"s/m/a.png","local_path":"/c/a.png",)"
+            R"("download_url":"signed-address"},{"id":"b","file_name":null,"content_type":null,"storage_path":null},)"
+            R"({"file_name":"no id"},"x"])"));
+        QCOMPARE(photos.size(), 2);
+        QCOMPARE(photos.at(0).fileName, QStringLiteral("강아지.png"));
+        QCOMPARE(photos.at(0).contentType, QStringLiteral("image/png"));
+        QCOMPARE(photos.at(0).storagePath, QStringLiteral("s/m/a.png"));
+        QCOMPARE(photos.at(0).localPath, std::optional(QStringLiteral("/c/a.png")));
+        QCOMPARE(photos.at(0).downloadUrl, std::optional(QStringLiteral("signed-address")));
+        QCOMPARE(photos.at(1).fileName, QStringLiteral("사진"));
+        QCOMPARE(photos.at(1).contentType, QStringLiteral("image/jpeg"));
+        QCOMPARE(photos.at(1).storagePath, QString());
+        QVERIFY(!photos.at(1).localPath && !photos.at(1).downloadUrl);
+        QVERIFY(memoAttachmentsFromJson(QStringLiteral("not json")).isEmpty());
     }
 
     void storagePathExtension_data()
