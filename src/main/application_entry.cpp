@@ -1,13 +1,64 @@
 #include "main/application_entry.h"
 
+#include "app/orsel_bim_app.h"
+#include "core/async/start_without_waiting.h"
+#include "core/platform/windows_shell.h"
+#include "core/presentation/app_theme.h"
+#include "core/presentation/brand_artwork.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
 #include <QTextStream>
 
 namespace orsel {
 
+ApplicationServices::ApplicationServices() : windowManager(&window), lifecycle(&window)
+{
+    window.setObjectName(QStringLiteral("mainWindow"));
+    ports = PlatformPorts{&windowManager,   &tray,      &screenInfo, &urlLauncher,
+                          &processLauncher, &clipboard, &lifecycle,  &timers};
+}
+
+ApplicationServices::~ApplicationServices() = default;
+
+QCoro::Task<> ApplicationServices::start(AppConfig config)
+{
+    shell = co_await WindowsShell::initialize(
+        WindowsShell::Ports{&windowManager, &tray, &screenInfo, QDir::tempPath(), [] { return trayIconAsset(); }});
+    root = std::make_unique<OrselBimApp>(shell.get(), ports, config.isDevelopment());
+    root->build(&window);
+}
+
 int runApplication()
 {
-    QTextStream(stderr) << "orsel_bim: the application window is not built yet.\n";
-    return 1;
+    // The program's own arguments have no effect: the entry takes none.
+    int argc = 1;
+    char programName[] = "orsel_bim";
+    char* argv[] = {programName, nullptr};
+    QApplication qtApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    std::optional<AppConfig> config;
+    try {
+        config = AppConfig::fromEnvironment();
+        config->validate();
+    } catch (const ConfigFormatError& error) {
+        // A configuration that must not start stops here, before any window content exists.
+        QTextStream(stderr) << "orsel_bim: " << error.message() << '\n';
+        return 1;
+    }
+    if (config->hasSupabase()) {
+        // The backend path needs the sign-in gate; the build refuses this configuration already.
+        QTextStream(stderr) << "orsel_bim: this build cannot sign in to a backend yet.\n";
+        return 1;
+    }
+
+    applyAppTheme(qtApplication, buildAppTheme());
+    ApplicationServices services;
+    startWithoutWaiting(services.start(*config), QStringLiteral("Start-up failed: "));
+    return QApplication::exec();
 }
 
 }  // namespace orsel

@@ -1,6 +1,48 @@
 #pragma once
 
+#include "core/config/app_config.h"
+#include "core/platform/platform_ports.h"
+#include "core/platform/qt_app_lifecycle.h"
+#include "core/platform/qt_clipboard.h"
+#include "core/platform/qt_process_launcher.h"
+#include "core/platform/qt_screen_info.h"
+#include "core/platform/qt_system_tray.h"
+#include "core/platform/qt_timer_factory.h"
+#include "core/platform/qt_url_launcher.h"
+#include "core/platform/qt_window_manager.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <memory>
+
 namespace orsel {
+
+class OrselBimApp;
+class WindowsShell;
+
+// Everything the entry creates for one run, alive until the event loop ends: the window, the
+// platform adapters, the desktop shell and the root. Needs a QApplication.
+struct ApplicationServices {
+    QWidget window;
+    QtWindowManager windowManager;
+    QtSystemTray tray;
+    QtScreenInfo screenInfo;
+    QtUrlLauncher urlLauncher;
+    QtProcessLauncher processLauncher;
+    QtClipboard clipboard;
+    QtAppLifecycle lifecycle;
+    QtTimerFactory timers;
+    PlatformPorts ports;
+    std::unique_ptr<WindowsShell> shell;
+    std::unique_ptr<OrselBimApp> root;
+
+    ApplicationServices();
+    ~ApplicationServices();
+
+    // Sets up the shell (the window shows after the first frame) and builds the root into the window.
+    QCoro::Task<> start(AppConfig config);
+};
 
 // The application entry: builds the Qt application, the configuration, the backend client,
 // the desktop shell and the root, then runs the event loop. Answers the process exit code.

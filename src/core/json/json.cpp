@@ -12,7 +12,10 @@ std::optional<Json> parseJson(const QByteArray& utf8)
     return value;
 }
 
-std::optional<Json> parseJson(const QString& text) { return parseJson(text.toUtf8()); }
+std::optional<Json> parseJson(const QString& text)
+{
+    return parseJson(text.toUtf8());
+}
 
 QByteArray toJsonBytes(const Json& value)
 {
@@ -20,7 +23,10 @@ QByteArray toJsonBytes(const Json& value)
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString toJsonText(const Json& value) { return QString::fromUtf8(toJsonBytes(value)); }
+QString toJsonText(const Json& value)
+{
+    return QString::fromUtf8(toJsonBytes(value));
+}
 
 namespace {
 

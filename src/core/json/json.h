@@ -19,8 +19,14 @@ using Json = nlohmann::ordered_json;
 [[nodiscard]] QString toJsonText(const Json& value);
 [[nodiscard]] QByteArray toJsonBytes(const Json& value);
 
-[[nodiscard]] inline Json jsonText(const QString& text) { return text.toStdString(); }
-[[nodiscard]] inline Json jsonNullable(const std::optional<QString>& text) { return text ? jsonText(*text) : Json(nullptr); }
+[[nodiscard]] inline Json jsonText(const QString& text)
+{
+    return text.toStdString();
+}
+[[nodiscard]] inline Json jsonNullable(const std::optional<QString>& text)
+{
+    return text ? jsonText(*text) : Json(nullptr);
+}
 
 // Readers that tolerate missing keys and wrong types: they answer none.
 [[nodiscard]] std::optional<QString> jsonString(const Json& object, const char* key);

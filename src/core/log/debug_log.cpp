@@ -9,7 +9,10 @@
 
 namespace orsel {
 
-void debugLine(const QString& line) { qDebug().noquote() << line; }
+void debugLine(const QString& line)
+{
+    qDebug().noquote() << line;
+}
 
 void debugLineWithStack(const QString& line)
 {

@@ -17,7 +17,10 @@ std::int64_t floorDiv(std::int64_t value, std::int64_t divisor)
     return quotient;
 }
 
-std::int64_t floorMod(std::int64_t value, std::int64_t divisor) { return value - floorDiv(value, divisor) * divisor; }
+std::int64_t floorMod(std::int64_t value, std::int64_t divisor)
+{
+    return value - floorDiv(value, divisor) * divisor;
+}
 
 // Days since 1970-01-01 of a proleptic Gregorian date; month and day may be out of range.
 std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day)
@@ -59,12 +62,14 @@ DateTime DateTime::fromMicrosecondsSinceEpoch(std::int64_t microseconds, bool is
 
 DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int second, int millisecond, int microsecond)
 {
-    const std::int64_t seconds = daysFromCivil(year, month, day) * kSecondsPerDay + static_cast<std::int64_t>(hour) * 3600 +
-                                 static_cast<std::int64_t>(minute) * 60 + second;
+    const std::int64_t seconds = daysFromCivil(year, month, day) * kSecondsPerDay +
+                                 static_cast<std::int64_t>(hour) * 3600 + static_cast<std::int64_t>(minute) * 60 +
+                                 second;
     return DateTime(seconds * kMicrosPerSecond + subSecondMicros(millisecond, microsecond), true);
 }
 
-DateTime DateTime::local(int year, int month, int day, int hour, int minute, int second, int millisecond, int microsecond)
+DateTime DateTime::local(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                         int microsecond)
 {
     std::tm fields{};
     fields.tm_year = year - 1900;
@@ -75,7 +80,8 @@ DateTime DateTime::local(int year, int month, int day, int hour, int minute, int
     fields.tm_sec = second;
     fields.tm_isdst = -1;  // let the zone rules decide, as a wall-clock reading should
     const std::time_t seconds = std::mktime(&fields);
-    return DateTime(static_cast<std::int64_t>(seconds) * kMicrosPerSecond + subSecondMicros(millisecond, microsecond), false);
+    return DateTime(static_cast<std::int64_t>(seconds) * kMicrosPerSecond + subSecondMicros(millisecond, microsecond),
+                    false);
 }
 
 DateTime DateTime::nowUtc()
@@ -84,15 +90,30 @@ DateTime DateTime::nowUtc()
     return DateTime(std::chrono::duration_cast<std::chrono::microseconds>(now).count(), true);
 }
 
-DateTime DateTime::nowLocal() { return nowUtc().toLocal(); }
+DateTime DateTime::nowLocal()
+{
+    return nowUtc().toLocal();
+}
 
-DateTime DateTime::fromDatabaseSeconds(std::int64_t seconds) { return DateTime(seconds * kMicrosPerSecond, false); }
+DateTime DateTime::fromDatabaseSeconds(std::int64_t seconds)
+{
+    return DateTime(seconds * kMicrosPerSecond, false);
+}
 
-std::int64_t DateTime::toDatabaseSeconds() const { return floorDiv(m_microseconds, kMicrosPerSecond); }
+std::int64_t DateTime::toDatabaseSeconds() const
+{
+    return floorDiv(m_microseconds, kMicrosPerSecond);
+}
 
-std::int64_t DateTime::millisecondsSinceEpoch() const { return floorDiv(m_microseconds, 1000); }
+std::int64_t DateTime::millisecondsSinceEpoch() const
+{
+    return floorDiv(m_microseconds, 1000);
+}
 
-DateTime DateTime::addMicroseconds(std::int64_t microseconds) const { return DateTime(m_microseconds + microseconds, m_isUtc); }
+DateTime DateTime::addMicroseconds(std::int64_t microseconds) const
+{
+    return DateTime(m_microseconds + microseconds, m_isUtc);
+}
 
 DateTime::Parts DateTime::parts() const
 {

@@ -29,8 +29,14 @@ public:
     DateTime() = default;
 
     [[nodiscard]] static DateTime fromMicrosecondsSinceEpoch(std::int64_t microseconds, bool isUtc);
-    [[nodiscard]] static DateTime utcFromMicroseconds(std::int64_t microseconds) { return fromMicrosecondsSinceEpoch(microseconds, true); }
-    [[nodiscard]] static DateTime localFromMicroseconds(std::int64_t microseconds) { return fromMicrosecondsSinceEpoch(microseconds, false); }
+    [[nodiscard]] static DateTime utcFromMicroseconds(std::int64_t microseconds)
+    {
+        return fromMicrosecondsSinceEpoch(microseconds, true);
+    }
+    [[nodiscard]] static DateTime localFromMicroseconds(std::int64_t microseconds)
+    {
+        return fromMicrosecondsSinceEpoch(microseconds, false);
+    }
 
     // Builds a value from calendar parts; out-of-range parts carry over (day 0 is the previous
     // month's last day, month 13 is January of the next year, hour 24 the next day).
@@ -63,7 +69,10 @@ public:
     [[nodiscard]] DateTime addMicroseconds(std::int64_t microseconds) const;
     [[nodiscard]] DateTime addSeconds(std::int64_t seconds) const { return addMicroseconds(seconds * 1'000'000); }
     // Microseconds from other to this.
-    [[nodiscard]] std::int64_t differenceInMicroseconds(const DateTime& other) const { return m_microseconds - other.m_microseconds; }
+    [[nodiscard]] std::int64_t differenceInMicroseconds(const DateTime& other) const
+    {
+        return m_microseconds - other.m_microseconds;
+    }
 
     [[nodiscard]] Parts parts() const;
     [[nodiscard]] int year() const { return parts().year; }
@@ -76,9 +85,15 @@ public:
     [[nodiscard]] bool isBefore(const DateTime& other) const { return m_microseconds < other.m_microseconds; }
     [[nodiscard]] bool isAfter(const DateTime& other) const { return m_microseconds > other.m_microseconds; }
     [[nodiscard]] bool isAtSameMomentAs(const DateTime& other) const { return m_microseconds == other.m_microseconds; }
-    [[nodiscard]] std::strong_ordering compareInstant(const DateTime& other) const { return m_microseconds <=> other.m_microseconds; }
+    [[nodiscard]] std::strong_ordering compareInstant(const DateTime& other) const
+    {
+        return m_microseconds <=> other.m_microseconds;
+    }
 
-    friend bool operator==(const DateTime& a, const DateTime& b) { return a.m_microseconds == b.m_microseconds && a.m_isUtc == b.m_isUtc; }
+    friend bool operator==(const DateTime& a, const DateTime& b)
+    {
+        return a.m_microseconds == b.m_microseconds && a.m_isUtc == b.m_isUtc;
+    }
     friend bool operator<(const DateTime& a, const DateTime& b) { return a.isBefore(b); }
     friend bool operator>(const DateTime& a, const DateTime& b) { return a.isAfter(b); }
     friend bool operator<=(const DateTime& a, const DateTime& b) { return !a.isAfter(b); }

@@ -6,7 +6,10 @@
 namespace orsel {
 namespace {
 
-QString padded(int value, int width) { return QString::number(value).rightJustified(width, QLatin1Char('0')); }
+QString padded(int value, int width)
+{
+    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
 
 QString yearText(int year)
 {

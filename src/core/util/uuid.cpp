@@ -4,6 +4,9 @@
 
 namespace orsel {
 
-QString newUuidV4() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }
+QString newUuidV4()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
 
 }  // namespace orsel

@@ -15,7 +15,10 @@ namespace {
 
 QStringList g_lines;
 
-void captureDebugLines(QtMsgType, const QMessageLogContext&, const QString& message) { g_lines.append(message); }
+void captureDebugLines(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_lines.append(message);
+}
 
 QCoro::Task<> failLater(int delayMs, bool* reached)
 {
@@ -62,10 +65,12 @@ private Q_SLOTS:
     void standardExceptionUsesWhat()
     {
         const auto previous = qInstallMessageHandler(captureDebugLines);
-        startWithoutWaiting([]() -> QCoro::Task<> {
-            throw std::runtime_error("disk full");
-            co_return;
-        }(), QStringLiteral("Cleanup failed: "));
+        startWithoutWaiting(
+            []() -> QCoro::Task<> {
+                throw std::runtime_error("disk full");
+                co_return;
+            }(),
+            QStringLiteral("Cleanup failed: "));
         qInstallMessageHandler(previous);
         QCOMPARE(g_lines, QStringList{QStringLiteral("Cleanup failed: disk full")});
     }

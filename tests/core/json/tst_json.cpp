@@ -17,8 +17,10 @@ private Q_SLOTS:
         payload["created_at"] = "2026-03-07T00:05:09.000Z";
         payload["due_on"] = jsonNullable(std::nullopt);
         payload["attachments"] = Json::array();
-        QCOMPARE(toJsonText(payload),
-                 QStringLiteral(R"({"content":"장보기 🛒","created_at":"2026-03-07T00:05:09.000Z","due_on":null,"attachments":[]})"));
+        QCOMPARE(
+            toJsonText(payload),
+            QStringLiteral(
+                R"({"content":"장보기 🛒","created_at":"2026-03-07T00:05:09.000Z","due_on":null,"attachments":[]})"));
         QCOMPARE(parseJson(toJsonText(payload)), std::optional<Json>(payload));
     }
 

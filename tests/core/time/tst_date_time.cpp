@@ -113,15 +113,24 @@ void TestDateTime::parse_data()
     QTest::addColumn<qint64>("microseconds");
     QTest::addColumn<bool>("utc");
     const qint64 utcBase = DateTime::utc(2026, 3, 7, 0, 5, 9).microsecondsSinceEpoch();
-    QTest::newRow("Z") << "2026-03-07T00:05:09.000Z" << "Asia/Seoul" << utcBase << true;
-    QTest::newRow("Z microseconds") << "2026-03-07T00:05:09.123456Z" << "Asia/Seoul" << utcBase + 123'456 << true;
-    QTest::newRow("nanoseconds dropped") << "2026-03-07T00:05:09.123456789Z" << "Asia/Seoul" << utcBase + 123'456 << true;
-    QTest::newRow("offset") << "2026-03-07T09:05:09+09:00" << "America/Los_Angeles" << utcBase << true;
-    QTest::newRow("database style") << "2026-03-07 00:05:09.5+00" << "Asia/Seoul" << utcBase + 500'000 << true;
-    QTest::newRow("negative offset") << "2026-03-06T16:05:09-0800" << "Asia/Seoul" << utcBase << true;
-    QTest::newRow("local Seoul") << "2026-03-07T09:05:09" << "Asia/Seoul" << utcBase << false;
-    QTest::newRow("local Los Angeles") << "2026-03-06T16:05:09.000" << "America/Los_Angeles" << utcBase << false;
-    QTest::newRow("date only") << "2026-03-07" << "Asia/Seoul" << qint64(DateTime::utc(2026, 3, 6, 15).microsecondsSinceEpoch())
+    QTest::newRow("Z") << "2026-03-07T00:05:09.000Z"
+                       << "Asia/Seoul" << utcBase << true;
+    QTest::newRow("Z microseconds") << "2026-03-07T00:05:09.123456Z"
+                                    << "Asia/Seoul" << utcBase + 123'456 << true;
+    QTest::newRow("nanoseconds dropped") << "2026-03-07T00:05:09.123456789Z"
+                                         << "Asia/Seoul" << utcBase + 123'456 << true;
+    QTest::newRow("offset") << "2026-03-07T09:05:09+09:00"
+                            << "America/Los_Angeles" << utcBase << true;
+    QTest::newRow("database style") << "2026-03-07 00:05:09.5+00"
+                                    << "Asia/Seoul" << utcBase + 500'000 << true;
+    QTest::newRow("negative offset") << "2026-03-06T16:05:09-0800"
+                                     << "Asia/Seoul" << utcBase << true;
+    QTest::newRow("local Seoul") << "2026-03-07T09:05:09"
+                                 << "Asia/Seoul" << utcBase << false;
+    QTest::newRow("local Los Angeles") << "2026-03-06T16:05:09.000"
+                                       << "America/Los_Angeles" << utcBase << false;
+    QTest::newRow("date only") << "2026-03-07"
+                               << "Asia/Seoul" << qint64(DateTime::utc(2026, 3, 6, 15).microsecondsSinceEpoch())
                                << false;
 }
 

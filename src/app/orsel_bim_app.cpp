@@ -1,0 +1,62 @@
+#include "app/orsel_bim_app.h"
+
+#include "app/dev_corner_banner.h"
+#include "core/platform/app_update_gate.h"
+#include "core/platform/platform_ports.h"
+#include "core/platform/windows_desktop_layout.h"
+#include "core/platform/windows_shell.h"
+#include "core/presentation/navigator.h"
+#include "core/presentation/root_stack.h"
+#include "features/memos/presentation/memo_inbox_page.h"
+
+#include <QVBoxLayout>
+
+namespace orsel {
+
+OrselBimApp::OrselBimApp(WindowsShell* shell, const PlatformPorts& ports, bool isDevelopment)
+    : m_shell(shell), m_ports(&ports), m_isDevelopment(isDevelopment)
+{
+}
+
+QString OrselBimApp::title() const
+{
+    return m_isDevelopment ? QStringLiteral("오르셀빔 DEV") : QStringLiteral("오르셀빔");
+}
+
+QWidget* OrselBimApp::buildHome() const
+{
+    // Without a backend client the home is the demonstration inbox over the page's own in-memory
+    // store. The backend path (the app gate with its repositories, preference stores and store
+    // factory builder) comes with the sign-in screens; the entry refuses a backend until then.
+    // The shared photo picker joins with it: until then the demonstration composer has none.
+    MemoInboxPageConfig config;
+    config.windowsShell = m_shell;
+    config.lifecycle = m_ports->lifecycle;
+    config.timers = m_ports->timers;
+    return new MemoInboxPage(std::move(config));
+}
+
+RootStack* OrselBimApp::build(QWidget* window) const
+{
+    delete window->layout();
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* stack = new RootStack;
+    QWidget* home = buildHome();
+    if (!m_isDevelopment)
+        home = new AppUpdateGate(home);
+    stack->navigator()->setFirstRoute(home);
+
+    QWidget* content = stack;
+    if (m_shell)
+        content = new WindowsDesktopLayout(m_shell, stack);
+    layout->addWidget(content);
+    // Over the screens rather than the whole window, so the ribbon never hides the window's own
+    // close button in the title bar or the compact controls.
+    if (m_isDevelopment)
+        new DevCornerBanner(stack);
+    return stack;
+}
+
+}  // namespace orsel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace orsel {
+
+struct PlatformPorts;
+class RootStack;
+class WindowsShell;
+
+// The root of the application: chooses the home screen and wraps every screen in the desktop
+// frame and, in development, the corner banner. It holds what the entry hands in and keeps no
+// other state; each build makes its home anew.
+class OrselBimApp final {
+public:
+    OrselBimApp(WindowsShell* shell, const PlatformPorts& ports, bool isDevelopment);
+
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] bool isDevelopment() const { return m_isDevelopment; }
+
+    // Builds the whole content of the window into window (its layout is replaced) and answers the
+    // root stack of the screens.
+    RootStack* build(QWidget* window) const;
+
+private:
+    [[nodiscard]] QWidget* buildHome() const;
+
+    QPointer<WindowsShell> m_shell;
+    const PlatformPorts* m_ports;
+    bool m_isDevelopment;
+};
+
+}  // namespace orsel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/platform/secret_store.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+
+namespace orsel {
+
+// Everything the backend client is created with. The durations are fields so that tests can
+// shorten them; the defaults suit the real service.
+struct BackendClientOptions {
+    QUrl projectUrl;
+    QString publishableKey;
+    // Holds the persisted login's refresh token; without one the login is not kept.
+    std::shared_ptr<SecretStore> secretStore;
+    // Folder for the non-secret snapshot of the signed-in user (id, e-mail, metadata).
+    QString sessionFolder;
+
+    std::chrono::milliseconds requestTimeout{30000};
+    // A token is refreshed this long before it expires.
+    std::chrono::milliseconds refreshMargin{60000};
+    // After a refresh that could not reach the service.
+    std::chrono::milliseconds refreshRetryDelay{5000};
+    std::chrono::milliseconds heartbeatInterval{25000};
+    std::chrono::milliseconds channelJoinTimeout{10000};
+    // First delay before the realtime connection is opened again for long-lived channels.
+    std::chrono::milliseconds reconnectDelay{1000};
+};
+
+}  // namespace orsel

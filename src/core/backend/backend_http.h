@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/json/json.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+
+namespace orsel {
+
+// One HTTP exchange with the service. `operation` names it in error texts instead of the
+// address, which may hold a signed token.
+struct BackendRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QString operation;
+
+    void setHeader(const QByteArray& name, const QByteArray& value);
+};
+
+struct HttpAnswer {
+    int status = 0;
+    QByteArray body;
+
+    [[nodiscard]] bool isSuccess() const { return status >= 200 && status < 300; }
+};
+
+// Sends requests with a timeout. Any HTTP status is an answer; a connection failure or timeout
+// throws BackendNetworkError.
+class BackendHttp {
+public:
+    BackendHttp(QNetworkAccessManager* network, std::chrono::milliseconds timeout);
+
+    QCoro::Task<HttpAnswer> send(BackendRequest request) const;
+
+private:
+    QNetworkAccessManager* m_network;
+    std::chrono::milliseconds m_timeout;
+};
+
+// Decodes a JSON body; an empty body is null. Large bodies are parsed off the UI thread.
+// Malformed text throws BackendProtocolError naming the operation.
+QCoro::Task<Json> decodeJsonBody(QByteArray body, QString operation);
+// The same for small bodies, synchronously; malformed text gives none.
+[[nodiscard]] std::optional<Json> parseSmallBody(const QByteArray& body);
+
+// Every path segment percent-encoded, joined with "/"; an empty segment is kept empty.
+[[nodiscard]] QByteArray encodePathSegments(const QString& path);
+
+}  // namespace orsel
+
+namespace orsel {
+
+// The project address followed by an already encoded path and query.
+[[nodiscard]] QUrl serviceUrl(const QUrl& projectUrl, const QByteArray& encodedPathAndQuery,
+                              QUrl::ParsingMode mode = QUrl::StrictMode);
+
+}  // namespace orsel

@@ -1,0 +1,220 @@
+#include "core/database/app_database.h"
+
+#include "core/database/app_schema.h"
+#include "core/database/legacy_database_adoption.h"
+#include "core/database/user_key_text.h"
+#include "core/platform/application_support_folder.h"
+
+#include <sqlite3.h>
+
+#include <mutex>
+
+namespace orsel {
+namespace {
+
+const QString kPending = QStringLiteral("pending");
+const QString kPaused = QStringLiteral("paused");
+const QString kDeadLetter = QStringLiteral("dead_letter");
+
+SqlArguments unfinishedStatuses()
+{
+    return sqlArguments(QStringLiteral("pending"), QStringLiteral("sending"), QStringLiteral("paused"));
+}
+
+// Process-wide and read by SQLite when it needs a temporary file; set once, before any connection opens.
+void setSqliteTemporaryDirectoryOnce(const QString& folder)
+{
+    static std::once_flag once;
+    std::call_once(once, [&] { sqlite3_temp_directory = sqlite3_mprintf("%s", folder.toUtf8().constData()); });
+}
+
+QCoro::Task<QString> fixedPath(QString path)
+{
+    co_return path;
+}
+
+QCoro::Task<> discardResult(QCoro::Task<std::int64_t> task)
+{
+    co_await std::move(task);
+}
+
+}  // namespace
+
+AppDatabase::AppDatabase(DatabaseOpening opening, QObject* parent) : Database(std::move(opening), parent) {}
+
+std::unique_ptr<AppDatabase> AppDatabase::forUser(const QString& userId, QObject* parent)
+{
+    setSqliteTemporaryDirectoryOnce(applicationSupportFolder());
+    DatabaseOpening opening{[name = userDatabaseName(userId), userId] { return prepareUserDatabasePath(name, userId); },
+                            &initialiseAppSchema};
+    return std::unique_ptr<AppDatabase>(new AppDatabase(std::move(opening), parent));
+}
+
+std::unique_ptr<AppDatabase> AppDatabase::atPath(const QString& path, QObject* parent)
+{
+    DatabaseOpening opening{[path] { return fixedPath(path); }, &initialiseAppSchema};
+    return std::unique_ptr<AppDatabase>(new AppDatabase(std::move(opening), parent));
+}
+
+QString AppDatabase::userDatabaseName(const QString& userId)
+{
+    return QStringLiteral("orsel_bim_user_") + userKeyText(userId);
+}
+
+QCoro::Task<std::vector<OutboxCommand>> AppDatabase::pendingCommands(QString spaceId)
+{
+    return m_outbox.select(*this,
+                           SqlFilter::equals("space_id", spaceId) && SqlFilter::isIn("status", unfinishedStatuses()),
+                           std::vector<SqlOrder>{SqlOrder{"sequence", false}});
+}
+
+// The operations that wrap a transaction are plain functions: GCC 12 mishandles lambdas that
+// capture the parameters of a coroutine.
+QCoro::Task<> AppDatabase::markCommandSucceeded(OutboxCommand command)
+{
+    return transaction([this, command = std::move(command)](DatabaseTransaction& tx) -> QCoro::Task<> {
+        co_await m_outbox.remove(tx, SqlFilter::equals("id", command.id));
+        const auto remaining = co_await m_outbox.select(tx,
+                                                        SqlFilter::equals("space_id", command.spaceId) &&
+                                                            SqlFilter::equals("memo_id", command.memoId) &&
+                                                            SqlFilter::isIn("status", unfinishedStatuses()),
+                                                        {}, 1);
+        if (remaining.empty()) {
+            LocalMemosCompanion synced;
+            synced.syncState = QStringLiteral("synced");
+            co_await m_localMemos.update(tx, synced, SqlFilter::equals("id", command.memoId));
+        }
+    });
+}
+
+QCoro::Task<> AppDatabase::markCommandRetry(OutboxCommand command, CommandRetry retry)
+{
+    OutboxCommandsCompanion row;
+    row.status = retry.pause ? kPaused : kPending;
+    row.attemptCount = command.attemptCount + 1;
+    row.totalAttemptCount = command.totalAttemptCount + 1;
+    row.nextAttemptAt = retry.pause ? OptionalDateTime() : OptionalDateTime(retry.nextAttemptAt);
+    row.lastErrorCode = retry.code;
+    row.lastErrorMessage = retry.message;
+    co_await m_outbox.update(*this, std::move(row), SqlFilter::equals("id", command.id));
+}
+
+QCoro::Task<> AppDatabase::deadLetterCommandAndTail(OutboxCommand command, CommandDeadLetter deadLetter)
+{
+    return transaction([this, command = std::move(command),
+                        deadLetter = std::move(deadLetter)](DatabaseTransaction& tx) -> QCoro::Task<> {
+        OutboxCommandsCompanion own;
+        own.status = kDeadLetter;
+        own.totalAttemptCount = command.totalAttemptCount + 1;
+        own.lastErrorCode = deadLetter.code;
+        own.lastErrorMessage = deadLetter.message;
+        own.failedAt = OptionalDateTime(deadLetter.failedAt);
+        co_await m_outbox.update(tx, std::move(own), SqlFilter::equals("id", command.id));
+
+        OutboxCommandsCompanion tail;
+        tail.status = kDeadLetter;
+        tail.lastErrorCode = std::optional<QString>(QStringLiteral("blocked_by_previous_failure"));
+        tail.lastErrorMessage =
+            std::optional<QString>(QStringLiteral("Blocked by permanently failed command ") + command.id);
+        tail.blockedByCommandId = std::optional<QString>(command.id);
+        tail.failedAt = OptionalDateTime(deadLetter.failedAt);
+        co_await m_outbox.update(tx, std::move(tail),
+                                 SqlFilter::equals("space_id", command.spaceId) &&
+                                     SqlFilter::equals("memo_id", command.memoId) &&
+                                     SqlFilter::greaterThan("sequence", command.sequence) &&
+                                     SqlFilter::isIn("status", unfinishedStatuses()));
+
+        LocalMemosCompanion failed;
+        failed.syncState = QStringLiteral("failed");
+        co_await m_localMemos.update(tx, failed, SqlFilter::equals("id", command.memoId));
+    });
+}
+
+QCoro::Task<std::int64_t> AppDatabase::resumePaused(QString spaceId)
+{
+    OutboxCommandsCompanion row;
+    row.status = kPending;
+    row.attemptCount = std::int64_t{0};
+    row.nextAttemptAt = OptionalDateTime();
+    co_return co_await m_outbox.update(*this, std::move(row),
+                                       SqlFilter::equals("space_id", spaceId) && SqlFilter::equals("status", kPaused));
+}
+
+QCoro::Task<std::int64_t> AppDatabase::deadLetterCount(QString spaceId)
+{
+    const auto counts = co_await select(
+        QStringLiteral("SELECT COUNT(\"id\") FROM \"outbox_commands\" WHERE \"space_id\" = ? AND \"status\" = ?;"),
+        sqlArguments(spaceId, kDeadLetter), [](const SqliteRow& row) { return row.optionalInteger(0); });
+    co_return counts.empty() ? 0 : counts.front().value_or(0);
+}
+
+QCoro::Task<QSet<QString>> AppDatabase::unsyncedMemoIds(DatabaseExecutor& executor, QString spaceId)
+{
+    const auto ids = co_await executor.select(
+        QStringLiteral("SELECT \"id\" FROM \"local_memos\" WHERE \"space_id\" = ? AND \"sync_state\" <> ?;"),
+        sqlArguments(spaceId, QStringLiteral("synced")), [](const SqliteRow& row) { return row.text(0); });
+    co_return QSet<QString>(ids.begin(), ids.end());
+}
+
+QCoro::Task<std::optional<SyncCursor>> AppDatabase::syncCursor(DatabaseExecutor& executor, SyncCursorKey key)
+{
+    return m_cursors.singleOrNone(executor, SqlFilter::equals("space_id", key.spaceId) &&
+                                                SqlFilter::equals("resource_type", key.resourceType));
+}
+
+QCoro::Task<> AppDatabase::saveSyncCursor(DatabaseExecutor& executor, SyncCursor cursor)
+{
+    return discardResult(
+        m_cursors.insertOnConflictUpdate(executor, SyncCursorsCompanion{.spaceId = cursor.spaceId,
+                                                                        .resourceType = cursor.resourceType,
+                                                                        .updatedAt = cursor.updatedAt,
+                                                                        .rowId = cursor.rowId}));
+}
+
+std::unique_ptr<DatabaseWatch<LocalMemoList>>
+AppDatabase::watchMemos(QString spaceId, DatabaseWatch<LocalMemoList>::DataHandler onData,
+                        DatabaseWatch<LocalMemoList>::ErrorHandler onError)
+{
+    auto query = [this, spaceId](DatabaseExecutor& executor) {
+        return m_localMemos.select(executor, SqlFilter::equals("space_id", spaceId),
+                                   std::vector<SqlOrder>{SqlOrder{"sort_order", true}, SqlOrder{"created_at", true}});
+    };
+    return std::make_unique<DatabaseWatch<LocalMemoList>>(*this, QSet<QString>{QStringLiteral("local_memos")},
+                                                          std::move(query), std::move(onData), std::move(onError));
+}
+
+std::unique_ptr<DatabaseWatch<LocalMemoReceiptList>>
+AppDatabase::watchReceipts(ReceiptScope scope, DatabaseWatch<LocalMemoReceiptList>::DataHandler onData,
+                           DatabaseWatch<LocalMemoReceiptList>::ErrorHandler onError)
+{
+    auto query = [this, scope](DatabaseExecutor& executor) {
+        return m_receipts.select(executor, SqlFilter::equals("space_id", scope.spaceId) &&
+                                               SqlFilter::equals("user_id", scope.userId));
+    };
+    return std::make_unique<DatabaseWatch<LocalMemoReceiptList>>(
+        *this, QSet<QString>{QStringLiteral("local_memo_receipts")}, std::move(query), std::move(onData),
+        std::move(onError));
+}
+
+QCoro::Task<> AppDatabase::clearSpace(QString spaceId)
+{
+    return transaction([this, spaceId = std::move(spaceId)](DatabaseTransaction& tx) -> QCoro::Task<> {
+        const SqlFilter space = SqlFilter::equals("space_id", spaceId);
+        co_await m_outbox.remove(tx, space);
+        co_await m_receipts.remove(tx, space);
+        co_await m_cursors.remove(tx, space);
+        co_await m_localMemos.remove(tx, space);
+    });
+}
+
+QCoro::Task<> AppDatabase::clearAllLocalData()
+{
+    return transaction([this](DatabaseTransaction& tx) -> QCoro::Task<> {
+        co_await m_outbox.remove(tx);
+        co_await m_receipts.remove(tx);
+        co_await m_cursors.remove(tx);
+        co_await m_localMemos.remove(tx);
+    });
+}
+
+}  // namespace orsel

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/database/database.h"
+#include "core/database/database_watch.h"
+#include "core/database/local_memo.h"
+#include "core/database/local_memo_receipt.h"
+#include "core/database/outbox_command.h"
+#include "core/database/sync_cursor.h"
+#include "core/database/table_accessor.h"
+
+#include <QSet>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orsel {
+
+// The outcome of a retryable send failure.
+struct CommandRetry {
+    std::optional<QString> code;
+    std::optional<QString> message;
+    DateTime nextAttemptAt;
+    bool pause = false;
+};
+
+// The outcome of a permanent send failure.
+struct CommandDeadLetter {
+    std::optional<QString> code;
+    std::optional<QString> message;
+    DateTime failedAt;
+};
+
+struct SyncCursorKey {
+    QString spaceId;
+    QString resourceType;
+};
+
+struct ReceiptScope {
+    QString spaceId;
+    QString userId;
+};
+
+using LocalMemoList = std::vector<LocalMemo>;
+using LocalMemoReceiptList = std::vector<LocalMemoReceipt>;
+
+// The signed-in user's local database: memos, the user's receipts, the outbox and the sync
+// cursors. Generic writes go through the table accessors with an executor (the database, or the
+// DatabaseTransaction handed to a transaction body); the named queries below serve the sync side.
+class AppDatabase final : public Database {
+    Q_OBJECT
+
+public:
+    // The user's own file in the application-support folder, adopting the shared file of earlier
+    // versions when it is the user's. Returns at once; the file work runs before the first statement.
+    [[nodiscard]] static std::unique_ptr<AppDatabase> forUser(const QString& userId, QObject* parent = nullptr);
+    // A database at an explicit path, with the same schema steps; for tools, tests and benchmarks.
+    [[nodiscard]] static std::unique_ptr<AppDatabase> atPath(const QString& path, QObject* parent = nullptr);
+    // "orsel_bim_user_" and the user key text.
+    [[nodiscard]] static QString userDatabaseName(const QString& userId);
+
+    [[nodiscard]] const TableAccessor<LocalMemosCompanion>& localMemos() const { return m_localMemos; }
+    [[nodiscard]] const TableAccessor<LocalMemoReceiptsCompanion>& localMemoReceipts() const { return m_receipts; }
+    [[nodiscard]] const TableAccessor<OutboxCommandsCompanion>& outboxCommands() const { return m_outbox; }
+    [[nodiscard]] const TableAccessor<SyncCursorsCompanion>& syncCursors() const { return m_cursors; }
+
+    // Unfinished commands of the space ("pending", "sending", "paused"), oldest first.
+    QCoro::Task<std::vector<OutboxCommand>> pendingCommands(QString spaceId);
+    // Deletes the command; marks its memo "synced" when no unfinished command of it is left.
+    QCoro::Task<> markCommandSucceeded(OutboxCommand command);
+    QCoro::Task<> markCommandRetry(OutboxCommand command, CommandRetry retry);
+    // The command and every later unfinished command of its memo become dead letters; the memo "failed".
+    QCoro::Task<> deadLetterCommandAndTail(OutboxCommand command, CommandDeadLetter deadLetter);
+    // Paused commands of the space become pending again with a fresh attempt count.
+    QCoro::Task<std::int64_t> resumePaused(QString spaceId);
+    QCoro::Task<std::int64_t> deadLetterCount(QString spaceId);
+
+    // Ids of the space's memos whose sync state is not "synced", deleted ones included.
+    QCoro::Task<QSet<QString>> unsyncedMemoIds(DatabaseExecutor& executor, QString spaceId);
+    QCoro::Task<QSet<QString>> unsyncedMemoIds(QString spaceId) { return unsyncedMemoIds(*this, std::move(spaceId)); }
+    QCoro::Task<std::optional<SyncCursor>> syncCursor(DatabaseExecutor& executor, SyncCursorKey key);
+    QCoro::Task<std::optional<SyncCursor>> syncCursor(SyncCursorKey key) { return syncCursor(*this, std::move(key)); }
+    // Inserts the cursor, or overwrites the one of the same space and resource.
+    QCoro::Task<> saveSyncCursor(DatabaseExecutor& executor, SyncCursor cursor);
+    QCoro::Task<> saveSyncCursor(SyncCursor cursor) { return saveSyncCursor(*this, std::move(cursor)); }
+
+    // Every memo row of the space, deleted ones too, by sort order then creation time, both descending.
+    [[nodiscard]] std::unique_ptr<DatabaseWatch<LocalMemoList>>
+    watchMemos(QString spaceId, DatabaseWatch<LocalMemoList>::DataHandler onData,
+               DatabaseWatch<LocalMemoList>::ErrorHandler onError = {});
+    // The receipts of that space and user.
+    [[nodiscard]] std::unique_ptr<DatabaseWatch<LocalMemoReceiptList>>
+    watchReceipts(ReceiptScope scope, DatabaseWatch<LocalMemoReceiptList>::DataHandler onData,
+                  DatabaseWatch<LocalMemoReceiptList>::ErrorHandler onError = {});
+
+    // Deletes the space's commands, receipts, cursors and memos in one transaction.
+    QCoro::Task<> clearSpace(QString spaceId);
+    // Empties the four tables in one transaction; tables and schema version stay.
+    QCoro::Task<> clearAllLocalData();
+
+private:
+    explicit AppDatabase(DatabaseOpening opening, QObject* parent);
+
+    TableAccessor<LocalMemosCompanion> m_localMemos;
+    TableAccessor<LocalMemoReceiptsCompanion> m_receipts;
+    TableAccessor<OutboxCommandsCompanion> m_outbox;
+    TableAccessor<SyncCursorsCompanion> m_cursors;
+};
+
+}  // namespace orsel

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "core/database/database_executor.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QThread>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace orsel {
+
+class Database;
+
+// The executor of one open transaction: its statements go straight to the worker, ahead of
+// everything that others queued on the database meanwhile. Valid only inside the body.
+class DatabaseTransaction final : public DatabaseExecutor {
+public:
+    explicit DatabaseTransaction(Database& database);
+
+    [[nodiscard]] bool isOpen() const { return !m_ended; }
+
+protected:
+    void submit(WorkerJob job) override;
+
+private:
+    friend class Database;
+
+    QPointer<Database> m_database;
+    bool m_ended = false;
+};
+
+// How a database gets its connection: preparePath runs on the caller's thread (file moves and
+// the like) and answers the file path; initialise runs on the worker right after the connection
+// opened (schema creation and upgrades). A failure of either fails every statement, for good.
+struct DatabaseOpening {
+    std::function<QCoro::Task<QString>()> preparePath;
+    std::function<void(SqliteConnection&)> initialise;
+};
+
+// A SQLite database whose connection lives on a worker thread of its own. Opening starts on the
+// event loop's next turn after construction and every statement waits for it. Statements run one after another in the
+// order they are issued; while a transaction is open, statements from elsewhere wait until it ends. tablesUpdated() is
+// emitted after every committed write, naming the tables it wrote.
+class Database : public QObject, public DatabaseExecutor {
+    Q_OBJECT
+
+public:
+    explicit Database(DatabaseOpening opening, QObject* parent = nullptr);
+    ~Database() override;
+
+    // Runs body(DatabaseTransaction&) -> QCoro::Task<T> on this thread while its statements run on
+    // the worker, then commits. Any failure (of the body, a statement or the commit) rolls every
+    // change back and is rethrown. Do not issue statements through the database itself inside the
+    // body and await them: they wait for the transaction to end.
+    template <typename Body>
+    auto transaction(Body body) -> QCoro::Task<typename std::invoke_result_t<Body&, DatabaseTransaction&>::value_type>
+    {
+        using Result = typename std::invoke_result_t<Body&, DatabaseTransaction&>::value_type;
+        QPointer<Database> self(this);
+        co_await beginTransaction();
+        if (!self)
+            throwClosed();
+        DatabaseTransaction transaction(*this);
+        std::exception_ptr failure;
+        std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
+        try {
+            if constexpr (std::is_void_v<Result>)
+                co_await body(transaction);
+            else
+                result.emplace(co_await body(transaction));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        transaction.m_ended = true;
+        if (!self)
+            throwClosed();
+        co_await endTransaction(failure == nullptr, failure);
+        if constexpr (!std::is_void_v<Result>)
+            co_return std::move(*result);
+    }
+
+    // Lets every statement issued so far finish, then closes the connection and ends the worker.
+    // Later statements fail. Calling it again waits for the same closing.
+    QCoro::Task<> close();
+    [[nodiscard]] bool isClosed() const { return m_closing; }
+
+Q_SIGNALS:
+    void tablesUpdated(const QSet<QString>& tables);
+    void closed();
+
+protected:
+    void submit(WorkerJob job) override;
+
+private:
+    friend class DatabaseTransaction;
+    struct WorkerState;
+    struct HeldEntry {
+        bool startsTransaction = false;
+        std::function<void()> admit;
+        std::function<void()> refuse;
+    };
+
+    [[noreturn]] static void throwClosed();
+    QCoro::Task<> startOpening(DatabaseOpening opening);
+    QCoro::Task<> beginTransaction();
+    // Commits (or rolls back) the open transaction; throws failure, or the commit's own error.
+    QCoro::Task<> endTransaction(bool commit, std::exception_ptr failure);
+    void post(WorkerJob job);
+    void postToWorker(std::function<void(WorkerState&)> task);
+    void hold(HeldEntry entry);
+    void admitHeld();
+    void stopWorker();
+
+    std::shared_ptr<WorkerState> m_state;
+    QThread m_thread;
+    std::unique_ptr<QObject> m_workerContext;
+    std::deque<HeldEntry> m_held;
+    bool m_opening = true;
+    bool m_transactionActive = false;
+    bool m_closing = false;
+    bool m_workerStopped = false;
+    std::shared_ptr<QPromise<void>> m_closedPromise;
+};
+
+}  // namespace orsel

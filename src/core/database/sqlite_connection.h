@@ -1,0 +1,142 @@
+#pragma once
+
+#include "core/database/sql_value.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace orsel {
+
+// Read access to the current row of a running statement; valid only inside the row callback.
+class SqliteRow final {
+public:
+    explicit SqliteRow(sqlite3_stmt* statement) : m_statement(statement) {}
+
+    [[nodiscard]] int columnCount() const;
+    [[nodiscard]] QString columnName(int column) const;
+    [[nodiscard]] bool isNull(int column) const;
+    [[nodiscard]] SqlValue value(int column) const;
+
+    // The typed readers fail with a DatabaseError when a NOT NULL read meets NULL.
+    [[nodiscard]] QString text(int column) const;
+    [[nodiscard]] std::optional<QString> optionalText(int column) const;
+    [[nodiscard]] std::int64_t integer(int column) const;
+    [[nodiscard]] std::optional<std::int64_t> optionalInteger(int column) const;
+    [[nodiscard]] double real(int column) const;
+    [[nodiscard]] DateTime time(int column) const;
+    [[nodiscard]] OptionalDateTime optionalTime(int column) const;
+
+private:
+    void requireValue(int column) const;
+
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// One prepared statement; finalized when destroyed.
+class SqliteStatement final {
+public:
+    SqliteStatement(sqlite3* connection, sqlite3_stmt* statement, QSet<QString> writtenTables)
+        : m_connection(connection), m_statement(statement), m_writtenTables(std::move(writtenTables))
+    {
+    }
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    void bind(const SqlArguments& arguments);
+    // Steps once: true while a row is available.
+    bool step();
+    void reset();
+    [[nodiscard]] sqlite3_stmt* handle() const { return m_statement; }
+    // The tables this statement writes, as SQLite reported while preparing it.
+    [[nodiscard]] const QSet<QString>& writtenTables() const { return m_writtenTables; }
+
+private:
+    sqlite3* m_connection = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+    QSet<QString> m_writtenTables;
+};
+
+// An open SQLite connection. Not thread-safe: one thread uses it at a time.
+// Every value reaches SQLite as a bound parameter; SQL text comes from this program only.
+class SqliteConnection final {
+public:
+    enum class Mode { ReadWriteCreate, ReadOnly };
+
+    [[nodiscard]] static std::unique_ptr<SqliteConnection> open(const QString& path, Mode mode);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Runs a statement that returns no rows; answers the number of rows it changed.
+    std::int64_t execute(const QString& sql, const SqlArguments& arguments = {});
+    // Runs a query and calls onRow for every row.
+    template <typename OnRow> void query(const QString& sql, const SqlArguments& arguments, OnRow&& onRow)
+    {
+        SqliteStatement& statement = prepared(sql);
+        StatementScope scope(statement);
+        statement.bind(arguments);
+        while (statement.step())
+            onRow(SqliteRow(statement.handle()));
+        noteWrites(statement);
+    }
+
+    [[nodiscard]] int userVersion();
+    // The version is a number of this program, never outside input.
+    void setUserVersion(int version);
+    [[nodiscard]] std::int64_t lastInsertRowId() const;
+    [[nodiscard]] bool isAutocommit() const;
+    [[nodiscard]] const QString& path() const { return m_path; }
+
+    // Transactions of the typed layer. A failed commit rolls back before it rethrows.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    [[nodiscard]] bool isInTransaction() const { return m_inTransaction; }
+
+    // Tables written by statements that have been committed since the last take; empty while a
+    // transaction is open. Writes of a rolled-back transaction are dropped.
+    [[nodiscard]] QSet<QString> takeCommittedWrites();
+    void discardWrites() { m_writtenTables.clear(); }
+
+    [[nodiscard]] sqlite3* handle() const { return m_connection; }
+
+private:
+    class StatementScope final {
+    public:
+        explicit StatementScope(SqliteStatement& statement) : m_statement(statement) {}
+        ~StatementScope() { m_statement.reset(); }
+        StatementScope(const StatementScope&) = delete;
+        StatementScope& operator=(const StatementScope&) = delete;
+
+    private:
+        SqliteStatement& m_statement;
+    };
+
+    SqliteConnection(sqlite3* connection, QString path);
+    SqliteStatement& prepared(const QString& sql);
+    void noteWrites(const SqliteStatement& statement);
+    static int authorize(void* self, int action, const char* first, const char* second, const char* database,
+                         const char* trigger);
+
+    sqlite3* m_connection = nullptr;
+    QString m_path;
+    QHash<QString, std::shared_ptr<SqliteStatement>> m_statements;
+    QSet<QString> m_preparingWrites;
+    bool m_preparing = false;
+    bool m_inTransaction = false;
+    QSet<QString> m_writtenTables;
+};
+
+// Throws the DatabaseError of a failed SQLite call on this connection.
+[[noreturn]] void throwSqliteError(sqlite3* connection, int resultCode, const QString& context);
+
+}  // namespace orsel

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace orsel {
+
+class AppLifecycle;
+class Clipboard;
+class ProcessLauncher;
+class ScreenInfo;
+class SystemTray;
+class TimerFactory;
+class UrlLauncher;
+class WindowManager;
+
+// The platform components that screens and controllers receive. Non-owning: the application
+// entry (or a test) owns the adapters and keeps them alive longer than every user.
+struct PlatformPorts {
+    WindowManager* windowManager = nullptr;
+    SystemTray* tray = nullptr;
+    ScreenInfo* screenInfo = nullptr;
+    UrlLauncher* urlLauncher = nullptr;
+    ProcessLauncher* processLauncher = nullptr;
+    Clipboard* clipboard = nullptr;
+    AppLifecycle* lifecycle = nullptr;
+    TimerFactory* timers = nullptr;
+};
+
+}  // namespace orsel

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/platform/timer_factory.h"
+
+namespace orsel {
+
+class QtTimerFactory final : public TimerFactory {
+public:
+    [[nodiscard]] std::unique_ptr<PeriodicTimer> startPeriodic(std::chrono::milliseconds interval, QObject* context,
+                                                               std::function<void()> tick) override;
+};
+
+}  // namespace orsel

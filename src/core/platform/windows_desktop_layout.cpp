@@ -1,0 +1,64 @@
+#include "core/platform/windows_desktop_layout.h"
+
+#include "core/platform/title_bar_style.h"
+#include "core/platform/windows_shell.h"
+#include "core/platform/windows_title_bar.h"
+#include "core/platform/windows_widget_controls.h"
+#include "core/platform/windows_window_frame.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace orsel {
+
+WindowsDesktopLayout::WindowsDesktopLayout(WindowsShell* shell, QWidget* child, QWidget* parent)
+    : QWidget(parent), m_shell(shell), m_child(child)
+{
+    setObjectName(QStringLiteral("windowsDesktopLayout"));
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("windowsDesktopBody"));
+    m_body->setAutoFillBackground(true);
+    QPalette palette = m_body->palette();
+    palette.setColor(QPalette::Window, color(kTitleBarStyle.background));
+    m_body->setPalette(palette);
+    m_body->installEventFilter(this);
+
+    child->setParent(m_body);
+    m_titleBar = new WindowsTitleBar(shell, m_body);
+    m_controls = new WindowsWidgetControls(shell, m_body);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new WindowsWindowFrame(shell, m_body, this));
+
+    if (shell)
+        connect(shell, &ChangeNotifier::changed, this, &WindowsDesktopLayout::arrange);
+    arrange();
+}
+
+bool WindowsDesktopLayout::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_body && event->type() == QEvent::Resize)
+        arrange();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WindowsDesktopLayout::arrange()
+{
+    const TitleBarStyle& style = kTitleBarStyle;
+    const bool compact = m_shell && m_shell->compact();
+    const QRect area = m_body->rect();
+    const int top = compact ? 0 : style.height;
+    m_child->setGeometry(0, top, area.width(), qMax(0, area.height() - top));
+    m_titleBar->setVisible(!compact);
+    m_controls->setVisible(compact);
+    if (compact) {
+        m_controls->move(area.width() - style.compactRight - m_controls->width(), 0);
+        m_controls->raise();
+    } else {
+        m_titleBar->setGeometry(0, 0, area.width(), style.height);
+        m_titleBar->raise();
+    }
+}
+
+}  // namespace orsel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace orsel {
+
+class WindowsShell;
+class WindowsTitleBar;
+class WindowsWidgetControls;
+
+// The drawn frame around the application's content: resize border, title bar (or, in compact
+// mode, the small controls at the top right over the content) and the window ground.
+class WindowsDesktopLayout final : public QWidget {
+    Q_OBJECT
+
+public:
+    WindowsDesktopLayout(WindowsShell* shell, QWidget* child, QWidget* parent = nullptr);
+
+    [[nodiscard]] QWidget* child() const { return m_child; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void arrange();
+
+    QPointer<WindowsShell> m_shell;
+    QWidget* m_body = nullptr;
+    QWidget* m_child = nullptr;
+    WindowsTitleBar* m_titleBar = nullptr;
+    WindowsWidgetControls* m_controls = nullptr;
+};
+
+}  // namespace orsel

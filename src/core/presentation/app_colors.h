@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+
+namespace orsel {
+
+// The named colours of the application. Style headers of the screen areas build on these, so a
+// widget never carries a colour literal of its own.
+namespace colors {
+inline constexpr QRgb kPrimary = 0xFF18A39D;
+inline constexpr QRgb kOnPrimary = 0xFFFFFFFF;
+inline constexpr QRgb kSecondary = 0xFF245C73;
+inline constexpr QRgb kOnSecondary = 0xFFFFFFFF;
+inline constexpr QRgb kError = 0xFFBA1A1A;
+inline constexpr QRgb kOnError = 0xFFFFFFFF;
+inline constexpr QRgb kSurface = 0xFFFCFDFD;
+inline constexpr QRgb kOnSurface = 0xFF172126;
+inline constexpr QRgb kSurfaceContainerLow = 0xFFF3F5F5;
+inline constexpr QRgb kSurfaceContainerHighest = 0xFFE5E9EA;
+inline constexpr QRgb kOutline = 0xFFB7C0C3;
+inline constexpr QRgb kOutlineVariant = 0xFFD7DDDF;
+inline constexpr QRgb kScreenBackground = 0xFFF7F8F8;
+inline constexpr QRgb kSelection = 0x4020AAA3;
+inline constexpr QRgb kWhite = 0xFFFFFFFF;
+
+inline constexpr QRgb kDialogTitle = 0xFF26343B;
+inline constexpr QRgb kDialogContent = 0xFF7D8C93;
+inline constexpr QRgb kDivider = 0xFFD7DDDF;
+
+inline constexpr QRgb kInputBorder = 0xFFDCE4E5;
+inline constexpr QRgb kInputBorderDisabled = 0xFFE8ECEC;
+inline constexpr QRgb kInputError = 0xFFC45252;
+inline constexpr QRgb kInputLabel = 0xFF68777D;
+inline constexpr QRgb kInputHint = 0xFF87959A;
+
+inline constexpr QRgb kButtonDisabled = 0xFFE2E7E7;
+inline constexpr QRgb kButtonDisabledText = 0xFF9AA6AA;
+
+inline constexpr QRgb kMessageBarBackground = 0xFF26343B;
+inline constexpr QRgb kMessageBarAction = 0xFF6ED4CF;
+
+// The desktop frame: window ground, title bar line and window buttons.
+inline constexpr QRgb kWindowBackground = 0xFFFBFCFC;
+inline constexpr QRgb kTitleBarLine = 0xFFE7ECEC;
+inline constexpr QRgb kWindowIcon = 0xFF2B3741;
+inline constexpr QRgb kWindowButtonHover = 0xFFEAF0F0;
+inline constexpr QRgb kWindowCloseHover = 0xFFE25B55;
+
+inline constexpr QRgb kMutedText = 0xFF7D8991;
+inline constexpr QRgb kDevBanner = 0xFFD97706;
+
+inline constexpr QRgb kDestructive = 0xFFD84A45;
+inline constexpr QRgb kDestructivePale = 0xFFFBE9E8;
+inline constexpr QRgb kAccentPale = 0xFFE3F4F3;
+inline constexpr QRgb kDialogBorder = 0xFFE3E8E9;
+inline constexpr QRgb kScrim = 0x66101A1E;
+}  // namespace colors
+
+[[nodiscard]] inline QColor color(QRgb rgba)
+{
+    return QColor::fromRgba(rgba);
+}
+
+}  // namespace orsel

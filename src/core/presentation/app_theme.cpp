@@ -1,0 +1,114 @@
+#include "core/presentation/app_theme.h"
+
+#include "core/presentation/app_colors.h"
+#include "core/presentation/material_icons.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace orsel {
+namespace {
+
+QString hex(QRgb rgba)
+{
+    // Style sheets take #AARRGGBB.
+    return color(rgba).name(QColor::HexArgb);
+}
+
+QString themeStyleSheet()
+{
+    QString sheet;
+    sheet += QStringLiteral("QLabel[role=\"dialogTitle\"] { font-size: 19px; font-weight: 700; color: %1; }\n")
+                 .arg(hex(colors::kDialogTitle));
+    sheet += QStringLiteral("QLabel[role=\"dialogContent\"] { font-size: 14px; color: %1; }\n")
+                 .arg(hex(colors::kDialogContent));
+    sheet +=
+        QStringLiteral("QFrame[role=\"divider\"] { background: %1; max-height: 1px; min-height: 1px; border: none; }\n")
+            .arg(hex(colors::kDivider));
+    sheet +=
+        QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: "
+                       "10px; padding: 8px 10px; font-size: 14px; color: %3; selection-background-color: %4; }\n")
+            .arg(hex(colors::kWhite), hex(colors::kInputBorder), hex(colors::kOnSurface), hex(colors::kSelection));
+    sheet += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 1.5px solid %1; }\n")
+                 .arg(hex(colors::kPrimary));
+    sheet +=
+        QStringLiteral("QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled { border: 1px solid %1; }\n")
+            .arg(hex(colors::kInputBorderDisabled));
+    sheet += QStringLiteral("QLineEdit[error=\"true\"] { border: 1px solid %1; }\n"
+                            "QLineEdit[error=\"true\"]:focus { border: 1.5px solid %1; }\n")
+                 .arg(hex(colors::kInputError));
+    sheet += QStringLiteral("QPushButton[kind=\"filled\"] { background: %1; color: %2; font-weight: 700; border: none; "
+                            "border-radius: 10px; min-width: 64px; min-height: 46px; padding: 0 16px; }\n"
+                            "QPushButton[kind=\"filled\"]:disabled { background: %3; color: %4; }\n")
+                 .arg(hex(colors::kPrimary), hex(colors::kOnPrimary), hex(colors::kButtonDisabled),
+                      hex(colors::kButtonDisabledText));
+    sheet += QStringLiteral("QPushButton[kind=\"text\"] { background: transparent; color: %1; font-weight: 600; "
+                            "border: none; padding: 6px 10px; }\n")
+                 .arg(hex(colors::kPrimary));
+    return sheet;
+}
+
+}  // namespace
+
+QString appFontFamily()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Malgun Gothic");
+#else
+    return QStringLiteral("Noto Sans CJK KR");
+#endif
+}
+
+QFont appFont(qreal pixelSize, QFont::Weight weight)
+{
+    QFont font(appFontFamily());
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setWeight(weight);
+    return font;
+}
+
+void setTextColor(QWidget* widget, QRgb rgba)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, color(rgba));
+    widget->setPalette(palette);
+}
+
+AppTheme buildAppTheme()
+{
+    AppTheme theme;
+    QPalette& palette = theme.palette;
+    const auto set = [&palette](QPalette::ColorRole role, QRgb rgba) { palette.setColor(role, color(rgba)); };
+    set(QPalette::Window, colors::kScreenBackground);
+    set(QPalette::WindowText, colors::kOnSurface);
+    set(QPalette::Base, colors::kWhite);
+    set(QPalette::AlternateBase, colors::kSurfaceContainerLow);
+    set(QPalette::Text, colors::kOnSurface);
+    set(QPalette::Button, colors::kSurface);
+    set(QPalette::ButtonText, colors::kOnSurface);
+    set(QPalette::Highlight, colors::kSelection);
+    set(QPalette::HighlightedText, colors::kOnSurface);
+    set(QPalette::Link, colors::kPrimary);
+    set(QPalette::ToolTipBase, colors::kMessageBarBackground);
+    set(QPalette::ToolTipText, colors::kWhite);
+    set(QPalette::PlaceholderText, colors::kInputHint);
+    set(QPalette::Mid, colors::kOutline);
+    set(QPalette::Midlight, colors::kOutlineVariant);
+    palette.setColor(QPalette::Disabled, QPalette::Text, color(colors::kButtonDisabledText));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, color(colors::kButtonDisabledText));
+
+    theme.font = appFont(14);
+    theme.styleSheet = themeStyleSheet();
+    return theme;
+}
+
+void applyAppTheme(QApplication& application, const AppTheme& theme)
+{
+    materialIconFamily();
+    QApplication::setFont(theme.font);
+    QApplication::setPalette(theme.palette);
+    application.setStyleSheet(theme.styleSheet);
+}
+
+}  // namespace orsel

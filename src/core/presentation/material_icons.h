@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace orsel {
+
+// Code points of the Material icon font embedded in the application.
+namespace icons {
+inline constexpr char32_t kRemove = 0xe15b;
+inline constexpr char32_t kCropSquare = 0xe3c6;
+inline constexpr char32_t kFilterNone = 0xe3e0;
+inline constexpr char32_t kClose = 0xe5cd;
+inline constexpr char32_t kPushPin = 0xf10d;
+inline constexpr char32_t kOpenInFull = 0xf1ce;
+inline constexpr char32_t kCloseFullscreen = 0xf1cf;
+inline constexpr char32_t kCalendarToday = 0xe935;
+inline constexpr char32_t kInfo = 0xe88e;
+inline constexpr char32_t kDelete = 0xe872;
+inline constexpr char32_t kLock = 0xe897;
+inline constexpr char32_t kGroup = 0xe7ef;
+inline constexpr char32_t kSettings = 0xe8b8;
+inline constexpr char32_t kArrowDropDown = 0xe5c5;
+inline constexpr char32_t kCheck = 0xe5ca;
+inline constexpr char32_t kAddCircleOutline = 0xe148;
+inline constexpr char32_t kPersonOutline = 0xe7ff;
+inline constexpr char32_t kListBulleted = 0xe241;
+inline constexpr char32_t kCalendarMonth = 0xebcc;
+inline constexpr char32_t kCheckCircleOutline = 0xe92d;
+}  // namespace icons
+
+enum class IconStyle { filled, outlined };
+
+// Registers the embedded icon font once; answers its family name (empty when it failed to load,
+// in which case icons are simply not drawn).
+QString materialIconFamily();
+
+// Draws one icon centred in rect. The outlined style strokes the glyph's contour, for icons whose
+// font has only the filled form.
+void paintMaterialIcon(QPainter& painter, const QRectF& rect, char32_t codePoint, const QColor& color, qreal pixelSize,
+                       IconStyle style = IconStyle::filled);
+
+// The icon as a QIcon for stock widgets (menus, tool buttons).
+QIcon materialIcon(char32_t codePoint, const QColor& color, int pixelSize);
+
+}  // namespace orsel

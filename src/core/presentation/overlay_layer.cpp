@@ -1,0 +1,115 @@
+#include "core/presentation/overlay_layer.h"
+
+#include "core/presentation/app_colors.h"
+#include "core/presentation/overlay_style.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace orsel {
+
+OverlayLayer::OverlayLayer(OverlayHost* host, QWidget* content, OverlayHost::Kind kind, bool dismissible)
+    : QWidget(host), m_host(host), m_content(content), m_kind(kind), m_dismissible(dismissible)
+{
+    setObjectName(QStringLiteral("overlayLayer"));
+    content->setParent(this);
+    content->show();
+    if (kind == OverlayHost::Kind::bottomSheet)
+        content->installEventFilter(this);
+}
+
+void OverlayLayer::placeContent()
+{
+    const QSize area = size();
+    switch (m_kind) {
+    case OverlayHost::Kind::dialog: {
+        const QSize hint = m_content->sizeHint().expandedTo(m_content->minimumSize()).boundedTo(area);
+        const int width = hint.width();
+        const int height =
+            qMin(area.height(), m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : hint.height());
+        m_content->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
+        break;
+    }
+    case OverlayHost::Kind::bottomSheet: {
+        int height = m_sheetHeight.fixed ? *m_sheetHeight.fixed : qRound(area.height() * m_sheetHeight.fraction);
+        if (height <= 0)
+            height = m_content->sizeHint().height();
+        height = qMin(height, area.height());
+        m_content->setGeometry(0, area.height() - height + m_dragOffset, area.width(), height);
+        break;
+    }
+    case OverlayHost::Kind::menu: {
+        const int margin = kOverlayStyle.menuScreenMargin;
+        const QSize hint = m_content->sizeHint().expandedTo(m_content->minimumSize());
+        const int width = qMax(hint.width(), m_anchor.width());
+        int x = qBound(margin, m_anchor.left(), qMax(margin, area.width() - width - margin));
+        int y = m_anchor.bottom() + 1;
+        if (y + hint.height() > area.height() - margin)
+            y = qMax(margin, area.height() - margin - hint.height());
+        m_content->setGeometry(x, y, width, qMin(hint.height(), area.height() - 2 * margin));
+        break;
+    }
+    }
+}
+
+void OverlayLayer::paintEvent(QPaintEvent*)
+{
+    if (m_kind == OverlayHost::Kind::menu)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), color(kOverlayStyle.scrim));
+}
+
+void OverlayLayer::mousePressEvent(QMouseEvent* event)
+{
+    // Only presses on the scrim reach the layer itself; the content takes its own.
+    event->accept();
+    if (m_dismissible && !m_content->geometry().contains(event->position().toPoint()))
+        m_host->closeLayer(this, std::nullopt);
+}
+
+bool OverlayLayer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && m_dismissible && handleSheetDrag(event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool OverlayLayer::handleSheetDrag(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        m_dragStartY = qRound(mouse->globalPosition().y());
+        m_dragOffset = 0;
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_dragStartY)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        m_dragOffset = qMax(0, qRound(mouse->globalPosition().y()) - *m_dragStartY);
+        placeContent();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!m_dragStartY)
+            return false;
+        m_dragStartY.reset();
+        const bool dismiss = m_dragOffset > m_content->height() * kOverlayStyle.sheetDismissShare;
+        m_dragOffset = 0;
+        if (dismiss) {
+            m_host->closeLayer(this, std::nullopt);
+        } else {
+            placeContent();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace orsel

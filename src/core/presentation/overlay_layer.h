@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/presentation/overlay_host.h"
+
+#include <QWidget>
+
+namespace orsel {
+
+// One layer of the OverlayHost: a scrim covering the host and the content placed by kind.
+class OverlayLayer final : public QWidget {
+    Q_OBJECT
+
+public:
+    OverlayLayer(OverlayHost* host, QWidget* content, OverlayHost::Kind kind, bool dismissible);
+
+    [[nodiscard]] QWidget* content() const { return m_content; }
+    [[nodiscard]] bool isDismissible() const { return m_dismissible; }
+    [[nodiscard]] OverlayHost::Kind kind() const { return m_kind; }
+
+    void setSheetHeight(OverlayHost::SheetHeight height) { m_sheetHeight = height; }
+    void setAnchor(const QRect& anchor) { m_anchor = anchor; }
+    void placeContent();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool handleSheetDrag(QEvent* event);
+
+    OverlayHost* m_host = nullptr;
+    QWidget* m_content = nullptr;
+    OverlayHost::Kind m_kind;
+    bool m_dismissible = true;
+    OverlayHost::SheetHeight m_sheetHeight;
+    QRect m_anchor;
+    std::optional<int> m_dragStartY;
+    int m_dragOffset = 0;
+};
+
+}  // namespace orsel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/presentation/app_colors.h"
+
+namespace orsel {
+
+// Scrims and surfaces of the overlay layers (dialogs, bottom sheets, anchored menus).
+struct OverlayStyle {
+    QRgb scrim = colors::kScrim;
+    QRgb sheetBackground = colors::kWhite;
+    qreal sheetRadius = 20;
+    qreal menuRadius = 12;
+    QRgb menuBorder = colors::kOutlineVariant;
+    QRgb menuBackground = colors::kWhite;
+    // A sheet dragged down by more than this share of its height closes.
+    qreal sheetDismissShare = 0.3;
+    int menuScreenMargin = 8;
+};
+
+inline const OverlayStyle kOverlayStyle{};
+
+}  // namespace orsel

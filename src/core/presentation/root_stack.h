@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+namespace orsel {
+
+class MessageBarHost;
+class MessageBarModel;
+class Navigator;
+class OverlayHost;
+
+// What every screen of a window stands on: the navigator of full-screen routes, the overlay
+// layers above them and the message bars above both. Screens find it with of().
+class RootStack final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit RootStack(QWidget* parent = nullptr);
+
+    [[nodiscard]] static RootStack* of(const QWidget* widget);
+
+    [[nodiscard]] Navigator* navigator() const { return m_navigator; }
+    [[nodiscard]] OverlayHost* overlay() const { return m_overlay; }
+    [[nodiscard]] MessageBarModel* messageBars() const { return m_messageBars; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Navigator* m_navigator = nullptr;
+    OverlayHost* m_overlay = nullptr;
+    MessageBarModel* m_messageBars = nullptr;
+    MessageBarHost* m_messageBarHost = nullptr;
+};
+
+}  // namespace orsel

@@ -1,0 +1,234 @@
+#include "features/memos/presentation/memo_inbox_page.h"
+
+#include "core/async/start_without_waiting.h"
+#include "core/platform/method_channel_share_receiver.h"
+#include "core/platform/qt_timer_factory.h"
+#include "core/platform/windows_shell.h"
+#include "core/presentation/after_next_frame.h"
+#include "core/presentation/message_bar_model.h"
+#include "core/presentation/navigator.h"
+#include "core/presentation/root_stack.h"
+#include "features/memos/application/memo_attachment_picker.h"
+#include "features/memos/application/memo_controller.h"
+#include "features/memos/presentation/inbox_style.h"
+#include "features/memos/presentation/memo_inbox_body.h"
+#include "features/memos/presentation/memo_message_bars.h"
+
+#include <QVBoxLayout>
+
+namespace orsel {
+namespace {
+
+constexpr std::chrono::seconds kRepaintInterval{60};
+
+MemoStore* storeOrDemo(MemoStore* given, std::unique_ptr<MemoController>& owned)
+{
+    if (given)
+        return given;
+    owned = MemoController::demo();
+    return owned.get();
+}
+
+}  // namespace
+
+MemoInboxPage::MemoInboxPage(MemoInboxPageConfig config, QWidget* parent)
+    : QWidget(parent), m_config(std::move(config)), m_controller(storeOrDemo(m_config.store, m_ownedController)),
+      m_inboxSession(m_controller->currentUserId()), m_memoDraft(MemoEditorDraft::create())
+{
+    setObjectName(QStringLiteral("memoInboxPage"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, color(kInboxStyle.pageBackground));
+    setPalette(palette);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The app bar and the bottom navigation are placed here; their content comes with the app
+    // bar and the tab navigation.
+    m_appBar = new QWidget(this);
+    m_appBar->setObjectName(QStringLiteral("memoInboxAppBar"));
+    layout->addWidget(m_appBar);
+    m_body = new MemoInboxBody(this);
+    layout->addWidget(m_body, 1);
+    m_bottomNavigation = new QWidget(this);
+    m_bottomNavigation->setObjectName(QStringLiteral("memoInboxBottomNavigation"));
+    layout->addWidget(m_bottomNavigation);
+
+    start();
+}
+
+MemoInboxPage::~MemoInboxPage()
+{
+    if (m_config.lifecycle)
+        disconnect(m_config.lifecycle, nullptr, this, nullptr);
+    if (m_repaintTimer)
+        m_repaintTimer->cancel();
+    m_repaintTimer.reset();
+    // Photos staged in the composer but never sent are deleted; the picker owns the files.
+    if (m_config.attachmentPicker && !m_memoDraft->addedAttachments().isEmpty())
+        startWithoutWaiting(m_config.attachmentPicker->discardDrafts(m_memoDraft->addedAttachments()),
+                            QStringLiteral("Memo photo drafts could not be deleted: "));
+    disconnect(&m_composerDocument, nullptr, this, nullptr);
+    if (m_ownedController) {
+        disconnect(m_ownedController.get(), nullptr, this, nullptr);
+        m_ownedController->dispose();
+    }
+    // The receiver goes with its own release, which may finish after the page is gone.
+    if (m_shareReceiver) {
+        startWithoutWaiting(
+            [](std::unique_ptr<MethodChannelShareReceiver> receiver) -> QCoro::Task<> {
+                co_await receiver->dispose();
+            }(std::move(m_shareReceiver)),
+            QStringLiteral("Share receiver could not be released: "));
+    }
+}
+
+void MemoInboxPage::start()
+{
+    m_tabIndex = m_config.initialTabIndex;
+    m_shareReceiver = std::make_unique<MethodChannelShareReceiver>();
+
+    connect(m_controller, &ChangeNotifier::changed, this, &MemoInboxPage::redraw);
+    if (m_config.windowsShell) {
+        connect(m_config.windowsShell, &ChangeNotifier::changed, this, [this] {
+            refreshFrame();
+            redraw();
+        });
+    }
+    connect(&m_composerDocument, &QTextDocument::contentsChanged, this, &MemoInboxPage::syncMemoDraftContent);
+
+    if (m_config.lifecycle) {
+        m_lifecycleState = m_config.lifecycle->state().value_or(AppLifecycleState::resumed);
+        connect(m_config.lifecycle, &AppLifecycle::stateChanged, this, &MemoInboxPage::onLifecycleChanged);
+    }
+
+    TimerFactory* timers = m_config.timers;
+    if (!timers) {
+        m_ownTimers = std::make_unique<QtTimerFactory>();
+        timers = m_ownTimers.get();
+    }
+    m_repaintTimer = timers->startPeriodic(kRepaintInterval, this, [this] {
+        // Relative times and the today line move on; nothing is redrawn in the background.
+        if (m_lifecycleState == AppLifecycleState::resumed)
+            redraw();
+    });
+
+    refreshFrame();
+
+    QPointer<MemoInboxPage> guard(this);
+    afterNextFrame(this, [this, guard] {
+        if (!guard)
+            return;
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->setBackGuard(this, [guard] { return !guard || guard->allowBack(); });
+        startWithoutWaiting(m_shareReceiver->start([guard](const QString& text) {
+            if (guard)
+                guard->handleSharedText(text);
+        }),
+                            QStringLiteral("Share receiver could not start: "));
+        startWithoutWaiting(m_controller->initialize(), QStringLiteral("Memo store could not start: "));
+    });
+}
+
+bool MemoInboxPage::isCompact() const
+{
+    return m_config.windowsShell && m_config.windowsShell->compact();
+}
+
+QWidget* MemoInboxPage::tabBody() const
+{
+    return m_body->tabBody();
+}
+
+void MemoInboxPage::redraw()
+{
+    update();
+    Q_EMIT contentRedrawn();
+}
+
+void MemoInboxPage::refreshFrame()
+{
+    const InboxStyle& style = kInboxStyle;
+    const bool compact = isCompact();
+    m_appBar->setFixedHeight(compact ? style.compactAppBarHeight : style.appBarHeight);
+    m_bottomNavigation->setFixedHeight(style.bottomNavigationHeight);
+    m_bottomNavigation->setVisible(m_selectedMemoIds.isEmpty() && !compact);
+    m_body->setCompact(compact);
+}
+
+void MemoInboxPage::onLifecycleChanged(AppLifecycleState state)
+{
+    const AppLifecycleState previous = m_lifecycleState;
+    m_lifecycleState = state;
+    const int generation = ++m_lifecycleGeneration;
+    redraw();
+    if (state == AppLifecycleState::resumed && previous != AppLifecycleState::resumed)
+        startWithoutWaiting(returnFromBackground(generation), QStringLiteral("Memo sync could not resume: "));
+}
+
+QCoro::Task<> MemoInboxPage::returnFromBackground(int generation)
+{
+    QPointer<MemoInboxPage> guard(this);
+    co_await m_controller->resumeSync();
+    // Only the latest return may reset the tracking, and only while still in the foreground.
+    if (!guard || m_lifecycleGeneration != generation || m_lifecycleState != AppLifecycleState::resumed)
+        co_return;
+    m_inboxSession.reset();
+    redraw();
+}
+
+void MemoInboxPage::syncMemoDraftContent()
+{
+    const QString text = m_composerDocument.toPlainText();
+    if (text != m_memoDraft->content())
+        m_memoDraft = m_memoDraft->withContent(text);
+}
+
+void MemoInboxPage::setMemoDraft(MemoEditorDraftPtr draft)
+{
+    m_memoDraft = std::move(draft);
+}
+
+void MemoInboxPage::setSelectedMemoIds(QSet<QString> ids)
+{
+    m_selectedMemoIds = std::move(ids);
+    refreshFrame();
+    redraw();
+}
+
+void MemoInboxPage::handleSharedText(const QString&)
+{
+    // Shared text arrives only on platforms with a share receiver; the shared-text flow that
+    // offers it as a memo comes with the share page.
+}
+
+bool MemoInboxPage::allowBack()
+{
+    if (m_selectedMemoIds.isEmpty())
+        return true;
+    setSelectedMemoIds({});
+    return false;
+}
+
+MessageBarModel* MemoInboxPage::messageBars()
+{
+    if (RootStack* stack = RootStack::of(this))
+        return stack->messageBars();
+    // A page shown outside the application's root (a test) keeps bars of its own.
+    if (!m_fallbackMessageBars)
+        m_fallbackMessageBars = new MessageBarModel(this);
+    return m_fallbackMessageBars;
+}
+
+void MemoInboxPage::showError(const std::exception& error)
+{
+    memo_bars::operationFailed(error).showOn(*messageBars());
+}
+
+void MemoInboxPage::showError(const QString& errorText)
+{
+    memo_bars::operationFailed(errorText).showOn(*messageBars());
+}
+
+}  // namespace orsel

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/platform/app_lifecycle.h"
+#include "features/memos/application/memo_editor_draft.h"
+#include "features/memos/application/memo_inbox_session.h"
+#include "features/memos/presentation/memo_inbox_page_config.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <exception>
+#include <memory>
+
+namespace orsel {
+
+class MemoController;
+class MemoInboxBody;
+class MessageBarModel;
+class MethodChannelShareReceiver;
+class PeriodicTimer;
+
+// The memo inbox of one space: its store, unread tracking, composer state, lifecycle reactions
+// and the frame (app bar, body, bottom navigation) in which the tabs are shown. Built by the space
+// gate for a selected space, or by the root without a backend, when it runs a demonstration store
+// of its own.
+class MemoInboxPage final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MemoInboxPage(MemoInboxPageConfig config, QWidget* parent = nullptr);
+    ~MemoInboxPage() override;
+
+    [[nodiscard]] const MemoInboxPageConfig& config() const { return m_config; }
+    [[nodiscard]] MemoStore* controller() const { return m_controller; }
+    [[nodiscard]] bool ownsController() const { return m_ownedController != nullptr; }
+    [[nodiscard]] MemoInboxSession& inboxSession() { return m_inboxSession; }
+    [[nodiscard]] const QSet<QString>& selectedMemoIds() const { return m_selectedMemoIds; }
+    [[nodiscard]] const MemoEditorDraftPtr& memoDraft() const { return m_memoDraft; }
+    [[nodiscard]] QTextDocument* composerDocument() { return &m_composerDocument; }
+    [[nodiscard]] int tabIndex() const { return m_tabIndex; }
+    [[nodiscard]] AppLifecycleState lifecycleState() const { return m_lifecycleState; }
+    [[nodiscard]] int lifecycleGeneration() const { return m_lifecycleGeneration; }
+    [[nodiscard]] bool isCompact() const;
+    [[nodiscard]] QWidget* tabBody() const;
+
+    // Reports a failed operation in a message bar, replacing the bar shown; nothing once the page
+    // is gone.
+    void showError(const std::exception& error);
+    void showError(const QString& errorText);
+
+    void setMemoDraft(MemoEditorDraftPtr draft);
+    void setSelectedMemoIds(QSet<QString> ids);
+
+Q_SIGNALS:
+    // The page drew its content again (a store or shell change, the minute timer, a lifecycle
+    // change); the tab bodies follow it.
+    void contentRedrawn();
+
+private:
+    void start();
+    void redraw();
+    void refreshFrame();
+    void onLifecycleChanged(AppLifecycleState state);
+    QCoro::Task<> returnFromBackground(int generation);
+    void syncMemoDraftContent();
+    void handleSharedText(const QString& text);
+    bool allowBack();
+    [[nodiscard]] MessageBarModel* messageBars();
+
+    MemoInboxPageConfig m_config;
+    std::unique_ptr<MemoController> m_ownedController;
+    MemoStore* m_controller = nullptr;
+    std::unique_ptr<MethodChannelShareReceiver> m_shareReceiver;
+    MemoInboxSession m_inboxSession;
+    QTextDocument m_composerDocument;
+    QSet<QString> m_selectedMemoIds;
+    MemoEditorDraftPtr m_memoDraft;
+    int m_tabIndex = 0;
+    AppLifecycleState m_lifecycleState = AppLifecycleState::resumed;
+    int m_lifecycleGeneration = 0;
+    std::unique_ptr<PeriodicTimer> m_repaintTimer;
+    std::unique_ptr<TimerFactory> m_ownTimers;
+    QPointer<MessageBarModel> m_fallbackMessageBars;
+
+    QWidget* m_appBar = nullptr;
+    MemoInboxBody* m_body = nullptr;
+    QWidget* m_bottomNavigation = nullptr;
+};
+
+}  // namespace orsel

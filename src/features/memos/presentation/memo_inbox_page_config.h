@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/time/date_time.h"
+#include "features/memos/domain/memo_space_destination.h"
+#include "features/memos/domain/memo_space_member.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace orsel {
+
+class AppLifecycle;
+class MemoAttachmentCache;
+class MemoAttachmentPicker;
+class MemoStore;
+class TimerFactory;
+class WindowsShell;
+
+struct ProfileUpdate {
+    QString fullName;
+    QString nickname;
+};
+
+struct SharedMemo {
+    QString spaceId;
+    QString content;
+    OptionalDateTime dueOn;
+    OptionalDateTime remindAt;
+};
+
+// Everything the memo inbox of one space is built with: the whole interface between the page and
+// the gates above it. Pointers are borrowed; their owners outlive the page. An empty callback means
+// the action is not offered. The account screens' moderation entries (owned spaces, reports,
+// blocked users) join this record together with those screens.
+struct MemoInboxPageConfig {
+    MemoStore* store = nullptr;  // none: the page runs its own demonstration store
+    MemoAttachmentCache* attachmentCache = nullptr;
+    MemoAttachmentPicker* attachmentPicker = nullptr;
+    WindowsShell* windowsShell = nullptr;
+
+    std::function<QCoro::Task<>()> onSignOut;
+    std::function<QCoro::Task<std::optional<bool>>(ProfileUpdate)> onUpdateProfile;
+    // Space id to the user id of the member who takes it over.
+    std::function<QCoro::Task<bool>(QMap<QString, QString>)> onDeleteAccount;
+    std::function<QCoro::Task<>(QString userId)> onBlockMember;
+    std::function<QCoro::Task<>(QString userId)> unblockUser;
+
+    std::optional<QString> email;
+    QString fullName;
+    QString nickname;
+
+    std::function<void(QString spaceId)> onSelectSpace;
+    std::function<void()> onAddSpace;
+    std::function<QCoro::Task<>()> onInviteMembers;
+    std::function<QCoro::Task<>()> onLeaveSpace;
+    std::function<QCoro::Task<>()> onNewMemoSeen;
+    std::function<void()> onOpenNotificationSettings;
+
+    std::optional<QString> spaceName;
+    QList<MemoSpaceMember> members;
+    bool isOwner = false;
+    bool isPersonalSpace = false;
+    QList<MemoSpaceDestination> spaceDestinations;
+    std::function<QCoro::Task<QList<MemoSpaceDestination>>()> refreshSpaceDestinations;
+    std::optional<QString> spaceId;
+    std::function<QCoro::Task<>(SharedMemo)> onSaveSharedMemo;
+
+    int initialTabIndex = 0;  // 0 inbox, 1 calendar, 2 done, 3 space
+    std::function<void(int)> onTabChanged;
+
+    // Platform components; without them the page assumes it is in the foreground and uses Qt's
+    // own timers.
+    AppLifecycle* lifecycle = nullptr;
+    TimerFactory* timers = nullptr;
+};
+
+}  // namespace orsel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+
+namespace orsel {
+
+struct ConfirmDialogOptions {
+    QString title;
+    QString message;
+    QString confirmLabel;
+    QString confirmKey;  // objectName of the confirm button, when given
+    bool destructive = false;
+};
+
+// The question every destructive or weighty action of the memo screens asks first.
+class OrselBimConfirmDialog final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit OrselBimConfirmDialog(const ConfirmDialogOptions& options, QWidget* parent = nullptr);
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Opens the dialog over context's window; true only when the confirm button was pressed.
+QCoro::Task<bool> showOrselBimConfirmDialog(QWidget* context, ConfirmDialogOptions options);
+
+}  // namespace orsel

@@ -1,0 +1,69 @@
+#include "app/orsel_bim_app.h"
+#include "core/platform/app_update_gate.h"
+#include "core/platform/fake_platform.h"
+#include "core/platform/fake_shell.h"
+#include "core/platform/platform_ports.h"
+#include "core/platform/windows_desktop_layout.h"
+#include "core/presentation/navigator.h"
+#include "core/presentation/root_stack.h"
+#include "features/memos/presentation/memo_inbox_page.h"
+
+#include <QTest>
+
+using namespace orsel;
+using namespace orsel::test;
+
+class TestOrselBimApp : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void buildsTheHomeForItsEnvironment_data();
+    void buildsTheHomeForItsEnvironment();
+};
+
+void TestOrselBimApp::buildsTheHomeForItsEnvironment_data()
+{
+    QTest::addColumn<bool>("development");
+    QTest::addColumn<bool>("withShell");
+    QTest::newRow("development with the desktop shell") << true << true;
+    QTest::newRow("production with the desktop shell") << false << true;
+    QTest::newRow("development without a shell") << true << false;
+}
+
+void TestOrselBimApp::buildsTheHomeForItsEnvironment()
+{
+    QFETCH(bool, development);
+    QFETCH(bool, withShell);
+    FakeShell shell;
+    FakeAppLifecycle lifecycle;
+    FakeTimerFactory timers;
+    PlatformPorts ports;
+    ports.lifecycle = &lifecycle;
+    ports.timers = &timers;
+    const OrselBimApp app(withShell ? shell.shell.get() : nullptr, ports, development);
+    QCOMPARE(app.title(), development ? QStringLiteral("오르셀빔 DEV") : QStringLiteral("오르셀빔"));
+
+    QWidget window;
+    RootStack* stack = app.build(&window);
+    window.resize(420, 720);
+    window.show();
+
+    // Without a backend the home is the demonstration inbox, in the update gate outside development.
+    auto* page = window.findChild<MemoInboxPage*>();
+    QVERIFY(page);
+    QVERIFY(page->ownsController());
+    QCOMPARE(page->config().windowsShell, withShell ? shell.shell.get() : nullptr);
+    QCOMPARE(page->tabIndex(), 0);
+    QCOMPARE(stack->navigator()->depth(), 1);
+    auto* gate = window.findChild<AppUpdateGate*>();
+    QCOMPARE(gate != nullptr, !development);
+    if (gate) {
+        QCOMPARE(gate->child(), page);
+        QTRY_VERIFY(gate->hasChecked());
+    }
+    QCOMPARE(window.findChild<WindowsDesktopLayout*>() != nullptr, withShell);
+    QCOMPARE(window.findChild<QWidget*>(QStringLiteral("devBanner")) != nullptr, development);
+}
+
+QTEST_MAIN(TestOrselBimApp)
+#include "tst_orsel_bim_app.moc"

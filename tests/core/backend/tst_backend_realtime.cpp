@@ -1,0 +1,273 @@
+#include "backend_test_fixture.h"
+#include "core/backend/backend_errors.h"
+#include "core/backend/realtime_channel.h"
+#include "core/backend/realtime_client.h"
+#include "core/backend/row_stream.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orsel;
+using namespace orsel::test;
+
+namespace {
+
+const QString kMemos = QStringLiteral("memos");
+
+Json memo(const char* id, const char* space, const std::string& content)
+{
+    return Json{{"id", id}, {"space_id", space}, {"author_id", "u-2"}, {"content", content}};
+}
+
+// The ids of the last emitted set, in order.
+QStringList idsOf(const std::vector<Json>& rows, const char* column = "id")
+{
+    QStringList ids;
+    for (const Json& row : rows)
+        ids.append(QString::fromStdString(row.value(column, std::string())));
+    return ids;
+}
+
+}  // namespace
+
+class TestBackendRealtime : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void insertHandlerGetsRowsUntilRemoved();
+    void joinSendsConfigTokenAndProtocolVersion();
+    void rowStreamFollowsInsertUpdateDelete_data();
+    void rowStreamFollowsInsertUpdateDelete();
+    void rowStreamWithCompositeKey();
+    void streamEndsWithError_data();
+    void streamEndsWithError();
+    void channelJoinsAgainAfterLostConnection();
+    void accessTokenIsPushedAfterRefresh();
+    void refusedChannelSubscribeThrows();
+};
+
+void TestBackendRealtime::insertHandlerGetsRowsUntilRemoved()
+{
+    BackendTestFixture fixture;
+    fixture.backend.createTable(kMemos, {QStringLiteral("id")});
+    auto client = fixture.makeClient();
+    const QString userId = fixture.signIn(*client);
+    RealtimeChannel* channel = client->channel(QStringLiteral("windows-memo-notifications:") + userId);
+    std::vector<Json> inserted;
+    const int handler =
+        channel->onInsert(QStringLiteral("public"), kMemos, [&](const Json& row) { inserted.push_back(row); });
+    awaitTask(channel->subscribe());
+    QVERIFY(channel->isJoined());
+
+    fixture.backend.upsertRow(kMemos, memo("m1", "s1", "새 메모 😀"));
+    QTRY_COMPARE(inserted.size(), size_t(1));
+    QCOMPARE(inserted[0].value("content", ""), std::string("새 메모 😀"));
+    // Updates are no inserts.
+    fixture.backend.updateRow(kMemos, Json{{"id", "m1"}}, Json{{"content", "고침"}});
+    fixture.backend.upsertRow(kMemos, memo("m2", "s2", ""));
+    QTRY_COMPARE(inserted.size(), size_t(2));
+    QCOMPARE(inserted[1].value("id", ""), std::string("m2"));
+
+    channel->removeHandler(handler);
+    fixture.backend.upsertRow(kMemos, memo("m3", "s1", "x"));
+    QTest::qWait(100);
+    QCOMPARE(inserted.size(), size_t(2));
+
+    awaitTask(client->removeChannel(channel));
+    QTRY_COMPARE(fixture.backend.webSocketMessages(QStringLiteral("phx_leave")).size(), 1);
+    QTRY_COMPARE(fixture.backend.webSocketCount(), 0);
+}
+
+void TestBackendRealtime::joinSendsConfigTokenAndProtocolVersion()
+{
+    BackendTestFixture fixture;
+    auto client = fixture.makeClient();
+    fixture.signIn(*client);
+    RealtimeChannel* channel = client->channel(QStringLiteral("room"));
+    channel->onPostgresChange(QStringLiteral("*"), QStringLiteral("public"), QStringLiteral("space_members"),
+                              QStringLiteral("user_id=eq.u-1"), [](const Json&) {});
+    awaitTask(channel->subscribe());
+    const Json join = fixture.backend.webSocketMessages(QStringLiteral("phx_join")).constFirst();
+    QCOMPARE(join.value("topic", ""), std::string("realtime:room"));
+    QCOMPARE(join.value("join_ref", ""), join.value("ref", ""));
+    const Json change = join["payload"]["config"]["postgres_changes"][0];
+    QCOMPARE(change.value("filter", ""), std::string("user_id=eq.u-1"));
+    QCOMPARE(change.value("table", ""), std::string("space_members"));
+    const std::string token = join["payload"].value("access_token", "");
+    QVERIFY(fixture.backend.userForAccessToken(QString::fromStdString(token)));
+}
+
+void TestBackendRealtime::rowStreamFollowsInsertUpdateDelete_data()
+{
+    QTest::addColumn<QString>("space");
+    QTest::newRow("plain") << "space-1";
+    QTest::newRow("korean emoji and reserved") << "공간 😀,(a)&b";
+}
+
+void TestBackendRealtime::rowStreamFollowsInsertUpdateDelete()
+{
+    QFETCH(QString, space);
+    const std::string spaceId = space.toStdString();
+    BackendTestFixture fixture;
+    fixture.backend.createTable(kMemos, {QStringLiteral("id")});
+    fixture.backend.upsertRow(kMemos, Json{{"id", "m1"}, {"space_id", spaceId}, {"content", "처음"}});
+    fixture.backend.upsertRow(kMemos, Json{{"id", "other"}, {"space_id", "elsewhere"}, {"content", "x"}});
+    auto client = fixture.makeClient();
+    fixture.signIn(*client);
+
+    auto stream =
+        client->streamRows(RowStreamOptions{kMemos, {QStringLiteral("id")}, QStringLiteral("space_id"), space});
+    std::vector<std::vector<Json>> emitted;
+    connect(stream.get(), &RowStream::rowsChanged, this,
+            [&](const std::vector<Json>& rows) { emitted.push_back(rows); });
+    QSignalSpy failures(stream.get(), &RowStream::failed);
+    QTRY_COMPARE(emitted.size(), size_t(1));
+    QCOMPARE(idsOf(emitted.back()), QStringList{QStringLiteral("m1")});
+
+    fixture.backend.upsertRow(kMemos, Json{{"id", "m2"}, {"space_id", spaceId}, {"content", "둘째"}});
+    QTRY_COMPARE(emitted.size(), size_t(2));
+    QCOMPARE(idsOf(emitted.back()), (QStringList{QStringLiteral("m1"), QStringLiteral("m2")}));
+
+    fixture.backend.upsertRow(kMemos, Json{{"id", "m3"}, {"space_id", "elsewhere"}});
+    fixture.backend.updateRow(kMemos, Json{{"id", "m1"}}, Json{{"content", "고친 😀"}});
+    QTRY_COMPARE(emitted.size(), size_t(3));
+    QCOMPARE(idsOf(emitted.back()), (QStringList{QStringLiteral("m1"), QStringLiteral("m2")}));
+    QCOMPARE(emitted.back()[0].value("content", ""), std::string("고친 😀"));
+
+    fixture.backend.deleteRow(kMemos, Json{{"id", "m2"}});
+    QTRY_COMPARE(emitted.size(), size_t(4));
+    QCOMPARE(idsOf(emitted.back()), QStringList{QStringLiteral("m1")});
+    QCOMPARE(failures.count(), 0);
+
+    stream.reset();
+    QTRY_COMPARE(fixture.backend.webSocketMessages(QStringLiteral("phx_leave")).size(), 1);
+}
+
+void TestBackendRealtime::rowStreamWithCompositeKey()
+{
+    BackendTestFixture fixture;
+    const QString table = QStringLiteral("memo_receipts");
+    fixture.backend.createTable(table, {QStringLiteral("memo_id"), QStringLiteral("user_id")});
+    fixture.backend.upsertRow(table,
+                              Json{{"memo_id", "m1"}, {"user_id", "a"}, {"space_id", "s"}, {"seen_at", nullptr}});
+    auto client = fixture.makeClient();
+    fixture.signIn(*client);
+    auto stream = client->streamRows(RowStreamOptions{table,
+                                                      {QStringLiteral("memo_id"), QStringLiteral("user_id")},
+                                                      QStringLiteral("space_id"),
+                                                      QStringLiteral("s")});
+    QSignalSpy changes(stream.get(), &RowStream::rowsChanged);
+    QTRY_COMPARE(changes.count(), 1);
+
+    fixture.backend.upsertRow(table,
+                              Json{{"memo_id", "m1"}, {"user_id", "b"}, {"space_id", "s"}, {"seen_at", nullptr}});
+    fixture.backend.upsertRow(
+        table, Json{{"memo_id", "m1"}, {"user_id", "a"}, {"space_id", "s"}, {"seen_at", "2026-03-01T00:00:00Z"}});
+    QTRY_COMPARE(changes.count(), 3);
+    QCOMPARE(stream->rows().size(), size_t(2));
+    QCOMPARE(stream->rows()[0].value("seen_at", ""), std::string("2026-03-01T00:00:00Z"));
+    fixture.backend.deleteRow(table, Json{{"memo_id", "m1"}, {"user_id", "a"}});
+    QTRY_COMPARE(changes.count(), 4);
+    QCOMPARE(idsOf(stream->rows(), "user_id"), QStringList{QStringLiteral("b")});
+}
+
+void TestBackendRealtime::streamEndsWithError_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("dropped socket") << "drop";
+    QTest::newRow("refused join") << "refuse";
+    QTest::newRow("unanswered heartbeat") << "silence";
+}
+
+void TestBackendRealtime::streamEndsWithError()
+{
+    QFETCH(QString, fault);
+    BackendTestFixture fixture;
+    fixture.backend.createTable(kMemos, {QStringLiteral("id")});
+    if (fault == QLatin1String("refuse"))
+        fixture.backend.refuseNextJoins(1, QStringLiteral("too many channels"));
+    auto client = fixture.makeClient();
+    fixture.signIn(*client);
+    auto stream = client->streamRows(
+        RowStreamOptions{kMemos, {QStringLiteral("id")}, QStringLiteral("space_id"), QStringLiteral("s")});
+    QSignalSpy changes(stream.get(), &RowStream::rowsChanged);
+    QSignalSpy failures(stream.get(), &RowStream::failed);
+    if (fault != QLatin1String("refuse")) {
+        QTRY_COMPARE(changes.count(), 1);
+        if (fault == QLatin1String("drop")) {
+            fixture.backend.dropWebSockets();
+        } else {
+            QTRY_VERIFY(!fixture.backend.webSocketMessages(QStringLiteral("heartbeat")).isEmpty());
+            const Json beat = fixture.backend.webSocketMessages(QStringLiteral("heartbeat")).constFirst();
+            QCOMPARE(beat.value("topic", ""), std::string("phoenix"));
+            fixture.backend.setHeartbeatsAnswered(false);
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 3000);
+    QVERIFY(stream->hasEnded());
+    const QString message = failures[0][0].toString();
+    QVERIFY(!message.isEmpty());
+    if (fault == QLatin1String("refuse")) {
+        QVERIFY(message.contains(QStringLiteral("too many channels")));
+        QVERIFY(fixture.backend.requests(QStringLiteral("/rest/v1/memos")).isEmpty());
+    }
+    // An ended stream stays ended: later changes are not applied.
+    const int emitted = static_cast<int>(changes.count());
+    fixture.backend.upsertRow(kMemos, Json{{"id", "m1"}, {"space_id", "s"}});
+    QTest::qWait(200);
+    QCOMPARE(changes.count(), emitted);
+    QCOMPARE(failures.count(), 1);
+}
+
+void TestBackendRealtime::channelJoinsAgainAfterLostConnection()
+{
+    BackendTestFixture fixture;
+    fixture.backend.createTable(kMemos, {QStringLiteral("id")});
+    auto client = fixture.makeClient();
+    fixture.signIn(*client);
+    RealtimeChannel* channel = client->channel(QStringLiteral("toasts"));
+    std::vector<Json> inserted;
+    channel->onInsert(QStringLiteral("public"), kMemos, [&](const Json& row) { inserted.push_back(row); });
+    awaitTask(channel->subscribe());
+
+    fixture.backend.dropWebSockets();
+    QTRY_COMPARE(fixture.backend.webSocketMessages(QStringLiteral("phx_join")).size(), 2);
+    QTRY_VERIFY(channel->isJoined());
+    fixture.backend.upsertRow(kMemos, memo("m1", "s1", "다시"));
+    QTRY_COMPARE(inserted.size(), size_t(1));
+    awaitTask(client->removeChannel(channel));
+}
+
+void TestBackendRealtime::accessTokenIsPushedAfterRefresh()
+{
+    BackendTestFixture fixture;
+    fixture.backend.setAccessTokenLifetime(std::chrono::seconds(2));
+    auto client = fixture.makeClient();
+    fixture.signIn(*client);
+    RealtimeChannel* channel = client->channel(QStringLiteral("tokens"));
+    awaitTask(channel->subscribe());
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.backend.webSocketMessages(QStringLiteral("access_token")).isEmpty(), 3000);
+    const Json pushed = fixture.backend.webSocketMessages(QStringLiteral("access_token")).constFirst();
+    QCOMPARE(pushed.value("topic", ""), std::string("realtime:tokens"));
+    const QString token = QString::fromStdString(pushed["payload"].value("access_token", ""));
+    QVERIFY(fixture.backend.userForAccessToken(token));
+    const Json join = fixture.backend.webSocketMessages(QStringLiteral("phx_join")).constFirst();
+    QVERIFY(join["payload"].value("access_token", "") != token.toStdString());
+    awaitTask(client->removeChannel(channel));
+}
+
+void TestBackendRealtime::refusedChannelSubscribeThrows()
+{
+    BackendTestFixture fixture;
+    fixture.backend.refuseNextJoins(1, QStringLiteral("거절"));
+    auto client = fixture.makeClient();
+    fixture.signIn(*client);
+    RealtimeChannel* channel = client->channel(QStringLiteral("refused"));
+    const auto error = awaitFailure<RealtimeError>(channel->subscribe());
+    QVERIFY(error.message().contains(QStringLiteral("거절")));
+    QVERIFY(!channel->isJoined());
+    awaitTask(client->removeChannel(channel));
+}
+
+QTEST_GUILESS_MAIN(TestBackendRealtime)
+#include "tst_backend_realtime.moc"

@@ -1,0 +1,792 @@
+#include "core/database/app_database.h"
+#include "core/database/app_schema.h"
+#include "core/database/database_error.h"
+#include "database_test_support.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QCoroTimer>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+using namespace orsel;
+using orsel::test::awaitTask;
+
+namespace {
+
+QString rawScalar(const QString& path, const QString& sql)
+{
+    auto connection = SqliteConnection::open(path, SqliteConnection::Mode::ReadOnly);
+    QString value;
+    connection->query(sql, {}, [&](const SqliteRow& row) {
+        const SqlValue cell = row.value(0);
+        if (const auto* text = std::get_if<QString>(&cell))
+            value = *text;
+        else if (const auto* number = std::get_if<std::int64_t>(&cell))
+            value = QString::number(*number);
+        else if (const auto* real = std::get_if<double>(&cell))
+            value = QString::number(*real);
+        else
+            value = QStringLiteral("null");
+    });
+    return value;
+}
+
+QStringList rawColumn(const QString& path, const QString& sql)
+{
+    auto connection = SqliteConnection::open(path, SqliteConnection::Mode::ReadOnly);
+    QStringList values;
+    connection->query(sql, {}, [&](const SqliteRow& row) {
+        QStringList cells;
+        for (int column = 0; column < row.columnCount(); ++column) {
+            const SqlValue cell = row.value(column);
+            if (const auto* text = std::get_if<QString>(&cell))
+                cells << *text;
+            else if (const auto* number = std::get_if<std::int64_t>(&cell))
+                cells << QString::number(*number);
+            else if (const auto* real = std::get_if<double>(&cell))
+                cells << QString::number(*real, 'f', 1);
+            else
+                cells << QStringLiteral("null");
+        }
+        values << cells.join(QLatin1Char('|'));
+    });
+    return values;
+}
+
+LocalMemosCompanion memoRow(const QString& id, const QString& spaceId, qint64 createdSeconds = 1'700'000'000)
+{
+    return LocalMemosCompanion{.id = id,
+                               .spaceId = spaceId,
+                               .authorId = QStringLiteral("author"),
+                               .content = QStringLiteral("메모 ") + id,
+                               .createdAt = DateTime::fromDatabaseSeconds(createdSeconds)};
+}
+
+OutboxCommandsCompanion commandRow(const QString& id, const QString& spaceId, const QString& memoId)
+{
+    return OutboxCommandsCompanion{.id = id,
+                                   .spaceId = spaceId,
+                                   .memoId = memoId,
+                                   .commandType = QStringLiteral("create"),
+                                   .createdAt = DateTime::fromDatabaseSeconds(1'700'000'000)};
+}
+
+// A file at an older schema version: local_memos without the columns the later versions add.
+void writeOldFile(const QString& path, int version, const QStringList& memoInserts)
+{
+    QStringList laterColumns;
+    if (version < 2)
+        laterColumns << QStringLiteral("items_json") << QStringLiteral("activity_at") << QStringLiteral("activity_by")
+                     << QStringLiteral("activity_id");
+    if (version < 3)
+        laterColumns << QStringLiteral("remind_at");
+    if (version < 4)
+        laterColumns << QStringLiteral("attachments_json");
+    if (version < 5)
+        laterColumns << QStringLiteral("sort_order");
+    auto connection = SqliteConnection::open(path, SqliteConnection::Mode::ReadWriteCreate);
+    for (const TableDefinition* table : appSchemaTables()) {
+        TableDefinition reduced = *table;
+        std::erase_if(reduced.columns, [&](const ColumnDefinition& column) {
+            return reduced.name == LocalMemo::table().name && laterColumns.contains(QString::fromUtf8(column.name));
+        });
+        connection->execute(createTableStatement(reduced));
+    }
+    for (const QString& insert : memoInserts)
+        connection->execute(insert);
+    connection->setUserVersion(version);
+}
+
+}  // namespace
+
+class TestAppDatabase : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void freshFileHasExactSchema();
+    void insertsTakeDefaults();
+    void insertMissingRequiredFieldIsRefused_data();
+    void insertMissingRequiredFieldIsRefused();
+    void timesKeepWholeSeconds();
+    void duplicateKeyFailsWithExtendedCode();
+    void recordTextAndJson();
+    void upgradeLadder_data();
+    void upgradeLadder();
+    void failedUpgradeLeavesOldVersion();
+    void openFailureFailsEveryStatement();
+
+    void transactionRollsBackAndRethrows();
+    void outsideStatementsWaitForTransaction();
+    void concurrentTransactionsRunOneAtATime();
+
+    void pendingCommandsOrder();
+    void markCommandSucceeded();
+    void markCommandRetry_data();
+    void markCommandRetry();
+    void deadLetterCommandAndTail();
+    void resumePausedAndCounts();
+    void syncCursorUpsert();
+    void watchRules();
+    void watchStopsOnCancelAndClose();
+    void clearingScope();
+    void closeWaitsForOpenTransaction();
+    void destroyWithoutClose();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_path;
+    std::unique_ptr<AppDatabase> m_database;
+};
+
+void TestAppDatabase::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_path = m_folder->filePath(QStringLiteral("test.sqlite"));
+    m_database = AppDatabase::atPath(m_path);
+}
+
+void TestAppDatabase::cleanup()
+{
+    if (m_database)
+        awaitTask(m_database->close());
+    m_database.reset();
+    m_folder.reset();
+}
+
+void TestAppDatabase::freshFileHasExactSchema()
+{
+    QCOMPARE(awaitTask(m_database->deadLetterCount(QStringLiteral("s"))), 0);
+    QCOMPARE(rawScalar(m_path, QStringLiteral("PRAGMA user_version")), QStringLiteral("5"));
+    QCOMPARE(rawColumn(m_path, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                              "'sqlite_%' ORDER BY rowid")),
+             QStringList({"local_memos", "local_memo_receipts", "outbox_commands", "sync_cursors"}));
+    // cid|name|type|notnull|dflt_value|pk
+    QCOMPARE(
+        rawColumn(m_path, QStringLiteral("PRAGMA table_info(\"local_memos\")")),
+        QStringList({"0|id|TEXT|1|null|1", "1|space_id|TEXT|1|null|0", "2|author_id|TEXT|1|null|0",
+                     "3|content|TEXT|1|null|0", "4|created_at|INTEGER|1|null|0", "5|due_on|INTEGER|0|null|0",
+                     "6|remind_at|INTEGER|0|null|0", "7|done_at|INTEGER|0|null|0", "8|done_by|TEXT|0|null|0",
+                     "9|deleted_at|INTEGER|0|null|0", "10|remote_updated_at|INTEGER|0|null|0",
+                     "11|items_json|TEXT|1|'[]'|0", "12|attachments_json|TEXT|1|'[]'|0", "13|sort_order|REAL|1|0.0|0",
+                     "14|activity_at|INTEGER|0|null|0", "15|activity_by|TEXT|0|null|0", "16|activity_id|TEXT|0|null|0",
+                     "17|sync_state|TEXT|1|'synced'|0"}));
+    QCOMPARE(rawColumn(m_path, QStringLiteral("PRAGMA table_info(\"local_memo_receipts\")")),
+             QStringList({"0|memo_id|TEXT|1|null|1", "1|space_id|TEXT|1|null|0", "2|user_id|TEXT|1|null|2",
+                          "3|seen_at|INTEGER|1|null|0", "4|remote_updated_at|INTEGER|0|null|0"}));
+    QCOMPARE(
+        rawColumn(m_path, QStringLiteral("PRAGMA table_info(\"outbox_commands\")")),
+        QStringList({"0|sequence|INTEGER|1|null|1", "1|id|TEXT|1|null|0", "2|space_id|TEXT|1|null|0",
+                     "3|memo_id|TEXT|1|null|0", "4|command_type|TEXT|1|null|0", "5|payload_json|TEXT|1|'{}'|0",
+                     "6|created_at|INTEGER|1|null|0", "7|status|TEXT|1|'pending'|0", "8|attempt_count|INTEGER|1|0|0",
+                     "9|total_attempt_count|INTEGER|1|0|0", "10|next_attempt_at|INTEGER|0|null|0",
+                     "11|last_error_code|TEXT|0|null|0", "12|last_error_message|TEXT|0|null|0",
+                     "13|blocked_by_command_id|TEXT|0|null|0", "14|failed_at|INTEGER|0|null|0"}));
+    QCOMPARE(rawColumn(m_path, QStringLiteral("PRAGMA table_info(\"sync_cursors\")")),
+             QStringList({"0|space_id|TEXT|1|null|1", "1|resource_type|TEXT|1|null|2", "2|updated_at|INTEGER|1|null|0",
+                          "3|row_id|TEXT|1|null|0"}));
+    QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'outbox_commands'")),
+             QStringLiteral(
+                 "CREATE TABLE \"outbox_commands\" (\"sequence\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, \"id\" "
+                 "TEXT NOT NULL UNIQUE, \"space_id\" TEXT NOT NULL, \"memo_id\" TEXT NOT NULL, \"command_type\" TEXT "
+                 "NOT NULL, \"payload_json\" TEXT NOT NULL DEFAULT '{}', \"created_at\" INTEGER NOT NULL, \"status\" "
+                 "TEXT NOT NULL DEFAULT 'pending', \"attempt_count\" INTEGER NOT NULL DEFAULT 0, "
+                 "\"total_attempt_count\" INTEGER NOT NULL DEFAULT 0, \"next_attempt_at\" INTEGER NULL, "
+                 "\"last_error_code\" TEXT NULL, \"last_error_message\" TEXT NULL, \"blocked_by_command_id\" TEXT "
+                 "NULL, \"failed_at\" INTEGER NULL)"));
+    QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'sync_cursors'")),
+             QStringLiteral("CREATE TABLE \"sync_cursors\" (\"space_id\" TEXT NOT NULL, \"resource_type\" TEXT NOT "
+                            "NULL, \"updated_at\" INTEGER NOT NULL, \"row_id\" TEXT NOT NULL, PRIMARY KEY "
+                            "(\"space_id\", \"resource_type\"))"));
+    QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('index', 'trigger') "
+                                              "AND name NOT LIKE 'sqlite_autoindex%'")),
+             QStringLiteral("0"));
+}
+
+void TestAppDatabase::insertsTakeDefaults()
+{
+    AppDatabase& db = *m_database;
+    awaitTask(db.localMemos().insert(db, memoRow(QStringLiteral("m1"), QStringLiteral("s"))));
+    const LocalMemo memo = awaitTask(db.localMemos().single(db, SqlFilter::equals("id", QStringLiteral("m1"))));
+    QCOMPARE(memo.itemsJson, QStringLiteral("[]"));
+    QCOMPARE(memo.attachmentsJson, QStringLiteral("[]"));
+    QCOMPARE(memo.sortOrder, 0.0);
+    QCOMPARE(memo.syncState, QStringLiteral("synced"));
+    QVERIFY(!memo.dueOn && !memo.remindAt && !memo.doneAt && !memo.doneBy && !memo.deletedAt && !memo.remoteUpdatedAt &&
+            !memo.activityAt && !memo.activityBy && !memo.activityId);
+
+    for (const char* id : {"c1", "c2", "c3"})
+        awaitTask(db.outboxCommands().insert(db, commandRow(QString::fromUtf8(id), QStringLiteral("s"), "m1")));
+    awaitTask(db.outboxCommands().remove(db, SqlFilter::equals("id", QStringLiteral("c3"))));
+    awaitTask(db.outboxCommands().insert(db, commandRow(QStringLiteral("c4"), QStringLiteral("s"), "m1")));
+    const OutboxCommand command =
+        awaitTask(db.outboxCommands().single(db, SqlFilter::equals("id", QStringLiteral("c4"))));
+    QCOMPARE(command.sequence, 4);
+    QCOMPARE(command.status, QStringLiteral("pending"));
+    QCOMPARE(command.attemptCount, 0);
+    QCOMPARE(command.totalAttemptCount, 0);
+    QCOMPARE(command.payloadJson, QStringLiteral("{}"));
+    QVERIFY(!command.nextAttemptAt && !command.lastErrorCode && !command.failedAt);
+}
+
+void TestAppDatabase::insertMissingRequiredFieldIsRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char* field : {"id", "spaceId", "authorId", "content", "createdAt"})
+        QTest::newRow(field) << QString::fromUtf8(field);
+}
+
+void TestAppDatabase::insertMissingRequiredFieldIsRefused()
+{
+    QFETCH(QString, field);
+    LocalMemosCompanion row = memoRow(QStringLiteral("m1"), QStringLiteral("s"));
+    if (field == u"id")
+        row.id = {};
+    else if (field == u"spaceId")
+        row.spaceId = {};
+    else if (field == u"authorId")
+        row.authorId = {};
+    else if (field == u"content")
+        row.content = {};
+    else
+        row.createdAt = {};
+    AppDatabase& db = *m_database;
+    try {
+        awaitTask(db.localMemos().insert(db, row));
+        QFAIL("insert was not refused");
+    } catch (const DatabaseIntegrityError& error) {
+        QVERIFY2(error.message().contains(QLatin1Char('"') + field + QLatin1Char('"')), qPrintable(error.message()));
+    }
+    QVERIFY(awaitTask(db.localMemos().select(db)).empty());
+
+    OutboxCommandsCompanion command = commandRow(QStringLiteral("c"), QStringLiteral("s"), QStringLiteral("m"));
+    command.commandType = {};
+    QVERIFY_THROWS_EXCEPTION(DatabaseIntegrityError, awaitTask(db.outboxCommands().insert(db, command)));
+}
+
+void TestAppDatabase::timesKeepWholeSeconds()
+{
+    AppDatabase& db = *m_database;
+    LocalMemosCompanion row = memoRow(QStringLiteral("m1"), QStringLiteral("s"));
+    row.createdAt = DateTime::utc(2026, 3, 7, 3, 34, 56, 789);
+    row.dueOn = OptionalDateTime(DateTime::utc(1969, 12, 31, 23, 59, 59, 500));
+    awaitTask(db.localMemos().insert(db, row));
+    const LocalMemo memo = awaitTask(db.localMemos().single(db, SqlFilter::equals("id", QStringLiteral("m1"))));
+    QCOMPARE(memo.createdAt, DateTime::local(2026, 3, 7, 12, 34, 56));
+    QVERIFY(!memo.createdAt.isUtc());
+    QCOMPARE(memo.dueOn->microsecondsSinceEpoch(), -1'000'000);
+}
+
+void TestAppDatabase::duplicateKeyFailsWithExtendedCode()
+{
+    AppDatabase& db = *m_database;
+    awaitTask(db.outboxCommands().insert(db, commandRow(QStringLiteral("c"), QStringLiteral("s"), "m")));
+    try {
+        awaitTask(db.outboxCommands().insert(db, commandRow(QStringLiteral("c"), QStringLiteral("s"), "m")));
+        QFAIL("duplicate id accepted");
+    } catch (const DatabaseError& error) {
+        QCOMPARE(error.extendedCode(), SQLITE_CONSTRAINT_UNIQUE);
+        QVERIFY(error.toText().contains(QLatin1String("2067")));
+    }
+    awaitTask(db.outboxCommands().insert(db, commandRow(QStringLiteral("c"), QStringLiteral("s"), "m"),
+                                         InsertMode::OrIgnore));
+    QCOMPARE(awaitTask(db.outboxCommands().select(db)).size(), 1u);
+}
+
+void TestAppDatabase::recordTextAndJson()
+{
+    const SyncCursor cursor{QStringLiteral("공간"), QStringLiteral("memos"), DateTime::utcFromMicroseconds(1'500'000),
+                            QStringLiteral("🙂")};
+    QCOMPARE(cursor.toText(), QStringLiteral("SyncCursor(spaceId: 공간, resourceType: memos, updatedAt: "
+                                             "1970-01-01T00:00:01.500Z, rowId: 🙂)"));
+    QCOMPARE(
+        toJsonText(cursor.toJson()),
+        QStringLiteral("{\"spaceId\":\"공간\",\"resourceType\":\"memos\",\"updatedAt\":1500,\"rowId\":\"🙂\"}"));
+    SyncCursor other = cursor;
+    QCOMPARE(other, cursor);
+    QCOMPARE(qHash(other), qHash(cursor));
+    other.rowId = QString();
+    QVERIFY(other != cursor);
+}
+
+void TestAppDatabase::upgradeLadder_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QStringList>("inserts");
+    QTest::addColumn<QStringList>("expected");
+    const auto insert = [](int version, const char* id, const char* space, int created) {
+        Q_UNUSED(version);
+        return QStringLiteral("INSERT INTO local_memos (id, space_id, author_id, content, created_at, sync_state) "
+                              "VALUES ('%1', '%2', 'a', 'x', %3, 'synced')")
+            .arg(QString::fromUtf8(id), QString::fromUtf8(space))
+            .arg(created);
+    };
+    for (int version : {1, 2, 3, 4}) {
+        QTest::addRow("version %d", version)
+            << version
+            << QStringList{insert(version, "b", "A", 20), insert(version, "a", "A", 10), insert(version, "c", "B", 5),
+                           insert(version, "e", "A", 30), insert(version, "d", "A", 30)}
+            << QStringList{"a|A|1024.0|[]|[]|null|null", "b|A|2048.0|[]|[]|null|null", "c|B|1024.0|[]|[]|null|null",
+                           "d|A|3072.0|[]|[]|null|null", "e|A|4096.0|[]|[]|null|null"};
+    }
+}
+
+void TestAppDatabase::upgradeLadder()
+{
+    QFETCH(int, version);
+    QFETCH(QStringList, inserts);
+    QFETCH(QStringList, expected);
+    awaitTask(m_database->close());
+    m_database.reset();
+    QFile::remove(m_path);
+    writeOldFile(m_path, version, inserts);
+    m_database = AppDatabase::atPath(m_path);
+    QCOMPARE(awaitTask(m_database->deadLetterCount(QStringLiteral("A"))), 0);
+    QCOMPARE(rawScalar(m_path, QStringLiteral("PRAGMA user_version")), QStringLiteral("5"));
+    QCOMPARE(rawColumn(m_path, QStringLiteral("SELECT id, space_id, sort_order, items_json, attachments_json, "
+                                              "activity_at, remind_at FROM local_memos ORDER BY id")),
+             expected);
+    QCOMPARE(rawColumn(m_path, QStringLiteral("PRAGMA table_info(\"local_memos\")")).size(), 18);
+}
+
+void TestAppDatabase::failedUpgradeLeavesOldVersion()
+{
+    awaitTask(m_database->close());
+    m_database.reset();
+    QFile::remove(m_path);
+    // A version-3 file whose attachments column exists already: the step that adds it fails.
+    writeOldFile(m_path, 4, {});
+    {
+        auto connection = SqliteConnection::open(m_path, SqliteConnection::Mode::ReadWriteCreate);
+        connection->setUserVersion(3);
+    }
+    m_database = AppDatabase::atPath(m_path);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(m_database->deadLetterCount(QStringLiteral("s"))));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(m_database->deadLetterCount(QStringLiteral("s"))));
+    awaitTask(m_database->close());
+    m_database.reset();
+    QCOMPARE(rawScalar(m_path, QStringLiteral("PRAGMA user_version")), QStringLiteral("3"));
+    QCOMPARE(rawColumn(m_path, QStringLiteral("PRAGMA table_info(\"local_memos\")")).size(), 17);
+    QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT count(*) FROM pragma_table_info('local_memos') WHERE name = "
+                                              "'remind_at'")),
+             QStringLiteral("1"));
+    // The version above the current one is stamped back and nothing else changes.
+    {
+        auto connection = SqliteConnection::open(m_path, SqliteConnection::Mode::ReadWriteCreate);
+        connection->execute(QStringLiteral("ALTER TABLE local_memos ADD COLUMN sort_order REAL NOT NULL DEFAULT 0.0"));
+        connection->setUserVersion(7);
+    }
+    m_database = AppDatabase::atPath(m_path);
+    QCOMPARE(awaitTask(m_database->deadLetterCount(QStringLiteral("s"))), 0);
+    QCOMPARE(rawScalar(m_path, QStringLiteral("PRAGMA user_version")), QStringLiteral("5"));
+    QCOMPARE(rawColumn(m_path, QStringLiteral("PRAGMA table_info(\"local_memos\")")).size(), 18);
+}
+
+void TestAppDatabase::openFailureFailsEveryStatement()
+{
+    awaitTask(m_database->close());
+    m_database = AppDatabase::atPath(m_folder->filePath(QStringLiteral("missing/folder/x.sqlite")));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            awaitTask(m_database->pendingCommands(QStringLiteral("s")));
+            QFAIL("statement on an unopenable file succeeded");
+        } catch (const DatabaseError& error) {
+            QCOMPARE(error.primaryCode(), SQLITE_CANTOPEN);
+        }
+    }
+}
+
+void TestAppDatabase::transactionRollsBackAndRethrows()
+{
+    AppDatabase& db = *m_database;
+    auto failing = db.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
+        co_await db.localMemos().insert(tx, memoRow(QStringLiteral("m1"), QStringLiteral("s")));
+        co_await db.outboxCommands().insert(tx, commandRow(QStringLiteral("c1"), QStringLiteral("s"), "m1"));
+        co_await db.outboxCommands().insert(tx, commandRow(QStringLiteral("c1"), QStringLiteral("s"), "m1"));
+    });
+    try {
+        awaitTask(std::move(failing));
+        QFAIL("failed transaction reported success");
+    } catch (const DatabaseError& error) {
+        QCOMPARE(error.extendedCode(), SQLITE_CONSTRAINT_UNIQUE);
+    }
+    QVERIFY(awaitTask(db.localMemos().select(db)).empty());
+    QVERIFY(awaitTask(db.outboxCommands().select(db)).empty());
+
+    auto thrown = db.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<int> {
+        co_await db.localMemos().insert(tx, memoRow(QStringLiteral("m2"), QStringLiteral("s")));
+        throw AppFailure(QStringLiteral("본문 실패"));
+    });
+    QVERIFY_THROWS_EXCEPTION(AppFailure, awaitTask(std::move(thrown)));
+    QVERIFY(awaitTask(db.localMemos().select(db)).empty());
+
+    const int answer = awaitTask(db.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<int> {
+        co_await db.localMemos().insert(tx, memoRow(QStringLiteral("m3"), QStringLiteral("s")));
+        co_return 42;
+    }));
+    QCOMPARE(answer, 42);
+    QCOMPARE(awaitTask(db.localMemos().select(db)).size(), 1u);
+}
+
+void TestAppDatabase::outsideStatementsWaitForTransaction()
+{
+    AppDatabase& db = *m_database;
+    QStringList events;
+    auto slow = db.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
+        co_await db.localMemos().insert(tx, memoRow(QStringLiteral("m1"), QStringLiteral("s")));
+        events << QStringLiteral("first insert");
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(50);
+        co_await timer;
+        co_await db.outboxCommands().insert(tx, commandRow(QStringLiteral("c1"), QStringLiteral("s"), "m1"));
+        events << QStringLiteral("commit");
+    });
+    // Issued while the transaction is open: it must see both rows or neither.
+    auto outside = [&]() -> QCoro::Task<> {
+        const auto memos = co_await db.localMemos().select(db);
+        const auto commands = co_await db.outboxCommands().select(db);
+        events << QStringLiteral("outside %1 %2").arg(memos.size()).arg(commands.size());
+    };
+    QTest::qWait(10);
+    auto reader = outside();
+    awaitTask(std::move(slow));
+    awaitTask(std::move(reader));
+    QCOMPARE(events, QStringList({"first insert", "commit", "outside 1 1"}));
+}
+
+namespace {
+
+// A change that yields to the event loop between its two writes.
+QCoro::Task<> slowChange(AppDatabase& db, QStringList* events, QString id)
+{
+    return db.transaction([&db, events, id](DatabaseTransaction& tx) -> QCoro::Task<> {
+        *events << QStringLiteral("begin ") + id;
+        co_await db.localMemos().insert(tx, memoRow(id, QStringLiteral("s")));
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(5);
+        co_await timer;
+        co_await db.outboxCommands().insert(tx, commandRow(QStringLiteral("c-") + id, QStringLiteral("s"), id));
+        *events << QStringLiteral("end ") + id;
+    });
+}
+
+}  // namespace
+
+void TestAppDatabase::concurrentTransactionsRunOneAtATime()
+{
+    AppDatabase& db = *m_database;
+    QCOMPARE(awaitTask(db.deadLetterCount(QStringLiteral("s"))), 0);
+    QStringList events;
+    std::vector<QCoro::Task<>> changes;
+    for (const char* id : {"a", "b", "c"})
+        changes.push_back(slowChange(db, &events, QString::fromUtf8(id)));
+    auto count = db.localMemos().select(db);
+    for (auto& change : changes)
+        awaitTask(std::move(change));
+    QCOMPARE(events, QStringList({"begin a", "end a", "begin b", "end b", "begin c", "end c"}));
+    // Issued after the three changes, so it runs after all of them, never between their writes.
+    QCOMPARE(awaitTask(std::move(count)).size(), 3u);
+}
+
+void TestAppDatabase::pendingCommandsOrder()
+{
+    AppDatabase& db = *m_database;
+    const QStringList statuses{"pending", "pending", "paused", "pending", "dead_letter", "pending", "pending"};
+    const QStringList memos{"X", "X", "A", "B", "B", "C", "B"};
+    for (int index = 0; index < statuses.size(); ++index) {
+        OutboxCommandsCompanion row =
+            commandRow(QStringLiteral("c%1").arg(index + 1), index < 2 ? QStringLiteral("other") : QStringLiteral("s"),
+                       memos[index]);
+        row.status = statuses[index];
+        awaitTask(db.outboxCommands().insert(db, row));
+    }
+    awaitTask(db.outboxCommands().update(db, OutboxCommandsCompanion{.status = QStringLiteral("sending")},
+                                         SqlFilter::equals("id", QStringLiteral("c6"))));
+    QList<qint64> sequences;
+    for (const OutboxCommand& command : awaitTask(db.pendingCommands(QStringLiteral("s"))))
+        sequences << command.sequence;
+    QCOMPARE(sequences, QList<qint64>({3, 4, 6, 7}));
+}
+
+void TestAppDatabase::markCommandSucceeded()
+{
+    AppDatabase& db = *m_database;
+    for (const char* memo : {"A", "B"}) {
+        LocalMemosCompanion row = memoRow(QString::fromUtf8(memo), QStringLiteral("s"));
+        row.syncState = QStringLiteral("pending");
+        awaitTask(db.localMemos().insert(db, row));
+    }
+    awaitTask(db.outboxCommands().insert(db, commandRow(QStringLiteral("a1"), QStringLiteral("s"), "A")));
+    awaitTask(db.outboxCommands().insert(db, commandRow(QStringLiteral("b1"), QStringLiteral("s"), "B")));
+    OutboxCommandsCompanion paused = commandRow(QStringLiteral("b2"), QStringLiteral("s"), "B");
+    paused.status = QStringLiteral("paused");
+    awaitTask(db.outboxCommands().insert(db, paused));
+
+    for (const OutboxCommand& command : awaitTask(db.pendingCommands(QStringLiteral("s")))) {
+        if (command.id != u"b2")
+            awaitTask(db.markCommandSucceeded(command));
+    }
+    const auto memo = [&](const char* id) {
+        return awaitTask(db.localMemos().single(db, SqlFilter::equals("id", QString::fromUtf8(id)))).syncState;
+    };
+    QCOMPARE(memo("A"), QStringLiteral("synced"));
+    QCOMPARE(memo("B"), QStringLiteral("pending"));
+    QCOMPARE(awaitTask(db.pendingCommands(QStringLiteral("s"))).size(), 1u);
+    QCOMPARE(awaitTask(db.unsyncedMemoIds(QStringLiteral("s"))), QSet<QString>{QStringLiteral("B")});
+}
+
+void TestAppDatabase::markCommandRetry_data()
+{
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("pause") << true << QStringLiteral("paused");
+    QTest::newRow("retry") << false << QStringLiteral("pending");
+}
+
+void TestAppDatabase::markCommandRetry()
+{
+    QFETCH(bool, pause);
+    QFETCH(QString, status);
+    AppDatabase& db = *m_database;
+    OutboxCommandsCompanion row = commandRow(QStringLiteral("c"), QStringLiteral("s"), "m");
+    row.attemptCount = std::int64_t{3};
+    row.totalAttemptCount = std::int64_t{9};
+    row.lastErrorCode = std::optional<QString>(QStringLiteral("old"));
+    awaitTask(db.outboxCommands().insert(db, row));
+    const OutboxCommand before = awaitTask(db.pendingCommands(QStringLiteral("s"))).front();
+    const DateTime next = DateTime::fromDatabaseSeconds(1'800'000'000);
+    awaitTask(
+        db.markCommandRetry(before, CommandRetry{QStringLiteral("57014"), QStringLiteral("시간 초과 😢"), next, pause}));
+    const OutboxCommand after = awaitTask(db.outboxCommands().single(db, SqlFilter::equals("id", QStringLiteral("c"))));
+    QCOMPARE(after.status, status);
+    QCOMPARE(after.attemptCount, 4);
+    QCOMPARE(after.totalAttemptCount, 10);
+    QCOMPARE(after.nextAttemptAt, pause ? OptionalDateTime() : OptionalDateTime(next));
+    QCOMPARE(after.lastErrorCode, std::optional<QString>(QStringLiteral("57014")));
+    QCOMPARE(after.lastErrorMessage, std::optional<QString>(QStringLiteral("시간 초과 😢")));
+    QCOMPARE(after.createdAt, before.createdAt);
+    QCOMPARE(after.payloadJson, before.payloadJson);
+}
+
+void TestAppDatabase::deadLetterCommandAndTail()
+{
+    AppDatabase& db = *m_database;
+    awaitTask(db.localMemos().insert(db, memoRow(QStringLiteral("A"), QStringLiteral("s"))));
+    // Sequences 1..9: memo A holds 2 (pending), 5, 6 (paused) and 9; the others belong to memo B.
+    for (int sequence = 1; sequence <= 9; ++sequence) {
+        const bool ofA = sequence == 2 || sequence == 5 || sequence == 6 || sequence == 9;
+        OutboxCommandsCompanion row = commandRow(QStringLiteral("c%1").arg(sequence), QStringLiteral("s"),
+                                                 ofA ? QStringLiteral("A") : QStringLiteral("B"));
+        if (sequence == 6)
+            row.status = QStringLiteral("paused");
+        row.attemptCount = std::int64_t{2};
+        row.totalAttemptCount = std::int64_t{4};
+        awaitTask(db.outboxCommands().insert(db, row));
+    }
+    const OutboxCommand five = awaitTask(db.outboxCommands().single(db, SqlFilter::equals("sequence", 5)));
+    const DateTime failedAt = DateTime::fromDatabaseSeconds(1'800'000'000);
+    awaitTask(db.deadLetterCommandAndTail(
+        five, CommandDeadLetter{QStringLiteral("P0001"), QStringLiteral("거부"), failedAt}));
+    QCOMPARE(rawColumn(m_path, QStringLiteral("SELECT sequence, status, attempt_count, total_attempt_count, "
+                                              "last_error_code, last_error_message, blocked_by_command_id, failed_at "
+                                              "FROM outbox_commands WHERE memo_id = 'A' ORDER BY sequence")),
+             QStringList({"2|pending|2|4|null|null|null|null", "5|dead_letter|2|5|P0001|거부|null|1800000000",
+                          "6|dead_letter|2|4|blocked_by_previous_failure|Blocked by permanently failed command "
+                          "c5|c5|1800000000",
+                          "9|dead_letter|2|4|blocked_by_previous_failure|Blocked by permanently failed command "
+                          "c5|c5|1800000000"}));
+    QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT count(*) FROM outbox_commands WHERE memo_id = 'B' AND status = "
+                                              "'pending'")),
+             QStringLiteral("5"));
+    QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT sync_state FROM local_memos WHERE id = 'A'")),
+             QStringLiteral("failed"));
+    QCOMPARE(awaitTask(db.deadLetterCount(QStringLiteral("s"))), 3);
+}
+
+void TestAppDatabase::resumePausedAndCounts()
+{
+    AppDatabase& db = *m_database;
+    for (const char* space : {"s", "t"}) {
+        OutboxCommandsCompanion row =
+            commandRow(QStringLiteral("p-") + QString::fromUtf8(space), QString::fromUtf8(space), "m");
+        row.status = QStringLiteral("paused");
+        row.attemptCount = std::int64_t{8};
+        row.totalAttemptCount = std::int64_t{8};
+        row.nextAttemptAt = OptionalDateTime(DateTime::fromDatabaseSeconds(5));
+        row.lastErrorCode = std::optional<QString>(QStringLiteral("e"));
+        awaitTask(db.outboxCommands().insert(db, row));
+    }
+    QCOMPARE(awaitTask(db.resumePaused(QStringLiteral("s"))), 1);
+    QCOMPARE(rawColumn(m_path, QStringLiteral("SELECT id, status, attempt_count, total_attempt_count, "
+                                              "next_attempt_at, last_error_code FROM outbox_commands ORDER BY id")),
+             QStringList({"p-s|pending|0|8|null|e", "p-t|paused|8|8|5|e"}));
+    QCOMPARE(awaitTask(db.deadLetterCount(QStringLiteral("s"))), 0);
+}
+
+void TestAppDatabase::syncCursorUpsert()
+{
+    AppDatabase& db = *m_database;
+    const SyncCursorKey key{QStringLiteral("s"), QStringLiteral("memos")};
+    QVERIFY(!awaitTask(db.syncCursor(key)));
+    awaitTask(db.saveSyncCursor(SyncCursor{key.spaceId, key.resourceType, DateTime::fromDatabaseSeconds(10), "r1"}));
+    awaitTask(db.saveSyncCursor(SyncCursor{key.spaceId, key.resourceType, DateTime::fromDatabaseSeconds(20), "r2"}));
+    awaitTask(db.saveSyncCursor(
+        SyncCursor{key.spaceId, QStringLiteral("memo_receipts"), DateTime::fromDatabaseSeconds(30), "r3"}));
+    const auto cursor = awaitTask(db.syncCursor(key));
+    QVERIFY(cursor);
+    QCOMPARE(cursor->rowId, QStringLiteral("r2"));
+    QCOMPARE(cursor->updatedAt, DateTime::fromDatabaseSeconds(20));
+    QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT count(*) FROM sync_cursors")), QStringLiteral("2"));
+}
+
+void TestAppDatabase::watchRules()
+{
+    AppDatabase& db = *m_database;
+    awaitTask(db.localMemos().insert(db, memoRow(QStringLiteral("old"), QStringLiteral("s"), 100)));
+    QList<QStringList> emissions;
+    auto watch = db.watchMemos(QStringLiteral("s"), [&](const LocalMemoList& memos) {
+        QStringList ids;
+        for (const LocalMemo& memo : memos)
+            ids << memo.id;
+        emissions << ids;
+    });
+    QTRY_COMPARE(emissions.size(), 1);
+    QCOMPARE(emissions.last(), QStringList{"old"});
+
+    LocalMemosCompanion newer = memoRow(QStringLiteral("new"), QStringLiteral("s"), 200);
+    newer.deletedAt = OptionalDateTime(DateTime::fromDatabaseSeconds(300));
+    awaitTask(db.localMemos().insert(db, newer));
+    QTRY_COMPARE(emissions.size(), 2);
+    QCOMPARE(emissions.last(), QStringList({"new", "old"}));
+
+    // A write that changes no row still counts; so does another space's memo.
+    QCOMPARE(awaitTask(db.localMemos().update(db, LocalMemosCompanion{.content = QStringLiteral("x")},
+                                              SqlFilter::equals("id", QStringLiteral("nobody")))),
+             0);
+    QTRY_COMPARE(emissions.size(), 3);
+    awaitTask(db.localMemos().insert(db, memoRow(QStringLiteral("elsewhere"), QStringLiteral("t"))));
+    QTRY_COMPARE(emissions.size(), 4);
+
+    // A rolled-back transaction and a write to another table deliver nothing.
+    auto rolledBack = db.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
+        co_await db.localMemos().insert(tx, memoRow(QStringLiteral("ghost"), QStringLiteral("s")));
+        throw AppFailure(QStringLiteral("취소"));
+    });
+    QVERIFY_THROWS_EXCEPTION(AppFailure, awaitTask(std::move(rolledBack)));
+    awaitTask(db.outboxCommands().insert(db, commandRow(QStringLiteral("c"), QStringLiteral("s"), "old")));
+    QTest::qWait(50);
+    QCOMPARE(emissions.size(), 4);
+
+    // One committed transaction is one delivery.
+    awaitTask(db.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
+        co_await db.localMemos().insert(tx, memoRow(QStringLiteral("a"), QStringLiteral("s"), 50));
+        co_await db.localMemos().insert(tx, memoRow(QStringLiteral("b"), QStringLiteral("s"), 60));
+    }));
+    QTRY_COMPARE(emissions.size(), 5);
+    QTest::qWait(30);
+    QCOMPARE(emissions.size(), 5);
+    QCOMPARE(emissions.last(), QStringList({"new", "old", "b", "a"}));
+
+    QList<int> receiptCounts;
+    auto receipts = db.watchReceipts(ReceiptScope{QStringLiteral("s"), QStringLiteral("me")},
+                                     [&](const LocalMemoReceiptList& rows) { receiptCounts << int(rows.size()); });
+    QTRY_COMPARE(receiptCounts, QList<int>{0});
+    for (const char* user : {"me", "someone"})
+        awaitTask(
+            db.localMemoReceipts().insert(db, LocalMemoReceiptsCompanion{.memoId = QStringLiteral("old"),
+                                                                         .spaceId = QStringLiteral("s"),
+                                                                         .userId = QString::fromUtf8(user),
+                                                                         .seenAt = DateTime::fromDatabaseSeconds(1)}));
+    QTRY_COMPARE(receiptCounts, QList<int>({0, 1, 1}));
+}
+
+void TestAppDatabase::watchStopsOnCancelAndClose()
+{
+    AppDatabase& db = *m_database;
+    int emissions = 0;
+    auto watch = db.watchMemos(QStringLiteral("s"), [&](const LocalMemoList&) { ++emissions; });
+    QTRY_COMPARE(emissions, 1);
+    watch->cancel();
+    awaitTask(db.localMemos().insert(db, memoRow(QStringLiteral("m"), QStringLiteral("s"))));
+    QTest::qWait(30);
+    QCOMPARE(emissions, 1);
+
+    watch = db.watchMemos(QStringLiteral("s"), [&](const LocalMemoList&) { ++emissions; });
+    QTRY_COMPARE(emissions, 2);
+    awaitTask(db.close());
+    QVERIFY(!watch->isActive());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(db.pendingCommands(QStringLiteral("s"))));
+}
+
+void TestAppDatabase::clearingScope()
+{
+    AppDatabase& db = *m_database;
+    for (const char* space : {"s", "t"}) {
+        const QString spaceId = QString::fromUtf8(space);
+        awaitTask(db.localMemos().insert(db, memoRow(QStringLiteral("m-") + spaceId, spaceId)));
+        OutboxCommandsCompanion dead = commandRow(QStringLiteral("c-") + spaceId, spaceId, "m");
+        dead.status = QStringLiteral("dead_letter");
+        awaitTask(db.outboxCommands().insert(db, dead));
+        awaitTask(
+            db.localMemoReceipts().insert(db, LocalMemoReceiptsCompanion{.memoId = QStringLiteral("m-") + spaceId,
+                                                                         .spaceId = spaceId,
+                                                                         .userId = QStringLiteral("u"),
+                                                                         .seenAt = DateTime::fromDatabaseSeconds(1)}));
+        awaitTask(
+            db.saveSyncCursor(SyncCursor{spaceId, QStringLiteral("memos"), DateTime::fromDatabaseSeconds(1), "r"}));
+    }
+    awaitTask(db.clearSpace(QStringLiteral("s")));
+    for (const char* table : {"local_memos", "local_memo_receipts", "outbox_commands", "sync_cursors"})
+        QCOMPARE(rawColumn(m_path, QStringLiteral("SELECT DISTINCT space_id FROM %1").arg(QString::fromUtf8(table))),
+                 QStringList{"t"});
+    awaitTask(db.clearAllLocalData());
+    for (const char* table : {"local_memos", "local_memo_receipts", "outbox_commands", "sync_cursors"})
+        QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromUtf8(table))),
+                 QStringLiteral("0"));
+    QCOMPARE(rawScalar(m_path, QStringLiteral("PRAGMA user_version")), QStringLiteral("5"));
+}
+
+void TestAppDatabase::closeWaitsForOpenTransaction()
+{
+    AppDatabase& db = *m_database;
+    auto slow = db.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
+        co_await db.localMemos().insert(tx, memoRow(QStringLiteral("m1"), QStringLiteral("s")));
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(30);
+        co_await timer;
+        co_await db.outboxCommands().insert(tx, commandRow(QStringLiteral("c1"), QStringLiteral("s"), "m1"));
+    });
+    auto closing = db.close();
+    // Closing twice waits for the same closing.
+    auto closingAgain = db.close();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(db.pendingCommands(QStringLiteral("s"))));
+    awaitTask(std::move(slow));
+    awaitTask(std::move(closing));
+    awaitTask(std::move(closingAgain));
+    QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT count(*) FROM outbox_commands")), QStringLiteral("1"));
+}
+
+void TestAppDatabase::destroyWithoutClose()
+{
+    AppDatabase& db = *m_database;
+    int emissions = 0;
+    auto watch = db.watchMemos(QStringLiteral("s"), [&](const LocalMemoList&) { ++emissions; });
+    QTRY_COMPARE(emissions, 1);
+    auto pending = db.localMemos().insert(db, memoRow(QStringLiteral("m1"), QStringLiteral("s")));
+    m_database.reset();
+    // The insert that had reached the worker still ran before the connection closed.
+    awaitTask(std::move(pending));
+    QVERIFY(!watch->isActive());
+    QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT count(*) FROM local_memos")), QStringLiteral("1"));
+}
+
+QTEST_GUILESS_MAIN(TestAppDatabase)
+#include "tst_app_database.moc"

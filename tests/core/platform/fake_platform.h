@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/screen_info.h"
+#include "core/platform/system_tray.h"
+#include "core/platform/timer_factory.h"
+#include "core/platform/url_launcher.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+#include <vector>
+
+namespace orsel::test {
+
+class FakeSystemTray final : public SystemTray {
+    Q_OBJECT
+
+public:
+    QStringList calls;
+    QList<TrayMenuItem> menu;
+    QString iconPath;
+    bool failSetIcon = false;
+
+    QCoro::Task<> setIcon(QString filePath) override;
+    QCoro::Task<> setToolTip(QString toolTip) override;
+    QCoro::Task<> setContextMenu(QList<TrayMenuItem> items) override;
+    QCoro::Task<> popUpContextMenu() override;
+    QCoro::Task<> destroy() override;
+
+    void clickMenuItem(int id) { Q_EMIT menuItemClicked(id); }
+    void pressIcon() { Q_EMIT iconMouseDown(); }
+    void pressIconRight() { Q_EMIT iconRightMouseDown(); }
+};
+
+class FakeScreenInfo final : public ScreenInfo {
+public:
+    QList<DisplayInfo> displays{DisplayInfo{QRect(0, 0, 1920, 1040)}};
+    QPoint cursor{100, 100};
+
+    [[nodiscard]] DisplayInfo primaryDisplay() const override { return displays.first(); }
+    [[nodiscard]] QList<DisplayInfo> allDisplays() const override { return displays; }
+    [[nodiscard]] QPoint cursorPosition() const override { return cursor; }
+};
+
+class FakeAppLifecycle final : public AppLifecycle {
+    Q_OBJECT
+
+public:
+    std::optional<AppLifecycleState> current;
+
+    [[nodiscard]] std::optional<AppLifecycleState> state() const override { return current; }
+    void moveTo(AppLifecycleState next)
+    {
+        current = next;
+        Q_EMIT stateChanged(next);
+    }
+};
+
+// Timers that tick only when the test says so.
+class FakeTimerFactory final : public TimerFactory {
+public:
+    struct Entry {
+        std::chrono::milliseconds interval{};
+        QPointer<QObject> context;
+        std::function<void()> tick;
+        bool cancelled = false;
+    };
+
+    [[nodiscard]] std::unique_ptr<PeriodicTimer> startPeriodic(std::chrono::milliseconds interval, QObject* context,
+                                                               std::function<void()> tick) override;
+    // Ticks every live timer once; answers how many ticked.
+    int tickAll();
+    [[nodiscard]] int liveCount() const;
+
+    std::vector<std::shared_ptr<Entry>> entries;
+};
+
+class FakeUrlLauncher final : public UrlLauncher {
+public:
+    QList<QUrl> launched;
+    bool succeed = true;
+    QCoro::Task<bool> launch(QUrl url) override
+    {
+        launched.append(url);
+        co_return succeed;
+    }
+};
+
+}  // namespace orsel::test

@@ -1,0 +1,233 @@
+#include "core/platform/preference_store_file.h"
+#include "features/auth/task_failure.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace orsel;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeRaw(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QStringList corruptCopies(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
+}
+
+// Runs a write in a child process whose file size limit is far below the new file, so the kernel
+// kills it in the middle of writing, as a crash or a power cut would.
+bool crashWhileWriting(const QString& folder, const QString& key, const QString& value)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 256;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        PreferenceStoreFile store(folder);
+        test::waitForFailure(store.async()->setString(key, value));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+}  // namespace
+
+class TestPreferenceStore : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void valuesSurviveARestart_data();
+    void valuesSurviveARestart();
+    void formsKeepEachOthersKeys();
+    void cacheReadsItsCopyAndWritesThrough();
+    void otherTypesReadAsNone();
+    void crashMidWriteKeepsPreviousFile();
+    void failedWriteKeepsFileAndCopy();
+    void unparsableFileIsMovedAside_data();
+    void unparsableFileIsMovedAside();
+};
+
+void TestPreferenceStore::valuesSurviveARestart_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << QStringLiteral("auth.recent_account_email") << QStringLiteral("kim@example.com");
+    QTest::newRow("korean") << QStringLiteral("spaces.selectedSpaceId.사용자") << QStringLiteral("우리 가족 공간");
+    QTest::newRow("emoji") << QStringLiteral("note.😀") << QStringLiteral("🐻‍❄️ and \"quotes\" \\ ");
+    QTest::newRow("empty value") << QStringLiteral("empty") << QString();
+}
+
+void TestPreferenceStore::valuesSurviveARestart()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir folder;
+    const QString nested = folder.filePath(QStringLiteral("com.orselbim/orsel_bim"));
+    {
+        PreferenceStoreFile store(nested);
+        const auto cache = QCoro::waitFor(store.cache());
+        QCoro::waitFor(cache->setString(key, value));
+        QCoro::waitFor(store.async()->setString(key, value));
+        QCoro::waitFor(store.async()->setBool(key + QStringLiteral(".flag"), true));
+    }
+    PreferenceStoreFile restarted(nested);
+    QCOMPARE(QCoro::waitFor(restarted.cache())->getString(key), std::optional<QString>(value));
+    QCOMPARE(QCoro::waitFor(restarted.async()->getString(key)), std::optional<QString>(value));
+    QCOMPARE(QCoro::waitFor(restarted.async()->getBool(key + QStringLiteral(".flag"))), std::optional<bool>(true));
+}
+
+void TestPreferenceStore::formsKeepEachOthersKeys()
+{
+    QTemporaryDir folder;
+    PreferenceStoreFile store(folder.path());
+    const auto cache = QCoro::waitFor(store.cache());
+    QCoro::waitFor(cache->setString(QStringLiteral("a"), QStringLiteral("cached")));
+    QCoro::waitFor(store.async()->setString(QStringLiteral("b"), QStringLiteral("async")));
+    // The cache loaded before "b" existed; its next write must not drop it.
+    QCoro::waitFor(cache->setString(QStringLiteral("c"), QStringLiteral("cached too")));
+    QCoro::waitFor(store.async()->remove(QStringLiteral("a")));
+
+    PreferenceStoreFile restarted(folder.path());
+    const auto reloaded = QCoro::waitFor(restarted.cache());
+    QCOMPARE(reloaded->getString(QStringLiteral("a")), std::optional<QString>(QStringLiteral("cached")));
+    QCOMPARE(reloaded->getString(QStringLiteral("c")), std::optional<QString>(QStringLiteral("cached too")));
+    QCOMPARE(reloaded->getString(QStringLiteral("b")), std::nullopt);
+    QCOMPARE(QCoro::waitFor(restarted.async()->getString(QStringLiteral("b"))),
+             std::optional<QString>(QStringLiteral("async")));
+    QCOMPARE(QCoro::waitFor(restarted.async()->getString(QStringLiteral("a"))), std::nullopt);
+}
+
+void TestPreferenceStore::cacheReadsItsCopyAndWritesThrough()
+{
+    QTemporaryDir folder;
+    PreferenceStoreFile store(folder.path());
+    const auto cache = QCoro::waitFor(store.cache());
+    QCOMPARE(QCoro::waitFor(store.cache()), cache);
+    QCoro::waitFor(cache->setString(QStringLiteral("k"), QStringLiteral("v")));
+    QFile::remove(store.filePath());
+    QCOMPARE(cache->getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
+    QCoro::waitFor(cache->remove(QStringLiteral("k")));
+    QCOMPARE(cache->getString(QStringLiteral("k")), std::nullopt);
+    QVERIFY(QFile::exists(store.filePath()));
+}
+
+void TestPreferenceStore::otherTypesReadAsNone()
+{
+    QTemporaryDir folder;
+    PreferenceStoreFile store(folder.path());
+    writeRaw(store.filePath(), R"({"number":3,"flag":"yes","orsel.flag":1,"orsel.text":false})");
+    QCOMPARE(QCoro::waitFor(store.async()->getString(QStringLiteral("number"))), std::nullopt);
+    QCOMPARE(QCoro::waitFor(store.async()->getBool(QStringLiteral("flag"))), std::nullopt);
+    const auto cache = QCoro::waitFor(store.cache());
+    QCOMPARE(cache->getBool(QStringLiteral("flag")), std::nullopt);
+    QCOMPARE(cache->getString(QStringLiteral("text")), std::nullopt);
+    // Values the store does not understand stay in the file.
+    QCoro::waitFor(cache->setString(QStringLiteral("new"), QStringLiteral("x")));
+    QVERIFY(readAll(store.filePath()).contains(R"("number":3)"));
+}
+
+void TestPreferenceStore::crashMidWriteKeepsPreviousFile()
+{
+    QTemporaryDir folder;
+    {
+        PreferenceStoreFile store(folder.path());
+        QCoro::waitFor(store.async()->setString(QStringLiteral("kept"), QStringLiteral("이전 값")));
+    }
+    const QByteArray before = readAll(QDir(folder.path()).filePath(QStringLiteral("preferences.json")));
+
+    QVERIFY(crashWhileWriting(folder.path(), QStringLiteral("big"), QString(4096, QLatin1Char('x'))));
+
+    PreferenceStoreFile restarted(folder.path());
+    QCOMPARE(readAll(restarted.filePath()), before);
+    QCOMPARE(QCoro::waitFor(restarted.async()->getString(QStringLiteral("kept"))),
+             std::optional<QString>(QStringLiteral("이전 값")));
+    QVERIFY(corruptCopies(folder.path()).isEmpty());
+}
+
+void TestPreferenceStore::failedWriteKeepsFileAndCopy()
+{
+    QTemporaryDir folder;
+    PreferenceStoreFile store(folder.path());
+    const auto cache = QCoro::waitFor(store.cache());
+    QCoro::waitFor(cache->setString(QStringLiteral("k"), QStringLiteral("old")));
+    const QByteArray before = readAll(store.filePath());
+
+    // A file-size limit makes the write fail part-way, as a full disk would.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const auto failure = test::waitForFailure(cache->setString(QStringLiteral("k"), QString(1024, QLatin1Char('n'))));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(test::failureMessage<PreferenceStoreFailure>(failure).startsWith(
+        QStringLiteral("Preference file could not be written: ")));
+    QCOMPARE(readAll(store.filePath()), before);
+    QCOMPARE(cache->getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("old")));
+}
+
+void TestPreferenceStore::unparsableFileIsMovedAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("cut off") << QByteArray(R"({"orsel.auth.recent_account_email":"kim@exa)");
+    QTest::newRow("not an object") << QByteArray(R"(["a", "b"])");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("binary") << QByteArray("\xff\xfe\x00\x01garbage", 11);
+    QTest::newRow("korean text") << QByteArray("설정 파일이 아닙니다");
+}
+
+void TestPreferenceStore::unparsableFileIsMovedAside()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir folder;
+    PreferenceStoreFile store(folder.path());
+    writeRaw(store.filePath(), content);
+
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral(
+                             "^Preference file could not be parsed; moved aside to .*preferences\\.json\\.corrupt-")));
+    const auto cache = QCoro::waitFor(store.cache());
+    QCOMPARE(cache->getString(QStringLiteral("auth.recent_account_email")), std::nullopt);
+
+    const QStringList copies = corruptCopies(folder.path());
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readAll(QDir(folder.path()).filePath(copies.first())), content);
+    QVERIFY(!QFile::exists(store.filePath()));
+
+    QCoro::waitFor(cache->setString(QStringLiteral("k"), QStringLiteral("새 값")));
+    PreferenceStoreFile restarted(folder.path());
+    QCOMPARE(QCoro::waitFor(restarted.cache())->getString(QStringLiteral("k")),
+             std::optional<QString>(QStringLiteral("새 값")));
+    QCOMPARE(corruptCopies(folder.path()).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestPreferenceStore)
+#include "tst_preference_store.moc"

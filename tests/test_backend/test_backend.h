@@ -1,0 +1,243 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "test_http_server.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QWebSocket;
+
+namespace orsel::test {
+
+class TestBackend;
+
+// The text form in which the service compares a column with a filter value; empty for null.
+[[nodiscard]] QString columnText(const Json& row, const QString& column);
+
+// Thrown by a procedure handler: answered with the database error body of the service.
+struct TestBackendFailure {
+    QString code;
+    QString message;
+    int status = 400;
+};
+
+struct ProcedureCall {
+    QString name;
+    Json params = Json::object();
+    // The signed-in caller, none for a request with only the publishable key.
+    std::optional<QString> userId;
+
+    // The caller's id; without a login it throws the refusal the service's access rules give.
+    [[nodiscard]] QString requireUser() const;
+};
+
+using ProcedureHandler = std::function<Json(TestBackend&, const ProcedureCall&)>;
+// Row-level access: whether the user (none without a login) may see the row.
+using RowPolicy = std::function<bool(const std::optional<QString>& userId, const Json& row)>;
+
+struct MailedCode {
+    QString email;
+    QString kind;  // "signup" or "recovery"
+    QString code;
+    QString redirectTo;
+};
+
+struct LoggedRequest {
+    QByteArray method;
+    QString path;
+    QByteArray rawQuery;
+    QHash<QByteArray, QByteArray> headers;
+    QByteArray body;
+};
+
+struct TestUser {
+    QString id;
+    QString email;
+    QString password;
+    bool confirmed = true;
+    Json metadata = Json::object();
+};
+
+// The loopback stand-in for the backend service: auth, REST tables and procedures, storage and
+// realtime over in-memory state, with fault injection and a request log. Everything runs on the
+// thread that created it. Later files register their procedures with registerProcedure().
+class TestBackend final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TestBackend(QObject* parent = nullptr);
+    ~TestBackend() override;
+
+    // Listens on a free port of 127.0.0.1.
+    bool start();
+    [[nodiscard]] QUrl url() const;
+    [[nodiscard]] QString publishableKey() const { return QStringLiteral("test-publishable-key"); }
+
+    // --- auth
+    QString createUser(const QString& email, const QString& password, Json metadata = Json::object(),
+                       bool confirmed = true);
+    [[nodiscard]] std::optional<TestUser> user(const QString& userId) const;
+    [[nodiscard]] std::optional<TestUser> userByEmail(const QString& email) const;
+    void setEmailConfirmationRequired(bool required) { m_confirmationRequired = required; }
+    void setAccessTokenLifetime(std::chrono::milliseconds lifetime) { m_tokenLifetime = lifetime; }
+    [[nodiscard]] QList<MailedCode> mails() const { return m_mails; }
+    [[nodiscard]] std::optional<QString> lastCode(const QString& email, const QString& kind) const;
+    // Every access token issued so far answers "expired" from now on.
+    void expireAccessTokens();
+    // Every refresh token issued so far is refused from now on.
+    void revokeRefreshTokens();
+    // The user of a valid access token.
+    [[nodiscard]] std::optional<QString> userForAccessToken(const QString& token) const;
+
+    // --- tables
+    void createTable(const QString& table, QStringList keyColumns);
+    void setRowPolicy(const QString& table, RowPolicy policy);
+    // Inserts or, when a row with the same key exists, replaces it; realtime subscribers are told.
+    void upsertRow(const QString& table, Json row);
+    // Merges `changes` into the row whose key columns match `key`; false when there is none.
+    bool updateRow(const QString& table, const Json& key, const Json& changes);
+    bool deleteRow(const QString& table, const Json& key);
+    [[nodiscard]] std::vector<Json> rows(const QString& table) const;
+
+    // --- procedures
+    void registerProcedure(const QString& name, ProcedureHandler handler);
+
+    // --- storage
+    [[nodiscard]] std::optional<QByteArray> object(const QString& bucket, const QString& path) const;
+    [[nodiscard]] QString objectContentType(const QString& bucket, const QString& path) const;
+    void putObject(const QString& bucket, const QString& path, QByteArray content,
+                   const QString& contentType = QStringLiteral("application/octet-stream"));
+
+    // --- faults; a route is a path prefix such as "/auth/v1/token" or "/rest/v1/rpc/join_space"
+    void failNext(const QString& route, int count, int status, Json body);
+    void delayNext(const QString& route, int count, std::chrono::milliseconds delay);
+    void neverAnswerNext(const QString& route, int count);
+    void dropWebSockets();
+    void refuseNextJoins(int count, const QString& reason = QStringLiteral("join refused"));
+    // While false, heartbeats get no reply (a connection that silently died).
+    void setHeartbeatsAnswered(bool answered) { m_answerHeartbeats = answered; }
+    [[nodiscard]] int webSocketCount() const;
+
+    // --- request log
+    [[nodiscard]] QList<LoggedRequest> requests() const { return m_log; }
+    [[nodiscard]] QList<LoggedRequest> requests(const QString& route) const;
+    void clearRequestLog() { m_log.clear(); }
+    // Every message the realtime clients sent, in order (heartbeats included).
+    [[nodiscard]] QList<Json> webSocketMessages() const { return m_socketLog; }
+    [[nodiscard]] QList<Json> webSocketMessages(const QString& event) const;
+
+Q_SIGNALS:
+    void requestReceived(const QString& path);
+    void channelJoined(const QString& topic);
+
+private:
+    struct Table {
+        QStringList keyColumns;
+        std::vector<Json> rows;
+        RowPolicy policy;
+    };
+    struct AccessToken {
+        QString userId;
+        qint64 expiresAtMs = 0;
+    };
+    struct Fault {
+        QString route;
+        int remaining = 0;
+        int status = 0;
+        Json body;
+        std::chrono::milliseconds delay{0};
+        bool neverAnswer = false;
+    };
+    struct Binding {
+        int id = 0;
+        QString event;  // "*", "INSERT", "UPDATE", "DELETE"
+        QString schema;
+        QString table;
+        QString filterColumn;
+        QString filterValue;
+    };
+    struct Channel {
+        QString topic;
+        QString joinRef;
+        std::optional<QString> userId;
+        std::vector<Binding> bindings;
+    };
+    struct Peer {
+        QWebSocket* socket = nullptr;
+        std::map<QString, Channel> channels;
+    };
+
+    void handle(const TestHttpRequest& request, TestHttpResponder responder);
+    void route(const TestHttpRequest& request, const TestHttpResponder& responder);
+    [[nodiscard]] std::optional<QString> bearerUser(const TestHttpRequest& request, bool* expired) const;
+    bool checkApiKey(const TestHttpRequest& request, const TestHttpResponder& responder) const;
+
+    // auth (test_backend_auth.cpp)
+    void handleAuth(const TestHttpRequest& request, const TestHttpResponder& responder);
+    Json issueSession(const TestUser& user);
+    QString mailCode(const QString& email, const QString& kind, const QString& redirectTo = {});
+    static Json userJson(const TestUser& user);
+
+    // rest (test_backend_rest.cpp)
+    void handleRest(const TestHttpRequest& request, const TestHttpResponder& responder);
+    void handleTableRead(const QString& table, const TestHttpRequest& request, const TestHttpResponder& responder,
+                         const std::optional<QString>& userId);
+    [[nodiscard]] bool keyMatches(const Table& table, const Json& row, const Json& key) const;
+
+    // storage (test_backend_storage.cpp)
+    void handleStorage(const TestHttpRequest& request, const TestHttpResponder& responder);
+
+    // realtime (test_backend_realtime.cpp)
+    void onWebSocket(QWebSocket* socket);
+    void onSocketMessage(QWebSocket* socket, const QString& text);
+    void sendToSocket(QWebSocket* socket, const QString& topic, const QString& event, const Json& payload,
+                      const Json& ref, const Json& joinRef = nullptr);
+    void publishChange(const QString& table, const QString& type, const Json& record, const Json& oldRecord);
+
+    TestHttpServer* m_server = nullptr;
+
+    QHash<QString, TestUser> m_users;
+    QHash<QString, AccessToken> m_accessTokens;
+    QHash<QString, QString> m_refreshTokens;  // token -> user id
+    QList<MailedCode> m_mails;
+    bool m_confirmationRequired = true;
+    std::chrono::milliseconds m_tokenLifetime{3600 * 1000};
+
+    std::map<QString, Table> m_tables;
+    std::map<QString, ProcedureHandler> m_procedures;
+
+    struct StoredObject {
+        QByteArray content;
+        QString contentType;
+    };
+    std::map<QString, StoredObject> m_objects;  // "bucket/path"
+    struct SignedToken {
+        QString key;  // "bucket/path"
+        qint64 expiresAtMs = 0;
+    };
+    QHash<QString, SignedToken> m_signedTokens;
+
+    QList<Fault> m_faults;
+    QList<LoggedRequest> m_log;
+
+    QHash<QWebSocket*, Peer> m_peers;
+    QList<Json> m_socketLog;
+    int m_refuseJoins = 0;
+    bool m_answerHeartbeats = true;
+    QString m_refuseReason;
+    int m_nextBindingId = 1;
+};
+
+}  // namespace orsel::test

@@ -1,0 +1,183 @@
+#include "test_http_server.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace orsel::test {
+namespace {
+
+QString decodeQueryPart(QByteArray part)
+{
+    part.replace('+', ' ');
+    return QUrl::fromPercentEncoding(part);
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 406:
+        return "Not Acceptable";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+}  // namespace
+
+QString TestHttpRequest::queryValue(const QString& key) const
+{
+    for (const auto& [name, value] : query) {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
+
+void TestHttpResponder::send(int status, const QByteArray& body, const QByteArray& contentType,
+                             const QList<QPair<QByteArray, QByteArray>>& headers) const
+{
+    if (!m_socket)
+        return;
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    if (!body.isEmpty() || status != 204)
+        out += "Content-Type: " + contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    for (const auto& [name, value] : headers)
+        out += name + ": " + value + "\r\n";
+    out += "\r\n" + body;
+    m_socket->write(out);
+}
+
+TestHttpServer::TestHttpServer(Handler handler, QString webSocketPath, QObject* parent)
+    : QObject(parent), m_handler(std::move(handler)), m_webSocketPath(std::move(webSocketPath)),
+      m_server(new QTcpServer(this)),
+      m_webSockets(new QWebSocketServer(QStringLiteral("orsel-test-backend"), QWebSocketServer::NonSecureMode, this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &TestHttpServer::onConnection);
+    connect(m_webSockets, &QWebSocketServer::newConnection, this, [this] {
+        while (QWebSocket* socket = m_webSockets->nextPendingConnection())
+            Q_EMIT webSocketConnected(socket);
+    });
+}
+
+TestHttpServer::~TestHttpServer() = default;
+
+bool TestHttpServer::listen()
+{
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 TestHttpServer::port() const
+{
+    return m_server->serverPort();
+}
+
+void TestHttpServer::dropConnections()
+{
+    const auto sockets = m_buffers.keys();
+    for (QTcpSocket* socket : sockets)
+        socket->abort();
+}
+
+void TestHttpServer::onConnection()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        m_buffers.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+TestHttpServer::Upgrade TestHttpServer::tryUpgrade(QTcpSocket* socket)
+{
+    // The handshake must still be unread when the socket is handed over, so only peek.
+    const QByteArray head = socket->peek(socket->bytesAvailable());
+    const QByteArray prefix = "GET " + m_webSocketPath.toUtf8();
+    if (!head.startsWith(prefix.left(head.size())))
+        return Upgrade::No;
+    if (!head.contains("\r\n\r\n"))
+        return Upgrade::Incomplete;
+    if (!head.startsWith(prefix) || !head.toLower().contains("upgrade: websocket"))
+        return Upgrade::No;
+    disconnect(socket, nullptr, this, nullptr);
+    m_buffers.remove(socket);
+    socket->setParent(nullptr);
+    m_webSockets->handleConnection(socket);
+    return Upgrade::HandedOver;
+}
+
+void TestHttpServer::onReadyRead(QTcpSocket* socket)
+{
+    if (m_buffers.value(socket).isEmpty() && tryUpgrade(socket) != Upgrade::No)
+        return;
+    m_buffers[socket] += socket->readAll();
+    while (true) {
+        QByteArray& buffer = m_buffers[socket];
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        TestHttpRequest request;
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        request.method = requestLine.value(0);
+        const QByteArray target = requestLine.value(1);
+        const qsizetype queryStart = target.indexOf('?');
+        request.path = QUrl::fromPercentEncoding(queryStart < 0 ? target : target.left(queryStart));
+        request.rawQuery = queryStart < 0 ? QByteArray() : target.mid(queryStart + 1);
+        for (const QByteArray& pair : request.rawQuery.split('&')) {
+            if (pair.isEmpty())
+                continue;
+            const qsizetype equals = pair.indexOf('=');
+            request.query.append({decodeQueryPart(equals < 0 ? pair : pair.left(equals)),
+                                  equals < 0 ? QString() : decodeQueryPart(pair.mid(equals + 1))});
+        }
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.header("content-length").toLongLong();
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        request.body = buffer.mid(headerEnd + 4, length);
+        buffer.remove(0, headerEnd + 4 + length);
+        m_handler(request, TestHttpResponder(socket));
+        if (!m_buffers.contains(socket))
+            return;
+    }
+}
+
+}  // namespace orsel::test

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QTcpServer;
+#include <QTcpSocket>
+class QWebSocketServer;
+class QWebSocket;
+
+namespace orsel::test {
+
+struct TestHttpRequest {
+    QByteArray method;
+    QString path;  // decoded
+    QByteArray rawQuery;
+    QList<QPair<QString, QString>> query;   // decoded, in order
+    QHash<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+
+    [[nodiscard]] QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    [[nodiscard]] QString queryValue(const QString& key) const;
+};
+
+// Answers one request; it may be kept and used later (a delayed answer) or never.
+class TestHttpResponder {
+public:
+    explicit TestHttpResponder(QTcpSocket* socket) : m_socket(socket) {}
+
+    void send(int status, const QByteArray& body, const QByteArray& contentType = "application/json",
+              const QList<QPair<QByteArray, QByteArray>>& headers = {}) const;
+
+private:
+    QPointer<QTcpSocket> m_socket;
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 with keep-alive; WebSocket upgrades of one path go to a
+// QWebSocketServer on the same port.
+class TestHttpServer final : public QObject {
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(const TestHttpRequest&, TestHttpResponder)>;
+
+    TestHttpServer(Handler handler, QString webSocketPath, QObject* parent = nullptr);
+    ~TestHttpServer() override;
+
+    bool listen();
+    [[nodiscard]] quint16 port() const;
+    // Closes every open HTTP connection (the client sees a connection failure).
+    void dropConnections();
+
+Q_SIGNALS:
+    void webSocketConnected(QWebSocket* socket);
+
+private:
+    void onConnection();
+    void onReadyRead(QTcpSocket* socket);
+    enum class Upgrade { No, Incomplete, HandedOver };
+    Upgrade tryUpgrade(QTcpSocket* socket);
+
+    Handler m_handler;
+    QString m_webSocketPath;
+    QTcpServer* m_server = nullptr;
+    QWebSocketServer* m_webSockets = nullptr;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+}  // namespace orsel::test
