@@ -21,7 +21,7 @@ class MemoStore;
 class TimerFactory;
 class WindowsShell;
 
-struct ProfileUpdate {
+struct MemoProfileUpdate {
     QString fullName;
     QString nickname;
 };
@@ -44,7 +44,7 @@ struct MemoInboxPageConfig {
     WindowsShell* windowsShell = nullptr;
 
     std::function<QCoro::Task<>()> onSignOut;
-    std::function<QCoro::Task<std::optional<bool>>(ProfileUpdate)> onUpdateProfile;
+    std::function<QCoro::Task<std::optional<bool>>(MemoProfileUpdate)> onUpdateProfile;
     // Space id to the user id of the member who takes it over.
     std::function<QCoro::Task<bool>(QMap<QString, QString>)> onDeleteAccount;
     std::function<QCoro::Task<>(QString userId)> onBlockMember;
