@@ -4,10 +4,11 @@
 
 namespace orsel {
 
-JsonObjects decodeJsonObjects(const QString& text)
+namespace {
+
+JsonObjects objectsOf(const std::optional<Json>& value)
 {
     JsonObjects objects;
-    const std::optional<Json> value = parseJson(text);
     if (!value || !value->is_array())
         return objects;
     objects.reserve(value->size());
@@ -18,6 +19,18 @@ JsonObjects decodeJsonObjects(const QString& text)
     return objects;
 }
 
+}  // namespace
+
+JsonObjects decodeJsonObjects(const QString& text)
+{
+    return objectsOf(parseJson(text));
+}
+
+JsonObjects decodeJsonObjects(const QByteArray& utf8)
+{
+    return objectsOf(parseJson(utf8));
+}
+
 Json toJsonArray(const JsonObjects& objects)
 {
     Json array = Json::array();
@@ -26,9 +39,23 @@ Json toJsonArray(const JsonObjects& objects)
     return array;
 }
 
+QByteArray encodeJsonObjectsUtf8(const JsonObjects& objects)
+{
+    // Element by element: a merge encodes thousands of rows, and copying them into one array first
+    // would cost about as much as writing the text.
+    std::string text = "[";
+    for (std::size_t index = 0; index < objects.size(); ++index) {
+        if (index > 0)
+            text += ',';
+        text += objects[index].dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    text += ']';
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QString encodeJsonObjects(const JsonObjects& objects)
 {
-    return toJsonText(toJsonArray(objects));
+    return QString::fromUtf8(encodeJsonObjectsUtf8(objects));
 }
 
 Json memoItemObject(const MemoItemObjectFields& fields)

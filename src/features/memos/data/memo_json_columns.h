@@ -5,6 +5,7 @@
 #include "features/memos/domain/memo_attachment.h"
 #include "features/memos/domain/memo_item.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -18,8 +19,10 @@ using JsonObjects = std::vector<Json>;
 
 // Text that is not a JSON array gives no objects; elements that are not objects are dropped.
 [[nodiscard]] JsonObjects decodeJsonObjects(const QString& text);
+[[nodiscard]] JsonObjects decodeJsonObjects(const QByteArray& utf8);
 [[nodiscard]] Json toJsonArray(const JsonObjects& objects);
 [[nodiscard]] QString encodeJsonObjects(const JsonObjects& objects);
+[[nodiscard]] QByteArray encodeJsonObjectsUtf8(const JsonObjects& objects);
 
 struct MemoItemObjectFields {
     QString id;
