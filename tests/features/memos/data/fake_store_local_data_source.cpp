@@ -1,0 +1,87 @@
+#include "fake_store_local_data_source.h"
+
+#include "core/util/app_failure.h"
+
+#include <QCoroTimer>
+
+#include <QCoroTimer>
+
+namespace orsel::test {
+
+std::optional<QString> FakeStoreLocalDataSource::admit(const char* name)
+{
+    m_writes.append(QString::fromLatin1(name));
+    return m_failure;
+}
+
+QCoro::Task<> FakeStoreLocalDataSource::failLater(QString message)
+{
+    // A real write fails only after a trip to the database thread.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    throw AppFailure(message);
+}
+
+std::unique_ptr<DatabaseWatch<LocalMemoList>>
+FakeStoreLocalDataSource::watchMemos(QString spaceId, DatabaseWatch<LocalMemoList>::DataHandler onData,
+                                     DatabaseWatch<LocalMemoList>::ErrorHandler onError)
+{
+    return m_inner.watchMemos(std::move(spaceId), std::move(onData), std::move(onError));
+}
+
+std::unique_ptr<DatabaseWatch<LocalMemoReceiptList>>
+FakeStoreLocalDataSource::watchReceipts(ReceiptScope scope, DatabaseWatch<LocalMemoReceiptList>::DataHandler onData,
+                                        DatabaseWatch<LocalMemoReceiptList>::ErrorHandler onError)
+{
+    return m_inner.watchReceipts(std::move(scope), std::move(onData), std::move(onError));
+}
+
+// Each write is recorded and may fail before it reaches the real source.
+#define ORSEL_FAKE_STORE_WRITE(method, Type)                                                                           \
+    QCoro::Task<> FakeStoreLocalDataSource::method(Type value)                                                         \
+    {                                                                                                                  \
+        if (std::optional<QString> failure = admit(#method))                                                           \
+            co_await failLater(*failure);                                                                              \
+        else                                                                                                           \
+            co_await m_inner.method(std::move(value));                                                                 \
+    }
+
+ORSEL_FAKE_STORE_WRITE(createMemo, LocalMemoCreation)
+ORSEL_FAKE_STORE_WRITE(updateMemo, LocalMemoEdit)
+ORSEL_FAKE_STORE_WRITE(addMemoItem, LocalItemAddition)
+ORSEL_FAKE_STORE_WRITE(updateMemoItem, LocalItemEdit)
+ORSEL_FAKE_STORE_WRITE(toggleMemoItem, LocalItemToggle)
+ORSEL_FAKE_STORE_WRITE(deleteMemoItem, LocalItemDeletion)
+ORSEL_FAKE_STORE_WRITE(markSeen, LocalSeenMark)
+ORSEL_FAKE_STORE_WRITE(markDone, LocalDoneMark)
+ORSEL_FAKE_STORE_WRITE(reopenMemo, LocalReopening)
+ORSEL_FAKE_STORE_WRITE(deleteMemo, LocalMemoDeletion)
+ORSEL_FAKE_STORE_WRITE(reorderMemo, LocalMemoMove)
+
+#undef ORSEL_FAKE_STORE_WRITE
+
+QCoro::Task<> FakeStoreLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
+{
+    return m_inner.mergeRemoteMemos(std::move(merge));
+}
+
+QCoro::Task<> FakeStoreLocalDataSource::mergeRemoteReceipts(RemoteReceiptMerge merge)
+{
+    return m_inner.mergeRemoteReceipts(std::move(merge));
+}
+
+QCoro::Task<std::int64_t> FakeStoreLocalDataSource::deadLetterCount(QString spaceId)
+{
+    return m_inner.deadLetterCount(std::move(spaceId));
+}
+
+QCoro::Task<std::optional<SyncCursor>> FakeStoreLocalDataSource::syncCursor(SyncCursorKey key)
+{
+    return m_inner.syncCursor(std::move(key));
+}
+
+QCoro::Task<std::int64_t> FakeStoreLocalDataSource::resumePaused(QString spaceId)
+{
+    return m_inner.resumePaused(std::move(spaceId));
+}
+
+}  // namespace orsel::test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "features/memos/application/memo_local_data_source.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orsel::test {
+
+// Passes every call on to a real local data source, except that writes can be
+// made to fail.
+class FakeStoreLocalDataSource final : public MemoLocalDataSource {
+public:
+    // inner must outlive this object.
+    explicit FakeStoreLocalDataSource(MemoLocalDataSource& inner) : m_inner(inner) {}
+
+    // Every later write fails with this message soon after, without touching the database.
+    void failWrites(QString message) { m_failure = std::move(message); }
+    void succeedWrites() { m_failure.reset(); }
+    // The names of the writes asked for, failed ones included.
+    [[nodiscard]] const QStringList& writes() const { return m_writes; }
+
+    [[nodiscard]] std::unique_ptr<DatabaseWatch<LocalMemoList>>
+    watchMemos(QString spaceId, DatabaseWatch<LocalMemoList>::DataHandler onData,
+               DatabaseWatch<LocalMemoList>::ErrorHandler onError = {}) override;
+    [[nodiscard]] std::unique_ptr<DatabaseWatch<LocalMemoReceiptList>>
+    watchReceipts(ReceiptScope scope, DatabaseWatch<LocalMemoReceiptList>::DataHandler onData,
+                  DatabaseWatch<LocalMemoReceiptList>::ErrorHandler onError = {}) override;
+
+    QCoro::Task<> createMemo(LocalMemoCreation creation) override;
+    QCoro::Task<> updateMemo(LocalMemoEdit edit) override;
+    QCoro::Task<> addMemoItem(LocalItemAddition addition) override;
+    QCoro::Task<> updateMemoItem(LocalItemEdit edit) override;
+    QCoro::Task<> toggleMemoItem(LocalItemToggle toggle) override;
+    QCoro::Task<> deleteMemoItem(LocalItemDeletion deletion) override;
+    QCoro::Task<> markSeen(LocalSeenMark mark) override;
+    QCoro::Task<> markDone(LocalDoneMark mark) override;
+    QCoro::Task<> reopenMemo(LocalReopening reopening) override;
+    QCoro::Task<> deleteMemo(LocalMemoDeletion deletion) override;
+    QCoro::Task<> reorderMemo(LocalMemoMove move) override;
+
+    QCoro::Task<> mergeRemoteMemos(RemoteMemoMerge merge) override;
+    QCoro::Task<> mergeRemoteReceipts(RemoteReceiptMerge merge) override;
+    QCoro::Task<std::int64_t> deadLetterCount(QString spaceId) override;
+    QCoro::Task<std::optional<SyncCursor>> syncCursor(SyncCursorKey key) override;
+    QCoro::Task<std::int64_t> resumePaused(QString spaceId) override;
+
+private:
+    // Records the write; answers the failure it shall end with, if any.
+    std::optional<QString> admit(const char* name);
+    static QCoro::Task<> failLater(QString message);
+
+    MemoLocalDataSource& m_inner;
+    std::optional<QString> m_failure;
+    QStringList m_writes;
+};
+
+}  // namespace orsel::test
