@@ -1,0 +1,76 @@
+#include "features/memos/data/supabase_memo_store_factory.h"
+
+#include "core/async/start_without_waiting.h"
+#include "core/database/app_database.h"
+#include "core/database/user_key_text.h"
+#include "core/platform/application_support_folder.h"
+#include "features/memos/data/drift_memo_local_data_source.h"
+#include "features/memos/data/file_memo_attachment_cache.h"
+#include "features/memos/data/file_picker_memo_attachment_picker.h"
+#include "features/memos/data/supabase_memo_store.h"
+
+#include <stdexcept>
+
+namespace orsel {
+
+SupabaseMemoStoreFactory::SupabaseMemoStoreFactory(Dependencies dependencies)
+    : m_client(dependencies.client), m_userId(std::move(dependencies.userId)),
+      m_buildSync(std::move(dependencies.buildSync)), m_attachmentCache(std::move(dependencies.attachmentCache)),
+      m_attachmentPicker(std::make_shared<FilePickerMemoAttachmentPicker>(
+          FilePickerMemoAttachmentPicker::Folders{.supportFolder = applicationSupportFolder(),
+                                                  .userKey = userKeyText(m_userId)},
+          dependencies.fileDialog)),
+      m_database(AppDatabase::forUser(m_userId))
+{
+}
+
+SupabaseMemoStoreFactory::~SupabaseMemoStoreFactory() = default;
+
+std::unique_ptr<MemoStore> SupabaseMemoStoreFactory::create(MemoStoreRequest request)
+{
+    if (m_disposed)
+        throw std::logic_error("MemoStoreFactory is already disposed.");
+    auto local = std::make_shared<DriftMemoLocalDataSource>(
+        *m_database, MemoPhotoFolders{.stagingFolder = m_attachmentPicker->stagingFolder(),
+                                      .cacheFolder = m_attachmentCache->userFolder()});
+    std::unique_ptr<MemoStoreSync> sync = m_buildSync(MemoStoreSyncRequest{.client = m_client,
+                                                                           .database = *m_database,
+                                                                           .attachmentCache = *m_attachmentCache,
+                                                                           .localDataSource = local,
+                                                                           .currentUserId = request.currentUserId,
+                                                                           .spaceId = request.spaceId});
+    return std::make_unique<SupabaseMemoStore>(SupabaseMemoStoreConfig{.authorNames = std::move(request.authorNames),
+                                                                       .currentUserId = request.currentUserId,
+                                                                       .currentUserName = request.currentUserName,
+                                                                       .spaceId = request.spaceId,
+                                                                       .clock = {}},
+                                               std::move(local), std::move(sync));
+}
+
+QCoro::Task<> SupabaseMemoStoreFactory::clearSpace(QString spaceId)
+{
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<FileMemoAttachmentCache> cache = m_attachmentCache;
+    co_await database->clearSpace(spaceId);
+    co_await cache->evictSpace(spaceId);
+}
+
+QCoro::Task<> SupabaseMemoStoreFactory::clearAllLocalData()
+{
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<FileMemoAttachmentCache> cache = m_attachmentCache;
+    const std::shared_ptr<FilePickerMemoAttachmentPicker> picker = m_attachmentPicker;
+    co_await database->clearAllLocalData();
+    co_await cache->clear();
+    co_await picker->clearAllDrafts();
+}
+
+void SupabaseMemoStoreFactory::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    startWithoutWaiting(m_database->close(), QStringLiteral("Closing the memo database failed: "));
+}
+
+}  // namespace orsel
