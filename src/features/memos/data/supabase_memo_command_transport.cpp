@@ -6,7 +6,7 @@
 #include "core/database/app_database.h"
 #include "core/log/debug_log.h"
 #include "features/memos/data/memo_sync_attachment_cache.h"
-#include "features/memos/data/memo_sync_storage_path.h"
+#include "features/memos/data/memo_attachment_storage_path.h"
 
 #include <algorithm>
 
@@ -80,7 +80,7 @@ QStringList pathsOfMemo(const QStringList& paths, const QString& spaceId, const 
 {
     QStringList kept;
     for (const QString& path : paths) {
-        if (isSyncStoragePathOfMemo(path, spaceId, memoId))
+        if (isStoragePathOfMemo(path, MemoStoragePathOwner{spaceId, memoId}))
             kept.append(path);
         else
             debugLine(QStringLiteral("Memo attachment path refused: memo=") + memoId + QStringLiteral(", path=") +
@@ -199,6 +199,9 @@ QCoro::Task<> SupabaseMemoCommandTransport::deliver(OutboxCommand command, QStri
 QCoro::Task<Json> SupabaseMemoCommandTransport::uploadAttachments(OutboxCommand command, Json attachments,
                                                                   QStringList* uploaded)
 {
+    MemoStoragePathOwner owner;
+    owner.spaceId = command.spaceId;
+    owner.memoId = command.memoId;
     Json result = Json::array();
     if (!attachments.is_array())
         co_return result;
@@ -208,7 +211,7 @@ QCoro::Task<Json> SupabaseMemoCommandTransport::uploadAttachments(OutboxCommand 
         const std::optional<QString> storagePath = jsonString(entry, "storage_path");
         if (!storagePath || storagePath->isEmpty())
             continue;
-        if (!isSyncStoragePathOfMemo(*storagePath, command.spaceId, command.memoId)) {
+        if (!isStoragePathOfMemo(*storagePath, owner)) {
             debugLine(QStringLiteral("Memo attachment path refused: memo=") + command.memoId +
                       QStringLiteral(", path=") + *storagePath);
             continue;
