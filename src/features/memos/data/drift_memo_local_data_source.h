@@ -20,7 +20,7 @@ struct MemoPhotoFolders {
 };
 
 // The local data source over the user's database. Every change runs as one transaction that
-// writes its rows and queues its command(s); the database must outlive it.
+// writes its rows and queues its command(s); the database and the folders must outlive it.
 // Operations touch no member after their first wait, so the source may go away while one runs.
 class DriftMemoLocalDataSource final : public MemoLocalDataSource {
 public:

@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <cmath>
 
@@ -128,8 +127,8 @@ QString memoRowProblem(const RemoteMemoRow& row, const QString& spaceId)
 }
 
 // Every column of "local_memos", in table order; absent backend values are null.
-std::vector<MergeValue> memoRowValues(const RemoteMemoRow& row, const QByteArray& itemsText,
-                                      const QByteArray& attachmentsText, const DateTime& fetchedAt)
+std::vector<MergeValue> memoRowValues(const RemoteMemoRow& row, const QByteArray& attachmentsText,
+                                      const DateTime& fetchedAt)
 {
     std::vector<MergeValue> values{mergeValue(row.id),
                                    mergeValue(row.spaceId),
@@ -142,7 +141,7 @@ std::vector<MergeValue> memoRowValues(const RemoteMemoRow& row, const QByteArray
                                    mergeValue(row.doneBy),
                                    mergeValue(row.deletedAt),
                                    mergeValue(row.updatedAt),
-                                   itemsText,
+                                   encodeJsonObjectsUtf8(row.items),
                                    attachmentsText,
                                    row.sortOrder,
                                    mergeValue(row.activityAt),
@@ -153,32 +152,21 @@ std::vector<MergeValue> memoRowValues(const RemoteMemoRow& row, const QByteArray
     return values;
 }
 
-struct EncodedLists {
-    QByteArray items;
-    QByteArray attachments;
-};
-
 PreparedMerge prepareMemoMerge(const RemoteMemoMerge& merge)
 {
-    // Writing the JSON texts is most of a page's work on this thread; the pool shares it out.
-    const std::vector<EncodedLists> encoded =
-        QtConcurrent::blockingMapped<std::vector<EncodedLists>>(merge.memos, [](const RemoteMemoRow& row) {
-            return EncodedLists{encodeJsonObjectsUtf8(row.items), encodeJsonObjectsUtf8(row.attachments)};
-        });
     PreparedMerge prepared{merge.spaceId, {}, {}};
     prepared.rows.reserve(merge.memos.size());
     Json ids = Json::array();
-    for (std::size_t index = 0; index < merge.memos.size(); ++index) {
-        const RemoteMemoRow& row = merge.memos[index];
+    for (const RemoteMemoRow& row : merge.memos) {
         if (const QString problem = memoRowProblem(row, merge.spaceId); !problem.isEmpty()) {
             debugLine(QStringLiteral("Skipped a backend memo row: id=") + row.id + QStringLiteral(", because ") +
                       problem);
             continue;
         }
-        const EncodedLists& texts = encoded[index];
-        std::vector<MergeValue> values = memoRowValues(row, texts.items, texts.attachments, merge.fetchedAt);
+        const QByteArray attachmentsText = encodeJsonObjectsUtf8(row.attachments);
+        std::vector<MergeValue> values = memoRowValues(row, attachmentsText, merge.fetchedAt);
         values.push_back(mergeValue(merge.spaceId));
-        prepared.rows.push_back({row.id, std::move(values), texts.attachments, localPathsOf(row.attachments)});
+        prepared.rows.push_back({row.id, std::move(values), attachmentsText, localPathsOf(row.attachments)});
         ids.push_back(jsonText(row.id));
     }
     prepared.idsJson = toJsonText(ids);
