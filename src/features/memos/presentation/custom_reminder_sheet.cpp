@@ -36,7 +36,7 @@ CustomReminderSheet::CustomReminderSheet(const DateTime& initialTime, Clock cloc
     layout->addLayout(titleRow);
 
     layout->addWidget(new QLabel(QStringLiteral("알림 날짜"), this));
-    auto* day = new QLabel(QStringLiteral("📅  ") + calendarDateLabel(m_rules.day), this);
+    auto* day = new QLabel(calendarDateLabel(m_rules.day), this);
     day->setObjectName(QStringLiteral("customReminderDate"));
     day->setFixedHeight(style.dropdownHeight);
     day->setStyleSheet(QStringLiteral("background: white; border: 1px solid #%1; border-radius: 10px; padding: 0 12px;")

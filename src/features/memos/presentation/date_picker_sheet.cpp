@@ -1,6 +1,7 @@
 #include "features/memos/presentation/date_picker_sheet.h"
 
 #include "core/presentation/app_theme.h"
+#include "core/presentation/material_icons.h"
 #include "core/presentation/overlay_host.h"
 #include "features/memos/presentation/custom_reminder_sheet.h"
 #include "features/memos/presentation/date_sheet_style.h"
@@ -17,6 +18,8 @@
 namespace orsel {
 
 namespace {
+
+constexpr char32_t kBell = 0xe7f4;
 
 struct OptionEntry {
     MemoReminderOption option;
@@ -106,9 +109,12 @@ DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remind
     layout->addWidget(m_calendar);
 
     auto* reminderRow = new QHBoxLayout;
-    auto* bell = new QLabel(QStringLiteral("🔔 알림"), content);
-    bell->setFont(appFont(14, QFont::DemiBold));
-    reminderRow->addWidget(bell, 1);
+    auto* bell = new QLabel(content);
+    bell->setPixmap(materialIcon(kBell, color(style.text), 18).pixmap(18, 18));
+    reminderRow->addWidget(bell);
+    auto* reminderTitle = new QLabel(QStringLiteral("알림"), content);
+    reminderTitle->setFont(appFont(14, QFont::DemiBold));
+    reminderRow->addWidget(reminderTitle, 1);
     auto* reminderBox = new QWidget(content);
     reminderBox->setFixedWidth(style.reminderLabelWidth);
     auto* reminderBoxLayout = new QHBoxLayout(reminderBox);

@@ -18,7 +18,8 @@ MemoComposerEdit::MemoComposerEdit(QWidget* parent) : QPlainTextEdit(parent)
     setFont(appFont(kComposerStyle.textSize));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // The composer frame draws the border; the field itself has none.
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0; }"));
     connect(this, &QPlainTextEdit::blockCountChanged, this, &MemoComposerEdit::fitHeight);
     connect(this, &QPlainTextEdit::textChanged, this, &MemoComposerEdit::fitHeight);
     fitHeight();
