@@ -72,11 +72,7 @@ void MemoDoneTab::setConfig(MemoDoneTabConfig config)
     MemoListConfig list;
     list.memos = m_config.memos;
     list.currentUserId = m_config.currentUserId;
-    list.selectedMemoIds = m_config.selectedMemoIds;
-    list.selectionMode = m_config.selectionMode;
-    list.onToggleSelection = m_config.onToggleSelection;
-    list.onStartSelection = m_config.onStartSelection;
-    list.onOpenMemo = m_config.onOpenMemo;
+    list.selection = m_config.selection;
     list.onCompleteMemo = m_config.onReopenMemo;
     list.done = true;
     m_list->setConfig(std::move(list));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/memos/domain/memo.h"
+#include "features/memos/presentation/memo_list_view.h"
 
 #include <QSet>
 #include <QWidget>
@@ -18,11 +19,7 @@ class MemoListView;
 struct MemoDoneTabConfig {
     QList<MemoPtr> memos;
     QString currentUserId;
-    QSet<QString> selectedMemoIds;
-    bool selectionMode = false;
-    std::function<void(const MemoPtr&)> onToggleSelection;
-    std::function<void(const MemoPtr&)> onStartSelection;
-    std::function<void(const MemoPtr&)> onOpenMemo;
+    MemoListSelection selection;
     std::function<void(const MemoPtr&)> onReopenMemo;
 };
 

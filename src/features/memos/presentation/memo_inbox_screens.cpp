@@ -221,15 +221,15 @@ void MemoInboxScreens::placeTab(QWidget* tab)
 
 void MemoInboxScreens::refreshTabBody()
 {
-    const MemoInboxPageConfig& config = m_page.config();
     MemoStore* store = m_page.controller();
     const bool compact = m_page.isCompact();
     const int tab = compact ? 0 : m_page.tabIndex();
-    const bool selectionMode = !m_page.selectedMemoIds().isEmpty();
-    QPointer<MemoInboxScreens> guard(this);
-    auto toggle = [this](const MemoPtr& memo) { m_selection->toggleSelection(*memo); };
-    auto start = [this](const MemoPtr& memo) { m_selection->startSelection(*memo); };
-    auto open = [this](const MemoPtr& memo) {
+    MemoListSelection selection;
+    selection.selectedMemoIds = m_page.selectedMemoIds();
+    selection.selectionMode = !selection.selectedMemoIds.isEmpty();
+    selection.onToggleSelection = [this](const MemoPtr& memo) { m_selection->toggleSelection(*memo); };
+    selection.onStartSelection = [this](const MemoPtr& memo) { m_selection->startSelection(*memo); };
+    selection.onOpenMemo = [this](const MemoPtr& memo) {
         startWithoutWaiting(showMemoDetails(memo), QStringLiteral("Memo details could not open: "));
     };
 
@@ -270,11 +270,7 @@ void MemoInboxScreens::refreshTabBody()
         tabConfig.composer.onSubmit = [this] {
             startWithoutWaiting(m_composerFlow->submitMemo(), QStringLiteral("Memo could not be sent: "));
         };
-        tabConfig.selectedMemoIds = m_page.selectedMemoIds();
-        tabConfig.selectionMode = selectionMode;
-        tabConfig.onToggleSelection = toggle;
-        tabConfig.onStartSelection = start;
-        tabConfig.onOpenMemo = open;
+        tabConfig.selection = selection;
         tabConfig.recordExposure = [this](const MemoPtr& memo) { return m_seenReporter->recordExposure(*memo); };
         tabConfig.onCompleteMemo = [this](const MemoPtr& memo) {
             startWithoutWaiting(m_selection->completeMemo(memo->id()), QStringLiteral("Memo could not be completed: "));
@@ -297,11 +293,7 @@ void MemoInboxScreens::refreshTabBody()
         MemoDoneTabConfig done;
         done.memos = store->doneMemos();
         done.currentUserId = store->currentUserId();
-        done.selectedMemoIds = m_page.selectedMemoIds();
-        done.selectionMode = selectionMode;
-        done.onToggleSelection = toggle;
-        done.onStartSelection = start;
-        done.onOpenMemo = open;
+        done.selection = selection;
         done.onReopenMemo = [this](const MemoPtr& memo) {
             startWithoutWaiting(m_selection->reopenMemo(memo->id()), QStringLiteral("Memo could not be reopened: "));
         };
@@ -314,8 +306,6 @@ void MemoInboxScreens::refreshTabBody()
         placeTab(m_otherTab);
     }
     m_otherTab->setObjectName(tab == 1 ? QStringLiteral("memoCalendarTab") : QStringLiteral("spaceManagementTab"));
-    Q_UNUSED(config);
-    Q_UNUSED(guard);
 }
 
 void MemoInboxScreens::dismissInputFocus()

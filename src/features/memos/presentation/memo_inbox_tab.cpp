@@ -161,7 +161,7 @@ void MemoInboxTab::refresh()
         refresh();
     };
     // While reordering the button stays, so the mode can always be left.
-    if ((!m_config.selectionMode && m_visible.size() >= 2) || m_reorder->isReordering()) {
+    if ((!m_config.selection.selectionMode && m_visible.size() >= 2) || m_reorder->isReordering()) {
         heading.onToggleReorder = [this] {
             startWithoutWaiting(m_reorder->toggle(idsOf(openMemos())),
                                 QStringLiteral("Memo order could not be saved: "));
@@ -175,11 +175,7 @@ void MemoInboxTab::refresh()
         MemoListConfig list;
         list.memos = m_visible;
         list.currentUserId = m_config.store->currentUserId();
-        list.selectedMemoIds = m_config.selectedMemoIds;
-        list.selectionMode = m_config.selectionMode;
-        list.onToggleSelection = m_config.onToggleSelection;
-        list.onStartSelection = m_config.onStartSelection;
-        list.onOpenMemo = m_config.onOpenMemo;
+        list.selection = m_config.selection;
         list.recordExposure = m_config.recordExposure;
         list.onCompleteMemo = m_config.onCompleteMemo;
         list.newMemoIds = newIds;

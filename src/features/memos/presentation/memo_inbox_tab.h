@@ -3,6 +3,7 @@
 #include "features/memos/application/memo_inbox_session.h"
 #include "features/memos/application/memo_store.h"
 #include "features/memos/presentation/memo_composer.h"
+#include "features/memos/presentation/memo_list_view.h"
 
 #include <QPointer>
 #include <QSet>
@@ -28,11 +29,7 @@ struct MemoInboxTabConfig {
     MemoStore* store = nullptr;
     MemoInboxSession* inboxSession = nullptr;
     MemoComposerConfig composer;
-    QSet<QString> selectedMemoIds;
-    bool selectionMode = false;
-    std::function<void(const MemoPtr&)> onToggleSelection;
-    std::function<void(const MemoPtr&)> onStartSelection;
-    std::function<void(const MemoPtr&)> onOpenMemo;
+    MemoListSelection selection;
     std::function<bool(const MemoPtr&)> recordExposure;
     std::function<void(const MemoPtr&)> onCompleteMemo;
     std::function<QCoro::Task<>(MemoMove)> onReorderMemo;

@@ -122,28 +122,33 @@ void MemoListView::refreshItem(QWidget* child, const MemoPtr& memo, int index, c
     data.isMine = memo->authorId() == m_config.currentUserId;
     data.emphasis = emphasisOf(m_config, memo->id());
     data.done = m_config.done;
-    data.selectionMode = m_config.selectionMode;
-    data.selected = m_config.selectedMemoIds.contains(memo->id());
+    data.selectionMode = m_config.selection.selectionMode;
+    data.selected = m_config.selection.selectedMemoIds.contains(memo->id());
     data.compactRows = m_config.compactRows;
     data.reorderable = m_config.reorderable;
     QPointer<MemoListView> guard(this);
-    // Actions look the memo up again by id, so a row never acts on a memo the store replaced.
-    auto bind = [guard, id = memo->id()](std::function<void(const MemoPtr&)> MemoListConfig::*field) {
-        return [guard, id, field] {
-            if (!guard)
-                return;
+    auto find = [guard, id = memo->id()]() -> MemoPtr {
+        if (guard) {
             for (const MemoPtr& each : guard->m_config.memos) {
-                if (each->id() == id && guard->m_config.*field) {
-                    (guard->m_config.*field)(each);
-                    return;
-                }
+                if (each->id() == id)
+                    return each;
+            }
+        }
+        return nullptr;
+    };
+    // Actions look the memo up again by id, so a row never acts on a memo the store replaced.
+    auto bind = [guard, find](auto pick) {
+        return [guard, find, pick] {
+            if (const MemoPtr memo = find(); memo && guard) {
+                if (const auto& action = pick(guard->m_config))
+                    action(memo);
             }
         };
     };
-    data.onToggleSelection = bind(&MemoListConfig::onToggleSelection);
-    data.onStartSelection = bind(&MemoListConfig::onStartSelection);
-    data.onCompleteMemo = bind(&MemoListConfig::onCompleteMemo);
-    data.onOpenMemo = bind(&MemoListConfig::onOpenMemo);
+    data.onToggleSelection = bind([](const MemoListConfig& c) { return c.selection.onToggleSelection; });
+    data.onStartSelection = bind([](const MemoListConfig& c) { return c.selection.onStartSelection; });
+    data.onCompleteMemo = bind([](const MemoListConfig& c) { return c.onCompleteMemo; });
+    data.onOpenMemo = bind([](const MemoListConfig& c) { return c.selection.onOpenMemo; });
 
     const QString key = MemoRow::rowKey(data);
     if (!item->row() || item->row()->objectName() != key) {

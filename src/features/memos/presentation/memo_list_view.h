@@ -19,15 +19,20 @@ namespace orsel {
 class KeyedChildren;
 class MemoRow;
 
-// The fields of one memo list: the inbox, done and calendar tabs fill it.
-struct MemoListConfig {
-    QList<MemoPtr> memos;
-    QString currentUserId;
+// The page's selection and the row actions every memo list shares.
+struct MemoListSelection {
     QSet<QString> selectedMemoIds;
     bool selectionMode = false;
     std::function<void(const MemoPtr&)> onToggleSelection;
     std::function<void(const MemoPtr&)> onStartSelection;
     std::function<void(const MemoPtr&)> onOpenMemo;
+};
+
+// The fields of one memo list: the inbox, done and calendar tabs fill it.
+struct MemoListConfig {
+    QList<MemoPtr> memos;
+    QString currentUserId;
+    MemoListSelection selection;
     // Seen reporting; none in the calendar and done tabs.
     std::function<bool(const MemoPtr&)> recordExposure;
     std::function<void(const MemoPtr&)> onCompleteMemo;
