@@ -8,6 +8,7 @@
 #include "features/memos/memo_fixtures.h"
 #include "features/memos/presentation/inbox_app_bar.h"
 #include "features/memos/presentation/memo_composer_edit.h"
+#include "features/memos/presentation/memo_composer_flow.h"
 #include "features/memos/presentation/memo_inbox_page.h"
 #include "features/memos/presentation/memo_inbox_screens.h"
 #include "features/memos/presentation/memo_inbox_selection.h"
@@ -109,6 +110,9 @@ private Q_SLOTS:
     void bulkDeleteFromTheSelectionBar();
     void switcherRedrawsWhileOpen();
     void linkOpensThroughTheLauncher();
+    void reorderModeCanAlwaysBeLeft();
+    void removalDuringASendKeepsItsPhotos();
+    void composerShowsRemindersInLocalTime();
 };
 
 void TestMemoInboxScreens::tabChangesResetTheTrackingOnlyWhenComingBack()
@@ -238,6 +242,50 @@ void TestMemoInboxScreens::linkOpensThroughTheLauncher()
     QTest::mouseClick(headline, Qt::LeftButton, {}, QPoint(10, headline->height() / 2));
     QTRY_COMPARE(f.launcher.launched.size(), 1);
     QCOMPARE(f.launcher.launched.first(), QUrl(QStringLiteral("https://example.com")));
+}
+
+void TestMemoInboxScreens::reorderModeCanAlwaysBeLeft()
+{
+    ScreensFixture f;
+    QTRY_VERIFY(f.find("memoReorderModeButton") && !f.find("memoReorderModeButton")->isHidden());
+    f.click(f.find("memoReorderModeButton"));
+    QTRY_VERIFY(f.find("memoDragHandle-own"));
+    // Two of the three memos go elsewhere while reordering; the button stays to leave the mode.
+    f.store.setMemos({f.store.memos().first()});
+    QTRY_VERIFY(!f.find("memoReorderModeButton")->isHidden());
+    QCOMPARE(f.find("memoReorderModeButton")->toolTip(), QStringLiteral("순서 변경 완료"));
+    f.click(f.find("memoReorderModeButton"));
+    QTRY_VERIFY(f.find("memoReorderModeButton")->isHidden());
+    QVERIFY(f.store.calls.filter("reorderMemo").isEmpty());
+}
+
+void TestMemoInboxScreens::removalDuringASendKeepsItsPhotos()
+{
+    ScreensFixture f;
+    ScreensCallGate gate;
+    f.store.gate = &gate;
+    f.page->setMemoDraft(f.page->memoDraft()->addAttachmentDrafts({stagedPhoto("sent")}));
+    QCoro::Task<> send = f.screens()->composerFlow()->submitMemo();
+    f.page->setMemoDraft(f.page->memoDraft()->addAttachmentDrafts({stagedPhoto("unsent")}));
+    f.stack->navigator()->setFirstRoute(new QWidget);
+    QTRY_VERIFY(!f.page);
+    QTRY_COMPARE(f.picker.discarded.size(), 1);
+    QCOMPARE(f.picker.discarded.first().fileName, QStringLiteral("unsent.jpg"));
+    gate.open();
+    QCoro::waitFor(std::move(send));
+    QCOMPARE(f.store.addedMemos.first().attachments.first().fileName, QStringLiteral("sent.jpg"));
+}
+
+void TestMemoInboxScreens::composerShowsRemindersInLocalTime()
+{
+    ScreensFixture f;
+    // 22:30 UTC is 07:30 the next morning in Seoul.
+    const DateTime reminder = DateTime::utc(2026, 3, 6, 22, 30);
+    f.page->setMemoDraft(f.page->memoDraft()->withSchedule(MemoSchedule{DateTime::local(2026, 3, 7), reminder}));
+    f.screens()->refresh();
+    QWidget* time = f.find("memoReminderTime");
+    QTRY_VERIFY(time && !time->isHidden());
+    QCOMPARE(time->property("text").toString(), QStringLiteral("07:30"));
 }
 
 QTEST_MAIN(TestMemoInboxScreens)
