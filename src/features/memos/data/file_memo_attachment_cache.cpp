@@ -1,5 +1,7 @@
 #include "features/memos/data/file_memo_attachment_cache.h"
 
+#include "core/database/user_key_text.h"
+
 #include "core/platform/download_client.h"
 #include "core/util/app_failure.h"
 #include "features/memos/data/memo_attachment_file_copy.h"
@@ -43,22 +45,8 @@ const QString kUnscopedSpace = QStringLiteral("unscoped");
 const std::array<QString, 5> kExtensions{QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
                                          QStringLiteral(".webp"), QStringLiteral(".gif")};
 
-// The same 64-bit FNV-1a text form that names the user's database file.
-QString stableHash(const QString& text)
-{
-    quint64 hash = 0xcbf29ce484222325ULL;
-    for (const char byte : text.toUtf8()) {
-        hash ^= static_cast<unsigned char>(byte);
-        hash *= 0x100000001b3ULL;
-    }
-    const bool negative = static_cast<qint64>(hash) < 0;
-    QString digits = QString::number(negative ? ~hash + 1 : hash, 16);
-    if (negative)
-        digits.prepend(u'-');
-    while (digits.size() < 16)
-        digits.prepend(u'0');
-    return digits;
-}
+// Cache file and folder names use the same hash text that names the user's database file.
+QString stableHash(const QString& text) { return userKeyText(text); }
 
 QString safeExtension(const MemoAttachment& attachment)
 {

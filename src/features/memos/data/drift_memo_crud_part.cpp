@@ -1,0 +1,157 @@
+#include "features/memos/data/drift_memo_local_data_source.h"
+
+#include "core/util/uuid.h"
+#include "features/memos/data/memo_command_payloads.h"
+#include "features/memos/data/memo_json_columns.h"
+#include "features/memos/domain/memo_order.h"
+
+#include <QSet>
+
+namespace orsel {
+
+namespace {
+
+// A photo added by an edit: it carries its staged file until the backend version arrives.
+Json newAttachmentRow(const MemoAttachmentDraft& draft, const QString& spaceId, const QString& memoId)
+{
+    const QString id = newUuidV4();
+    Json photo = Json::object();
+    photo["id"] = jsonText(id);
+    photo["file_name"] = jsonText(draft.fileName);
+    photo["content_type"] = jsonText(draft.contentType);
+    photo["storage_path"] = jsonText(memoAttachmentStoragePath({spaceId, memoId, id, draft.fileName}));
+    photo["local_path"] = jsonText(draft.localPath);
+    return photo;
+}
+
+Json retainedAttachmentRow(const MemoAttachment& attachment)
+{
+    Json photo = Json::object();
+    photo["id"] = jsonText(attachment.id);
+    photo["file_name"] = jsonText(attachment.fileName);
+    photo["content_type"] = jsonText(attachment.contentType);
+    photo["storage_path"] = jsonText(attachment.storagePath);
+    if (attachment.localPath)
+        photo["local_path"] = jsonText(*attachment.localPath);
+    return photo;
+}
+
+struct EditedPhotos {
+    JsonObjects rowPhotos;
+    Json payloadPhotos = Json::array();
+    Json removedPaths = Json::array();
+};
+
+EditedPhotos editedPhotos(const LocalMemoEdit& edit, const JsonObjects& oldPhotos)
+{
+    EditedPhotos result;
+    for (const MemoAttachment& attachment : edit.retainedAttachments)
+        result.rowPhotos.push_back(retainedAttachmentRow(attachment));
+    QSet<QString> addedPaths;
+    for (const MemoAttachmentDraft& draft : edit.addedAttachments) {
+        result.rowPhotos.push_back(newAttachmentRow(draft, edit.spaceId, edit.memoId));
+        addedPaths.insert(draft.localPath);
+    }
+
+    QSet<QString> keptStoragePaths;
+    for (const Json& photo : result.rowPhotos) {
+        Json sent = backendAttachmentObject(photo);
+        const std::optional<QString> localPath = jsonString(photo, "local_path");
+        if (localPath && addedPaths.contains(*localPath))
+            sent["local_path"] = jsonText(*localPath);
+        result.payloadPhotos.push_back(std::move(sent));
+        if (const std::optional<QString> storagePath = jsonString(photo, "storage_path"))
+            keptStoragePaths.insert(*storagePath);
+    }
+    for (const Json& photo : oldPhotos) {
+        const std::optional<QString> storagePath = jsonString(photo, "storage_path");
+        if (storagePath && !storagePath->isEmpty() && !keptStoragePaths.contains(*storagePath))
+            result.removedPaths.push_back(jsonText(*storagePath));
+    }
+    return result;
+}
+
+}  // namespace
+
+QCoro::Task<> DriftMemoLocalDataSource::createMemo(LocalMemoCreation creation)
+{
+    const QString memoId = newUuidV4();
+    Json photos = Json::array();
+    for (const MemoAttachmentDraft& draft : creation.attachments) {
+        const QString id = newUuidV4();
+        Json photo = Json::object();
+        photo["id"] = jsonText(id);
+        photo["file_name"] = jsonText(draft.fileName);
+        photo["content_type"] = jsonText(draft.contentType);
+        photo["local_path"] = jsonText(draft.localPath);
+        photo["storage_path"] = jsonText(memoAttachmentStoragePath({creation.spaceId, memoId, id, draft.fileName}));
+        photos.push_back(std::move(photo));
+    }
+
+    co_await m_database.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
+        const std::vector<LocalMemo> top = co_await kMemos.select(tx, openMemosOf(creation.spaceId), displayOrder(), 1);
+        const double sortOrder = top.empty() ? kMemoSortSpacing : top.front().sortOrder + kMemoSortSpacing;
+        LocalMemosCompanion row{.id = memoId,
+                                .spaceId = creation.spaceId,
+                                .authorId = creation.authorId,
+                                .content = creation.content,
+                                .createdAt = creation.createdAt,
+                                .dueOn = creation.dueOn,
+                                .remindAt = creation.remindAt,
+                                .attachmentsJson = toJsonText(photos),
+                                .sortOrder = sortOrder,
+                                .activityAt = creation.createdAt,
+                                .activityBy = creation.authorId,
+                                .activityId = memoId,
+                                .syncState = kPending};
+        co_await kMemos.insert(tx, std::move(row));
+        OutboxEntry entry{.commandType = memo_command::kCreate,
+                          .createdAt = creation.createdAt,
+                          .memoId = memoId,
+                          .payload = createPayload({.content = creation.content,
+                                                    .createdAt = creation.createdAt,
+                                                    .dueOn = creation.dueOn,
+                                                    .remindAt = creation.remindAt,
+                                                    .attachments = photos}),
+                          .spaceId = creation.spaceId};
+        co_await enqueue(tx, std::move(entry));
+    });
+}
+
+QCoro::Task<> DriftMemoLocalDataSource::updateMemo(LocalMemoEdit edit)
+{
+    // The row is read inside the transaction, so a merge or another change that lands between a
+    // read and this write can never be overwritten with stale items or photos.
+    co_await m_database.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
+        const std::optional<LocalMemo> row = co_await findMemo(tx, edit.memoId);
+        JsonObjects items = row ? decodeJsonObjects(row->itemsJson) : JsonObjects{};
+        const JsonObjects oldPhotos = row ? decodeJsonObjects(row->attachmentsJson) : JsonObjects{};
+        const EditedPhotos photos = editedPhotos(edit, oldPhotos);
+        if (!items.empty())
+            items.front()["content"] = jsonText(edit.content);
+
+        LocalMemosCompanion update{.content = edit.content,
+                                   .dueOn = edit.dueOn,
+                                   .remindAt = edit.remindAt,
+                                   .itemsJson = encodeJsonObjects(items),
+                                   .attachmentsJson = encodeJsonObjects(photos.rowPhotos),
+                                   .activityAt = std::optional(edit.updatedAt),
+                                   .activityBy = row ? std::optional(row->authorId) : std::nullopt,
+                                   .activityId = std::optional(edit.memoId),
+                                   .syncState = kPending};
+        co_await updateMemoRow(tx, edit.memoId, std::move(update));
+        OutboxEntry entry{.commandType = memo_command::kUpdate,
+                          .createdAt = edit.updatedAt,
+                          .memoId = edit.memoId,
+                          .payload = updatePayload({.content = edit.content,
+                                                    .dueOn = edit.dueOn,
+                                                    .remindAt = edit.remindAt,
+                                                    .contentUpdatedAt = edit.updatedAt,
+                                                    .attachments = photos.payloadPhotos,
+                                                    .removedAttachmentPaths = photos.removedPaths}),
+                          .spaceId = edit.spaceId};
+        co_await enqueue(tx, std::move(entry));
+    });
+}
+
+}  // namespace orsel

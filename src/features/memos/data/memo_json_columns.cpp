@@ -1,0 +1,148 @@
+#include "features/memos/data/memo_json_columns.h"
+
+#include "features/memos/data/memo_command_payloads.h"
+
+namespace orsel {
+
+namespace {
+
+JsonObjects objectsOf(const std::optional<Json>& value)
+{
+    JsonObjects objects;
+    if (!value || !value->is_array())
+        return objects;
+    objects.reserve(value->size());
+    for (const Json& element : *value) {
+        if (element.is_object())
+            objects.push_back(element);
+    }
+    return objects;
+}
+
+}  // namespace
+
+JsonObjects decodeJsonObjects(const QString& text)
+{
+    return objectsOf(parseJson(text));
+}
+
+JsonObjects decodeJsonObjects(const QByteArray& utf8)
+{
+    return objectsOf(parseJson(utf8));
+}
+
+Json toJsonArray(const JsonObjects& objects)
+{
+    Json array = Json::array();
+    for (const Json& object : objects)
+        array.push_back(object);
+    return array;
+}
+
+QByteArray encodeJsonObjectsUtf8(const JsonObjects& objects)
+{
+    // Element by element: a merge encodes thousands of rows, and copying them into one array first
+    // would cost about as much as writing the text.
+    std::string text = "[";
+    for (std::size_t index = 0; index < objects.size(); ++index) {
+        if (index > 0)
+            text += ',';
+        text += objects[index].dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    text += ']';
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString encodeJsonObjects(const JsonObjects& objects)
+{
+    return QString::fromUtf8(encodeJsonObjectsUtf8(objects));
+}
+
+Json memoItemObject(const MemoItemObjectFields& fields)
+{
+    Json item = Json::object();
+    item["id"] = jsonText(fields.id);
+    item["content"] = jsonText(fields.content);
+    item["author_id"] = jsonText(fields.authorId);
+    item["created_at"] = jsonText(memoTimeText(fields.createdAt));
+    item["done_at"] = fields.doneAt ? jsonText(memoTimeText(*fields.doneAt)) : Json(nullptr);
+    item["done_by"] = jsonNullable(fields.doneBy);
+    return item;
+}
+
+QString memoAttachmentExtension(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QStringLiteral(".jpg");
+    return fileName.mid(dot).toLower();
+}
+
+QString memoAttachmentStoragePath(const MemoAttachmentPathParts& parts)
+{
+    return parts.spaceId + QLatin1Char('/') + parts.memoId + QLatin1Char('/') + parts.attachmentId +
+           memoAttachmentExtension(parts.fileName);
+}
+
+Json backendAttachmentObject(const Json& photo)
+{
+    Json reduced = Json::object();
+    for (const char* key : {"id", "file_name", "content_type", "storage_path"}) {
+        const auto it = photo.find(key);
+        if (it != photo.end())
+            reduced[key] = *it;
+    }
+    return reduced;
+}
+
+std::optional<MemoItem> memoItemFromJson(const Json& object)
+{
+    const std::optional<QString> id = jsonString(object, "id");
+    const std::optional<QString> content = jsonString(object, "content");
+    const std::optional<QString> createdText = jsonString(object, "created_at");
+    const OptionalDateTime createdAt = createdText ? DateTime::parse(*createdText) : std::nullopt;
+    if (!id || !content || !createdAt)
+        return std::nullopt;
+    const std::optional<QString> doneText = jsonString(object, "done_at");
+    return MemoItem{.id = *id,
+                    .content = *content,
+                    .authorId = jsonStringOr(object, "author_id", kDeletedUserId),
+                    .createdAt = *createdAt,
+                    .doneAt = doneText ? DateTime::parse(*doneText) : std::nullopt,
+                    .doneBy = jsonString(object, "done_by")};
+}
+
+std::optional<MemoAttachment> memoAttachmentFromJson(const Json& object)
+{
+    const std::optional<QString> id = jsonString(object, "id");
+    if (!id)
+        return std::nullopt;
+    return MemoAttachment{.id = *id,
+                          .fileName = jsonStringOr(object, "file_name", QStringLiteral("사진")),
+                          .contentType = jsonStringOr(object, "content_type", QStringLiteral("image/jpeg")),
+                          .storagePath = jsonStringOr(object, "storage_path", QString()),
+                          .localPath = jsonString(object, "local_path"),
+                          .downloadUrl = jsonString(object, "download_url")};
+}
+
+QList<MemoItem> memoItemsFromJson(const QString& text)
+{
+    QList<MemoItem> items;
+    for (const Json& object : decodeJsonObjects(text)) {
+        if (std::optional<MemoItem> item = memoItemFromJson(object))
+            items.append(std::move(*item));
+    }
+    return items;
+}
+
+QList<MemoAttachment> memoAttachmentsFromJson(const QString& text)
+{
+    QList<MemoAttachment> attachments;
+    for (const Json& object : decodeJsonObjects(text)) {
+        if (std::optional<MemoAttachment> attachment = memoAttachmentFromJson(object))
+            attachments.append(std::move(*attachment));
+    }
+    return attachments;
+}
+
+}  // namespace orsel

@@ -1,0 +1,233 @@
+#include "features/memos/data/memo_outbox.h"
+
+#include "core/async/start_without_waiting.h"
+#include "core/database/app_database.h"
+#include "core/log/debug_log.h"
+#include "core/database/outbox_command.h"
+#include "features/memos/data/memo_command_transport.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+
+namespace orsel {
+namespace {
+
+const QString kPaused = QStringLiteral("paused");
+const QString kFlushFailure = QStringLiteral("Memo sync flush failed: ");
+
+std::function<double()> unseededRandom()
+{
+    auto engine = std::make_shared<std::mt19937_64>(std::random_device{}());
+    return [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+}
+
+// The first command of each memo that may be sent now, oldest first; earliest gets the first
+// next attempt time among the heads that wait for one.
+std::vector<OutboxCommand> dueHeads(const std::vector<OutboxCommand>& commands, const DateTime& now,
+                                    std::optional<DateTime>* earliest)
+{
+    QSet<QString> seenMemos;
+    std::vector<OutboxCommand> due;
+    for (const OutboxCommand& command : commands) {
+        if (seenMemos.contains(command.memoId))
+            continue;
+        seenMemos.insert(command.memoId);
+        if (command.status == kPaused)
+            continue;
+        if (!command.nextAttemptAt || !command.nextAttemptAt->toUtc().isAfter(now)) {
+            due.push_back(command);
+        } else if (!*earliest || command.nextAttemptAt->isBefore(**earliest)) {
+            *earliest = command.nextAttemptAt->toUtc();
+        }
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const OutboxCommand& a, const OutboxCommand& b) { return a.sequence < b.sequence; });
+    return due;
+}
+
+}  // namespace
+
+MemoOutbox::MemoOutbox(AppDatabase& database, std::function<void()> onDeadLetter, QString spaceId,
+                       std::shared_ptr<MemoCommandTransport> transport, MemoOutboxOptions options, QObject* parent)
+    : QObject(parent), m_database(database), m_onDeadLetter(std::move(onDeadLetter)), m_spaceId(std::move(spaceId)),
+      m_transport(std::move(transport)),
+      m_clock(options.clock ? std::move(options.clock) : Clock([] { return DateTime::nowUtc(); })),
+      m_random(options.random ? std::move(options.random) : unseededRandom()),
+      m_retryDelay(std::move(options.retryDelay))
+{
+    if (!m_retryDelay)
+        m_retryDelay = [this](int attempt) { return retryDelayFor(attempt, m_random()); };
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { startWithoutWaiting(flush(), kFlushFailure); });
+}
+
+MemoOutbox::~MemoOutbox() = default;
+
+QCoro::Task<> MemoOutbox::resume()
+{
+    QPointer<MemoOutbox> self(this);
+    co_await m_database.resumePaused(m_spaceId);
+    if (!self)
+        co_return;
+    startWithoutWaiting(flush(), kFlushFailure);
+}
+
+QCoro::Task<> MemoOutbox::flush()
+{
+    if (m_disposed)
+        co_return;
+    if (m_flushing) {
+        m_flushAgain = true;
+        co_return;
+    }
+    m_flushing = true;
+    m_timer.stop();
+    QPointer<MemoOutbox> self(this);
+    try {
+        co_await runLoop();
+    } catch (...) {
+        if (self)
+            m_flushing = false;
+        throw;
+    }
+    if (self)
+        m_flushing = false;
+}
+
+void MemoOutbox::dispose()
+{
+    m_disposed = true;
+    m_timer.stop();
+}
+
+std::optional<std::chrono::milliseconds> MemoOutbox::scheduledDelay() const
+{
+    if (!m_timer.isActive())
+        return std::nullopt;
+    return m_timer.intervalAsDuration();
+}
+
+std::chrono::milliseconds MemoOutbox::retryDelayFor(int attempt, double r)
+{
+    static constexpr std::array<double, 5> kBaseSeconds{1, 5, 30, 120, 300};
+    const auto index = static_cast<size_t>(std::clamp(attempt, 1, 5) - 1);
+    return std::chrono::milliseconds(std::llround(kBaseSeconds[index] * 1000.0 * (r * 0.4 + 0.8)));
+}
+
+QCoro::Task<> MemoOutbox::runLoop()
+{
+    QPointer<MemoOutbox> self(this);
+    while (!m_disposed) {
+        m_flushAgain = false;
+        const std::vector<OutboxCommand> commands = co_await m_database.pendingCommands(m_spaceId);
+        if (!self)
+            co_return;
+        if (commands.empty()) {
+            if (m_flushAgain && !m_disposed)
+                continue;
+            co_return;
+        }
+        const DateTime now = m_clock().toUtc();
+        std::optional<DateTime> earliest;
+        const std::vector<OutboxCommand> due = dueHeads(commands, now, &earliest);
+        if (due.empty()) {
+            if (m_flushAgain && !m_disposed)
+                continue;
+            if (earliest) {
+                const auto micros = std::max<std::int64_t>(0, earliest->differenceInMicroseconds(now));
+                schedule(std::chrono::milliseconds((micros + 999) / 1000));
+            }
+            co_return;
+        }
+        co_await sendAndRecord(due.front(), now);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> MemoOutbox::sendAndRecord(OutboxCommand command, DateTime now)
+{
+    QPointer<MemoOutbox> self(this);
+    // Kept alive by this frame, whatever happens to the sender meanwhile.
+    const std::shared_ptr<MemoCommandTransport> transport = m_transport;
+    std::exception_ptr failure;
+    try {
+        co_await transport->send(command);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        co_await m_database.markCommandSucceeded(command);
+        co_return;
+    }
+    Outcome outcome = classify(failure);
+    if (!outcome.permanent) {
+        co_await retry(command, outcome, now);
+        co_return;
+    }
+    CommandDeadLetter deadLetter;
+    deadLetter.code = outcome.code;
+    deadLetter.message = outcome.message;
+    deadLetter.failedAt = now;
+    co_await m_database.deadLetterCommandAndTail(command, deadLetter);
+    if (!self)
+        co_return;
+    debugLine(QStringLiteral("Memo sync permanently failed: command=") + command.id + QStringLiteral(", memo=") +
+              command.memoId + QStringLiteral(", code=") + outcome.code);
+    if (m_onDeadLetter)
+        m_onDeadLetter();
+}
+
+MemoOutbox::Outcome MemoOutbox::classify(std::exception_ptr failure)
+{
+    QString text;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const MemoCommandFailure& refusal) {
+        return Outcome{refusal.code(), refusal.message(), refusal.permanent()};
+    } catch (const std::exception& error) {
+        text = describeError(error);
+    } catch (...) {
+        text = QStringLiteral("unknown error");
+    }
+    debugLineWithStack(QStringLiteral("Memo sync transport failed: ") + text);
+    return Outcome{QStringLiteral("transport_error"), text, false};
+}
+
+QCoro::Task<> MemoOutbox::retry(OutboxCommand command, Outcome outcome, DateTime now)
+{
+    QPointer<MemoOutbox> self(this);
+    const int attempt = static_cast<int>(command.attemptCount) + 1;
+    const bool paused = attempt >= kPauseAfterAttempts;
+    const std::chrono::milliseconds delay = m_retryDelay(attempt);
+    CommandRetry retry;
+    retry.code = outcome.code;
+    retry.message = outcome.message;
+    retry.nextAttemptAt = now.addMicroseconds(delay.count() * 1000);
+    retry.pause = paused;
+    co_await m_database.markCommandRetry(command, retry);
+    if (!self)
+        co_return;
+    if (paused) {
+        debugLine(QStringLiteral("Memo sync paused after ") + QString::number(attempt) +
+                  QStringLiteral(" failures: command=") + command.id + QStringLiteral(", memo=") + command.memoId);
+        co_return;
+    }
+    schedule(delay);
+}
+
+void MemoOutbox::schedule(std::chrono::milliseconds delay)
+{
+    if (m_disposed)
+        return;
+    m_timer.start(delay);
+}
+
+}  // namespace orsel

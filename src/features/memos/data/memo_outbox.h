@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/time/clock.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orsel {
+
+class AppDatabase;
+class MemoCommandTransport;
+struct OutboxCommand;
+
+struct MemoOutboxOptions {
+    // The current time; taken in UTC. The wall clock when empty.
+    Clock clock;
+    // Uniform in [0, 1), for the jitter of retry delays. An unseeded generator when empty.
+    std::function<double()> random;
+    // The wait after the given failed attempt. Jittered table delays when empty; tests shorten it.
+    std::function<std::chrono::milliseconds(int attempt)> retryDelay;
+};
+
+// Delivers the queued commands of one space to the backend, one at a time: always the oldest
+// unfinished command of some memo, the due ones in queue order. The queue lives in the database,
+// so nothing is lost across restarts; this object only decides what to send next and records the
+// outcome (success, retry later, pause after the eighth failure, dead letter).
+class MemoOutbox final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kPauseAfterAttempts = 8;
+
+    MemoOutbox(AppDatabase& database, std::function<void()> onDeadLetter, QString spaceId,
+               std::shared_ptr<MemoCommandTransport> transport, MemoOutboxOptions options = {},
+               QObject* parent = nullptr);
+    ~MemoOutbox() override;
+
+    QCoro::Task<> start() { return resume(); }
+    // Paused commands of the space get a fresh start, then a flush runs in the background.
+    QCoro::Task<> resume();
+    // Runs the flush loop; returns at once when one is already running (which then reads the
+    // queue again before it stops) or after dispose. Errors of the queue reach the caller.
+    QCoro::Task<> flush();
+    // No loop starts afterwards; a running one stops after the command in hand.
+    void dispose();
+
+    [[nodiscard]] bool isFlushing() const { return m_flushing; }
+    [[nodiscard]] bool isDisposed() const { return m_disposed; }
+    // The wait of the next-attempt timer when it runs.
+    [[nodiscard]] std::optional<std::chrono::milliseconds> scheduledDelay() const;
+
+    // The jittered wait after a failed attempt (1-based) for a draw r in [0, 1).
+    [[nodiscard]] static std::chrono::milliseconds retryDelayFor(int attempt, double r);
+
+private:
+    struct Outcome {
+        QString code;
+        QString message;
+        bool permanent = false;
+    };
+
+    QCoro::Task<> runLoop();
+    QCoro::Task<> sendAndRecord(OutboxCommand command, DateTime now);
+    QCoro::Task<> retry(OutboxCommand command, Outcome outcome, DateTime now);
+    [[nodiscard]] static Outcome classify(std::exception_ptr failure);
+    void schedule(std::chrono::milliseconds delay);
+
+    AppDatabase& m_database;
+    std::function<void()> m_onDeadLetter;
+    QString m_spaceId;
+    std::shared_ptr<MemoCommandTransport> m_transport;
+    Clock m_clock;
+    std::function<double()> m_random;
+    std::function<std::chrono::milliseconds(int)> m_retryDelay;
+    QTimer m_timer;
+    bool m_flushing = false;
+    // A flush was asked for while the loop ran; the loop reads the queue once more before it stops.
+    bool m_flushAgain = false;
+    bool m_disposed = false;
+};
+
+}  // namespace orsel

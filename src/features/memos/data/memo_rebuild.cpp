@@ -1,0 +1,95 @@
+#include "features/memos/data/memo_rebuild.h"
+
+#include "core/log/debug_log.h"
+#include "features/memos/data/memo_json_columns.h"
+
+#include <QHash>
+
+#include <functional>
+
+namespace orsel {
+
+namespace {
+
+QString authorNameFor(const QString& authorId, const MemoRebuildInput& input)
+{
+    if (authorId == kDeletedUserId)
+        return kDeletedUserName;
+    if (const auto found = input.authorNames.constFind(authorId); found != input.authorNames.cend())
+        return found.value();
+    return authorId == input.currentUserId ? input.currentUserName : kDeletedUserName;
+}
+
+// Reads the objects of one JSON column; what cannot be read is reported and skipped.
+template <typename Entry>
+QList<Entry> decodeColumn(const QString& text, const QString& memoId, const char* what,
+                          const std::function<std::optional<Entry>(const Json&)>& decode)
+{
+    QList<Entry> entries;
+    const std::optional<Json> value = parseJson(text);
+    if (!value || !value->is_array()) {
+        debugLine(QStringLiteral("Memo %1: %2 column is not a list; shown without them.")
+                      .arg(memoId, QString::fromLatin1(what)));
+        return entries;
+    }
+    qsizetype index = 0;
+    for (const Json& element : *value) {
+        if (element.is_object()) {
+            if (std::optional<Entry> entry = decode(element))
+                entries.append(std::move(*entry));
+            else
+                debugLine(QStringLiteral("Memo %1: left out unreadable %2 entry %3.")
+                              .arg(memoId, QString::fromLatin1(what))
+                              .arg(index));
+        }
+        ++index;
+    }
+    return entries;
+}
+
+}  // namespace
+
+MemoPtr memoFromRow(const LocalMemo& row, const MemoRebuildInput& input, const OptionalDateTime& seenAt)
+{
+    QMap<QString, DateTime> seenTimes;
+    if (seenAt)
+        seenTimes.insert(input.currentUserId, *seenAt);
+    return Memo::create(MemoFields{
+        .id = row.id,
+        .authorId = row.authorId,
+        .authorName = authorNameFor(row.authorId, input),
+        .content = row.content,
+        .createdAt = row.createdAt,
+        .dueOn = row.dueOn,
+        .remindAt = row.remindAt,
+        .seenAt = std::move(seenTimes),
+        .doneAt = row.doneAt,
+        .doneBy = row.doneBy,
+        .items = decodeColumn<MemoItem>(row.itemsJson, row.id, "item", memoItemFromJson),
+        .attachments = decodeColumn<MemoAttachment>(row.attachmentsJson, row.id, "photo", memoAttachmentFromJson),
+        .sortOrder = row.sortOrder,
+        .activityAt = row.activityAt.value_or(row.createdAt),
+        .activityBy = row.activityBy.value_or(row.authorId),
+        .activityId = row.activityId.value_or(row.id),
+    });
+}
+
+QList<MemoPtr> rebuildMemos(const MemoRebuildInput& input)
+{
+    // A later receipt of the same memo wins.
+    QHash<QString, DateTime> seenTimes;
+    for (const LocalMemoReceipt& receipt : input.receipts)
+        seenTimes.insert(receipt.memoId, receipt.seenAt);
+
+    QList<MemoPtr> memos;
+    memos.reserve(static_cast<qsizetype>(input.rows.size()));
+    for (const LocalMemo& row : input.rows) {
+        if (row.deletedAt)
+            continue;
+        const auto seen = seenTimes.constFind(row.id);
+        memos.append(memoFromRow(row, input, seen == seenTimes.cend() ? OptionalDateTime() : OptionalDateTime(*seen)));
+    }
+    return memos;
+}
+
+}  // namespace orsel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "core/time/date_time.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace orsel {
+
+// A memo row as the backend delivered it, by realtime event or catch-up page.
+struct RemoteMemoRow {
+    QString id;
+    QString spaceId;
+    QString authorId;
+    QString content;
+    OptionalDateTime createdAt;
+    OptionalDateTime dueOn;
+    OptionalDateTime remindAt;
+    OptionalDateTime doneAt;
+    std::optional<QString> doneBy;
+    OptionalDateTime deletedAt;
+    // The backend's update time; also the catch-up cursor.
+    OptionalDateTime updatedAt;
+    // Item and photo objects as the backend keeps them (photos prepared for display).
+    std::vector<Json> items;
+    std::vector<Json> attachments;
+    double sortOrder = 0.0;
+    OptionalDateTime activityAt;
+    std::optional<QString> activityBy;
+    std::optional<QString> activityId;
+};
+
+// A "seen" receipt as the backend delivered it; the backend sends those of every member.
+struct RemoteMemoReceiptRow {
+    QString memoId;
+    QString spaceId;
+    QString userId;
+    OptionalDateTime seenAt;
+    OptionalDateTime updatedAt;
+};
+
+}  // namespace orsel

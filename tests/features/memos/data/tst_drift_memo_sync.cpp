@@ -1,0 +1,339 @@
+#include "local_memo_fixture.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace orsel;
+using namespace orsel::test;
+
+namespace {
+
+const DateTime kFetchedAt = DateTime::utc(2026, 3, 7, 12);
+const DateTime kStoredUpdate = DateTime::utc(2026, 3, 5, 10, 0, 0);
+
+DateTime stored(const DateTime& time)
+{
+    return DateTime::fromDatabaseSeconds(time.toDatabaseSeconds());
+}
+
+RemoteMemoRow remoteRow(const QString& id, OptionalDateTime updatedAt = kStoredUpdate)
+{
+    return RemoteMemoRow{.id = id,
+                         .spaceId = kSpace,
+                         .authorId = kPartner,
+                         .content = QStringLiteral("서버 글 ") + id,
+                         .createdAt = DateTime::utc(2026, 3, 1, 8),
+                         .updatedAt = updatedAt,
+                         .sortOrder = 2048.0};
+}
+
+Json photo(const QString& id, const QString& localPath)
+{
+    Json object = Json::object();
+    object["id"] = jsonText(id);
+    object["storage_path"] = jsonText(kSpace + QStringLiteral("/m/") + id + QStringLiteral(".jpg"));
+    if (!localPath.isEmpty())
+        object["local_path"] = jsonText(localPath);
+    return object;
+}
+
+QString photosText(const std::vector<Json>& photos)
+{
+    return encodeJsonObjects(photos);
+}
+
+}  // namespace
+
+class TestDriftMemoSync : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void mergeWritesEveryColumn()
+    {
+        LocalMemoFixture fixture;
+        RemoteMemoRow row = remoteRow(QStringLiteral("m"));
+        row.dueOn = DateTime::local(2026, 3, 9);
+        row.remindAt = DateTime::utc(2026, 3, 8, 22);
+        row.doneAt = DateTime::utc(2026, 3, 6, 1);
+        row.doneBy = kMe;
+        row.items = {
+            Json::parse(R"({"id":"m","content":"서버 글 m","author_id":null,"created_at":"2026-03-01T08:00:00Z"})")};
+        row.attachments = {
+            Json::parse(R"({"id":"p","storage_path":"space-1/m/p.jpg","download_url":"signed-address"})")};
+        row.sortOrder = 3.5;
+        row.activityAt = DateTime::utc(2026, 3, 6, 1);
+        row.activityBy = kMe;
+        row.activityId = QStringLiteral("m");
+        awaitTask(fixture.source().mergeRemoteMemos({.fetchedAt = kFetchedAt, .memos = {row}, .spaceId = kSpace}));
+
+        const LocalMemo merged = fixture.memo(QStringLiteral("m"));
+        QCOMPARE(merged.spaceId, kSpace);
+        QCOMPARE(merged.authorId, kPartner);
+        QCOMPARE(merged.content, QStringLiteral("서버 글 m"));
+        QCOMPARE(merged.createdAt, stored(DateTime::utc(2026, 3, 1, 8)));
+        QCOMPARE(merged.dueOn, OptionalDateTime(DateTime::local(2026, 3, 9)));
+        QCOMPARE(merged.remindAt, OptionalDateTime(stored(DateTime::utc(2026, 3, 8, 22))));
+        QCOMPARE(merged.doneAt, OptionalDateTime(stored(DateTime::utc(2026, 3, 6, 1))));
+        QCOMPARE(merged.doneBy, std::optional(kMe));
+        QVERIFY(!merged.deletedAt);
+        QCOMPARE(merged.remoteUpdatedAt, OptionalDateTime(stored(kStoredUpdate)));
+        QCOMPARE(merged.itemsJson,
+                 QString::fromUtf8(
+                     R"([{"id":"m","content":"서버 글 m","author_id":null,"created_at":"2026-03-01T08:00:00Z"}])"));
+        QCOMPARE(merged.attachmentsJson,
+                 QStringLiteral(R"([{"id":"p","storage_path":"space-1/m/p.jpg","download_url":"signed-address"}])"));
+        QCOMPARE(merged.sortOrder, 3.5);
+        QCOMPARE(merged.activityId, std::optional(QStringLiteral("m")));
+        QCOMPARE(merged.syncState, QStringLiteral("synced"));
+        QVERIFY(fixture.commands().empty());
+    }
+
+    void absentBackendValuesBecomeNull()
+    {
+        LocalMemoFixture fixture;
+        LocalMemosCompanion local = storedMemo(QStringLiteral("m"));
+        local.dueOn = DateTime::utc(2026, 3, 9);
+        local.activityBy = kMe;
+        fixture.insertMemo(local);
+        RemoteMemoRow row = remoteRow(QStringLiteral("m"), std::nullopt);
+        row.createdAt = std::nullopt;
+        awaitTask(fixture.source().mergeRemoteMemos({.fetchedAt = kFetchedAt, .memos = {row}, .spaceId = kSpace}));
+        const LocalMemo merged = fixture.memo(QStringLiteral("m"));
+        QCOMPARE(merged.createdAt, stored(kFetchedAt));
+        QVERIFY(!merged.dueOn && !merged.remoteUpdatedAt && !merged.activityBy);
+        QCOMPARE(merged.itemsJson, QStringLiteral("[]"));
+    }
+
+    void mergeRules_data()
+    {
+        QTest::addColumn<QString>("localState");
+        QTest::addColumn<int>("backendSecondsLater");
+        QTest::addColumn<bool>("backendHasTime");
+        QTest::addColumn<bool>("merged");
+        QTest::newRow("synced, older backend") << "synced" << -1 << true << false;
+        QTest::newRow("synced, equal backend") << "synced" << 0 << true << true;
+        QTest::newRow("synced, newer backend") << "synced" << 1 << true << true;
+        QTest::newRow("synced, backend without time") << "synced" << 0 << false << true;
+        QTest::newRow("pending, newer backend") << "pending" << 60 << true << false;
+        QTest::newRow("pending, older backend") << "pending" << -60 << true << false;
+        QTest::newRow("failed, newer backend") << "failed" << 60 << true << false;
+    }
+
+    void mergeRules()
+    {
+        QFETCH(QString, localState);
+        QFETCH(int, backendSecondsLater);
+        QFETCH(bool, backendHasTime);
+        QFETCH(bool, merged);
+        LocalMemoFixture fixture;
+        LocalMemosCompanion local = storedMemo(QStringLiteral("m"));
+        local.content = QStringLiteral("내 글");
+        local.remoteUpdatedAt = kStoredUpdate;
+        local.syncState = localState;
+        fixture.insertMemo(local);
+        // Sub-second backend times still count as equal to the whole second that was stored.
+        const DateTime backendTime = kStoredUpdate.addSeconds(backendSecondsLater).addMicroseconds(250'000);
+        awaitTask(fixture.source().mergeRemoteMemos(
+            {.fetchedAt = kFetchedAt,
+             .memos = {remoteRow(QStringLiteral("m"), backendHasTime ? OptionalDateTime(backendTime) : std::nullopt)},
+             .spaceId = kSpace}));
+        QCOMPARE(fixture.memo(QStringLiteral("m")).content,
+                 merged ? QStringLiteral("서버 글 m") : QStringLiteral("내 글"));
+    }
+
+    void aLocalEditWinsUntilItIsSent()
+    {
+        LocalMemoFixture fixture;
+        fixture.insertMemo(storedMemo(QStringLiteral("m")));
+        awaitTask(fixture.source().updateMemo({.content = QStringLiteral("내 수정"),
+                                               .memoId = QStringLiteral("m"),
+                                               .spaceId = kSpace,
+                                               .updatedAt = kFetchedAt}));
+        const RemoteMemoMerge merge{
+            .fetchedAt = kFetchedAt, .memos = {remoteRow(QStringLiteral("m"))}, .spaceId = kSpace};
+        awaitTask(fixture.source().mergeRemoteMemos(merge));
+        QCOMPARE(fixture.memo(QStringLiteral("m")).content, QStringLiteral("내 수정"));
+
+        awaitTask(fixture.database().markCommandSucceeded(fixture.commands().front()));
+        awaitTask(fixture.source().mergeRemoteMemos(merge));
+        QCOMPARE(fixture.memo(QStringLiteral("m")).content, QStringLiteral("서버 글 m"));
+    }
+
+    void badRowsAreSkippedAndTheRestOfThePageMerged()
+    {
+        LocalMemoFixture fixture;
+        RemoteMemoRow foreign = remoteRow(QStringLiteral("foreign"));
+        foreign.spaceId = kOtherSpace;
+        RemoteMemoRow nameless = remoteRow(QString());
+        RemoteMemoRow notANumber = remoteRow(QStringLiteral("nan"));
+        notANumber.sortOrder = std::numeric_limits<double>::quiet_NaN();
+        QTest::ignoreMessage(QtDebugMsg, "Skipped a backend memo row: id=foreign, because it belongs to space space-2");
+        QTest::ignoreMessage(QtDebugMsg, "Skipped a backend memo row: id=, because it has no id");
+        QTest::ignoreMessage(QtDebugMsg, "Skipped a backend memo row: id=nan, because its sort order is not a number");
+        awaitTask(fixture.source().mergeRemoteMemos({.fetchedAt = kFetchedAt,
+                                                     .memos = {remoteRow(QStringLiteral("first")), foreign, nameless,
+                                                               notANumber, remoteRow(QStringLiteral("last"))},
+                                                     .spaceId = kSpace}));
+        QStringList ids;
+        for (const LocalMemo& memo : fixture.memos())
+            ids << memo.id;
+        QCOMPARE(ids, (QStringList{QStringLiteral("first"), QStringLiteral("last")}));
+    }
+
+    void replacedLocalPhotosAreDeletedOnlyInsideThePhotoFolders()
+    {
+        LocalMemoFixture fixture;
+        const QString staged = fixture.writeFile(fixture.stagingFolder(), QStringLiteral("사진 1.jpg"));
+        const QString cached = fixture.writeFile(fixture.cacheFolder(), QStringLiteral("a.jpg"));
+        const QString oldCached = fixture.writeFile(fixture.cacheFolder(), QStringLiteral("old.jpg"));
+        const QString outside = fixture.writeFile(fixture.outsideFolder(), QStringLiteral("mine.jpg"));
+        const QString climbing = fixture.stagingFolder() + QStringLiteral("/../outside/climb.jpg");
+        fixture.writeFile(fixture.outsideFolder(), QStringLiteral("climb.jpg"));
+        const QString linked = fixture.stagingFolder() + QStringLiteral("/link.jpg");
+        const QString linkTarget = fixture.writeFile(fixture.outsideFolder(), QStringLiteral("target.jpg"));
+        QVERIFY(QFile::link(linkTarget, linked));
+
+        LocalMemosCompanion local = storedMemo(QStringLiteral("m"));
+        local.attachmentsJson =
+            photosText({photo(QStringLiteral("a"), staged), photo(QStringLiteral("b"), oldCached),
+                        photo(QStringLiteral("c"), outside), photo(QStringLiteral("d"), climbing),
+                        photo(QStringLiteral("e"), linkTarget), photo(QStringLiteral("f"), linked)});
+        fixture.insertMemo(local);
+        RemoteMemoRow row = remoteRow(QStringLiteral("m"));
+        row.attachments = {photo(QStringLiteral("a"), cached), photo(QStringLiteral("b"), {})};
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("Kept a replaced memo photo outside the photo folders: path=") + outside));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("Kept a replaced memo photo outside the photo folders: path=") + climbing));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("Kept a replaced memo photo outside the photo folders: path=") + linkTarget));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("Kept a replaced memo photo outside the photo folders: path=") + linked));
+        awaitTask(fixture.source().mergeRemoteMemos({.fetchedAt = kFetchedAt, .memos = {row}, .spaceId = kSpace}));
+
+        QVERIFY(!QFile::exists(staged));
+        QVERIFY(!QFile::exists(oldCached));
+        QVERIFY(QFile::exists(cached));
+        QVERIFY(QFile::exists(outside));
+        QVERIFY(QFile::exists(climbing));
+        QVERIFY(QFile::exists(linkTarget));
+        QCOMPARE(fixture.memo(QStringLiteral("m")).attachmentsJson, photosText(row.attachments));
+    }
+
+    void aFirstMergeOrASkippedRowDeletesNothing()
+    {
+        LocalMemoFixture fixture;
+        const QString staged = fixture.writeFile(fixture.stagingFolder(), QStringLiteral("a.jpg"));
+        LocalMemosCompanion pending = storedMemo(QStringLiteral("pending"));
+        pending.attachmentsJson = photosText({photo(QStringLiteral("a"), staged)});
+        pending.syncState = QStringLiteral("pending");
+        fixture.insertMemo(pending);
+        awaitTask(fixture.source().mergeRemoteMemos(
+            {.fetchedAt = kFetchedAt,
+             .memos = {remoteRow(QStringLiteral("new")), remoteRow(QStringLiteral("pending"))},
+             .spaceId = kSpace}));
+        QVERIFY(QFile::exists(staged));
+        QCOMPARE(fixture.memos().size(), std::size_t{2});
+    }
+
+    void receiptRules_data()
+    {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<bool>("hasSeenTime");
+        QTest::addColumn<int>("backendSecondsLater");
+        QTest::addColumn<QString>("memoState");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("own, newer") << kMe << true << 1 << "synced" << true;
+        QTest::newRow("own, equal") << kMe << true << 0 << "synced" << true;
+        QTest::newRow("own, older") << kMe << true << -1 << "synced" << false;
+        QTest::newRow("another user") << kPartner << true << 1 << "synced" << false;
+        QTest::newRow("without seen time") << kMe << false << 1 << "synced" << false;
+        QTest::newRow("memo with unsent change") << kMe << true << 1 << "pending" << false;
+    }
+
+    void receiptRules()
+    {
+        QFETCH(QString, userId);
+        QFETCH(bool, hasSeenTime);
+        QFETCH(int, backendSecondsLater);
+        QFETCH(QString, memoState);
+        QFETCH(bool, kept);
+        LocalMemoFixture fixture;
+        LocalMemosCompanion memo = storedMemo(QStringLiteral("m"));
+        memo.syncState = memoState;
+        fixture.insertMemo(memo);
+        const DateTime oldSeen = DateTime::utc(2026, 3, 1);
+        for (const QString& user : {kMe, kPartner})
+            awaitTask(fixture.database().localMemoReceipts().insert(
+                fixture.database(), LocalMemoReceiptsCompanion{.memoId = QStringLiteral("m"),
+                                                               .spaceId = kSpace,
+                                                               .userId = user,
+                                                               .seenAt = oldSeen,
+                                                               .remoteUpdatedAt = kStoredUpdate}));
+        const DateTime newSeen = DateTime::utc(2026, 3, 7);
+        awaitTask(fixture.source().mergeRemoteReceipts(
+            {.currentUserId = kMe,
+             .receipts = {{QStringLiteral("m"), kSpace, userId, hasSeenTime ? OptionalDateTime(newSeen) : std::nullopt,
+                           kStoredUpdate.addSeconds(backendSecondsLater)}},
+             .spaceId = kSpace}));
+        for (const LocalMemoReceipt& receipt : fixture.receipts()) {
+            const bool changed = kept && receipt.userId == userId;
+            QCOMPARE(receipt.seenAt, changed ? stored(newSeen) : stored(oldSeen));
+        }
+        QVERIFY(fixture.commands().empty());
+    }
+
+    void receiptsOfOtherSpacesAreSkipped()
+    {
+        LocalMemoFixture fixture;
+        QTest::ignoreMessage(QtDebugMsg, "Skipped a backend receipt: memo=x, space=space-2");
+        awaitTask(fixture.source().mergeRemoteReceipts(
+            {.currentUserId = kMe,
+             .receipts = {{QStringLiteral("x"), kOtherSpace, kMe, DateTime::utc(2026, 3, 7), std::nullopt},
+                          {QStringLiteral("y"), kSpace, kMe, DateTime::utc(2026, 3, 7), std::nullopt}},
+             .spaceId = kSpace}));
+        const std::vector<LocalMemoReceipt> receipts = fixture.receipts();
+        QCOMPARE(receipts.size(), std::size_t{1});
+        QCOMPARE(receipts.front().memoId, QStringLiteral("y"));
+        QVERIFY(!receipts.front().remoteUpdatedAt);
+    }
+
+    void forwardsTheQueueAndCursorQueries()
+    {
+        LocalMemoFixture fixture;
+        awaitTask(fixture.source().markSeen(
+            {.memoId = QStringLiteral("m"), .seenAt = kFetchedAt, .spaceId = kSpace, .userId = kMe}));
+        OutboxCommand command = fixture.commands().front();
+        awaitTask(fixture.database().markCommandRetry(command, {std::nullopt, std::nullopt, kFetchedAt, true}));
+        QCOMPARE(awaitTask(fixture.source().deadLetterCount(kSpace)), std::int64_t{0});
+        QCOMPARE(awaitTask(fixture.source().resumePaused(kSpace)), std::int64_t{1});
+        QVERIFY(!awaitTask(fixture.source().syncCursor({kSpace, QStringLiteral("memos")})));
+        const SyncCursor cursor{kSpace, QStringLiteral("memos"), stored(kFetchedAt), QStringLiteral("m")};
+        awaitTask(fixture.database().saveSyncCursor(cursor));
+        QCOMPARE(awaitTask(fixture.source().syncCursor({kSpace, QStringLiteral("memos")})), std::optional(cursor));
+    }
+
+    void mergeReEmitsTheWatch()
+    {
+        LocalMemoFixture fixture;
+        std::vector<std::size_t> emissions;
+        auto watch =
+            fixture.source().watchMemos(kSpace, [&](const LocalMemoList& rows) { emissions.push_back(rows.size()); });
+        QTRY_COMPARE(emissions.size(), std::size_t{1});
+        awaitTask(fixture.source().mergeRemoteMemos(
+            {.fetchedAt = kFetchedAt,
+             .memos = {remoteRow(QStringLiteral("a")), remoteRow(QStringLiteral("b"))},
+             .spaceId = kSpace}));
+        QTRY_COMPARE(emissions, (std::vector<std::size_t>{0, 2}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDriftMemoSync)
+#include "tst_drift_memo_sync.moc"

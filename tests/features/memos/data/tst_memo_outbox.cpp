@@ -1,0 +1,429 @@
+#include "core/database/app_database.h"
+#include "core/database/database_test_support.h"
+#include "fake_memo_command_transport.h"
+#include "features/memos/data/memo_outbox.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace orsel;
+using orsel::test::awaitTask;
+using orsel::test::FakeMemoCommandTransport;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kSpace = QStringLiteral("space-1");
+const QString kOtherSpace = QStringLiteral("space-2");
+// A whole second, so that the database's second precision keeps next attempt times exact.
+const DateTime kNow = DateTime::utc(2026, 3, 7, 9, 0, 0);
+
+std::exception_ptr refusal(const QString& code, bool permanent)
+{
+    return std::make_exception_ptr(MemoCommandFailure(code, QStringLiteral("거부됨 ") + code, permanent));
+}
+
+}  // namespace
+
+class TestMemoOutbox : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void sendsOldestCommandOfEachMemoInQueueOrder();
+    void transientFailureHoldsOnlyItsMemo();
+    void retryDelaysAndPause_data();
+    void retryDelaysAndPause();
+    void retryDelayBounds_data();
+    void retryDelayBounds();
+    void nextAttemptTimerSendsAgain();
+    void pausedHeadsSetNoTimer();
+    void permanentFailureDeadLettersTheMemosTail();
+    void otherErrorsRetryAsTransportErrors();
+    void flushDuringTheLastReadIsNotLost();
+    void secondFlushWhileRunningSendsNothingTwice();
+    void disposeStopsAfterTheCommandInHand();
+    void resumeSendsPausedCommandsAgain();
+    void queueErrorReachesTheCaller();
+
+private:
+    void addCommand(const QString& id, const QString& memoId, const QString& status = QStringLiteral("pending"),
+                    std::int64_t attempts = 0, std::optional<DateTime> nextAttemptAt = std::nullopt,
+                    const QString& spaceId = kSpace);
+    void addMemo(const QString& id);
+    [[nodiscard]] std::unique_ptr<MemoOutbox> makeOutbox(MemoOutboxOptions options = {});
+    [[nodiscard]] OutboxCommand command(const QString& id);
+    [[nodiscard]] QStringList queuedIds(const QString& spaceId = kSpace);
+    [[nodiscard]] QString syncState(const QString& memoId);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppDatabase> m_database;
+    std::shared_ptr<FakeMemoCommandTransport> m_transport;
+    DateTime m_now = kNow;
+    int m_deadLetters = 0;
+};
+
+void TestMemoOutbox::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_database = AppDatabase::atPath(m_dir->filePath(QStringLiteral("outbox.sqlite")));
+    m_transport = std::make_shared<FakeMemoCommandTransport>();
+    m_now = kNow;
+    m_deadLetters = 0;
+}
+
+void TestMemoOutbox::cleanup()
+{
+    awaitTask(m_database->close());
+    m_database.reset();
+    m_transport.reset();
+    m_dir.reset();
+}
+
+void TestMemoOutbox::addCommand(const QString& id, const QString& memoId, const QString& status, std::int64_t attempts,
+                                std::optional<DateTime> nextAttemptAt, const QString& spaceId)
+{
+    OutboxCommandsCompanion row;
+    row.id = id;
+    row.spaceId = spaceId;
+    row.memoId = memoId;
+    row.commandType = QStringLiteral("update");
+    row.payloadJson = QStringLiteral("{\"content\":\"메모 😀\"}");
+    row.createdAt = kNow;
+    row.status = status;
+    row.attemptCount = attempts;
+    row.nextAttemptAt = nextAttemptAt;
+    awaitTask(m_database->outboxCommands().insert(*m_database, row));
+}
+
+void TestMemoOutbox::addMemo(const QString& id)
+{
+    LocalMemosCompanion row;
+    row.id = id;
+    row.spaceId = kSpace;
+    row.authorId = QStringLiteral("author");
+    row.content = QStringLiteral("메모");
+    row.createdAt = kNow;
+    row.syncState = QStringLiteral("pending");
+    awaitTask(m_database->localMemos().insert(*m_database, row));
+}
+
+std::unique_ptr<MemoOutbox> TestMemoOutbox::makeOutbox(MemoOutboxOptions options)
+{
+    if (!options.clock)
+        options.clock = [this] { return m_now; };
+    if (!options.random)
+        options.random = [] { return 0.5; };
+    return std::make_unique<MemoOutbox>(
+        *m_database, [this] { ++m_deadLetters; }, kSpace, m_transport, std::move(options));
+}
+
+OutboxCommand TestMemoOutbox::command(const QString& id)
+{
+    return awaitTask(m_database->outboxCommands().single(*m_database, SqlFilter::equals("id", id)));
+}
+
+QStringList TestMemoOutbox::queuedIds(const QString& spaceId)
+{
+    QStringList ids;
+    for (const OutboxCommand& row : awaitTask(m_database->pendingCommands(spaceId)))
+        ids << row.id;
+    return ids;
+}
+
+QString TestMemoOutbox::syncState(const QString& memoId)
+{
+    return awaitTask(m_database->localMemos().single(*m_database, SqlFilter::equals("id", memoId))).syncState;
+}
+
+void TestMemoOutbox::sendsOldestCommandOfEachMemoInQueueOrder()
+{
+    addMemo(QStringLiteral("A"));
+    addMemo(QStringLiteral("B"));
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"));
+    addCommand(QStringLiteral("B1"), QStringLiteral("B"));
+    addCommand(QStringLiteral("A2"), QStringLiteral("A"));
+    addCommand(QStringLiteral("X1"), QStringLiteral("X"), QStringLiteral("pending"), 0, std::nullopt, kOtherSpace);
+    QStringList queuedWhenSending;
+    m_transport->onSend = [&](const OutboxCommand&) { queuedWhenSending << queuedIds().join(QLatin1Char(',')); };
+    auto outbox = makeOutbox();
+
+    awaitTask(outbox->flush());
+
+    QCOMPARE(m_transport->sentIds(), (QStringList{"A1", "B1", "A2"}));
+    QCOMPARE(queuedIds(), QStringList());
+    QCOMPARE(queuedIds(kOtherSpace), QStringList{"X1"});
+    QCOMPARE(syncState(QStringLiteral("A")), QStringLiteral("synced"));
+    QCOMPARE(syncState(QStringLiteral("B")), QStringLiteral("synced"));
+    QVERIFY(!outbox->isFlushing());
+    QVERIFY(!outbox->scheduledDelay());
+}
+
+void TestMemoOutbox::transientFailureHoldsOnlyItsMemo()
+{
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"));
+    addCommand(QStringLiteral("B1"), QStringLiteral("B"));
+    addCommand(QStringLiteral("A2"), QStringLiteral("A"));
+    m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("08006"), false));
+    auto outbox = makeOutbox();
+
+    awaitTask(outbox->flush());
+
+    QCOMPARE(m_transport->sentIds(), (QStringList{"A1", "B1"}));
+    const OutboxCommand a1 = command(QStringLiteral("A1"));
+    QCOMPARE(a1.status, QStringLiteral("pending"));
+    QCOMPARE(a1.attemptCount, 1);
+    QCOMPARE(a1.totalAttemptCount, 1);
+    QCOMPARE(a1.lastErrorCode, std::optional<QString>(QStringLiteral("08006")));
+    QCOMPARE(a1.lastErrorMessage, std::optional<QString>(QStringLiteral("거부됨 08006")));
+    QCOMPARE(a1.nextAttemptAt->toUtc(), kNow.addSeconds(1));
+    QCOMPARE(outbox->scheduledDelay(), std::optional(1000ms));
+
+    m_now = kNow.addSeconds(1);
+    awaitTask(outbox->flush());
+    QCOMPARE(m_transport->sentIds(), (QStringList{"A1", "B1", "A1", "A2"}));
+    QCOMPARE(queuedIds(), QStringList());
+}
+
+void TestMemoOutbox::retryDelaysAndPause_data()
+{
+    QTest::addColumn<int>("attemptsBefore");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<qint64>("delaySeconds");
+
+    QTest::newRow("first failure") << 0 << "pending" << qint64(1);
+    QTest::newRow("second") << 1 << "pending" << qint64(5);
+    QTest::newRow("third") << 2 << "pending" << qint64(30);
+    QTest::newRow("fourth") << 3 << "pending" << qint64(120);
+    QTest::newRow("fifth") << 4 << "pending" << qint64(300);
+    QTest::newRow("seventh still retries") << 6 << "pending" << qint64(300);
+    QTest::newRow("eighth pauses") << 7 << "paused" << qint64(-1);
+}
+
+void TestMemoOutbox::retryDelaysAndPause()
+{
+    QFETCH(int, attemptsBefore);
+    QFETCH(QString, status);
+    QFETCH(qint64, delaySeconds);
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"), QStringLiteral("pending"), attemptsBefore);
+    m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("PGRST301"), false));
+    if (delaySeconds < 0)
+        QTest::ignoreMessage(QtDebugMsg, "Memo sync paused after 8 failures: command=A1, memo=A");
+    auto outbox = makeOutbox();
+
+    awaitTask(outbox->flush());
+
+    const OutboxCommand a1 = command(QStringLiteral("A1"));
+    QCOMPARE(a1.status, status);
+    QCOMPARE(a1.attemptCount, attemptsBefore + 1);
+    if (delaySeconds < 0) {
+        QVERIFY(!a1.nextAttemptAt);
+        QVERIFY(!outbox->scheduledDelay());
+    } else {
+        QCOMPARE(a1.nextAttemptAt->toUtc(), kNow.addSeconds(delaySeconds));
+        QCOMPARE(outbox->scheduledDelay(), std::optional(std::chrono::milliseconds(delaySeconds * 1000)));
+    }
+    QCOMPARE(m_transport->sentIds(), QStringList{"A1"});
+}
+
+void TestMemoOutbox::retryDelayBounds_data()
+{
+    QTest::addColumn<int>("attempt");
+    QTest::addColumn<qint64>("lowest");
+    QTest::addColumn<qint64>("highest");
+
+    QTest::newRow("1") << 1 << qint64(800) << qint64(1200);
+    QTest::newRow("2") << 2 << qint64(4000) << qint64(6000);
+    QTest::newRow("3") << 3 << qint64(24000) << qint64(36000);
+    QTest::newRow("4") << 4 << qint64(96000) << qint64(144000);
+    QTest::newRow("5") << 5 << qint64(240000) << qint64(360000);
+    QTest::newRow("9 stays at the last step") << 9 << qint64(240000) << qint64(360000);
+}
+
+void TestMemoOutbox::retryDelayBounds()
+{
+    QFETCH(int, attempt);
+    QFETCH(qint64, lowest);
+    QFETCH(qint64, highest);
+
+    QCOMPARE(MemoOutbox::retryDelayFor(attempt, 0.0).count(), lowest);
+    QCOMPARE(MemoOutbox::retryDelayFor(attempt, std::nextafter(1.0, 0.0)).count(), highest);
+    QCOMPARE(MemoOutbox::retryDelayFor(attempt, 0.5).count(), (lowest + highest) / 2);
+}
+
+void TestMemoOutbox::nextAttemptTimerSendsAgain()
+{
+    // The next attempt falls 50 ms after the clock's start (the database keeps whole seconds),
+    // so the timer is short and the clock really moves past it.
+    const DateTime start = kNow.addMicroseconds(950'000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    MemoOutboxOptions options;
+    options.clock = [&] { return start.addMicroseconds(elapsed.nsecsElapsed() / 1000); };
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"));
+    m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("500"), false));
+    auto outbox = makeOutbox(std::move(options));
+
+    awaitTask(outbox->flush());
+    QCOMPARE(m_transport->sentIds(), QStringList{"A1"});
+    QVERIFY(outbox->scheduledDelay());
+
+    QTRY_COMPARE(m_transport->sentIds(), (QStringList{"A1", "A1"}));
+    QTRY_COMPARE(queuedIds(), QStringList());
+}
+
+void TestMemoOutbox::pausedHeadsSetNoTimer()
+{
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"), QStringLiteral("paused"), 8);
+    addCommand(QStringLiteral("A2"), QStringLiteral("A"));
+    auto outbox = makeOutbox();
+
+    awaitTask(outbox->flush());
+    QCOMPARE(m_transport->sentIds(), QStringList());
+    QVERIFY(!outbox->scheduledDelay());
+
+    // A waiting head of another memo still sets the timer, to its own time.
+    addCommand(QStringLiteral("B1"), QStringLiteral("B"), QStringLiteral("pending"), 2, kNow.addSeconds(30));
+    awaitTask(outbox->flush());
+    QCOMPARE(m_transport->sentIds(), QStringList());
+    QCOMPARE(outbox->scheduledDelay(), std::optional(30000ms));
+}
+
+void TestMemoOutbox::permanentFailureDeadLettersTheMemosTail()
+{
+    addMemo(QStringLiteral("A"));
+    addMemo(QStringLiteral("B"));
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"));
+    addCommand(QStringLiteral("B1"), QStringLiteral("B"));
+    addCommand(QStringLiteral("A2"), QStringLiteral("A"));
+    m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("23505"), true));
+    QTest::ignoreMessage(QtDebugMsg, "Memo sync permanently failed: command=A1, memo=A, code=23505");
+    auto outbox = makeOutbox();
+
+    awaitTask(outbox->flush());
+
+    QCOMPARE(m_transport->sentIds(), (QStringList{"A1", "B1"}));
+    QCOMPARE(m_deadLetters, 1);
+    const OutboxCommand a1 = command(QStringLiteral("A1"));
+    const OutboxCommand a2 = command(QStringLiteral("A2"));
+    QCOMPARE(a1.status, QStringLiteral("dead_letter"));
+    QCOMPARE(a1.lastErrorCode, std::optional<QString>(QStringLiteral("23505")));
+    QCOMPARE(a1.failedAt->toUtc(), kNow);
+    QCOMPARE(a2.status, QStringLiteral("dead_letter"));
+    QCOMPARE(a2.blockedByCommandId, std::optional<QString>(QStringLiteral("A1")));
+    QCOMPARE(syncState(QStringLiteral("A")), QStringLiteral("failed"));
+    QCOMPARE(syncState(QStringLiteral("B")), QStringLiteral("synced"));
+    QCOMPARE(awaitTask(m_database->deadLetterCount(kSpace)), 2);
+
+    // Dead letters are never sent again.
+    awaitTask(outbox->flush());
+    QCOMPARE(m_transport->sentIds().size(), 2);
+}
+
+void TestMemoOutbox::otherErrorsRetryAsTransportErrors()
+{
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"));
+    m_transport->failNext(QStringLiteral("A1"), std::make_exception_ptr(std::runtime_error("연결이 끊겼습니다 🔌")));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("^Memo sync transport failed: 연결이 끊겼습니다 🔌$")));
+    auto outbox = makeOutbox();
+
+    awaitTask(outbox->flush());
+
+    const OutboxCommand a1 = command(QStringLiteral("A1"));
+    QCOMPARE(a1.status, QStringLiteral("pending"));
+    QCOMPARE(a1.lastErrorCode, std::optional<QString>(QStringLiteral("transport_error")));
+    QCOMPARE(a1.lastErrorMessage, std::optional<QString>(QStringLiteral("연결이 끊겼습니다 🔌")));
+    QCOMPARE(m_deadLetters, 0);
+}
+
+void TestMemoOutbox::flushDuringTheLastReadIsNotLost()
+{
+    auto outbox = makeOutbox();
+    // The loop's read of the (empty) queue is issued first; the insert and a second flush come
+    // while it is under way. The database keeps the order, so the read sees no command.
+    auto running = outbox->flush();
+    QVERIFY(outbox->isFlushing());
+    OutboxCommandsCompanion row;
+    row.id = QStringLiteral("A1");
+    row.spaceId = kSpace;
+    row.memoId = QStringLiteral("A");
+    row.commandType = QStringLiteral("seen");
+    row.payloadJson = QStringLiteral("{}");
+    row.createdAt = kNow;
+    auto inserting = m_database->outboxCommands().insert(*m_database, row);
+    awaitTask(outbox->flush());
+
+    awaitTask(std::move(running));
+    awaitTask(std::move(inserting));
+    QCOMPARE(m_transport->sentIds(), QStringList{"A1"});
+    QVERIFY(!outbox->isFlushing());
+}
+
+void TestMemoOutbox::secondFlushWhileRunningSendsNothingTwice()
+{
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"));
+    addCommand(QStringLiteral("B1"), QStringLiteral("B"));
+    auto outbox = makeOutbox();
+    MemoOutbox* raw = outbox.get();
+    m_transport->onSend = [raw](const OutboxCommand&) { awaitTask(raw->flush()); };
+
+    awaitTask(outbox->flush());
+
+    QCOMPARE(m_transport->sentIds(), (QStringList{"A1", "B1"}));
+    QCOMPARE(queuedIds(), QStringList());
+}
+
+void TestMemoOutbox::disposeStopsAfterTheCommandInHand()
+{
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"));
+    addCommand(QStringLiteral("B1"), QStringLiteral("B"));
+    auto outbox = makeOutbox();
+    m_transport->hold();
+
+    auto running = outbox->flush();
+    QTRY_COMPARE(m_transport->inFlight(), 1);
+    outbox->dispose();
+    m_transport->release();
+    awaitTask(std::move(running));
+
+    QCOMPARE(m_transport->sentIds(), QStringList{"A1"});
+    QCOMPARE(queuedIds(), QStringList{"B1"});
+    QVERIFY(!outbox->scheduledDelay());
+    awaitTask(outbox->flush());
+    awaitTask(outbox->resume());
+    QTest::qWait(20);
+    QCOMPARE(m_transport->sentIds(), QStringList{"A1"});
+}
+
+void TestMemoOutbox::resumeSendsPausedCommandsAgain()
+{
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"), QStringLiteral("paused"), 8);
+    addCommand(QStringLiteral("A2"), QStringLiteral("A"));
+    auto outbox = makeOutbox();
+
+    awaitTask(outbox->start());
+
+    QTRY_COMPARE(m_transport->sentIds(), (QStringList{"A1", "A2"}));
+    QTRY_VERIFY(!outbox->isFlushing());
+    QCOMPARE(queuedIds(), QStringList());
+}
+
+void TestMemoOutbox::queueErrorReachesTheCaller()
+{
+    auto outbox = makeOutbox();
+    awaitTask(m_database->close());
+
+    QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(outbox->flush()));
+    QVERIFY(!outbox->isFlushing());
+}
+
+QTEST_GUILESS_MAIN(TestMemoOutbox)
+#include "tst_memo_outbox.moc"

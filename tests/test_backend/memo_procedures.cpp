@@ -1,0 +1,281 @@
+#include "memo_procedures.h"
+
+#include "core/time/date_time.h"
+#include "test_backend.h"
+
+#include <algorithm>
+
+namespace orsel::test {
+namespace {
+
+const QString kMemos = QStringLiteral("memos");
+const QString kReceipts = QStringLiteral("memo_receipts");
+
+QString textParam(const ProcedureCall& call, const char* name)
+{
+    const auto it = call.params.find(name);
+    if (it == call.params.end() || !it->is_string())
+        throw TestBackendFailure{QStringLiteral("22023"),
+                                 QStringLiteral("missing text parameter ") + QLatin1String(name)};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::int64_t microsOf(const Json& value)
+{
+    if (!value.is_string())
+        return 0;
+    const auto time = DateTime::parse(QString::fromStdString(value.get<std::string>()));
+    return time ? time->microsecondsSinceEpoch() : 0;
+}
+
+Json& itemWithId(Json& memo, const Json& itemId)
+{
+    for (Json& item : memo["items"]) {
+        if (item.value("id", Json()) == itemId)
+            return item;
+    }
+    throw TestBackendFailure{QStringLiteral("P0002"), QStringLiteral("item not found")};
+}
+
+}  // namespace
+
+MemoContract::MemoContract(TestBackend& backend) : m_backend(backend)
+{
+    installTables();
+    installProcedures();
+}
+
+void MemoContract::installTables()
+{
+    m_backend.createTable(kMemos, {QStringLiteral("id")});
+    m_backend.createTable(kReceipts, {QStringLiteral("memo_id"), QStringLiteral("user_id")});
+    const auto members = [this](const std::optional<QString>& userId, const Json& row) {
+        return userId && isMember(QString::fromStdString(row.value("space_id", "")), *userId);
+    };
+    m_backend.setRowPolicy(kMemos, members);
+    m_backend.setRowPolicy(kReceipts, members);
+}
+
+void MemoContract::installProcedures()
+{
+    m_backend.registerProcedure(QStringLiteral("execute_memo_command"),
+                                [this](TestBackend&, const ProcedureCall& call) { return executeCommand(call); });
+    m_backend.registerProcedure(QStringLiteral("get_memo_changes"), [this](TestBackend&, const ProcedureCall& call) {
+        return changesAfter(kMemos, "id", call);
+    });
+    m_backend.registerProcedure(
+        QStringLiteral("get_memo_receipt_changes"),
+        [this](TestBackend&, const ProcedureCall& call) { return changesAfter(kReceipts, "memo_id", call); });
+}
+
+QString MemoContract::nextUpdatedAt()
+{
+    m_lastUpdateMicros = std::max(m_lastUpdateMicros + 1, DateTime::nowUtc().microsecondsSinceEpoch());
+    return DateTime::utcFromMicroseconds(m_lastUpdateMicros).toIsoText();
+}
+
+bool MemoContract::isMember(const QString& spaceId, const QString& userId) const
+{
+    for (const Json& row : m_backend.rows(QStringLiteral("space_members"))) {
+        if (row.value("space_id", "") == spaceId.toStdString() && row.value("user_id", "") == userId.toStdString())
+            return true;
+    }
+    return false;
+}
+
+bool MemoContract::isOwner(const QString& spaceId, const QString& userId) const
+{
+    for (const Json& row : m_backend.rows(QStringLiteral("space_members"))) {
+        if (row.value("space_id", "") == spaceId.toStdString() && row.value("user_id", "") == userId.toStdString())
+            return row.value("role", "") == "owner";
+    }
+    return false;
+}
+
+std::optional<Json> MemoContract::memo(const QString& memoId) const
+{
+    for (const Json& row : m_backend.rows(kMemos)) {
+        if (row.value("id", "") == memoId.toStdString())
+            return row;
+    }
+    return std::nullopt;
+}
+
+Json MemoContract::executeCommand(const ProcedureCall& call)
+{
+    const QString userId = call.requireUser();
+    const QString commandId = textParam(call, "p_command_id");
+    const QString spaceId = textParam(call, "p_space_id");
+    const QString memoId = textParam(call, "p_memo_id");
+    const QString type = textParam(call, "p_command_type");
+    const Json payload = call.params.value("p_payload", Json::object());
+    if (!isMember(spaceId, userId))
+        throw TestBackendFailure{QStringLiteral("42501"), kNotMember, 403};
+    if (m_appliedCommands.contains(commandId))
+        return nullptr;
+    if (!payload.is_object())
+        throw TestBackendFailure{QStringLiteral("22023"), QStringLiteral("p_payload must be an object")};
+
+    std::optional<Json> existing = memo(memoId);
+    if (existing && existing->value("space_id", "") != spaceId.toStdString())
+        throw TestBackendFailure{QStringLiteral("42501"), kNotMember, 403};
+    const QString now = nextUpdatedAt();
+    if (type == QLatin1String("seen")) {
+        if (!existing)
+            throw TestBackendFailure{QStringLiteral("P0002"), kMemoNotFound};
+        m_backend.upsertRow(kReceipts, Json{{"memo_id", memoId.toStdString()},
+                                            {"space_id", spaceId.toStdString()},
+                                            {"user_id", userId.toStdString()},
+                                            {"seen_at", payload.value("seen_at", Json(nullptr))},
+                                            {"updated_at", now.toStdString()}});
+        m_appliedCommands.insert(commandId);
+        return nullptr;
+    }
+    Json row;
+    if (type == QLatin1String("create")) {
+        if (existing)
+            throw TestBackendFailure{QStringLiteral("23505"), QStringLiteral("duplicate key value violates unique "
+                                                                             "constraint \"memos_pkey\"")};
+        row = Json{{"id", memoId.toStdString()},
+                   {"space_id", spaceId.toStdString()},
+                   {"author_id", userId.toStdString()},
+                   {"content", payload.value("content", "")},
+                   {"created_at", payload.value("created_at", Json(now.toStdString()))},
+                   {"due_on", payload.value("due_on", Json(nullptr))},
+                   {"remind_at", payload.value("remind_at", Json(nullptr))},
+                   {"done_at", nullptr},
+                   {"done_by", nullptr},
+                   {"deleted_at", nullptr},
+                   {"updated_at", nullptr},
+                   {"items", Json::array()},
+                   {"attachments", payload.value("attachments", Json::array())},
+                   {"sort_order", 0},
+                   {"activity_at", nullptr},
+                   {"activity_by", nullptr},
+                   {"activity_id", nullptr}};
+    } else {
+        if (!existing)
+            throw TestBackendFailure{QStringLiteral("P0002"), kMemoNotFound};
+        row = *existing;
+        if (type == QLatin1String("delete") && row.value("author_id", Json()) != Json(userId.toStdString()) &&
+            !isOwner(spaceId, userId))
+            throw TestBackendFailure{QStringLiteral("42501"), QStringLiteral("only the author may delete a memo"), 403};
+        applyToMemo(type, userId, commandId, payload, row);
+    }
+    row["updated_at"] = now.toStdString();
+    if (type != QLatin1String("reorder")) {
+        row["activity_at"] = now.toStdString();
+        row["activity_by"] = userId.toStdString();
+        row["activity_id"] = commandId.toStdString();
+    }
+    m_backend.upsertRow(kMemos, row);
+    m_appliedCommands.insert(commandId);
+    return nullptr;
+}
+
+void MemoContract::applyToMemo(const QString& type, const QString& userId, const QString& commandId,
+                               const Json& payload, Json& memo) const
+{
+    Q_UNUSED(commandId);
+    const Json user(userId.toStdString());
+    if (type == QLatin1String("update")) {
+        for (const char* key : {"content", "due_on", "remind_at", "attachments"})
+            memo[key] = payload.value(key, memo.value(key, Json(nullptr)));
+        if (!memo["items"].empty())
+            memo["items"][0]["content"] = memo["content"];
+    } else if (type == QLatin1String("add_item")) {
+        if (memo["items"].empty())
+            memo["items"].push_back(Json{{"id", memo["id"]},
+                                         {"content", memo["content"]},
+                                         {"author_id", memo["author_id"]},
+                                         {"created_at", memo["created_at"]},
+                                         {"done_at", nullptr},
+                                         {"done_by", nullptr}});
+        memo["items"].push_back(Json{{"id", payload.value("item_id", Json(nullptr))},
+                                     {"content", payload.value("content", "")},
+                                     {"author_id", user},
+                                     {"created_at", payload.value("created_at", Json(nullptr))},
+                                     {"done_at", nullptr},
+                                     {"done_by", nullptr}});
+    } else if (type == QLatin1String("update_item")) {
+        itemWithId(memo, payload.value("item_id", Json()))["content"] = payload.value("content", "");
+    } else if (type == QLatin1String("toggle_item")) {
+        Json& item = itemWithId(memo, payload.value("item_id", Json()));
+        const bool done = payload.value("done", false);
+        item["done_at"] = done ? payload.value("changed_at", Json(nullptr)) : Json(nullptr);
+        item["done_by"] = done ? user : Json(nullptr);
+        if (!done) {
+            memo["done_at"] = nullptr;
+            memo["done_by"] = nullptr;
+        }
+    } else if (type == QLatin1String("delete_item")) {
+        const Json itemId = payload.value("item_id", Json());
+        auto& items = memo["items"];
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [&](const Json& item) { return item.value("id", Json()) == itemId; }),
+                    items.end());
+    } else if (type == QLatin1String("done")) {
+        memo["done_at"] = payload.value("done_at", Json(nullptr));
+        memo["done_by"] = user;
+    } else if (type == QLatin1String("reopen")) {
+        memo["done_at"] = nullptr;
+        memo["done_by"] = nullptr;
+    } else if (type == QLatin1String("delete")) {
+        memo["deleted_at"] = payload.value("deleted_at", Json(nullptr));
+    } else if (type == QLatin1String("reorder")) {
+        const auto orderOf = [this](const Json& id) -> std::optional<double> {
+            if (!id.is_string())
+                return std::nullopt;
+            const auto neighbour = this->memo(QString::fromStdString(id.get<std::string>()));
+            return neighbour ? std::optional(neighbour->value("sort_order", 0.0)) : std::nullopt;
+        };
+        const auto above = orderOf(payload.value("before_memo_id", Json(nullptr)));
+        const auto below = orderOf(payload.value("after_memo_id", Json(nullptr)));
+        if (above && below)
+            memo["sort_order"] = (*above + *below) / 2;
+        else if (above)
+            memo["sort_order"] = *above - 1;
+        else if (below)
+            memo["sort_order"] = *below + 1;
+    } else {
+        throw TestBackendFailure{QStringLiteral("22023"), QStringLiteral("unknown command type ") + type};
+    }
+}
+
+Json MemoContract::changesAfter(const QString& table, const char* idColumn, const ProcedureCall& call) const
+{
+    const QString userId = call.requireUser();
+    const QString spaceId = textParam(call, "p_space_id");
+    if (!isMember(spaceId, userId))
+        throw TestBackendFailure{QStringLiteral("42501"), kNotMember, 403};
+    const Json after = call.params.value("p_after", Json(nullptr));
+    const std::int64_t afterMicros = microsOf(after);
+    const std::string afterId = call.params.value("p_after_id", Json(nullptr)).is_string()
+                                    ? call.params.at("p_after_id").get<std::string>()
+                                    : std::string();
+    const auto limit = static_cast<size_t>(std::max<std::int64_t>(0, call.params.value("p_limit", 500)));
+
+    std::vector<Json> matching;
+    for (const Json& row : m_backend.rows(table)) {
+        if (row.value("space_id", "") != spaceId.toStdString())
+            continue;
+        const std::int64_t micros = microsOf(row.value("updated_at", Json(nullptr)));
+        const std::string id = row.value(idColumn, "");
+        if (!after.is_null() && (micros < afterMicros || (micros == afterMicros && id <= afterId)))
+            continue;
+        matching.push_back(row);
+    }
+    std::sort(matching.begin(), matching.end(), [idColumn](const Json& a, const Json& b) {
+        const std::int64_t left = microsOf(a.value("updated_at", Json(nullptr)));
+        const std::int64_t right = microsOf(b.value("updated_at", Json(nullptr)));
+        return left != right ? left < right : a.value(idColumn, "") < b.value(idColumn, "");
+    });
+    if (matching.size() > limit)
+        matching.resize(limit);
+    Json result = Json::array();
+    for (Json& row : matching)
+        result.push_back(std::move(row));
+    return result;
+}
+
+}  // namespace orsel::test
