@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -113,6 +115,7 @@ private Q_SLOTS:
     void reorderModeCanAlwaysBeLeft();
     void removalDuringASendKeepsItsPhotos();
     void composerShowsRemindersInLocalTime();
+    void rowsBelowTheVisibleAreaWaitUntilScrolledIn();
 };
 
 void TestMemoInboxScreens::tabChangesResetTheTrackingOnlyWhenComingBack()
@@ -286,6 +289,33 @@ void TestMemoInboxScreens::composerShowsRemindersInLocalTime()
     QWidget* time = f.find("memoReminderTime");
     QTRY_VERIFY(time && !time->isHidden());
     QCOMPARE(time->property("text").toString(), QStringLiteral("07:30"));
+}
+
+void TestMemoInboxScreens::rowsBelowTheVisibleAreaWaitUntilScrolledIn()
+{
+    ScreensFixture f;
+    QList<MemoPtr> many;
+    for (int i = 0; i < 20; ++i)
+        many.append(memoBy(QStringLiteral("n%1").arg(i), "partner", 100 - i));
+    f.store.setMemos(many);
+    QTRY_VERIFY(f.store.calls.contains("markSeen n0"));
+    QTest::qWait(30);
+    QVERIFY(!f.store.calls.contains("markSeen n19"));
+
+    // A failed report is not repeated by redraws, only after the row left the view and came back.
+    f.store.failing.insert("markSeen n19");
+    auto* scroll = f.find<QScrollArea>("memoListScroll");
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QTRY_COMPARE(f.store.calls.count("markSeen n19"), 1);
+    QTRY_VERIFY(f.page->messageBars()->current());
+    f.store.failing.clear();
+    f.store.setMemos(f.store.memos());
+    QTest::qWait(30);
+    QCOMPARE(f.store.calls.count("markSeen n19"), 1);
+    scroll->verticalScrollBar()->setValue(0);
+    QTest::qWait(30);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QTRY_COMPARE(f.store.calls.count("markSeen n19"), 2);
 }
 
 QTEST_MAIN(TestMemoInboxScreens)
