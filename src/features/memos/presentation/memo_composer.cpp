@@ -200,7 +200,7 @@ void MemoComposer::refreshPhotos()
 {
     const int count = static_cast<int>(m_config.addedAttachments.size());
     const bool full = count >= 3;
-    m_pickButton->setEnabled(!full);
+    m_pickButton->setEnabled(!full && static_cast<bool>(m_config.onPickImages));
     m_pickButton->setToolTip(full ? QStringLiteral("사진은 최대 3장까지 첨부할 수 있어요")
                                   : QStringLiteral("사진 추가"));
     while (QLayoutItem* item = m_stripLayout->takeAt(0)) {

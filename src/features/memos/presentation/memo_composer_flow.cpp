@@ -94,7 +94,8 @@ void MemoComposerFlow::finishSend(const MemoEditorDraft& sent)
 QCoro::Task<> MemoComposerFlow::pickMemoImages()
 {
     const int remaining = m_setup.draft()->remainingAttachmentCount();
-    if (remaining <= 0)
+    // A page built without a picker offers no photos.
+    if (remaining <= 0 || !m_setup.picker)
         co_return;
     QPointer<MemoComposerFlow> guard(this);
     MemoAttachmentPicker* picker = m_setup.picker;

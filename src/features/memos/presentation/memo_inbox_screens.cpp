@@ -259,9 +259,12 @@ void MemoInboxScreens::refreshTabBody()
         tabConfig.composer.dueOn = draft->dueOn();
         tabConfig.composer.remindAt = draft->remindAt();
         tabConfig.composer.addedAttachments = draft->addedAttachments();
-        tabConfig.composer.onPickImages = [this] {
-            startWithoutWaiting(m_composerFlow->pickMemoImages(), QStringLiteral("Memo photos could not be picked: "));
-        };
+        if (m_page.config().attachmentPicker) {
+            tabConfig.composer.onPickImages = [this] {
+                startWithoutWaiting(m_composerFlow->pickMemoImages(),
+                                    QStringLiteral("Memo photos could not be picked: "));
+            };
+        }
         tabConfig.composer.onRemoveImage = [this](int index) { m_composerFlow->removeMemoImage(index); };
         tabConfig.composer.onChooseDate = [this] {
             startWithoutWaiting(m_composerFlow->chooseDate(), QStringLiteral("Memo date could not be chosen: "));
