@@ -2,14 +2,18 @@
 #include "core/backend/backend_test_fixture.h"
 #include "core/database/app_database.h"
 #include "core/platform/secret_store_memory.h"
-#include "fake_memo_sync_attachment_cache.h"
+#include "core/platform/download_client.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
+#include "features/memos/data/file_memo_attachment_cache.h"
 #include "features/memos/data/memo_sync_coordinator.h"
+#include "features/memos/data/memo_sync_file_attachment_cache.h"
 #include "features/memos/data/supabase_memo_command_transport.h"
 #include "features/memos/data/supabase_memo_remote_source.h"
 #include "memo_procedures.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -30,7 +34,9 @@ struct Member {
     std::unique_ptr<BackendClient> client;
     std::unique_ptr<AppDatabase> database;
     std::unique_ptr<DriftMemoLocalDataSource> local;
-    FakeMemoSyncAttachmentCache cache;
+    NetworkDownloadClient downloads;
+    std::unique_ptr<FileMemoAttachmentCache> fileCache;
+    std::unique_ptr<MemoSyncFileAttachmentCache> cache;
     std::unique_ptr<SupabaseMemoRemoteDataSource> remote;
     std::unique_ptr<MemoSyncCoordinator> coordinator;
     QList<int> reopenAttempts;
@@ -42,9 +48,12 @@ struct Member {
         database = AppDatabase::atPath(folder + QStringLiteral("/memos.sqlite"));
         local = std::make_unique<DriftMemoLocalDataSource>(
             *database, MemoPhotoFolders{folder + QStringLiteral("/staging"), folder + QStringLiteral("/cache")});
-        remote = std::make_unique<SupabaseMemoRemoteDataSource>(*client, cache);
+        fileCache = std::make_unique<FileMemoAttachmentCache>(
+            FileMemoAttachmentCache::Folders{folder + QStringLiteral("/support"), name}, downloads);
+        cache = std::make_unique<MemoSyncFileAttachmentCache>(*fileCache);
+        remote = std::make_unique<SupabaseMemoRemoteDataSource>(*client, *cache);
         auto transport =
-            std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(*client), *database, cache);
+            std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(*client), *database, *cache);
         MemoSyncCoordinatorOptions options;
         options.realtimeRetryDelay = [this](int attempt) {
             reopenAttempts << attempt;
@@ -61,13 +70,16 @@ struct Member {
         coordinator.reset();
         remote.reset();
         local.reset();
+        cache.reset();
+        fileCache.reset();
         awaitTask(database->close());
         database.reset();
     }
 
-    QCoro::Task<> create(const QString& content)
+    QCoro::Task<> create(const QString& content, QList<MemoAttachmentDraft> photos = {})
     {
         LocalMemoCreation creation;
+        creation.attachments = std::move(photos);
         creation.authorId = userId;
         creation.content = content;
         creation.createdAt = DateTime::nowUtc();
@@ -82,6 +94,19 @@ struct Member {
             texts << memo.content;
         texts.sort();
         return texts;
+    }
+
+    // Every cached photo file's bytes.
+    [[nodiscard]] QList<QByteArray> cachedPhotos() const
+    {
+        QList<QByteArray> photos;
+        QDirIterator files(fileCache->userFolder(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.fileName().endsWith(QLatin1String(".part")) && file.open(QIODevice::ReadOnly))
+                photos << file.readAll();
+        }
+        return photos;
     }
 
     [[nodiscard]] std::vector<OutboxCommand> queue() { return awaitTask(database->outboxCommands().select(*database)); }
@@ -102,6 +127,8 @@ private Q_SLOTS:
     void eightTransientFailuresPauseUntilResume();
     void permanentFailureDeadLettersOnlyThatMemo();
     void droppedStreamsReopenOnTheScaledScheduleWithACatchUpEach();
+    void photosAreUploadedAndDownloadedIntoTheOtherCache();
+    void catchUpOfManyRowsInOneSecondEnds();
 
 private:
     void addMember(Member& member, const QString& name);
@@ -318,6 +345,73 @@ void TestMemoSyncEndToEnd::droppedStreamsReopenOnTheScaledScheduleWithACatchUpEa
     QTRY_COMPARE(m_bora.contents(), QStringList{"다시 연결됨"});
     QTRY_COMPARE(m_bora.coordinator->realtimeRetryAttempt(), 0);
     QCOMPARE(catchUps(), 6);
+}
+
+void TestMemoSyncEndToEnd::photosAreUploadedAndDownloadedIntoTheOtherCache()
+{
+    awaitTask(m_alice.coordinator->start());
+    awaitTask(m_bora.coordinator->start());
+    const QString staged = m_alice.folder + QStringLiteral("/staging/photo.png");
+    QDir().mkpath(m_alice.folder + QStringLiteral("/staging"));
+    QFile file(staged);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("PNG 사진 bytes");
+    file.close();
+
+    awaitTask(m_alice.create(QStringLiteral("사진 메모 📷"),
+                             {MemoAttachmentDraft{staged, QStringLiteral("photo.png"), QStringLiteral("image/png")}}));
+    m_alice.coordinator->flush();
+
+    QTRY_VERIFY(m_alice.queue().empty());
+    const LocalMemo sent = awaitTask(m_alice.database->localMemos().select(*m_alice.database)).front();
+    const QString storagePath =
+        QString::fromStdString(parseJson(sent.attachmentsJson)->at(0).value("storage_path", ""));
+    QVERIFY(storagePath.startsWith(kSpace + QLatin1Char('/') + sent.id + QLatin1Char('/')));
+    QCOMPARE(m_fixture->backend.object(QStringLiteral("memo-images"), storagePath),
+             std::optional<QByteArray>("PNG 사진 bytes"));
+    // The sender's own photo is in its cache without a download.
+    QCOMPARE(m_alice.cachedPhotos(), QList<QByteArray>{"PNG 사진 bytes"});
+
+    // The other member gets a signed address at once and the file in the background.
+    QTRY_COMPARE(m_bora.contents(), QStringList{"사진 메모 📷"});
+    QTRY_COMPARE(m_bora.cachedPhotos(), QList<QByteArray>{"PNG 사진 bytes"});
+    const LocalMemo received = awaitTask(m_bora.database->localMemos().select(*m_bora.database)).front();
+    QVERIFY(received.attachmentsJson.contains(QLatin1String("download_url")));
+
+    // The next page finds the cached file and hands out its path instead.
+    const auto rows = awaitTask(m_bora.remote->fetchMemoChanges(std::nullopt, 500, kSpace));
+    QVERIFY(rows.front().attachments.front().contains("local_path"));
+    QVERIFY(!rows.front().attachments.front().contains("download_url"));
+}
+
+void TestMemoSyncEndToEnd::catchUpOfManyRowsInOneSecondEnds()
+{
+    // 1,001 rows changed within one second: pages of 500 go by the exact cursor, so every page is new.
+    // (No stream recovery may add catch-ups here, even on a busy machine.)
+    m_bora.reopenDelay = [](int) { return 1h; };
+    for (int i = 0; i < 1001; ++i) {
+        const std::string id = QStringLiteral("m-%1").arg(i, 4, 10, QLatin1Char('0')).toStdString();
+        m_fixture->backend.upsertRow(
+            QStringLiteral("memos"),
+            Json{{"id", id},
+                 {"space_id", kSpace.toStdString()},
+                 {"author_id", m_alice.userId.toStdString()},
+                 {"content", "메모 " + id},
+                 {"created_at", "2026-03-07T09:00:00.000Z"},
+                 {"updated_at", "2026-03-07T09:00:00." + QString::number(100000 + i).toStdString() + "Z"}});
+    }
+    const auto pages = [this] {
+        return m_fixture->backend.requests(QStringLiteral("/rest/v1/rpc/get_memo_changes")).size();
+    };
+
+    awaitTask(m_bora.coordinator->start());
+    QCOMPARE(pages(), 3);
+    QCOMPARE(m_bora.contents().size(), 1001);
+
+    // The stored cursor keeps whole seconds: the next run reads that second again, and still ends.
+    awaitTask(m_bora.coordinator->resume());
+    QCOMPARE(pages(), 6);
+    QCOMPARE(m_bora.contents().size(), 1001);
 }
 
 QTEST_GUILESS_MAIN(TestMemoSyncEndToEnd)
