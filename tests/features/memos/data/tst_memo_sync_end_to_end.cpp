@@ -1,4 +1,5 @@
 #include "account_procedures.h"
+#include "core/backend/backend_errors.h"
 #include "core/backend/backend_test_fixture.h"
 #include "core/database/app_database.h"
 #include "core/platform/secret_store_memory.h"
@@ -129,6 +130,7 @@ private Q_SLOTS:
     void droppedStreamsReopenOnTheScaledScheduleWithACatchUpEach();
     void photosAreUploadedAndDownloadedIntoTheOtherCache();
     void catchUpOfManyRowsInOneSecondEnds();
+    void backendRefusesNonMembersAndIgnoresRepeats();
 
 private:
     void addMember(Member& member, const QString& name);
@@ -412,6 +414,32 @@ void TestMemoSyncEndToEnd::catchUpOfManyRowsInOneSecondEnds()
     awaitTask(m_bora.coordinator->resume());
     QCOMPARE(pages(), 6);
     QCOMPARE(m_bora.contents().size(), 1001);
+}
+
+void TestMemoSyncEndToEnd::backendRefusesNonMembersAndIgnoresRepeats()
+{
+    OutboxCommand command;
+    command.id = QStringLiteral("c-repeat");
+    command.spaceId = kSpace;
+    command.memoId = QStringLiteral("m-repeat");
+    command.commandType = QStringLiteral("create");
+    command.payloadJson = QStringLiteral(R"({"content":"한 번만","created_at":"2026-03-07T09:00:00.000Z"})");
+    SupabaseMemoCommandTransport transport(MemoCommandBackend::forClient(*m_alice.client), *m_alice.database,
+                                           *m_alice.cache);
+    awaitTask(transport.send(command));
+    awaitTask(transport.send(command));
+    QCOMPARE(m_memos->appliedCommandCount(), 1);
+
+    auto outsiderClient = m_fixture->makeClient();
+    m_fixture->signIn(*outsiderClient, QStringLiteral("outsider@example.com"));
+    SupabaseMemoCommandTransport outsider(MemoCommandBackend::forClient(*outsiderClient), *m_alice.database,
+                                          *m_alice.cache);
+    command.id = QStringLiteral("c-outsider");
+    const auto refusal = awaitFailure<MemoCommandFailure>(outsider.send(command));
+    QCOMPARE(refusal.code(), QStringLiteral("42501"));
+    QVERIFY(refusal.permanent());
+    awaitFailure<PostgrestError>(
+        outsiderClient->rpc(QStringLiteral("get_memo_changes"), Json{{"p_space_id", kSpace.toStdString()}}));
 }
 
 QTEST_GUILESS_MAIN(TestMemoSyncEndToEnd)
