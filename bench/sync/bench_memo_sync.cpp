@@ -269,28 +269,42 @@ QCoro::Task<> bareCatchUp(BackendClient& client, DriftMemoLocalDataSource& local
     }
 }
 
+// A fresh, opened database with the local data source over it.
+struct EmptySpace {
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> database = AppDatabase::atPath(dir.filePath(QStringLiteral("bench.sqlite")));
+    std::unique_ptr<DriftMemoLocalDataSource> local = std::make_unique<DriftMemoLocalDataSource>(
+        *database, MemoPhotoFolders{dir.filePath("staging"), dir.filePath("cache")});
+
+    EmptySpace() { awaitTask(opened(*database)); }
+    void close()
+    {
+        local.reset();
+        awaitTask(database->close());
+    }
+};
+
 void BM_CatchUp(benchmark::State& state)
 {
     Environment& env = environment();
     env.backend.setRows(kRows);
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        auto database = AppDatabase::atPath(dir.filePath(QStringLiteral("bench.sqlite")));
-        DriftMemoLocalDataSource local(*database, MemoPhotoFolders{dir.filePath("staging"), dir.filePath("cache")});
+        EmptySpace space;
+        AppDatabase* database = space.database.get();
+        DriftMemoLocalDataSource& local = *space.local;
         SupabaseMemoRemoteDataSource remote(*env.client, env.cache);
         auto transport = std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(*env.client),
                                                                         *database, env.cache);
         MemoSyncCoordinatorOptions options;
         options.realtimeRetryDelay = [](int) { return 1h; };
-        awaitTask(opened(*database));
         auto coordinator = std::make_unique<MemoSyncCoordinator>(
             transport, MemoSyncScope{kSpace, QStringLiteral("u-1")}, *database, local, remote, std::move(options));
         state.ResumeTiming();
         awaitTask(coordinator->start());
         state.PauseTiming();
         coordinator.reset();
-        awaitTask(database->close());
+        space.close();
         state.ResumeTiming();
     }
 }
@@ -301,14 +315,11 @@ void BM_CatchUpBaseline(benchmark::State& state)
     env.backend.setRows(kRows);
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        auto database = AppDatabase::atPath(dir.filePath(QStringLiteral("bench.sqlite")));
-        DriftMemoLocalDataSource local(*database, MemoPhotoFolders{dir.filePath("staging"), dir.filePath("cache")});
-        awaitTask(opened(*database));
+        EmptySpace space;
         state.ResumeTiming();
-        awaitTask(bareCatchUp(*env.client, local));
+        awaitTask(bareCatchUp(*env.client, *space.local));
         state.PauseTiming();
-        awaitTask(database->close());
+        space.close();
         state.ResumeTiming();
     }
 }

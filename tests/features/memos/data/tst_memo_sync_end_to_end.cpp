@@ -97,6 +97,16 @@ struct Member {
         return texts;
     }
 
+    QCoro::Task<> complete(const QString& memoId)
+    {
+        LocalDoneMark done;
+        done.doneAt = DateTime::nowUtc();
+        done.memoId = memoId;
+        done.spaceId = kSpace;
+        done.userId = userId;
+        co_await local->markDone(done);
+    }
+
     // Every cached photo file's bytes.
     [[nodiscard]] QList<QByteArray> cachedPhotos() const
     {
@@ -238,12 +248,7 @@ void TestMemoSyncEndToEnd::queuedCommandsAreDeliveredInOrderAfterARestart()
     item.spaceId = kSpace;
     item.userId = m_alice.userId;
     awaitTask(m_alice.local->addMemoItem(item));
-    LocalDoneMark done;
-    done.doneAt = DateTime::nowUtc();
-    done.memoId = memoId;
-    done.spaceId = kSpace;
-    done.userId = m_alice.userId;
-    awaitTask(m_alice.local->markDone(done));
+    awaitTask(m_alice.complete(memoId));
     awaitTask(m_alice.create(QStringLiteral("둘째 메모")));
     QCOMPARE(m_alice.queue().size(), size_t(4));
 
@@ -291,12 +296,7 @@ void TestMemoSyncEndToEnd::permanentFailureDeadLettersOnlyThatMemo()
     awaitTask(m_alice.create(QStringLiteral("실패할 메모")));
     const QString failingId = awaitTask(m_alice.database->localMemos().select(*m_alice.database)).front().id;
     awaitTask(m_alice.create(QStringLiteral("괜찮은 메모")));
-    LocalDoneMark done;
-    done.doneAt = DateTime::nowUtc();
-    done.memoId = failingId;
-    done.spaceId = kSpace;
-    done.userId = m_alice.userId;
-    awaitTask(m_alice.local->markDone(done));
+    awaitTask(m_alice.complete(failingId));
     m_fixture->backend.failNext(kExecuteRoute, 1, 409, Json{{"code", "23505"}, {"message", "duplicate key"}});
     QTest::ignoreMessage(QtDebugMsg,
                          QRegularExpression(QStringLiteral("^Memo sync permanently failed: command=.*code=23505$")));
