@@ -33,6 +33,7 @@ QWidget* OrselBimApp::buildHome() const
     config.windowsShell = m_shell;
     config.lifecycle = m_ports->lifecycle;
     config.timers = m_ports->timers;
+    config.urlLauncher = m_ports->urlLauncher;
     return new MemoInboxPage(std::move(config));
 }
 

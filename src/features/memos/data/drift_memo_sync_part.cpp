@@ -14,6 +14,7 @@ namespace orsel {
 namespace {
 
 const QString kSynced = QStringLiteral("synced");
+const QByteArray kSyncedText = kSynced.toUtf8();
 
 // One backend row, converted before the transaction so the worker only binds and steps.
 struct PreparedUpsert {
@@ -127,11 +128,12 @@ QString memoRowProblem(const RemoteMemoRow& row, const QString& spaceId)
 }
 
 // Every column of "local_memos", in table order; absent backend values are null.
-std::vector<MergeValue> memoRowValues(const RemoteMemoRow& row, const QByteArray& attachmentsText,
-                                      const DateTime& fetchedAt)
+// spaceText is the row's space, already checked to be the merged one, as UTF-8.
+std::vector<MergeValue> memoRowValues(const RemoteMemoRow& row, const QByteArray& spaceText,
+                                      const QByteArray& attachmentsText, const DateTime& fetchedAt)
 {
     std::vector<MergeValue> values{mergeValue(row.id),
-                                   mergeValue(row.spaceId),
+                                   spaceText,
                                    mergeValue(row.authorId),
                                    mergeValue(row.content),
                                    mergeValue(row.createdAt.value_or(fetchedAt)),
@@ -147,7 +149,7 @@ std::vector<MergeValue> memoRowValues(const RemoteMemoRow& row, const QByteArray
                                    mergeValue(row.activityAt),
                                    mergeValue(row.activityBy),
                                    mergeValue(row.activityId),
-                                   mergeValue(kSynced)};
+                                   kSyncedText};
     Q_ASSERT(values.size() == LocalMemo::table().columns.size());
     return values;
 }
@@ -155,6 +157,7 @@ std::vector<MergeValue> memoRowValues(const RemoteMemoRow& row, const QByteArray
 PreparedMerge prepareMemoMerge(const RemoteMemoMerge& merge)
 {
     PreparedMerge prepared{merge.spaceId, {}, {}};
+    const QByteArray spaceText = merge.spaceId.toUtf8();
     prepared.rows.reserve(merge.memos.size());
     Json ids = Json::array();
     for (const RemoteMemoRow& row : merge.memos) {
@@ -164,8 +167,8 @@ PreparedMerge prepareMemoMerge(const RemoteMemoMerge& merge)
             continue;
         }
         const QByteArray attachmentsText = encodeJsonObjectsUtf8(row.attachments);
-        std::vector<MergeValue> values = memoRowValues(row, attachmentsText, merge.fetchedAt);
-        values.push_back(mergeValue(merge.spaceId));
+        std::vector<MergeValue> values = memoRowValues(row, spaceText, attachmentsText, merge.fetchedAt);
+        values.push_back(spaceText);
         prepared.rows.push_back({row.id, std::move(values), attachmentsText, localPathsOf(row.attachments)});
         ids.push_back(jsonText(row.id));
     }

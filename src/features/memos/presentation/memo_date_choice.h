@@ -2,6 +2,8 @@
 
 #include "core/time/date_time.h"
 
+#include <QMetaType>
+
 namespace orsel {
 
 // What the date and reminder sheet hands back: a date with an optional reminder, or the request to
@@ -13,3 +15,5 @@ struct DateChoice {
 };
 
 }  // namespace orsel
+
+Q_DECLARE_METATYPE(orsel::DateChoice)

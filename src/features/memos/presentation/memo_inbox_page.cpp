@@ -11,7 +11,9 @@
 #include "features/memos/application/memo_attachment_picker.h"
 #include "features/memos/application/memo_controller.h"
 #include "features/memos/presentation/inbox_style.h"
+#include "features/memos/presentation/memo_composer_flow.h"
 #include "features/memos/presentation/memo_inbox_body.h"
+#include "features/memos/presentation/memo_inbox_screens.h"
 #include "features/memos/presentation/memo_message_bars.h"
 
 #include <QVBoxLayout>
@@ -56,6 +58,7 @@ MemoInboxPage::MemoInboxPage(MemoInboxPageConfig config, QWidget* parent)
     layout->addWidget(m_bottomNavigation);
 
     start();
+    m_screens = new MemoInboxScreens(*this);
 }
 
 MemoInboxPage::~MemoInboxPage()
@@ -65,9 +68,17 @@ MemoInboxPage::~MemoInboxPage()
     if (m_repaintTimer)
         m_repaintTimer->cancel();
     m_repaintTimer.reset();
-    // Photos staged in the composer but never sent are deleted; the picker owns the files.
-    if (m_config.attachmentPicker && !m_memoDraft->addedAttachments().isEmpty())
-        startWithoutWaiting(m_config.attachmentPicker->discardDrafts(m_memoDraft->addedAttachments()),
+    // Photos staged in the composer but never sent are deleted; the picker owns the files. Photos
+    // of a send still running belong to the new memo.
+    QList<MemoAttachmentDraft> unsent;
+    for (const MemoAttachmentDraft& draft : m_memoDraft->addedAttachments()) {
+        const QList<MemoAttachmentDraft>& sending = m_screens->composerFlow()->attachmentsBeingSent();
+        if (std::none_of(sending.begin(), sending.end(),
+                         [&](const MemoAttachmentDraft& each) { return each.localPath == draft.localPath; }))
+            unsent.append(draft);
+    }
+    if (m_config.attachmentPicker && !unsent.isEmpty())
+        startWithoutWaiting(m_config.attachmentPicker->discardDrafts(unsent),
                             QStringLiteral("Memo photo drafts could not be deleted: "));
     disconnect(&m_composerDocument, nullptr, this, nullptr);
     if (m_ownedController) {
@@ -209,6 +220,13 @@ bool MemoInboxPage::allowBack()
         return true;
     setSelectedMemoIds({});
     return false;
+}
+
+void MemoInboxPage::setTabIndex(int index)
+{
+    m_tabIndex = index;
+    refreshFrame();
+    redraw();
 }
 
 MessageBarModel* MemoInboxPage::messageBars()

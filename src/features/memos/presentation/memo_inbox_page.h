@@ -16,6 +16,7 @@
 namespace orsel {
 
 class MemoController;
+class MemoInboxScreens;
 class MemoInboxBody;
 class MessageBarModel;
 class MethodChannelShareReceiver;
@@ -50,6 +51,12 @@ public:
     void showError(const std::exception& error);
     void showError(const QString& errorText);
 
+    // Where the inbox screens place the app bar and the bottom navigation.
+    [[nodiscard]] QWidget* appBarSlot() const { return m_appBar; }
+    [[nodiscard]] QWidget* bottomNavigationSlot() const { return m_bottomNavigation; }
+    [[nodiscard]] MessageBarModel* messageBars();
+    void setTabIndex(int index);
+
     void setMemoDraft(MemoEditorDraftPtr draft);
     void setSelectedMemoIds(QSet<QString> ids);
 
@@ -67,7 +74,6 @@ private:
     void syncMemoDraftContent();
     void handleSharedText(const QString& text);
     bool allowBack();
-    [[nodiscard]] MessageBarModel* messageBars();
 
     MemoInboxPageConfig m_config;
     std::unique_ptr<MemoController> m_ownedController;
@@ -87,6 +93,7 @@ private:
     QWidget* m_appBar = nullptr;
     MemoInboxBody* m_body = nullptr;
     QWidget* m_bottomNavigation = nullptr;
+    MemoInboxScreens* m_screens = nullptr;
 };
 
 }  // namespace orsel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/time/clock.h"
 #include "core/time/date_time.h"
 #include "features/memos/domain/memo_space_destination.h"
 #include "features/memos/domain/memo_space_member.h"
@@ -19,6 +20,7 @@ class MemoAttachmentCache;
 class MemoAttachmentPicker;
 class MemoStore;
 class TimerFactory;
+class UrlLauncher;
 class WindowsShell;
 
 struct MemoProfileUpdate {
@@ -77,6 +79,10 @@ struct MemoInboxPageConfig {
     // own timers.
     AppLifecycle* lifecycle = nullptr;
     TimerFactory* timers = nullptr;
+    // Opens memo links in the browser; without it links report that they cannot be opened.
+    UrlLauncher* urlLauncher = nullptr;
+    // The time the screens draw relative times and offer reminders against; the wall clock if empty.
+    Clock clock;
 };
 
 }  // namespace orsel

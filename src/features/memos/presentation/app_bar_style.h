@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/presentation/app_colors.h"
+
+namespace orsel {
+
+// Sizes and colours of the inbox app bar, the space switcher, the member marks and the tabs.
+struct AppBarStyle {
+    int height = 64;
+    int compactHeight = 48;
+    int titleInset = 18;
+    int titleIconGap = 6;
+    qreal titleSize = 20;
+    qreal compactTitleSize = 18;
+    qreal selectionTitleSize = 18;
+    int compactControlsSpace = 108;
+    int compactSelectionSpace = 116;
+    int trailingSpace = 8;
+
+    int markRadius = 13;
+    int markStep = 21;
+    qreal markInitialSize = 11;
+    qreal markCountSize = 9.5;
+    QRgb markCountGround = colors::kSurfaceContainerHighest;
+    QRgb markCountText = colors::kMutedText;
+
+    int menuWidth = 260;
+    int menuItemWidth = 230;
+    int menuItemHeight = 54;
+    int menuRadius = 12;
+    int menuAnchorGap = 4;
+    int menuIconGap = 11;
+
+    int navigationHeight = 62;
+    int navigationIconSize = 23;
+    qreal navigationLabelSize = 11;
+
+    QRgb accent = colors::kPrimary;
+    QRgb text = colors::kOnSurface;
+    QRgb muted = colors::kMutedText;
+    QRgb destructive = colors::kDestructive;
+    QRgb line = colors::kDivider;
+    QRgb ground = colors::kScreenBackground;
+    QRgb menuGround = colors::kWhite;
+    QRgb menuBorder = colors::kOutlineVariant;
+};
+
+inline const AppBarStyle kAppBarStyle{};
+
+}  // namespace orsel

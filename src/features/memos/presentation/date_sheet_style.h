@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/presentation/app_colors.h"
+
+namespace orsel {
+
+// Sizes and colours of the date and reminder sheet and the custom reminder sheet.
+struct DateSheetStyle {
+    int padding = 18;
+    int sectionGap = 12;
+    qreal titleSize = 18;
+    qreal dateLabelSize = 15;
+    int quickButtonHeight = 38;
+    int optionButtonHeight = 38;
+    int buttonRadius = 10;
+    int reminderLabelWidth = 150;
+    int confirmHeight = 46;
+    qreal customSheetFraction = 0.48;
+    int dropdownHeight = 48;
+
+    QRgb background = colors::kWhite;
+    QRgb accent = colors::kPrimary;
+    QRgb accentPale = colors::kAccentPale;
+    QRgb border = colors::kOutlineVariant;
+    QRgb text = colors::kOnSurface;
+    QRgb muted = colors::kMutedText;
+    QRgb disabledText = colors::kButtonDisabledText;
+    QRgb disabledGround = colors::kButtonDisabled;
+};
+
+inline const DateSheetStyle kDateSheetStyle{};
+
+}  // namespace orsel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/presentation/app_colors.h"
+
+namespace orsel {
+
+// Sizes and colours of the month grid and the year-month picker.
+struct MonthCalendarStyle {
+    int cardRadius = 14;
+    int cardPadding = 10;
+    int headerHeight = 40;
+    int weekdayHeight = 26;
+    int rowHeight = 43;
+    qreal titleSize = 16;
+    qreal weekdaySize = 12;
+    qreal dayNumberSize = 14;
+    qreal markerSize = 8;
+    int markerHeight = 10;
+    qreal dotDiameter = 4;
+    qreal inputOutlineWidth = 1.5;
+    qreal todayOutlineWidth = 1;
+    int swipeSlop = 12;
+
+    QRgb card = colors::kWhite;
+    QRgb accent = colors::kPrimary;
+    QRgb holiday = 0xFFE0524D;
+    QRgb todayOutline = 0x8018A39D;
+    QRgb dayText = colors::kOnSurface;
+    QRgb outsideText = 0xFFC3CBCE;
+    QRgb weekdayText = colors::kMutedText;
+    QRgb onAccent = colors::kWhite;
+
+    int pickerHeight = 360;
+    int wheelItemHeight = 44;
+    QRgb wheelSelected = colors::kOnSurface;
+    QRgb wheelOther = colors::kMutedText;
+    QRgb wheelBand = colors::kAccentPale;
+};
+
+inline const MonthCalendarStyle kMonthCalendarStyle{};
+
+}  // namespace orsel
