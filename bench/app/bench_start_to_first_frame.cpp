@@ -12,10 +12,12 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -106,30 +108,44 @@ Launch launch(const char* role)
     return result;
 }
 
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Medians rather than means: on a shared machine one slow start (a busy disk, a descheduled
+// process) would otherwise move the ratios more than any change to the start-up path.
 void BM_StartToFirstFrame(benchmark::State& state)
 {
-    double app = 0;
-    double minimal = 0;
-    double appMemory = 0;
-    double minimalMemory = 0;
+    QList<double> app;
+    QList<double> minimal;
+    QList<double> appMemory;
+    QList<double> minimalMemory;
     for (auto _ : state) {
         const Launch baseline = launch("minimal");
         const Launch full = launch("app");
-        minimal += baseline.milliseconds;
-        app += full.milliseconds;
-        minimalMemory += baseline.residentKilobytes;
-        appMemory += full.residentKilobytes;
+        minimal.append(baseline.milliseconds);
+        app.append(full.milliseconds);
+        minimalMemory.append(baseline.residentKilobytes);
+        appMemory.append(full.residentKilobytes);
         state.SetIterationTime(full.milliseconds / 1000);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["app_ms"] = app / n;
-    state.counters["minimal_ms"] = minimal / n;
-    state.counters["time_ratio"] = minimal > 0 ? app / minimal : 0;
-    state.counters["app_rss_kb"] = appMemory / n;
-    state.counters["minimal_rss_kb"] = minimalMemory / n;
-    state.counters["rss_ratio"] = minimalMemory > 0 ? appMemory / minimalMemory : 0;
+    const double appMs = median(app);
+    const double minimalMs = median(minimal);
+    const double appKb = median(appMemory);
+    const double minimalKb = median(minimalMemory);
+    state.counters["app_ms"] = appMs;
+    state.counters["minimal_ms"] = minimalMs;
+    state.counters["time_ratio"] = minimalMs > 0 ? appMs / minimalMs : 0;
+    state.counters["app_rss_kb"] = appKb;
+    state.counters["minimal_rss_kb"] = minimalKb;
+    state.counters["rss_ratio"] = minimalKb > 0 ? appKb / minimalKb : 0;
 }
-BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
 

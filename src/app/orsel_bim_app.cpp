@@ -23,7 +23,7 @@ QString OrselBimApp::title() const
     return m_isDevelopment ? QStringLiteral("오르셀빔 DEV") : QStringLiteral("오르셀빔");
 }
 
-QWidget* OrselBimApp::buildHome() const
+QWidget* OrselBimApp::buildHome(QWidget* parent) const
 {
     // Without a backend client the home is the demonstration inbox over the page's own in-memory
     // store. The backend path (the app gate with its repositories, preference stores and store
@@ -34,7 +34,7 @@ QWidget* OrselBimApp::buildHome() const
     config.lifecycle = m_ports->lifecycle;
     config.timers = m_ports->timers;
     config.urlLauncher = m_ports->urlLauncher;
-    return new MemoInboxPage(std::move(config));
+    return new MemoInboxPage(std::move(config), parent);
 }
 
 RootStack* OrselBimApp::build(QWidget* window) const
@@ -43,16 +43,19 @@ RootStack* OrselBimApp::build(QWidget* window) const
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* stack = new RootStack;
-    QWidget* home = buildHome();
-    if (!m_isDevelopment)
-        home = new AppUpdateGate(home);
-    stack->navigator()->setFirstRoute(home);
-
-    QWidget* content = stack;
-    if (m_shell)
-        content = new WindowsDesktopLayout(m_shell, stack);
-    layout->addWidget(content);
+    // Made from the window inwards, each piece in its final parent at once: under the theme's
+    // style sheet, moving a built subtree to another parent restyles every widget in it.
+    WindowsDesktopLayout* desktop = m_shell ? new WindowsDesktopLayout(m_shell, nullptr, window) : nullptr;
+    auto* stack = new RootStack(desktop ? desktop->body() : window);
+    if (desktop) {
+        desktop->setChild(stack);
+        layout->addWidget(desktop);
+    } else {
+        layout->addWidget(stack);
+    }
+    Navigator* navigator = stack->navigator();
+    QWidget* home = m_isDevelopment ? buildHome(navigator) : new AppUpdateGate(buildHome(nullptr), navigator);
+    navigator->setFirstRoute(home);
     // Over the screens rather than the whole window, so the ribbon never hides the window's own
     // close button in the title bar or the compact controls.
     if (m_isDevelopment)

@@ -25,7 +25,7 @@ public:
     RootStack* build(QWidget* window) const;
 
 private:
-    [[nodiscard]] QWidget* buildHome() const;
+    [[nodiscard]] QWidget* buildHome(QWidget* parent) const;
 
     QPointer<WindowsShell> m_shell;
     const PlatformPorts* m_ports;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLayout>
 #include <QLocale>
 #include <QTextStream>
 
@@ -20,12 +21,20 @@ ApplicationServices::ApplicationServices() : windowManager(&window), lifecycle(&
                           &processLauncher, &clipboard, &lifecycle,  &timers};
 }
 
-ApplicationServices::~ApplicationServices() = default;
+ApplicationServices::~ApplicationServices()
+{
+    // The screens hold the adapters and the shell, which are members after the window: the
+    // window's content goes first, while everything it refers to is still there.
+    delete window.layout();
+    qDeleteAll(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 QCoro::Task<> ApplicationServices::start(AppConfig config)
 {
-    shell = co_await WindowsShell::initialize(
-        WindowsShell::Ports{&windowManager, &tray, &screenInfo, QDir::tempPath(), [] { return trayIconAsset(); }});
+    // A named local: GCC 12 destroys a braced temporary inside co_await twice.
+    WindowsShell::Ports shellPorts{&windowManager, &tray, &screenInfo, QDir::tempPath(),
+                                   [] { return trayIconAsset(); }};
+    shell = co_await WindowsShell::initialize(std::move(shellPorts));
     root = std::make_unique<OrselBimApp>(shell.get(), ports, config.isDevelopment());
     root->build(&window);
 }

@@ -12,7 +12,7 @@
 namespace orsel {
 
 WindowsDesktopLayout::WindowsDesktopLayout(WindowsShell* shell, QWidget* child, QWidget* parent)
-    : QWidget(parent), m_shell(shell), m_child(child)
+    : QWidget(parent), m_shell(shell)
 {
     setObjectName(QStringLiteral("windowsDesktopLayout"));
     m_body = new QWidget;
@@ -23,7 +23,6 @@ WindowsDesktopLayout::WindowsDesktopLayout(WindowsShell* shell, QWidget* child, 
     m_body->setPalette(palette);
     m_body->installEventFilter(this);
 
-    child->setParent(m_body);
     m_titleBar = new WindowsTitleBar(shell, m_body);
     m_controls = new WindowsWidgetControls(shell, m_body);
 
@@ -33,6 +32,14 @@ WindowsDesktopLayout::WindowsDesktopLayout(WindowsShell* shell, QWidget* child, 
 
     if (shell)
         connect(shell, &ChangeNotifier::changed, this, &WindowsDesktopLayout::arrange);
+    setChild(child);
+}
+
+void WindowsDesktopLayout::setChild(QWidget* child)
+{
+    m_child = child;
+    if (child && child->parentWidget() != m_body)
+        child->setParent(m_body);
     arrange();
 }
 
@@ -49,7 +56,8 @@ void WindowsDesktopLayout::arrange()
     const bool compact = m_shell && m_shell->compact();
     const QRect area = m_body->rect();
     const int top = compact ? 0 : style.height;
-    m_child->setGeometry(0, top, area.width(), qMax(0, area.height() - top));
+    if (m_child)
+        m_child->setGeometry(0, top, area.width(), qMax(0, area.height() - top));
     m_titleBar->setVisible(!compact);
     m_controls->setVisible(compact);
     if (compact) {

@@ -15,9 +15,13 @@ class WindowsDesktopLayout final : public QWidget {
     Q_OBJECT
 
 public:
+    // child may be null and come later through setChild, so that it can be made in body() at once.
     WindowsDesktopLayout(WindowsShell* shell, QWidget* child, QWidget* parent = nullptr);
 
     [[nodiscard]] QWidget* child() const { return m_child; }
+    // The ground the content sits on: the parent the content ends up with.
+    [[nodiscard]] QWidget* body() const { return m_body; }
+    void setChild(QWidget* child);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,7 +1,6 @@
 #include "core/presentation/app_theme.h"
 
 #include "core/presentation/app_colors.h"
-#include "core/presentation/material_icons.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -105,7 +104,6 @@ AppTheme buildAppTheme()
 
 void applyAppTheme(QApplication& application, const AppTheme& theme)
 {
-    materialIconFamily();
     QApplication::setFont(theme.font);
     QApplication::setPalette(theme.palette);
     application.setStyleSheet(theme.styleSheet);

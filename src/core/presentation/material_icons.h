@@ -35,8 +35,9 @@ inline constexpr char32_t kCheckCircleOutline = 0xe92d;
 
 enum class IconStyle { filled, outlined };
 
-// Registers the embedded icon font once; answers its family name (empty when it failed to load,
-// in which case icons are simply not drawn).
+// Registers the embedded icon font with the font database once, for widgets that want the icons
+// as a QFont; answers its family name (empty when it failed to load). The painting below reads
+// the embedded font directly and does not need it.
 QString materialIconFamily();
 
 // Draws one icon centred in rect. The outlined style strokes the glyph's contour, for icons whose

@@ -3,7 +3,6 @@
 #include "fake_memo_command_transport.h"
 #include "features/memos/data/memo_outbox.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -260,13 +259,12 @@ void TestMemoOutbox::retryDelayBounds()
 
 void TestMemoOutbox::nextAttemptTimerSendsAgain()
 {
-    // The next attempt falls 50 ms after the clock's start (the database keeps whole seconds),
-    // so the timer is short and the clock really moves past it.
-    const DateTime start = kNow.addMicroseconds(950'000);
-    QElapsedTimer elapsed;
-    elapsed.start();
+    // The next attempt falls 50 ms after the clock's start (the database keeps whole seconds), so
+    // the timer is short; the clock stands still during the first flush and then moves past the
+    // attempt, so a slow machine can neither resend early nor find the attempt not yet due.
+    DateTime current = kNow.addMicroseconds(950'000);
     MemoOutboxOptions options;
-    options.clock = [&] { return start.addMicroseconds(elapsed.nsecsElapsed() / 1000); };
+    options.clock = [&] { return current; };
     addCommand(QStringLiteral("A1"), QStringLiteral("A"));
     m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("500"), false));
     auto outbox = makeOutbox(std::move(options));
@@ -275,6 +273,7 @@ void TestMemoOutbox::nextAttemptTimerSendsAgain()
     QCOMPARE(m_transport->sentIds(), QStringList{"A1"});
     QVERIFY(outbox->scheduledDelay());
 
+    current = kNow.addSeconds(2);
     QTRY_COMPARE(m_transport->sentIds(), (QStringList{"A1", "A1"}));
     QTRY_COMPARE(queuedIds(), QStringList());
 }

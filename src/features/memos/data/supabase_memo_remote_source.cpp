@@ -1,0 +1,378 @@
+#include "features/memos/data/supabase_memo_remote_source.h"
+
+#include "core/async/start_without_waiting.h"
+#include "core/backend/backend_client.h"
+#include "core/backend/backend_errors.h"
+#include "core/backend/backend_storage.h"
+#include "core/backend/row_stream.h"
+#include "core/log/debug_log.h"
+#include "features/memos/data/memo_attachment_storage_path.h"
+#include "features/memos/data/memo_json_columns.h"
+#include "features/memos/data/memo_sync_attachment_cache.h"
+#include "features/memos/data/memo_sync_failure_text.h"
+
+#include <QPointer>
+
+#include <deque>
+#include <variant>
+
+namespace orsel {
+namespace {
+
+const QString kBucket = QStringLiteral("memo-images");
+
+QString requiredText(const Json& row, const char* key, const char* record)
+{
+    if (std::optional<QString> text = jsonString(row, key))
+        return std::move(*text);
+    throw BackendProtocolError(QLatin1String(record) + QStringLiteral(" without the text \"") + QLatin1String(key) +
+                               QLatin1Char('"'));
+}
+
+OptionalDateTime timeAt(const Json& row, const char* key)
+{
+    const std::optional<QString> text = jsonString(row, key);
+    return text ? DateTime::parse(*text) : std::nullopt;
+}
+
+OptionalDateTime dateAt(const Json& row, const char* key)
+{
+    const OptionalDateTime time = timeAt(row, key);
+    if (!time)
+        return std::nullopt;
+    const DateTime::Parts parts = time->parts();
+    return DateTime::local(parts.year, parts.month, parts.day);
+}
+
+std::vector<Json> objectsAt(const Json& row, const char* key)
+{
+    std::vector<Json> objects;
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_array())
+        return objects;
+    for (const Json& value : *it) {
+        if (value.is_object())
+            objects.push_back(value);
+    }
+    return objects;
+}
+
+template <typename Row> using Emission = std::variant<std::vector<Json>, QString>;
+
+// A realtime row stream whose emissions are turned into records one at a time and in order;
+// an error of the stream or of the decoding ends it.
+template <typename Row> class RowSubscription final : public RemoteRowSubscription {
+public:
+    using Decode = std::function<QCoro::Task<std::vector<Row>>(std::vector<Json>)>;
+
+    RowSubscription(std::unique_ptr<RowStream> stream, RemoteRowListener<Row> listener, Decode decode)
+        : m_stream(std::move(stream)), m_listener(std::move(listener)), m_decode(std::move(decode))
+    {
+        QObject::connect(m_stream.get(), &RowStream::rowsChanged, m_stream.get(),
+                         [this](const std::vector<Json>& rows) { push(Emission<Row>(rows)); });
+        QObject::connect(m_stream.get(), &RowStream::failed, m_stream.get(),
+                         [this](const QString& message) { push(Emission<Row>(message)); });
+    }
+    ~RowSubscription() override
+    {
+        *m_alive = false;
+        m_stream->cancel();
+    }
+
+private:
+    void push(Emission<Row> emission)
+    {
+        if (m_ended)
+            return;
+        m_queue.push_back(std::move(emission));
+        if (!m_draining)
+            startWithoutWaiting(drain(m_alive), QStringLiteral("Memo row stream failed: "));
+    }
+
+    QCoro::Task<> drain(std::shared_ptr<bool> alive)
+    {
+        m_draining = true;
+        while (!m_queue.empty()) {
+            Emission<Row> next = std::move(m_queue.front());
+            m_queue.pop_front();
+            if (const QString* message = std::get_if<QString>(&next)) {
+                end(*message);
+                co_return;
+            }
+            std::exception_ptr failure;
+            std::vector<Row> rows;
+            try {
+                rows = co_await m_decode(std::move(std::get<std::vector<Json>>(next)));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!*alive)
+                co_return;
+            if (failure) {
+                end(memoSyncFailureText(failure));
+                co_return;
+            }
+            m_listener.onData(std::move(rows));
+            if (!*alive)
+                co_return;
+        }
+        m_draining = false;
+    }
+
+    void end(const QString& message)
+    {
+        m_ended = true;
+        m_queue.clear();
+        m_stream->cancel();
+        m_listener.onError(message);
+    }
+
+    std::unique_ptr<RowStream> m_stream;
+    RemoteRowListener<Row> m_listener;
+    Decode m_decode;
+    std::deque<Emission<Row>> m_queue;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_draining = false;
+    bool m_ended = false;
+};
+
+QCoro::Task<std::vector<RemoteMemoReceiptRow>> decodeReceipts(std::vector<Json> rows)
+{
+    std::vector<RemoteMemoReceiptRow> receipts;
+    receipts.reserve(rows.size());
+    for (const Json& row : rows)
+        receipts.push_back(SupabaseMemoRemoteDataSource::decodeReceiptRow(row));
+    co_return receipts;
+}
+
+QCoro::Task<> warmCache(MemoSyncAttachmentCache& cache, MemoAttachment attachment)
+{
+    co_await cache.resolve(std::move(attachment));
+}
+
+}  // namespace
+
+SupabaseMemoRemoteDataSource::SupabaseMemoRemoteDataSource(BackendClient& client, MemoSyncAttachmentCache& cache,
+                                                           Clock clock, QObject* parent)
+    : QObject(parent), m_client(client), m_cache(cache),
+      m_clock(clock ? std::move(clock) : Clock([] { return DateTime::nowUtc(); }))
+{
+}
+
+SupabaseMemoRemoteDataSource::~SupabaseMemoRemoteDataSource() = default;
+
+RemoteMemoRow SupabaseMemoRemoteDataSource::decodeMemoRow(const Json& row)
+{
+    RemoteMemoRow memo;
+    memo.id = requiredText(row, "id", "Memo row");
+    memo.spaceId = requiredText(row, "space_id", "Memo row");
+    memo.authorId = jsonString(row, "author_id").value_or(kDeletedUserId);
+    memo.content = requiredText(row, "content", "Memo row");
+    memo.createdAt = timeAt(row, "created_at");
+    memo.dueOn = dateAt(row, "due_on");
+    memo.remindAt = timeAt(row, "remind_at");
+    memo.doneAt = timeAt(row, "done_at");
+    memo.doneBy = jsonString(row, "done_by");
+    memo.deletedAt = timeAt(row, "deleted_at");
+    memo.updatedAt = timeAt(row, "updated_at");
+    memo.items = objectsAt(row, "items");
+    memo.attachments = objectsAt(row, "attachments");
+    const auto order = row.find("sort_order");
+    memo.sortOrder = order != row.end() && order->is_number() ? order->get<double>() : 0.0;
+    memo.activityAt = timeAt(row, "activity_at");
+    memo.activityBy = jsonString(row, "activity_by");
+    memo.activityId = jsonString(row, "activity_id");
+    return memo;
+}
+
+RemoteMemoReceiptRow SupabaseMemoRemoteDataSource::decodeReceiptRow(const Json& row)
+{
+    RemoteMemoReceiptRow receipt;
+    receipt.memoId = requiredText(row, "memo_id", "Memo receipt");
+    receipt.spaceId = requiredText(row, "space_id", "Memo receipt");
+    receipt.userId = requiredText(row, "user_id", "Memo receipt");
+    receipt.seenAt = timeAt(row, "seen_at");
+    receipt.updatedAt = timeAt(row, "updated_at");
+    return receipt;
+}
+
+QCoro::Task<std::vector<Json>>
+SupabaseMemoRemoteDataSource::fetchRows(QString procedure, std::optional<SyncCursor> cursor, int limit, QString spaceId)
+{
+    Json params = Json::object();
+    params["p_space_id"] = spaceId.toStdString();
+    params["p_after"] = cursor ? Json(cursor->updatedAt.toUtc().toIsoText().toStdString()) : Json(nullptr);
+    params["p_after_id"] = cursor ? Json(cursor->rowId.toStdString()) : Json(nullptr);
+    params["p_limit"] = limit;
+    const Json result = co_await m_client.rpc(procedure, std::move(params));
+    std::vector<Json> rows;
+    if (!result.is_array())
+        co_return rows;
+    for (const Json& row : result) {
+        if (!row.is_object())
+            throw BackendProtocolError(procedure + QStringLiteral(" answered an entry that is not an object"));
+        rows.push_back(row);
+    }
+    co_return rows;
+}
+
+QCoro::Task<std::vector<RemoteMemoRow>> SupabaseMemoRemoteDataSource::fetchMemoChanges(std::optional<SyncCursor> cursor,
+                                                                                       int limit, QString spaceId)
+{
+    QPointer<SupabaseMemoRemoteDataSource> self(this);
+    std::vector<Json> rows =
+        co_await fetchRows(QStringLiteral("get_memo_changes"), std::move(cursor), limit, std::move(spaceId));
+    if (!self)
+        throw AppFailure(QStringLiteral("The memo source is gone"));
+    co_return co_await withAttachmentUrls(std::move(rows));
+}
+
+QCoro::Task<std::vector<RemoteMemoReceiptRow>>
+SupabaseMemoRemoteDataSource::fetchReceiptChanges(std::optional<SyncCursor> cursor, int limit, QString spaceId)
+{
+    std::vector<Json> rows =
+        co_await fetchRows(QStringLiteral("get_memo_receipt_changes"), std::move(cursor), limit, std::move(spaceId));
+    co_return co_await decodeReceipts(std::move(rows));
+}
+
+std::unique_ptr<RemoteRowSubscription>
+SupabaseMemoRemoteDataSource::watchMemos(QString spaceId, RemoteRowListener<RemoteMemoRow> listener)
+{
+    RowStreamOptions options;
+    options.table = QStringLiteral("memos");
+    options.keyColumns = {QStringLiteral("id")};
+    options.filterColumn = QStringLiteral("space_id");
+    options.filterValue = spaceId;
+    QPointer<SupabaseMemoRemoteDataSource> self(this);
+    auto decode = [self](std::vector<Json> rows) -> QCoro::Task<std::vector<RemoteMemoRow>> {
+        if (!self)
+            throw AppFailure(QStringLiteral("The memo source is gone"));
+        return self->withAttachmentUrls(std::move(rows));
+    };
+    return std::make_unique<RowSubscription<RemoteMemoRow>>(m_client.streamRows(options), std::move(listener),
+                                                            std::move(decode));
+}
+
+std::unique_ptr<RemoteRowSubscription>
+SupabaseMemoRemoteDataSource::watchReceipts(QString spaceId, RemoteRowListener<RemoteMemoReceiptRow> listener)
+{
+    RowStreamOptions options;
+    options.table = QStringLiteral("memo_receipts");
+    options.keyColumns = {QStringLiteral("memo_id"), QStringLiteral("user_id")};
+    options.filterColumn = QStringLiteral("space_id");
+    options.filterValue = spaceId;
+    return std::make_unique<RowSubscription<RemoteMemoReceiptRow>>(m_client.streamRows(options), std::move(listener),
+                                                                   decodeReceipts);
+}
+
+QCoro::Task<std::vector<RemoteMemoRow>> SupabaseMemoRemoteDataSource::withAttachmentUrls(std::vector<Json> rows)
+{
+    // Every row starts at once; the results keep the row order.
+    std::vector<QCoro::Task<Json>> preparing;
+    preparing.reserve(rows.size());
+    for (Json& row : rows)
+        preparing.push_back(prepareRow(std::move(row)));
+    std::vector<RemoteMemoRow> decoded;
+    decoded.reserve(preparing.size());
+    std::exception_ptr failure;
+    for (QCoro::Task<Json>& task : preparing) {
+        try {
+            const Json prepared = co_await std::move(task);
+            if (!failure)
+                decoded.push_back(decodeMemoRow(prepared));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return decoded;
+}
+
+QCoro::Task<Json> SupabaseMemoRemoteDataSource::prepareRow(Json row)
+{
+    const auto deleted = row.find("deleted_at");
+    if (deleted != row.end() && !deleted->is_null()) {
+        row["attachments"] = Json::array();
+        co_return row;
+    }
+    const QString spaceId = jsonStringOr(row, "space_id", {});
+    const QString memoId = jsonStringOr(row, "id", {});
+    std::vector<QCoro::Task<Json>> preparing;
+    for (const Json& entry : objectsAt(row, "attachments"))
+        preparing.push_back(prepareAttachment(backendAttachmentObject(entry), spaceId, memoId));
+    Json prepared = Json::array();
+    std::exception_ptr failure;
+    for (QCoro::Task<Json>& task : preparing) {
+        try {
+            prepared.push_back(co_await std::move(task));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    row["attachments"] = std::move(prepared);
+    co_return row;
+}
+
+QCoro::Task<Json> SupabaseMemoRemoteDataSource::prepareAttachment(Json entry, QString spaceId, QString memoId)
+{
+    QPointer<SupabaseMemoRemoteDataSource> self(this);
+    const std::optional<QString> storagePath = jsonString(entry, "storage_path");
+    if (!storagePath || storagePath->isEmpty())
+        co_return entry;
+    MemoStoragePathOwner owner;
+    owner.spaceId = spaceId;
+    owner.memoId = memoId;
+    if (!isStoragePathOfMemo(*storagePath, owner)) {
+        debugLine(QStringLiteral("Memo attachment path refused: memo=") + memoId + QStringLiteral(", path=") +
+                  *storagePath);
+        co_return entry;
+    }
+    MemoAttachment attachment;
+    attachment.id = jsonStringOr(entry, "id", *storagePath);
+    attachment.fileName = jsonStringOr(entry, "file_name", QStringLiteral("image.jpg"));
+    attachment.contentType = jsonStringOr(entry, "content_type", QStringLiteral("image/jpeg"));
+    attachment.storagePath = *storagePath;
+    const std::optional<QString> cached = co_await m_cache.find(attachment);
+    if (!self)
+        throw AppFailure(QStringLiteral("The memo source is gone"));
+    if (cached) {
+        entry["local_path"] = cached->toStdString();
+        co_return entry;
+    }
+    QString url;
+    try {
+        url = co_await signedUrlFor(*storagePath);
+    } catch (const StorageError& error) {
+        debugLine(QStringLiteral("Memo attachment is unavailable: path=") + *storagePath + QStringLiteral(", status=") +
+                  error.status().value_or(QStringLiteral("none")));
+        co_return entry;
+    }
+    if (!self)
+        throw AppFailure(QStringLiteral("The memo source is gone"));
+    entry["download_url"] = url.toStdString();
+    attachment.downloadUrl = url;
+    startWithoutWaiting(warmCache(m_cache, attachment), QStringLiteral("Memo attachment cache warm-up failed: path=") +
+                                                            *storagePath + QStringLiteral(", error="));
+    co_return entry;
+}
+
+QCoro::Task<QString> SupabaseMemoRemoteDataSource::signedUrlFor(QString storagePath)
+{
+    QPointer<SupabaseMemoRemoteDataSource> self(this);
+    const DateTime now = m_clock();
+    const auto known = m_signedUrls.constFind(storagePath);
+    if (known != m_signedUrls.constEnd() && known->reuseUntil.isAfter(now))
+        co_return known->url;
+    const QUrl url = co_await m_client.storage().createSignedUrl(kBucket, storagePath, kSignedUrlValiditySeconds);
+    const QString text = url.toString(QUrl::FullyEncoded);
+    if (self)
+        m_signedUrls.insert(storagePath, SignedUrlCacheEntry{text, now.addSeconds(kSignedUrlReuseSeconds)});
+    co_return text;
+}
+
+}  // namespace orsel

@@ -1,0 +1,312 @@
+#include "account_procedures.h"
+#include "core/backend/backend_errors.h"
+#include "core/backend/backend_test_fixture.h"
+#include "fake_memo_sync_attachment_cache.h"
+#include "features/memos/data/supabase_memo_remote_source.h"
+#include "memo_procedures.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace orsel;
+using namespace orsel::test;
+
+namespace {
+
+const QString kSpace = QStringLiteral("s1");
+
+Json memoRow(const std::string& id, Json attachments = Json::array())
+{
+    return Json{{"id", id},
+                {"space_id", "s1"},
+                {"author_id", "u-2"},
+                {"content", "메모 " + id},
+                {"updated_at", "2026-03-07T09:00:00.000Z"},
+                {"attachments", std::move(attachments)}};
+}
+
+QString text(const Json& value)
+{
+    return toJsonText(value);
+}
+
+}  // namespace
+
+class TestMemoRemoteSource : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void decodesMemoRows_data();
+    void decodesMemoRows();
+    void undecodableRowsFail_data();
+    void undecodableRowsFail();
+    void pagesSendTheCursor_data();
+    void pagesSendTheCursor();
+    void pageResultShapes();
+    void photosArePreparedFromTrimmedEntries();
+    void signedAddressesAreReusedForSixDays();
+    void streamsDeliverPreparedRowsAndEnd();
+
+private:
+    std::unique_ptr<BackendTestFixture> m_fixture;
+    std::unique_ptr<AccountContract> m_accounts;
+    std::unique_ptr<MemoContract> m_memos;
+    std::unique_ptr<BackendClient> m_client;
+    std::unique_ptr<FakeMemoSyncAttachmentCache> m_cache;
+    std::unique_ptr<SupabaseMemoRemoteDataSource> m_source;
+    DateTime m_now = DateTime::utc(2026, 3, 7, 9, 0, 0);
+};
+
+void TestMemoRemoteSource::init()
+{
+    m_fixture = std::make_unique<BackendTestFixture>();
+    m_accounts = std::make_unique<AccountContract>(m_fixture->backend);
+    m_memos = std::make_unique<MemoContract>(m_fixture->backend);
+    m_client = m_fixture->makeClient();
+    const QString userId = m_fixture->signIn(*m_client);
+    m_accounts->addMember(kSpace, userId, QStringLiteral("owner"));
+    m_cache = std::make_unique<FakeMemoSyncAttachmentCache>();
+    m_now = DateTime::utc(2026, 3, 7, 9, 0, 0);
+    m_source = std::make_unique<SupabaseMemoRemoteDataSource>(*m_client, *m_cache, [this] { return m_now; });
+}
+
+void TestMemoRemoteSource::cleanup()
+{
+    m_source.reset();
+    m_client.reset();
+    m_memos.reset();
+    m_accounts.reset();
+    m_fixture.reset();
+}
+
+void TestMemoRemoteSource::decodesMemoRows_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("expected");
+
+    const QString base = QStringLiteral(R"("id":"m1","space_id":"s1","content":"장보기 🛒")");
+    QTest::newRow("deleted author") << "{" + base + R"(,"author_id":null})"
+                                    << "author=__deleted_user__ order=0 due=none";
+    QTest::newRow("integer order") << "{" + base + R"(,"author_id":"u1","sort_order":3})"
+                                   << "author=u1 order=3.0 due=none";
+    QTest::newRow("date without time") << "{" + base + R"(,"due_on":"2026-03-01"})"
+                                       << "author=__deleted_user__ order=0 due=2026-03-01T00:00:00.000";
+    QTest::newRow("due date in UTC stays its day") << "{" + base + R"(,"due_on":"2026-03-01T00:00:00Z"})"
+                                                   << "author=__deleted_user__ order=0 due=2026-03-01T00:00:00.000";
+    QTest::newRow("empty content") << R"({"id":"m1","space_id":"s1","content":"","sort_order":"x"})"
+                                   << "author=__deleted_user__ order=0 due=none";
+}
+
+void TestMemoRemoteSource::decodesMemoRows()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, expected);
+    const RemoteMemoRow memo = SupabaseMemoRemoteDataSource::decodeMemoRow(*parseJson(row));
+    const QString order = memo.sortOrder == 0.0 ? QStringLiteral("0") : QString::number(memo.sortOrder, 'f', 1);
+    QCOMPARE(QStringLiteral("author=%1 order=%2 due=%3")
+                 .arg(memo.authorId, order, memo.dueOn ? memo.dueOn->toIsoText() : QStringLiteral("none")),
+             expected);
+    QVERIFY(!memo.dueOn || !memo.dueOn->isUtc());
+}
+
+void TestMemoRemoteSource::undecodableRowsFail_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("receipt");
+
+    QTest::newRow("memo without id") << R"({"space_id":"s1","content":"x"})" << false;
+    QTest::newRow("memo with numeric content") << R"({"id":"m","space_id":"s1","content":5})" << false;
+    QTest::newRow("receipt without user") << R"({"memo_id":"m","space_id":"s1"})" << true;
+}
+
+void TestMemoRemoteSource::undecodableRowsFail()
+{
+    QFETCH(QString, row);
+    QFETCH(bool, receipt);
+    const Json value = *parseJson(row);
+    if (receipt)
+        QVERIFY_THROWS_EXCEPTION(BackendProtocolError, SupabaseMemoRemoteDataSource::decodeReceiptRow(value));
+    else
+        QVERIFY_THROWS_EXCEPTION(BackendProtocolError, SupabaseMemoRemoteDataSource::decodeMemoRow(value));
+}
+
+void TestMemoRemoteSource::pagesSendTheCursor_data()
+{
+    QTest::addColumn<bool>("withCursor");
+    QTest::addColumn<qint64>("micros");
+    QTest::addColumn<QString>("params");
+
+    QTest::newRow("no cursor") << false << qint64(0)
+                               << R"({"p_space_id":"s1","p_after":null,"p_after_id":null,"p_limit":500})";
+    QTest::newRow("whole milliseconds")
+        << true << qint64(123'000)
+        << R"({"p_space_id":"s1","p_after":"2026-03-07T09:00:00.123Z","p_after_id":"m-1","p_limit":500})";
+    QTest::newRow("microseconds kept")
+        << true << qint64(123'456)
+        << R"({"p_space_id":"s1","p_after":"2026-03-07T09:00:00.123456Z","p_after_id":"m-1","p_limit":500})";
+}
+
+void TestMemoRemoteSource::pagesSendTheCursor()
+{
+    QFETCH(bool, withCursor);
+    QFETCH(qint64, micros);
+    QFETCH(QString, params);
+    std::optional<SyncCursor> cursor;
+    if (withCursor)
+        cursor = SyncCursor{kSpace, QStringLiteral("memos"), DateTime::local(2026, 3, 7, 18).addMicroseconds(micros),
+                            QStringLiteral("m-1")};
+
+    awaitTask(m_source->fetchMemoChanges(cursor, 500, kSpace));
+    awaitTask(m_source->fetchReceiptChanges(cursor, 500, kSpace));
+
+    for (const char* procedure : {"get_memo_changes", "get_memo_receipt_changes"}) {
+        const auto calls = m_fixture->backend.requests(QStringLiteral("/rest/v1/rpc/") + QLatin1String(procedure));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(QString::fromUtf8(calls.front().body), params);
+    }
+}
+
+void TestMemoRemoteSource::pageResultShapes()
+{
+    m_fixture->backend.upsertRow(QStringLiteral("memos"), memoRow("b"));
+    m_fixture->backend.upsertRow(QStringLiteral("memos"), memoRow("a"));
+    const auto rows = awaitTask(m_source->fetchMemoChanges(std::nullopt, 500, kSpace));
+    QCOMPARE(rows.size(), size_t(2));
+    QCOMPARE(rows[0].id, QStringLiteral("a"));
+    QCOMPARE(rows[0].content, QStringLiteral("메모 a"));
+
+    m_fixture->backend.registerProcedure(QStringLiteral("get_memo_changes"),
+                                         [](TestBackend&, const ProcedureCall&) { return Json::object(); });
+    QCOMPARE(awaitTask(m_source->fetchMemoChanges(std::nullopt, 500, kSpace)).size(), size_t(0));
+    m_fixture->backend.registerProcedure(QStringLiteral("get_memo_changes"), [](TestBackend&, const ProcedureCall&) {
+        return Json::array({memoRow("a"), 7});
+    });
+    awaitFailure<BackendProtocolError>(m_source->fetchMemoChanges(std::nullopt, 500, kSpace));
+    m_fixture->backend.registerProcedure(QStringLiteral("get_memo_changes"), [](TestBackend&, const ProcedureCall&) {
+        return Json::array({memoRow("a"), Json{{"id", "b"}}});
+    });
+    awaitFailure<BackendProtocolError>(m_source->fetchMemoChanges(std::nullopt, 500, kSpace));
+}
+
+void TestMemoRemoteSource::photosArePreparedFromTrimmedEntries()
+{
+    m_fixture->backend.putObject(QStringLiteral("memo-images"), QStringLiteral("s1/m1/fresh.jpg"), "jpeg");
+    m_cache->cachedPaths.insert(QStringLiteral("s1/m1/cached.jpg"));
+    const Json attachments =
+        Json::array({{{"id", "p1"}, {"storage_path", "s1/m1/cached.jpg"}, {"local_path", "/etc/passwd"}},
+                     {{"id", "p2"},
+                      {"file_name", "사진.png"},
+                      {"storage_path", "s1/m1/fresh.jpg"},
+                      {"download_url", "http://evil/x"}},
+                     {{"id", "p3"}, {"file_name", "없음.jpg"}, {"local_path", "/home/other/p3.jpg"}},
+                     {{"id", "p4"}, {"storage_path", "s1/m1/missing.jpg"}},
+                     {{"id", "p5"}, {"storage_path", "s1/other/p5.jpg"}},
+                     "junk"});
+    m_fixture->backend.upsertRow(QStringLiteral("memos"), memoRow("m1", attachments));
+    Json deleted = memoRow("m2", attachments);
+    deleted["deleted_at"] = "2026-03-07T09:00:00.000Z";
+    m_fixture->backend.upsertRow(QStringLiteral("memos"), deleted);
+    QTest::ignoreMessage(QtDebugMsg, "Memo attachment is unavailable: path=s1/m1/missing.jpg, status=404");
+    QTest::ignoreMessage(QtDebugMsg, "Memo attachment path refused: memo=m1, path=s1/other/p5.jpg");
+
+    const auto rows = awaitTask(m_source->fetchMemoChanges(std::nullopt, 500, kSpace));
+
+    QCOMPARE(rows.size(), size_t(2));
+    const std::vector<Json>& prepared = rows[0].attachments;
+    QCOMPARE(prepared.size(), size_t(5));
+    QCOMPARE(text(prepared[0]),
+             QStringLiteral(R"({"id":"p1","storage_path":"s1/m1/cached.jpg","local_path":"/cache/s1/m1/cached.jpg"})"));
+    const QString address = QString::fromStdString(prepared[1].value("download_url", ""));
+    QVERIFY(address.startsWith(m_fixture->backend.url().toString()));
+    QVERIFY(address.contains(QLatin1String("token=")));
+    QVERIFY(!prepared[1].contains("local_path"));
+    QCOMPARE(text(prepared[2]), QStringLiteral(R"({"id":"p3","file_name":"없음.jpg"})"));
+    QCOMPARE(text(prepared[3]), QStringLiteral(R"({"id":"p4","storage_path":"s1/m1/missing.jpg"})"));
+    QCOMPARE(text(prepared[4]), QStringLiteral(R"({"id":"p5","storage_path":"s1/other/p5.jpg"})"));
+    QVERIFY(rows[1].attachments.empty());
+
+    // The cache fetches the signed photo in the background, with the defaults filled in.
+    QTRY_COMPARE(m_cache->resolved.size(), 1);
+    QCOMPARE(m_cache->resolved.front().downloadUrl, std::optional<QString>(address));
+    QCOMPARE(m_cache->resolved.front().fileName, QStringLiteral("사진.png"));
+    QCOMPARE(m_cache->resolved.front().contentType, QStringLiteral("image/jpeg"));
+    QCOMPARE(m_cache->found, (QStringList{"s1/m1/cached.jpg", "s1/m1/fresh.jpg", "s1/m1/missing.jpg"}));
+}
+
+void TestMemoRemoteSource::signedAddressesAreReusedForSixDays()
+{
+    m_fixture->backend.putObject(QStringLiteral("memo-images"), QStringLiteral("s1/m1/p.jpg"), "jpeg");
+    m_fixture->backend.upsertRow(QStringLiteral("memos"),
+                                 memoRow("m1", Json::array({{{"id", "p"}, {"storage_path", "s1/m1/p.jpg"}}})));
+    const auto signRequests = [this] {
+        return m_fixture->backend.requests(QStringLiteral("/storage/v1/object/sign/memo-images/s1/m1/p.jpg")).size();
+    };
+    const auto addressNow = [this] {
+        // The warm-up would have cached it; this test is about the addresses.
+        QTest::qWait(5);
+        m_cache->cachedPaths.clear();
+        const auto rows = awaitTask(m_source->fetchMemoChanges(std::nullopt, 500, kSpace));
+        return QString::fromStdString(rows.front().attachments.front().value("download_url", ""));
+    };
+    const QString first = addressNow();
+    QCOMPARE(signRequests(), 1);
+
+    m_now = m_now.addSeconds(5 * 86'400);
+    QCOMPARE(addressNow(), first);
+    QCOMPARE(signRequests(), 1);
+
+    m_now = m_now.addSeconds(2 * 86'400);
+    QVERIFY(addressNow() != first);
+    QCOMPARE(signRequests(), 2);
+}
+
+void TestMemoRemoteSource::streamsDeliverPreparedRowsAndEnd()
+{
+    m_fixture->backend.upsertRow(QStringLiteral("memos"), memoRow("m1"));
+    QList<std::vector<RemoteMemoRow>> memoSets;
+    QList<std::vector<RemoteMemoReceiptRow>> receiptSets;
+    QStringList errors;
+    RemoteRowListener<RemoteMemoRow> memoListener;
+    memoListener.onData = [&](std::vector<RemoteMemoRow> rows) { memoSets.append(std::move(rows)); };
+    memoListener.onError = [&](QString error) { errors << QStringLiteral("memo: ") + error; };
+    RemoteRowListener<RemoteMemoReceiptRow> receiptListener;
+    receiptListener.onData = [&](std::vector<RemoteMemoReceiptRow> rows) { receiptSets.append(std::move(rows)); };
+    receiptListener.onError = [&](QString error) { errors << QStringLiteral("receipt: ") + error; };
+
+    auto memos = m_source->watchMemos(kSpace, memoListener);
+    auto receipts = m_source->watchReceipts(kSpace, receiptListener);
+    QTRY_COMPARE(memoSets.size(), 1);
+    QTRY_COMPARE(receiptSets.size(), 1);
+    QCOMPARE(memoSets.front().front().id, QStringLiteral("m1"));
+
+    m_fixture->backend.upsertRow(QStringLiteral("memos"), memoRow("m2"));
+    m_fixture->backend.upsertRow(QStringLiteral("memo_receipts"), Json{{"memo_id", "m1"},
+                                                                       {"space_id", "s1"},
+                                                                       {"user_id", "u-2"},
+                                                                       {"seen_at", "2026-03-07T09:00:00Z"},
+                                                                       {"updated_at", "2026-03-07T09:00:00Z"}});
+    QTRY_COMPARE(memoSets.size(), 2);
+    QCOMPARE(memoSets.last().size(), size_t(2));
+    QTRY_COMPARE(receiptSets.size(), 2);
+    QCOMPARE(receiptSets.last().front().userId, QStringLiteral("u-2"));
+
+    // A row that cannot be decoded ends the memo stream with an error; the receipts go on.
+    m_fixture->backend.upsertRow(QStringLiteral("memos"), Json{{"id", "bad"}, {"space_id", "s1"}});
+    QTRY_COMPARE(errors.size(), 1);
+    QVERIFY(errors.front().startsWith(QLatin1String("memo: ")));
+    m_fixture->backend.upsertRow(QStringLiteral("memos"), memoRow("m3"));
+    QTest::qWait(50);
+    QCOMPARE(memoSets.size(), 2);
+
+    m_fixture->backend.dropWebSockets();
+    QTRY_COMPARE(errors.size(), 2);
+    QVERIFY(errors.last().startsWith(QLatin1String("receipt: ")));
+    receipts.reset();
+    memos.reset();
+}
+
+QTEST_GUILESS_MAIN(TestMemoRemoteSource)
+#include "tst_memo_remote_source.moc"

@@ -1,0 +1,421 @@
+#include "core/database/app_database.h"
+#include "core/database/database_test_support.h"
+#include "fake_memo_command_transport.h"
+#include "fake_memo_local_data_source.h"
+#include "fake_memo_remote_source.h"
+#include "features/memos/data/memo_sync_coordinator.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orsel;
+using orsel::test::awaitTask;
+using orsel::test::FakeMemoCommandTransport;
+using orsel::test::FakeMemoLocalDataSource;
+using orsel::test::FakeMemoRemoteSource;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kSpace = QStringLiteral("space-1");
+const QString kUser = QStringLiteral("user-1");
+const DateTime kNow = DateTime::utc(2026, 3, 7, 9, 0, 0);
+
+// Rows of one page; the last one's update time has microseconds, which the stored cursor drops.
+std::vector<RemoteMemoRow> memoPage(int count, int page)
+{
+    std::vector<RemoteMemoRow> rows;
+    for (int i = 0; i < count; ++i) {
+        RemoteMemoRow row;
+        row.id = QStringLiteral("m-%1-%2").arg(page).arg(i, 3, 10, QLatin1Char('0'));
+        row.spaceId = kSpace;
+        row.content = QStringLiteral("메모 😀");
+        row.updatedAt = kNow.addSeconds(page).addMicroseconds(123'456);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<RemoteMemoReceiptRow> receiptPage(int count)
+{
+    std::vector<RemoteMemoReceiptRow> rows;
+    for (int i = 0; i < count; ++i) {
+        RemoteMemoReceiptRow row;
+        row.memoId = QStringLiteral("m-%1").arg(i);
+        row.spaceId = kSpace;
+        row.userId = kUser;
+        row.updatedAt = kNow.addSeconds(i);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace
+
+class TestMemoSyncCoordinator : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startOpensStreamsCatchesUpAndStartsTheOutbox();
+    void catchUpPages_data();
+    void catchUpPages();
+    void storedCursorIsWhereTheNextRunStarts();
+    void failedCatchUpKeepsTheLastMergedPage();
+    void emissionsOfTheCurrentStreamAreMerged();
+    void streamEndIsLoggedAndReopenedWithCatchUp_data();
+    void streamEndIsLoggedAndReopenedWithCatchUp();
+    void bothStreamsFailingShareOneTimer();
+    void reopenDelaysGrowUntilBothStreamsDeliver();
+    void defaultReopenDelays_data();
+    void defaultReopenDelays();
+    void resumeResetsRecoveryAndSendsPausedCommands();
+    void disposeEndsEverything();
+    void deadLetterRaisesTheIssueCountOnce();
+
+private:
+    [[nodiscard]] std::unique_ptr<MemoSyncCoordinator> makeCoordinator(MemoSyncCoordinatorOptions options = {});
+    void addCommand(const QString& id, const QString& memoId, const QString& status = QStringLiteral("pending"));
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppDatabase> m_database;
+    std::unique_ptr<FakeMemoLocalDataSource> m_local;
+    std::unique_ptr<FakeMemoRemoteSource> m_remote;
+    std::shared_ptr<FakeMemoCommandTransport> m_transport;
+    QList<int> m_reopenAttempts;
+};
+
+void TestMemoSyncCoordinator::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_database = AppDatabase::atPath(m_dir->filePath(QStringLiteral("sync.sqlite")));
+    m_local = std::make_unique<FakeMemoLocalDataSource>(*m_database);
+    m_remote = std::make_unique<FakeMemoRemoteSource>();
+    m_transport = std::make_shared<FakeMemoCommandTransport>();
+    m_reopenAttempts.clear();
+}
+
+void TestMemoSyncCoordinator::cleanup()
+{
+    awaitTask(m_database->close());
+    m_database.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<MemoSyncCoordinator> TestMemoSyncCoordinator::makeCoordinator(MemoSyncCoordinatorOptions options)
+{
+    options.clock = [] { return kNow; };
+    if (!options.realtimeRetryDelay)
+        options.realtimeRetryDelay = [this](int attempt) {
+            m_reopenAttempts << attempt;
+            return 5ms;
+        };
+    options.outbox.clock = [] { return kNow; };
+    return std::make_unique<MemoSyncCoordinator>(m_transport, MemoSyncScope{kSpace, kUser}, *m_database, *m_local,
+                                                 *m_remote, std::move(options));
+}
+
+void TestMemoSyncCoordinator::addCommand(const QString& id, const QString& memoId, const QString& status)
+{
+    OutboxCommandsCompanion row;
+    row.id = id;
+    row.spaceId = kSpace;
+    row.memoId = memoId;
+    row.commandType = QStringLiteral("seen");
+    row.payloadJson = QStringLiteral("{}");
+    row.createdAt = kNow;
+    row.status = status;
+    awaitTask(m_database->outboxCommands().insert(*m_database, row));
+}
+
+void TestMemoSyncCoordinator::startOpensStreamsCatchesUpAndStartsTheOutbox()
+{
+    m_remote->memoPages = {memoPage(2, 0)};
+    m_remote->receiptPages = {receiptPage(1)};
+    addCommand(QStringLiteral("c1"), QStringLiteral("m-0-000"));
+    auto coordinator = makeCoordinator();
+
+    awaitTask(coordinator->start());
+
+    QCOMPARE(m_remote->memoStreams.size(), 1);
+    QCOMPARE(m_remote->receiptStreams.size(), 1);
+    QCOMPARE(m_remote->memoCursors, QList<std::optional<SyncCursor>>{std::nullopt});
+    QCOMPARE(m_remote->limits, QList<int>{500});
+    QCOMPARE(m_local->memoMerges.size(), 1);
+    QCOMPARE(m_local->memoMerges.front().memos.size(), size_t(2));
+    QCOMPARE(m_local->memoMerges.front().fetchedAt, kNow);
+    QCOMPARE(m_local->memoMerges.front().spaceId, kSpace);
+    QCOMPARE(m_local->receiptMerges.front().currentUserId, kUser);
+    const auto memoCursor = awaitTask(m_database->syncCursor(SyncCursorKey{kSpace, QStringLiteral("memos")}));
+    QCOMPARE(memoCursor->rowId, QStringLiteral("m-0-001"));
+    QCOMPARE(memoCursor->updatedAt.toDatabaseSeconds(), kNow.toDatabaseSeconds());
+    const auto receiptCursor =
+        awaitTask(m_database->syncCursor(SyncCursorKey{kSpace, QStringLiteral("memo_receipts")}));
+    QCOMPARE(receiptCursor->rowId, QStringLiteral("m-0"));
+    QTRY_COMPARE(m_transport->sentIds(), QStringList{"c1"});
+
+    awaitTask(coordinator->start());
+    QCOMPARE(m_remote->memoStreams.size(), 1);
+    QCOMPARE(m_remote->memoCursors.size(), 1);
+}
+
+void TestMemoSyncCoordinator::catchUpPages_data()
+{
+    QTest::addColumn<QList<int>>("pageSizes");
+    QTest::addColumn<int>("fetches");
+
+    QTest::newRow("one short page") << QList<int>{499} << 1;
+    QTest::newRow("a full page asks again") << QList<int>{500, 499} << 2;
+    QTest::newRow("full pages, then an empty one") << QList<int>{500, 500} << 3;
+    QTest::newRow("nothing changed") << QList<int>{} << 1;
+}
+
+void TestMemoSyncCoordinator::catchUpPages()
+{
+    QFETCH(QList<int>, pageSizes);
+    QFETCH(int, fetches);
+    for (int page = 0; page < pageSizes.size(); ++page)
+        m_remote->memoPages.append(memoPage(pageSizes[page], page));
+    auto coordinator = makeCoordinator();
+
+    awaitTask(coordinator->start());
+
+    QCOMPARE(m_remote->memoCursors.size(), fetches);
+    QCOMPARE(m_local->memoMerges.size(), static_cast<qsizetype>(std::count_if(pageSizes.begin(), pageSizes.end(),
+                                                                              [](int size) { return size > 0; })));
+    // Each later page starts exactly after the previous page's last row, microseconds included.
+    for (int fetch = 1; fetch < fetches; ++fetch) {
+        const std::optional<SyncCursor>& cursor = m_remote->memoCursors[fetch];
+        QVERIFY(cursor);
+        QCOMPARE(cursor->updatedAt, kNow.addSeconds(fetch - 1).addMicroseconds(123'456));
+        QCOMPARE(cursor->rowId, QStringLiteral("m-%1-499").arg(fetch - 1));
+    }
+}
+
+void TestMemoSyncCoordinator::storedCursorIsWhereTheNextRunStarts()
+{
+    std::vector<RemoteMemoRow> rows = memoPage(3, 0);
+    m_remote->memoPages = {memoPage(2, 0), rows};
+    m_remote->memoPages.last().back().updatedAt.reset();
+    auto coordinator = makeCoordinator();
+    awaitTask(coordinator->start());
+
+    // The second run starts from the stored cursor; a page whose last row has no update time is
+    // merged but moves nothing.
+    awaitTask(coordinator->resume());
+    QCOMPARE(m_remote->memoCursors.size(), 2);
+    QCOMPARE(m_remote->memoCursors[1]->rowId, QStringLiteral("m-0-001"));
+    QCOMPARE(m_local->memoMerges.size(), 2);
+    awaitTask(coordinator->resume());
+    QCOMPARE(m_remote->memoCursors[2]->rowId, QStringLiteral("m-0-001"));
+}
+
+void TestMemoSyncCoordinator::failedCatchUpKeepsTheLastMergedPage()
+{
+    m_remote->memoPages = {memoPage(500, 0), memoPage(10, 1)};
+    m_remote->failMemoFetchAt = 1;
+    QTest::ignoreMessage(QtDebugMsg,
+                         "Memo REST catch-up failed; local data remains available: 페이지를 읽지 못했습니다");
+    auto coordinator = makeCoordinator();
+
+    awaitTask(coordinator->start());
+
+    QCOMPARE(m_local->memoMerges.size(), 1);
+    const auto cursor = awaitTask(m_database->syncCursor(SyncCursorKey{kSpace, QStringLiteral("memos")}));
+    QCOMPARE(cursor->rowId, QStringLiteral("m-0-499"));
+    QVERIFY(coordinator->isStarted());
+}
+
+void TestMemoSyncCoordinator::emissionsOfTheCurrentStreamAreMerged()
+{
+    auto coordinator = makeCoordinator();
+    awaitTask(coordinator->start());
+    const auto first = m_remote->memoStreams.front();
+
+    first->listener.onData(memoPage(3, 7));
+    QTRY_COMPARE(m_local->memoMerges.size(), 1);
+    QCOMPARE(m_local->memoMerges.front().memos.size(), size_t(3));
+    QCOMPARE(m_local->memoMerges.front().fetchedAt, kNow);
+    m_remote->receiptStreams.front()->listener.onData(receiptPage(2));
+    QTRY_COMPARE(m_local->receiptMerges.size(), 1);
+    QCOMPARE(m_local->receiptMerges.front().currentUserId, kUser);
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Supabase memo stream failed: 끊김")));
+    first->listener.onError(QStringLiteral("끊김"));
+    QTRY_VERIFY(first->cancelled);
+    // Late events of the ended subscription change nothing.
+    first->listener.onData(memoPage(1, 8));
+    first->listener.onError(QStringLiteral("again"));
+    QTest::qWait(10);
+    QCOMPARE(m_local->memoMerges.size(), 1);
+    QTRY_COMPARE(m_remote->memoStreams.size(), 2);
+    QCOMPARE(m_reopenAttempts, QList<int>{1});
+}
+
+void TestMemoSyncCoordinator::streamEndIsLoggedAndReopenedWithCatchUp_data()
+{
+    QTest::addColumn<bool>("receipts");
+    QTest::addColumn<bool>("withError");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("memo stream closed") << false << false << "Supabase memo stream closed; scheduling recovery.";
+    QTest::newRow("receipt stream closed")
+        << true << false << "Supabase memo receipt stream closed; scheduling recovery.";
+    QTest::newRow("receipt stream failed") << true << true << "Supabase memo receipt stream failed: 오류 ⚠";
+}
+
+void TestMemoSyncCoordinator::streamEndIsLoggedAndReopenedWithCatchUp()
+{
+    QFETCH(bool, receipts);
+    QFETCH(bool, withError);
+    QFETCH(QString, line);
+    auto coordinator = makeCoordinator();
+    awaitTask(coordinator->start());
+    QCOMPARE(m_remote->memoCursors.size(), 1);
+    QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
+
+    if (receipts)
+        withError ? m_remote->receiptStreams.front()->listener.onError(QStringLiteral("오류 ⚠"))
+                  : m_remote->receiptStreams.front()->listener.onDone();
+    else
+        m_remote->memoStreams.front()->listener.onDone();
+    QVERIFY(coordinator->isRealtimeRetryPending());
+
+    QTRY_COMPARE(m_remote->memoCursors.size(), 2);
+    QCOMPARE(m_remote->receiptCursors.size(), 2);
+    QCOMPARE(m_remote->memoStreams.size(), receipts ? 1 : 2);
+    QCOMPARE(m_remote->receiptStreams.size(), receipts ? 2 : 1);
+    QVERIFY(!coordinator->isRealtimeRetryPending());
+}
+
+void TestMemoSyncCoordinator::bothStreamsFailingShareOneTimer()
+{
+    auto coordinator = makeCoordinator();
+    awaitTask(coordinator->start());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("stream failed")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("stream failed")));
+
+    m_remote->memoStreams.front()->listener.onError(QStringLiteral("a"));
+    m_remote->receiptStreams.front()->listener.onError(QStringLiteral("b"));
+
+    QCOMPARE(m_reopenAttempts, QList<int>{1});
+    QTRY_COMPARE(m_remote->memoCursors.size(), 2);
+    QCOMPARE(m_remote->memoStreams.size(), 2);
+    QCOMPARE(m_remote->receiptStreams.size(), 2);
+    QTest::qWait(20);
+    QCOMPARE(m_remote->memoCursors.size(), 2);
+}
+
+void TestMemoSyncCoordinator::reopenDelaysGrowUntilBothStreamsDeliver()
+{
+    auto coordinator = makeCoordinator();
+    awaitTask(coordinator->start());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Supabase memo stream failed: ")));
+    m_remote->failNextMemoWatches = 5;
+
+    m_remote->memoStreams.front()->listener.onError(QStringLiteral("down"));
+    for (int i = 0; i < 5; ++i)
+        QTest::ignoreMessage(QtDebugMsg, "Supabase memo stream failed: channel refused");
+    QTRY_COMPARE(m_remote->memoStreams.size(), 2);
+    QCOMPARE(m_reopenAttempts, (QList<int>{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(m_remote->memoCursors.size(), 7);
+
+    // Open again, but not healthy until both streams delivered.
+    QCOMPARE(coordinator->realtimeRetryAttempt(), 6);
+    m_remote->memoStreams.last()->listener.onData({});
+    QCOMPARE(coordinator->realtimeRetryAttempt(), 6);
+    m_remote->receiptStreams.last()->listener.onData({});
+    QCOMPARE(coordinator->realtimeRetryAttempt(), 0);
+}
+
+void TestMemoSyncCoordinator::defaultReopenDelays_data()
+{
+    QTest::addColumn<int>("attempt");
+    QTest::addColumn<int>("seconds");
+
+    QTest::newRow("0") << 0 << 1;
+    QTest::newRow("1") << 1 << 1;
+    QTest::newRow("2") << 2 << 5;
+    QTest::newRow("3") << 3 << 30;
+    QTest::newRow("4") << 4 << 120;
+    QTest::newRow("5") << 5 << 300;
+    QTest::newRow("9") << 9 << 300;
+}
+
+void TestMemoSyncCoordinator::defaultReopenDelays()
+{
+    QFETCH(int, attempt);
+    QFETCH(int, seconds);
+    QCOMPARE(MemoSyncCoordinator::defaultRealtimeRetryDelay(attempt), std::chrono::milliseconds(seconds * 1000));
+}
+
+void TestMemoSyncCoordinator::resumeResetsRecoveryAndSendsPausedCommands()
+{
+    MemoSyncCoordinatorOptions options;
+    options.realtimeRetryDelay = [](int) { return 1h; };
+    auto coordinator = makeCoordinator(std::move(options));
+    awaitTask(coordinator->start());
+    addCommand(QStringLiteral("c1"), QStringLiteral("m1"), QStringLiteral("paused"));
+    QTest::ignoreMessage(QtDebugMsg, "Supabase memo stream closed; scheduling recovery.");
+    m_remote->memoStreams.front()->listener.onDone();
+    QVERIFY(coordinator->isRealtimeRetryPending());
+
+    awaitTask(coordinator->resume());
+
+    QCOMPARE(m_local->resumeCalls, 1);
+    QCOMPARE(m_remote->memoCursors.size(), 2);
+    QCOMPARE(m_remote->memoStreams.size(), 2);
+    QVERIFY(!coordinator->isRealtimeRetryPending());
+    QCOMPARE(coordinator->realtimeRetryAttempt(), 0);
+    QTRY_COMPARE(m_transport->sentIds(), QStringList{"c1"});
+}
+
+void TestMemoSyncCoordinator::disposeEndsEverything()
+{
+    auto coordinator = makeCoordinator();
+    awaitTask(coordinator->start());
+    const auto memoStream = m_remote->memoStreams.front();
+    const auto receiptStream = m_remote->receiptStreams.front();
+
+    coordinator->dispose();
+    QVERIFY(memoStream->cancelled);
+    QVERIFY(receiptStream->cancelled);
+    QVERIFY(coordinator->outbox().isDisposed());
+    memoStream->listener.onData(memoPage(1, 0));
+    memoStream->listener.onError(QStringLiteral("late"));
+    awaitTask(coordinator->resume());
+    awaitTask(coordinator->start());
+    coordinator->flush();
+    coordinator->dispose();
+    QTest::qWait(20);
+
+    QCOMPARE(m_local->memoMerges.size(), 0);
+    QCOMPARE(m_local->resumeCalls, 0);
+    QCOMPARE(m_remote->memoCursors.size(), 1);
+    QCOMPARE(m_remote->memoStreams.size(), 1);
+    QVERIFY(!coordinator->isRealtimeRetryPending());
+}
+
+void TestMemoSyncCoordinator::deadLetterRaisesTheIssueCountOnce()
+{
+    addCommand(QStringLiteral("c1"), QStringLiteral("m1"));
+    m_transport->failNext(QStringLiteral("c1"), std::make_exception_ptr(MemoCommandFailure("23505", "dup", true)));
+    QTest::ignoreMessage(QtDebugMsg, "Memo sync permanently failed: command=c1, memo=m1, code=23505");
+    auto coordinator = makeCoordinator();
+    QSignalSpy changes(coordinator.get(), &ChangeNotifier::changed);
+
+    awaitTask(coordinator->start());
+
+    QTRY_COMPARE(coordinator->issueCount(), 1);
+    QCOMPARE(changes.count(), 1);
+    awaitTask(coordinator->resume());
+    QCOMPARE(coordinator->issueCount(), 1);
+    QCOMPARE(changes.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestMemoSyncCoordinator)
+#include "tst_memo_sync_coordinator.moc"

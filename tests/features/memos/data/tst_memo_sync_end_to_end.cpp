@@ -1,0 +1,446 @@
+#include "account_procedures.h"
+#include "core/backend/backend_errors.h"
+#include "core/backend/backend_test_fixture.h"
+#include "core/database/app_database.h"
+#include "core/platform/secret_store_memory.h"
+#include "core/platform/download_client.h"
+#include "features/memos/data/drift_memo_local_data_source.h"
+#include "features/memos/data/file_memo_attachment_cache.h"
+#include "features/memos/data/memo_sync_coordinator.h"
+#include "features/memos/data/memo_sync_file_attachment_cache.h"
+#include "features/memos/data/supabase_memo_command_transport.h"
+#include "features/memos/data/supabase_memo_remote_source.h"
+#include "memo_procedures.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace orsel;
+using namespace orsel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kSpace = QStringLiteral("space-e2e");
+const QString kExecuteRoute = QStringLiteral("/rest/v1/rpc/execute_memo_command");
+
+// One member's program: own login, own database, own sync engine.
+struct Member {
+    QString name;
+    QString userId;
+    QString folder;
+    std::unique_ptr<BackendClient> client;
+    std::unique_ptr<AppDatabase> database;
+    std::unique_ptr<DriftMemoLocalDataSource> local;
+    NetworkDownloadClient downloads;
+    std::unique_ptr<FileMemoAttachmentCache> fileCache;
+    std::unique_ptr<MemoSyncFileAttachmentCache> cache;
+    std::unique_ptr<SupabaseMemoRemoteDataSource> remote;
+    std::unique_ptr<MemoSyncCoordinator> coordinator;
+    QList<int> reopenAttempts;
+    std::function<std::chrono::milliseconds(int)> reopenDelay = [](int) { return 20ms; };
+
+    // Opens (or reopens, after a "kill") the database and starts syncing.
+    void startProgram()
+    {
+        database = AppDatabase::atPath(folder + QStringLiteral("/memos.sqlite"));
+        local = std::make_unique<DriftMemoLocalDataSource>(
+            *database, MemoPhotoFolders{folder + QStringLiteral("/staging"), folder + QStringLiteral("/cache")});
+        fileCache = std::make_unique<FileMemoAttachmentCache>(
+            FileMemoAttachmentCache::Folders{folder + QStringLiteral("/support"), name}, downloads);
+        cache = std::make_unique<MemoSyncFileAttachmentCache>(*fileCache);
+        remote = std::make_unique<SupabaseMemoRemoteDataSource>(*client, *cache);
+        auto transport =
+            std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(*client), *database, *cache);
+        MemoSyncCoordinatorOptions options;
+        options.realtimeRetryDelay = [this](int attempt) {
+            reopenAttempts << attempt;
+            return reopenDelay(attempt);
+        };
+        options.outbox.retryDelay = [](int) { return 1ms; };
+        coordinator = std::make_unique<MemoSyncCoordinator>(transport, MemoSyncScope{kSpace, userId}, *database, *local,
+                                                            *remote, std::move(options));
+    }
+
+    // Ends the program without flushing, as a kill would; the queue stays in the file.
+    void killProgram()
+    {
+        coordinator.reset();
+        remote.reset();
+        local.reset();
+        cache.reset();
+        fileCache.reset();
+        awaitTask(database->close());
+        database.reset();
+    }
+
+    QCoro::Task<> create(const QString& content, QList<MemoAttachmentDraft> photos = {})
+    {
+        LocalMemoCreation creation;
+        creation.attachments = std::move(photos);
+        creation.authorId = userId;
+        creation.content = content;
+        creation.createdAt = DateTime::nowUtc();
+        creation.spaceId = kSpace;
+        co_await local->createMemo(creation);
+    }
+
+    [[nodiscard]] QStringList contents()
+    {
+        QStringList texts;
+        for (const LocalMemo& memo : awaitTask(database->localMemos().select(*database)))
+            texts << memo.content;
+        texts.sort();
+        return texts;
+    }
+
+    QCoro::Task<> complete(const QString& memoId)
+    {
+        LocalDoneMark done;
+        done.doneAt = DateTime::nowUtc();
+        done.memoId = memoId;
+        done.spaceId = kSpace;
+        done.userId = userId;
+        co_await local->markDone(done);
+    }
+
+    // Every cached photo file's bytes.
+    [[nodiscard]] QList<QByteArray> cachedPhotos() const
+    {
+        QList<QByteArray> photos;
+        QDirIterator files(fileCache->userFolder(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.fileName().endsWith(QLatin1String(".part")) && file.open(QIODevice::ReadOnly))
+                photos << file.readAll();
+        }
+        return photos;
+    }
+
+    [[nodiscard]] std::vector<OutboxCommand> queue() { return awaitTask(database->outboxCommands().select(*database)); }
+};
+
+}  // namespace
+
+class TestMemoSyncEndToEnd : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void memoReachesTheOtherMemberThroughTheStream();
+    void memoArrivesThroughCatchUpOnResumeWhileTheStreamIsDown();
+    void queuedCommandsAreDeliveredInOrderAfterARestart();
+    void eightTransientFailuresPauseUntilResume();
+    void permanentFailureDeadLettersOnlyThatMemo();
+    void droppedStreamsReopenOnTheScaledScheduleWithACatchUpEach();
+    void photosAreUploadedAndDownloadedIntoTheOtherCache();
+    void catchUpOfManyRowsInOneSecondEnds();
+    void backendRefusesNonMembersAndIgnoresRepeats();
+
+private:
+    void addMember(Member& member, const QString& name);
+    [[nodiscard]] QStringList executedTypes() const;
+
+    std::unique_ptr<BackendTestFixture> m_fixture;
+    std::unique_ptr<AccountContract> m_accounts;
+    std::unique_ptr<MemoContract> m_memos;
+    Member m_alice;
+    Member m_bora;
+};
+
+void TestMemoSyncEndToEnd::init()
+{
+    m_fixture = std::make_unique<BackendTestFixture>();
+    m_accounts = std::make_unique<AccountContract>(m_fixture->backend);
+    m_memos = std::make_unique<MemoContract>(m_fixture->backend);
+    addMember(m_alice, QStringLiteral("alice"));
+    addMember(m_bora, QStringLiteral("bora"));
+}
+
+void TestMemoSyncEndToEnd::cleanup()
+{
+    for (Member* member : {&m_alice, &m_bora}) {
+        if (member->database)
+            member->killProgram();
+        member->client.reset();
+        member->reopenAttempts.clear();
+        member->reopenDelay = [](int) { return 20ms; };
+    }
+    m_memos.reset();
+    m_accounts.reset();
+    m_fixture.reset();
+}
+
+void TestMemoSyncEndToEnd::addMember(Member& member, const QString& name)
+{
+    member.name = name;
+    member.folder = m_fixture->folder.filePath(name);
+    QDir().mkpath(member.folder);
+    BackendClientOptions options = m_fixture->options();
+    options.secretStore = std::make_shared<InMemorySecretStore>();
+    options.sessionFolder = member.folder;
+    member.client = m_fixture->makeClient(options);
+    member.userId = m_fixture->signIn(*member.client, name + QStringLiteral("@example.com"));
+    m_accounts->addMember(kSpace, member.userId,
+                          name == QLatin1String("alice") ? QStringLiteral("owner") : QStringLiteral("member"));
+    member.startProgram();
+}
+
+QStringList TestMemoSyncEndToEnd::executedTypes() const
+{
+    QStringList types;
+    for (const LoggedRequest& request : m_fixture->backend.requests(kExecuteRoute))
+        types << jsonStringOr(*parseJson(request.body), "p_command_type", {});
+    return types;
+}
+
+void TestMemoSyncEndToEnd::memoReachesTheOtherMemberThroughTheStream()
+{
+    awaitTask(m_alice.coordinator->start());
+    awaitTask(m_bora.coordinator->start());
+
+    awaitTask(m_alice.create(QStringLiteral("우유 사오기 🥛")));
+    m_alice.coordinator->flush();
+
+    QTRY_COMPARE(m_bora.contents(), QStringList{"우유 사오기 🥛"});
+    QTRY_VERIFY(m_alice.queue().empty());
+    QCOMPARE(m_memos->appliedCommandCount(), 1);
+    // Bora's copy came by the stream: his only catch-up ran before the memo existed.
+    QCOMPARE(m_fixture->backend.requests(QStringLiteral("/rest/v1/rpc/get_memo_changes")).size(), 2);
+}
+
+void TestMemoSyncEndToEnd::memoArrivesThroughCatchUpOnResumeWhileTheStreamIsDown()
+{
+    m_bora.reopenDelay = [](int) { return 1h; };
+    awaitTask(m_alice.coordinator->start());
+    awaitTask(m_bora.coordinator->start());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Supabase memo (receipt )?stream failed")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Supabase memo (receipt )?stream failed")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Supabase memo (receipt )?stream failed")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Supabase memo (receipt )?stream failed")));
+    m_fixture->backend.dropWebSockets();
+    QTRY_VERIFY(m_bora.coordinator->isRealtimeRetryPending());
+
+    awaitTask(m_alice.create(QStringLiteral("회의록 정리")));
+    m_alice.coordinator->flush();
+    QTRY_VERIFY(m_alice.queue().empty());
+    QTest::qWait(100);
+    QCOMPARE(m_bora.contents(), QStringList());
+
+    awaitTask(m_bora.coordinator->resume());
+    QCOMPARE(m_bora.contents(), QStringList{"회의록 정리"});
+    QVERIFY(!m_bora.coordinator->isRealtimeRetryPending());
+}
+
+void TestMemoSyncEndToEnd::queuedCommandsAreDeliveredInOrderAfterARestart()
+{
+    awaitTask(m_alice.create(QStringLiteral("첫 메모")));
+    const QString memoId = awaitTask(m_alice.database->localMemos().select(*m_alice.database)).front().id;
+    LocalItemAddition item;
+    item.content = QStringLiteral("항목 하나");
+    item.createdAt = DateTime::nowUtc();
+    item.memoId = memoId;
+    item.spaceId = kSpace;
+    item.userId = m_alice.userId;
+    awaitTask(m_alice.local->addMemoItem(item));
+    awaitTask(m_alice.complete(memoId));
+    awaitTask(m_alice.create(QStringLiteral("둘째 메모")));
+    QCOMPARE(m_alice.queue().size(), size_t(4));
+
+    m_alice.killProgram();
+    QVERIFY(executedTypes().isEmpty());
+    m_alice.startProgram();
+    awaitTask(m_alice.coordinator->start());
+
+    QTRY_VERIFY(m_alice.queue().empty());
+    QStringList forFirstMemo;
+    for (const LoggedRequest& request : m_fixture->backend.requests(kExecuteRoute)) {
+        const Json params = *parseJson(request.body);
+        if (jsonStringOr(params, "p_memo_id", {}) == memoId)
+            forFirstMemo << jsonStringOr(params, "p_command_type", {});
+    }
+    QCOMPARE(forFirstMemo, (QStringList{"create", "add_item", "done"}));
+    QCOMPARE(m_memos->appliedCommandCount(), 4);
+    awaitTask(m_bora.coordinator->start());
+    QCOMPARE(m_bora.contents(), (QStringList{"둘째 메모", "첫 메모"}));
+}
+
+void TestMemoSyncEndToEnd::eightTransientFailuresPauseUntilResume()
+{
+    awaitTask(m_alice.coordinator->start());
+    m_fixture->backend.failNext(kExecuteRoute, 8, 503, Json{{"code", "08006"}, {"message", "connection failure"}});
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Memo sync paused after 8 failures")));
+
+    awaitTask(m_alice.create(QStringLiteral("재시도 메모")));
+    m_alice.coordinator->flush();
+
+    QTRY_COMPARE(m_alice.queue().front().status, QStringLiteral("paused"));
+    QCOMPARE(m_alice.queue().front().attemptCount, 8);
+    QCOMPARE(m_alice.queue().front().lastErrorCode, std::optional<QString>(QStringLiteral("08006")));
+    QCOMPARE(m_fixture->backend.requests(kExecuteRoute).size(), 8);
+    QTest::qWait(50);
+    QCOMPARE(m_fixture->backend.requests(kExecuteRoute).size(), 8);
+
+    awaitTask(m_alice.coordinator->resume());
+    QTRY_VERIFY(m_alice.queue().empty());
+    QCOMPARE(m_memos->appliedCommandCount(), 1);
+}
+
+void TestMemoSyncEndToEnd::permanentFailureDeadLettersOnlyThatMemo()
+{
+    awaitTask(m_alice.create(QStringLiteral("실패할 메모")));
+    const QString failingId = awaitTask(m_alice.database->localMemos().select(*m_alice.database)).front().id;
+    awaitTask(m_alice.create(QStringLiteral("괜찮은 메모")));
+    awaitTask(m_alice.complete(failingId));
+    m_fixture->backend.failNext(kExecuteRoute, 1, 409, Json{{"code", "23505"}, {"message", "duplicate key"}});
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("^Memo sync permanently failed: command=.*code=23505$")));
+
+    awaitTask(m_alice.coordinator->start());
+
+    QTRY_COMPARE(m_alice.coordinator->issueCount(), 2);
+    QTRY_COMPARE(m_memos->appliedCommandCount(), 1);
+    QCOMPARE(executedTypes(), (QStringList{"create", "create"}));
+    QTRY_COMPARE(m_alice.queue().size(), size_t(2));
+    for (const OutboxCommand& command : m_alice.queue()) {
+        QCOMPARE(command.memoId, failingId);
+        QCOMPARE(command.status, QStringLiteral("dead_letter"));
+    }
+    const LocalMemo failing =
+        awaitTask(m_alice.database->localMemos().single(*m_alice.database, SqlFilter::equals("id", failingId)));
+    QCOMPARE(failing.syncState, QStringLiteral("failed"));
+    awaitTask(m_bora.coordinator->start());
+    QCOMPARE(m_bora.contents(), QStringList{"괜찮은 메모"});
+}
+
+void TestMemoSyncEndToEnd::droppedStreamsReopenOnTheScaledScheduleWithACatchUpEach()
+{
+    // A hundredth of the real schedule: 10, 50, 300, 1200 and 3000 ms.
+    m_bora.reopenDelay = [](int attempt) { return MemoSyncCoordinator::defaultRealtimeRetryDelay(attempt) / 100; };
+    awaitTask(m_bora.coordinator->start());
+    const auto catchUps = [this] {
+        return m_fixture->backend.requests(QStringLiteral("/rest/v1/rpc/get_memo_changes")).size();
+    };
+    QCOMPARE(catchUps(), 1);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Supabase memo stream failed")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Supabase memo receipt stream failed")));
+    for (int i = 0; i < 4; ++i) {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Supabase memo stream failed")));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Supabase memo receipt stream failed")));
+    }
+    // Every re-open but the last is refused: four re-opens of both streams.
+    m_fixture->backend.refuseNextJoins(8);
+    m_fixture->backend.dropWebSockets();
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_bora.reopenAttempts.size() == 5 && !m_bora.coordinator->isRealtimeRetryPending(), 15000);
+    QTRY_COMPARE(catchUps(), 6);
+    QCOMPARE(m_bora.reopenAttempts, (QList<int>{1, 2, 3, 4, 5}));
+
+    // The streams work again.
+    awaitTask(m_alice.create(QStringLiteral("다시 연결됨")));
+    m_alice.coordinator->flush();
+    QTRY_COMPARE(m_bora.contents(), QStringList{"다시 연결됨"});
+    QTRY_COMPARE(m_bora.coordinator->realtimeRetryAttempt(), 0);
+    QCOMPARE(catchUps(), 6);
+}
+
+void TestMemoSyncEndToEnd::photosAreUploadedAndDownloadedIntoTheOtherCache()
+{
+    awaitTask(m_alice.coordinator->start());
+    awaitTask(m_bora.coordinator->start());
+    const QString staged = m_alice.folder + QStringLiteral("/staging/photo.png");
+    QDir().mkpath(m_alice.folder + QStringLiteral("/staging"));
+    QFile file(staged);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("PNG 사진 bytes");
+    file.close();
+
+    awaitTask(m_alice.create(QStringLiteral("사진 메모 📷"),
+                             {MemoAttachmentDraft{staged, QStringLiteral("photo.png"), QStringLiteral("image/png")}}));
+    m_alice.coordinator->flush();
+
+    QTRY_VERIFY(m_alice.queue().empty());
+    const LocalMemo sent = awaitTask(m_alice.database->localMemos().select(*m_alice.database)).front();
+    const QString storagePath =
+        QString::fromStdString(parseJson(sent.attachmentsJson)->at(0).value("storage_path", ""));
+    QVERIFY(storagePath.startsWith(kSpace + QLatin1Char('/') + sent.id + QLatin1Char('/')));
+    QCOMPARE(m_fixture->backend.object(QStringLiteral("memo-images"), storagePath),
+             std::optional<QByteArray>("PNG 사진 bytes"));
+    // The sender's own photo is in its cache without a download.
+    QCOMPARE(m_alice.cachedPhotos(), QList<QByteArray>{"PNG 사진 bytes"});
+
+    // The other member gets a signed address at once and the file in the background.
+    QTRY_COMPARE(m_bora.contents(), QStringList{"사진 메모 📷"});
+    QTRY_COMPARE(m_bora.cachedPhotos(), QList<QByteArray>{"PNG 사진 bytes"});
+    const LocalMemo received = awaitTask(m_bora.database->localMemos().select(*m_bora.database)).front();
+    QVERIFY(received.attachmentsJson.contains(QLatin1String("download_url")));
+
+    // The next page finds the cached file and hands out its path instead.
+    const auto rows = awaitTask(m_bora.remote->fetchMemoChanges(std::nullopt, 500, kSpace));
+    QVERIFY(rows.front().attachments.front().contains("local_path"));
+    QVERIFY(!rows.front().attachments.front().contains("download_url"));
+}
+
+void TestMemoSyncEndToEnd::catchUpOfManyRowsInOneSecondEnds()
+{
+    // 1,001 rows changed within one second: pages of 500 go by the exact cursor, so every page is new.
+    // (No stream recovery may add catch-ups here, even on a busy machine.)
+    m_bora.reopenDelay = [](int) { return 1h; };
+    for (int i = 0; i < 1001; ++i) {
+        const std::string id = QStringLiteral("m-%1").arg(i, 4, 10, QLatin1Char('0')).toStdString();
+        m_fixture->backend.upsertRow(
+            QStringLiteral("memos"),
+            Json{{"id", id},
+                 {"space_id", kSpace.toStdString()},
+                 {"author_id", m_alice.userId.toStdString()},
+                 {"content", "메모 " + id},
+                 {"created_at", "2026-03-07T09:00:00.000Z"},
+                 {"updated_at", "2026-03-07T09:00:00." + QString::number(100000 + i).toStdString() + "Z"}});
+    }
+    const auto pages = [this] {
+        return m_fixture->backend.requests(QStringLiteral("/rest/v1/rpc/get_memo_changes")).size();
+    };
+
+    awaitTask(m_bora.coordinator->start());
+    QCOMPARE(pages(), 3);
+    QCOMPARE(m_bora.contents().size(), 1001);
+
+    // The stored cursor keeps whole seconds: the next run reads that second again, and still ends.
+    awaitTask(m_bora.coordinator->resume());
+    QCOMPARE(pages(), 6);
+    QCOMPARE(m_bora.contents().size(), 1001);
+}
+
+void TestMemoSyncEndToEnd::backendRefusesNonMembersAndIgnoresRepeats()
+{
+    OutboxCommand command;
+    command.id = QStringLiteral("c-repeat");
+    command.spaceId = kSpace;
+    command.memoId = QStringLiteral("m-repeat");
+    command.commandType = QStringLiteral("create");
+    command.payloadJson = QStringLiteral(R"({"content":"한 번만","created_at":"2026-03-07T09:00:00.000Z"})");
+    SupabaseMemoCommandTransport transport(MemoCommandBackend::forClient(*m_alice.client), *m_alice.database,
+                                           *m_alice.cache);
+    awaitTask(transport.send(command));
+    awaitTask(transport.send(command));
+    QCOMPARE(m_memos->appliedCommandCount(), 1);
+
+    auto outsiderClient = m_fixture->makeClient();
+    m_fixture->signIn(*outsiderClient, QStringLiteral("outsider@example.com"));
+    SupabaseMemoCommandTransport outsider(MemoCommandBackend::forClient(*outsiderClient), *m_alice.database,
+                                          *m_alice.cache);
+    command.id = QStringLiteral("c-outsider");
+    const auto refusal = awaitFailure<MemoCommandFailure>(outsider.send(command));
+    QCOMPARE(refusal.code(), QStringLiteral("42501"));
+    QVERIFY(refusal.permanent());
+    awaitFailure<PostgrestError>(
+        outsiderClient->rpc(QStringLiteral("get_memo_changes"), Json{{"p_space_id", kSpace.toStdString()}}));
+}
+
+QTEST_GUILESS_MAIN(TestMemoSyncEndToEnd)
+#include "tst_memo_sync_end_to_end.moc"
