@@ -8,6 +8,7 @@
 #include "features/memos/data/file_memo_attachment_cache.h"
 #include "features/memos/data/file_picker_memo_attachment_picker.h"
 #include "features/memos/data/supabase_memo_store.h"
+#include "features/memos/data/supabase_memo_store_coordinator_sync.h"
 
 #include <stdexcept>
 
@@ -22,6 +23,8 @@ SupabaseMemoStoreFactory::SupabaseMemoStoreFactory(Dependencies dependencies)
           dependencies.fileDialog)),
       m_database(AppDatabase::forUser(m_userId))
 {
+    if (!m_buildSync)
+        m_buildSync = buildCoordinatorMemoStoreSync;
 }
 
 SupabaseMemoStoreFactory::~SupabaseMemoStoreFactory() = default;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "features/memos/data/supabase_memo_store_factory.h"
+#include "features/memos/data/supabase_memo_store_sync.h"
+
+#include <memory>
+
+namespace orsel {
+
+class MemoSyncCoordinator;
+class MemoSyncFileAttachmentCache;
+class SupabaseMemoRemoteDataSource;
+
+// The backend sync engine of one store with everything it runs on: its own remote source (with
+// its own signed-address map), command transport and coordinator (which makes the outbox).
+// Nothing starts before start().
+class CoordinatorMemoStoreSync final : public MemoStoreSync {
+    Q_OBJECT
+
+public:
+    explicit CoordinatorMemoStoreSync(const MemoStoreSyncRequest& request);
+    ~CoordinatorMemoStoreSync() override;
+
+    QCoro::Task<> start() override;
+    QCoro::Task<> resume() override;
+    void flush() override;
+    void dispose() override;
+    [[nodiscard]] std::int64_t issueCount() const override;
+
+private:
+    // Kept by the coordinator's references; declared first so that they go last.
+    std::shared_ptr<MemoLocalDataSource> m_local;
+    std::shared_ptr<MemoSyncFileAttachmentCache> m_syncCache;
+    std::unique_ptr<SupabaseMemoRemoteDataSource> m_remote;
+    std::unique_ptr<MemoSyncCoordinator> m_coordinator;
+};
+
+// The default sync builder of the store factory.
+[[nodiscard]] std::unique_ptr<MemoStoreSync> buildCoordinatorMemoStoreSync(const MemoStoreSyncRequest& request);
+
+}  // namespace orsel
