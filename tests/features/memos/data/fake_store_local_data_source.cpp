@@ -8,17 +8,17 @@
 
 namespace orsel::test {
 
-std::optional<QString> FakeStoreLocalDataSource::admit(const char* name)
+std::optional<FakeStoreLocalDataSource::Failure> FakeStoreLocalDataSource::admit(const char* name)
 {
     m_writes.append(QString::fromLatin1(name));
     return m_failure;
 }
 
-QCoro::Task<> FakeStoreLocalDataSource::failLater(QString message)
+QCoro::Task<> FakeStoreLocalDataSource::failLater(Failure failure)
 {
     // A real write fails only after a trip to the database thread.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-    throw AppFailure(message);
+    co_await QCoro::sleepFor(failure.after);
+    throw AppFailure(failure.message);
 }
 
 std::unique_ptr<DatabaseWatch<LocalMemoList>>
@@ -39,7 +39,7 @@ FakeStoreLocalDataSource::watchReceipts(ReceiptScope scope, DatabaseWatch<LocalM
 #define ORSEL_FAKE_STORE_WRITE(method, Type)                                                                           \
     QCoro::Task<> FakeStoreLocalDataSource::method(Type value)                                                         \
     {                                                                                                                  \
-        if (std::optional<QString> failure = admit(#method))                                                           \
+        if (std::optional<Failure> failure = admit(#method))                                                           \
             co_await failLater(*failure);                                                                              \
         else                                                                                                           \
             co_await m_inner.method(std::move(value));                                                                 \

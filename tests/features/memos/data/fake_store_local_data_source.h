@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 namespace orsel::test {
@@ -17,7 +18,10 @@ public:
     explicit FakeStoreLocalDataSource(MemoLocalDataSource& inner) : m_inner(inner) {}
 
     // Every later write fails with this message soon after, without touching the database.
-    void failWrites(QString message) { m_failure = std::move(message); }
+    void failWrites(QString message, std::chrono::milliseconds after = std::chrono::milliseconds(1))
+    {
+        m_failure = Failure{.message = std::move(message), .after = after};
+    }
     void succeedWrites() { m_failure.reset(); }
     // The names of the writes asked for, failed ones included.
     [[nodiscard]] const QStringList& writes() const { return m_writes; }
@@ -49,11 +53,16 @@ public:
 
 private:
     // Records the write; answers the failure it shall end with, if any.
-    std::optional<QString> admit(const char* name);
-    static QCoro::Task<> failLater(QString message);
+    struct Failure {
+        QString message;
+        std::chrono::milliseconds after;
+    };
+
+    std::optional<Failure> admit(const char* name);
+    static QCoro::Task<> failLater(Failure failure);
 
     MemoLocalDataSource& m_inner;
-    std::optional<QString> m_failure;
+    std::optional<Failure> m_failure;
     QStringList m_writes;
 };
 

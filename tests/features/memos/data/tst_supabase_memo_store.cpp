@@ -150,6 +150,7 @@ private Q_SLOTS:
     void projectionShowsAtOnceAndLetsGoWhenReflected();
     void failedProjectedWriteRestoresStoredState_data();
     void failedProjectedWriteRestoresStoredState();
+    void failingOlderWriteLeavesTheNewerProjection();
     void failedPlainWriteReachesCallerWithoutFlush();
     void authorNames();
     void doneMemosNewestFirst();
@@ -420,6 +421,33 @@ void TestSupabaseMemoStore::failedProjectedWriteRestoresStoredState()
     QCOMPARE(shown->fields().activityAt, stored->activityAt());
     QCOMPARE(fixture.sync().flushCount(), 0);
     QVERIFY(fixture.commands().empty());
+}
+
+void TestSupabaseMemoStore::failingOlderWriteLeavesTheNewerProjection()
+{
+    StoreFixture fixture;
+    fixture.insertMemo(QStringLiteral("m1"));
+    fixture.setItems(QStringLiteral("m1"), kItemsJson);
+    fixture.start();
+    const MemoItemRef item{.memoId = QStringLiteral("m1"), .itemId = QStringLiteral("i1")};
+
+    fixture.local().failWrites(QStringLiteral("먼저 실패"), std::chrono::milliseconds(1));
+    QCoro::Task<> toggle = fixture.store().toggleMemoItem(item);
+    fixture.local().failWrites(QStringLiteral("나중 실패"), std::chrono::milliseconds(300));
+    // Toggled back while the first write still runs: the newer projection is what shows.
+    QCoro::Task<> toggleBack = fixture.store().toggleMemoItem(item);
+    const MemoPtr newer = fixture.shown(QStringLiteral("m1"));
+    QVERIFY(!newer->items().at(1).isDone());
+
+    QCOMPARE(failureOf(std::move(toggle)), QStringLiteral("먼저 실패"));
+    QCOMPARE(fixture.shown(QStringLiteral("m1")), newer);
+
+    QCOMPARE(failureOf(std::move(toggleBack)), QStringLiteral("나중 실패"));
+    const MemoPtr stored = fixture.shown(QStringLiteral("m1"));
+    QVERIFY(stored != newer);
+    QVERIFY(!stored->isDone());
+    QVERIFY(!stored->items().at(1).isDone());
+    QCOMPARE(fixture.sync().flushCount(), 0);
 }
 
 void TestSupabaseMemoStore::failedPlainWriteReachesCallerWithoutFlush()
