@@ -31,6 +31,11 @@ SupabaseMemoStoreFactory::~SupabaseMemoStoreFactory() = default;
 
 std::unique_ptr<MemoStore> SupabaseMemoStoreFactory::create(MemoStoreRequest request)
 {
+    return createStore(std::move(request));
+}
+
+std::unique_ptr<SupabaseMemoStore> SupabaseMemoStoreFactory::createStore(MemoStoreRequest request)
+{
     if (m_disposed)
         throw std::logic_error("MemoStoreFactory is already disposed.");
     auto local = std::make_shared<DriftMemoLocalDataSource>(

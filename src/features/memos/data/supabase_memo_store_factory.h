@@ -16,6 +16,7 @@ class FileDialog;
 class FileMemoAttachmentCache;
 class FilePickerMemoAttachmentPicker;
 class MemoLocalDataSource;
+class SupabaseMemoStore;
 
 // What the sync engine of one new store is built from.
 struct MemoStoreSyncRequest {
@@ -52,6 +53,8 @@ public:
     ~SupabaseMemoStoreFactory() override;
 
     [[nodiscard]] std::unique_ptr<MemoStore> create(MemoStoreRequest request) override;
+    // The same store with its own type, for callers that also pass it member names.
+    [[nodiscard]] std::unique_ptr<SupabaseMemoStore> createStore(MemoStoreRequest request);
     // The space's rows, commands, receipts and cursors, then its cached photos.
     QCoro::Task<> clearSpace(QString spaceId) override;
     // Every local row, then the user's cached photos, then the staged photos; the database stays open.

@@ -123,9 +123,8 @@ void TestSupabaseMemoStoreBackend::join(Member& member, const QString& name, con
                                                .fileDialog = member.dialog,
                                                .userId = member.userId,
                                                .buildSync = {}});
-    std::unique_ptr<MemoStore> store = member.factory->create(MemoStoreRequest{
+    member.store = member.factory->createStore(MemoStoreRequest{
         .authorNames = names, .currentUserId = member.userId, .currentUserName = name, .spaceId = kSpace});
-    member.store.reset(static_cast<SupabaseMemoStore*>(store.release()));
     awaitTask(member.store->initialize());
 }
 

@@ -117,13 +117,12 @@ void TestSupabaseMemoStoreFactory::cleanup()
 
 std::unique_ptr<SupabaseMemoStore> TestSupabaseMemoStoreFactory::createStore(const QString& spaceId)
 {
-    std::unique_ptr<MemoStore> store = m_factory->create(MemoStoreRequest{
+    return m_factory->createStore(MemoStoreRequest{
         .authorNames = {{QStringLiteral("user-partner"), QStringLiteral("지수")}},
         .currentUserId = kUser,
         .currentUserName = QStringLiteral("나 🙂"),
         .spaceId = spaceId,
     });
-    return std::unique_ptr<SupabaseMemoStore>(static_cast<SupabaseMemoStore*>(store.release()));
 }
 
 void TestSupabaseMemoStoreFactory::startStore(SupabaseMemoStore& store)
@@ -194,7 +193,8 @@ void TestSupabaseMemoStoreFactory::createAfterDisposeFails()
 {
     m_factory->dispose();
     try {
-        (void)createStore(kSpaceA);
+        MemoStoreFactory& factory = *m_factory;
+        (void)factory.create(MemoStoreRequest{.currentUserId = kUser, .spaceId = kSpaceA});
         QFAIL("create succeeded after dispose");
     } catch (const std::logic_error& error) {
         QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("MemoStoreFactory is already disposed."));
