@@ -13,8 +13,9 @@
 
 namespace orsel {
 
-OrselBimApp::OrselBimApp(WindowsShell* shell, const PlatformPorts& ports, bool isDevelopment)
-    : m_shell(shell), m_ports(&ports), m_isDevelopment(isDevelopment)
+OrselBimApp::OrselBimApp(WindowsShell* shell, const PlatformPorts& ports, MemoAttachmentPicker* attachmentPicker,
+                         bool isDevelopment)
+    : m_shell(shell), m_ports(&ports), m_attachmentPicker(attachmentPicker), m_isDevelopment(isDevelopment)
 {
 }
 
@@ -28,12 +29,12 @@ QWidget* OrselBimApp::buildHome(QWidget* parent) const
     // Without a backend client the home is the demonstration inbox over the page's own in-memory
     // store. The backend path (the app gate with its repositories, preference stores and store
     // factory builder) comes with the sign-in screens; the entry refuses a backend until then.
-    // The shared photo picker joins with it: until then the demonstration composer has none.
     MemoInboxPageConfig config;
     config.windowsShell = m_shell;
     config.lifecycle = m_ports->lifecycle;
     config.timers = m_ports->timers;
     config.urlLauncher = m_ports->urlLauncher;
+    config.attachmentPicker = m_attachmentPicker;
     return new MemoInboxPage(std::move(config), parent);
 }
 

@@ -6,6 +6,7 @@
 
 namespace orsel {
 
+class MemoAttachmentPicker;
 struct PlatformPorts;
 class RootStack;
 class WindowsShell;
@@ -15,7 +16,9 @@ class WindowsShell;
 // other state; each build makes its home anew.
 class OrselBimApp final {
 public:
-    OrselBimApp(WindowsShell* shell, const PlatformPorts& ports, bool isDevelopment);
+    // attachmentPicker (may be null) serves the demonstration inbox and must outlive the root.
+    OrselBimApp(WindowsShell* shell, const PlatformPorts& ports, MemoAttachmentPicker* attachmentPicker,
+                bool isDevelopment);
 
     [[nodiscard]] QString title() const;
     [[nodiscard]] bool isDevelopment() const { return m_isDevelopment; }
@@ -29,6 +32,7 @@ private:
 
     QPointer<WindowsShell> m_shell;
     const PlatformPorts* m_ports;
+    MemoAttachmentPicker* m_attachmentPicker;
     bool m_isDevelopment;
 };
 

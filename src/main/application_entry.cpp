@@ -2,9 +2,13 @@
 
 #include "app/orsel_bim_app.h"
 #include "core/async/start_without_waiting.h"
+#include "core/database/user_key_text.h"
+#include "core/platform/application_support_folder.h"
 #include "core/platform/windows_shell.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/brand_artwork.h"
+#include "features/memos/data/file_picker_memo_attachment_picker.h"
+#include "features/memos/domain/memo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +23,9 @@ ApplicationServices::ApplicationServices() : windowManager(&window), lifecycle(&
     window.setObjectName(QStringLiteral("mainWindow"));
     ports = PlatformPorts{&windowManager,   &tray,      &screenInfo, &urlLauncher,
                           &processLauncher, &clipboard, &lifecycle,  &timers};
+    attachmentPicker = std::make_unique<FilePickerMemoAttachmentPicker>(
+        FilePickerMemoAttachmentPicker::Folders{applicationSupportFolder(), userKeyText(QString::fromLatin1(Memo::kLocalUserId))},
+        fileDialog);
 }
 
 ApplicationServices::~ApplicationServices()
@@ -35,7 +42,7 @@ QCoro::Task<> ApplicationServices::start(AppConfig config)
     WindowsShell::Ports shellPorts{&windowManager, &tray, &screenInfo, QDir::tempPath(),
                                    [] { return trayIconAsset(); }};
     shell = co_await WindowsShell::initialize(std::move(shellPorts));
-    root = std::make_unique<OrselBimApp>(shell.get(), ports, config.isDevelopment());
+    root = std::make_unique<OrselBimApp>(shell.get(), ports, attachmentPicker.get(), config.isDevelopment());
     root->build(&window);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/app_config.h"
+#include "core/platform/file_dialog.h"
 #include "core/platform/platform_ports.h"
 #include "core/platform/qt_app_lifecycle.h"
 #include "core/platform/qt_clipboard.h"
@@ -18,6 +19,7 @@
 
 namespace orsel {
 
+class FilePickerMemoAttachmentPicker;
 class OrselBimApp;
 class WindowsShell;
 
@@ -33,7 +35,10 @@ struct ApplicationServices {
     QtClipboard clipboard;
     QtAppLifecycle lifecycle;
     QtTimerFactory timers;
+    QtFileDialog fileDialog;
     PlatformPorts ports;
+    // The photo picker of the demonstration inbox, staging under the in-memory user's key.
+    std::unique_ptr<FilePickerMemoAttachmentPicker> attachmentPicker;
     std::unique_ptr<WindowsShell> shell;
     std::unique_ptr<OrselBimApp> root;
 

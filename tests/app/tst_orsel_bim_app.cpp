@@ -40,7 +40,7 @@ void TestOrselBimApp::buildsTheHomeForItsEnvironment()
     PlatformPorts ports;
     ports.lifecycle = &lifecycle;
     ports.timers = &timers;
-    const OrselBimApp app(withShell ? shell.shell.get() : nullptr, ports, development);
+    const OrselBimApp app(withShell ? shell.shell.get() : nullptr, ports, nullptr, development);
     QCOMPARE(app.title(), development ? QStringLiteral("오르셀빔 DEV") : QStringLiteral("오르셀빔"));
 
     QWidget window;
