@@ -74,6 +74,17 @@ OutboxCommandsCompanion commandRow(const QString& id, const QString& spaceId, co
                                    .createdAt = DateTime::fromDatabaseSeconds(1'700'000'000)};
 }
 
+// Watches space "s", keeping the ids of every delivery.
+auto watchMemoIds(AppDatabase& db, QList<QStringList>& emissions)
+{
+    return db.watchMemos(QStringLiteral("s"), [&emissions](const LocalMemoList& memos) {
+        QStringList ids;
+        for (const LocalMemo& memo : memos)
+            ids << memo.id;
+        emissions << ids;
+    });
+}
+
 // A file at an older schema version: local_memos without the columns the later versions add.
 void writeOldFile(const QString& path, int version, const QStringList& memoInserts)
 {
@@ -655,12 +666,7 @@ void TestAppDatabase::watchRules()
     AppDatabase& db = *m_database;
     awaitTask(db.localMemos().insert(db, memoRow(QStringLiteral("old"), QStringLiteral("s"), 100)));
     QList<QStringList> emissions;
-    auto watch = db.watchMemos(QStringLiteral("s"), [&](const LocalMemoList& memos) {
-        QStringList ids;
-        for (const LocalMemo& memo : memos)
-            ids << memo.id;
-        emissions << ids;
-    });
+    auto watch = watchMemoIds(db, emissions);
     QTRY_COMPARE(emissions.size(), 1);
     QCOMPARE(emissions.last(), QStringList{"old"});
 
@@ -733,12 +739,7 @@ void TestAppDatabase::batchWritesReachWatchesOnlyOnCommit()
 {
     AppDatabase& db = *m_database;
     QList<QStringList> emissions;
-    auto watch = db.watchMemos(QStringLiteral("s"), [&](const LocalMemoList& memos) {
-        QStringList ids;
-        for (const LocalMemo& memo : memos)
-            ids << memo.id;
-        emissions << ids;
-    });
+    auto watch = watchMemoIds(db, emissions);
     QTRY_COMPARE(emissions.size(), 1);
 
     const QString upsert = QStringLiteral(
