@@ -17,4 +17,16 @@ QCoro::Task<std::int64_t> DatabaseExecutor::insert(QString sql, SqlArguments arg
     });
 }
 
+QCoro::Task<std::vector<std::int64_t>> DatabaseExecutor::executeBatch(QString sql, std::vector<SqlArguments> rows)
+{
+    return run([sql = std::move(sql), rows = std::move(rows)](SqliteConnection& connection) {
+        SqlitePreparedStatement statement = connection.prepare(sql);
+        std::vector<std::int64_t> changed;
+        changed.reserve(rows.size());
+        for (const SqlArguments& row : rows)
+            changed.push_back(statement.execute(row));
+        return changed;
+    });
+}
+
 }  // namespace orsel

@@ -61,6 +61,10 @@ public:
     QCoro::Task<std::int64_t> execute(QString sql, SqlArguments arguments = {});
     // An insert; answers the new row's rowid.
     QCoro::Task<std::int64_t> insert(QString sql, SqlArguments arguments = {});
+    // One statement run once for every argument list, prepared once and all on the worker in one hop
+    // (a page of upserts inside a transaction, say); answers the rows each run changed. Its writes
+    // count like those of every other statement.
+    QCoro::Task<std::vector<std::int64_t>> executeBatch(QString sql, std::vector<SqlArguments> rows);
     // A query whose rows are read on the worker by read(const SqliteRow&).
     template <typename Read>
     auto select(QString sql, SqlArguments arguments, Read read)

@@ -12,8 +12,15 @@
 
 namespace orsel {
 
-// One value as SQLite stores it. Times travel as whole seconds since the epoch.
-using SqlValue = std::variant<std::monostate, std::int64_t, double, QString, QByteArray>;
+// Text that is already UTF-8, bound as it stands: a page of rows converted once is never converted again.
+struct Utf8Text {
+    QByteArray bytes;
+    friend bool operator==(const Utf8Text&, const Utf8Text&) = default;
+};
+
+// One value as SQLite stores it. Times travel as whole seconds since the epoch. Utf8Text is stored as
+// text and read back as QString.
+using SqlValue = std::variant<std::monostate, std::int64_t, double, QString, QByteArray, Utf8Text>;
 using SqlArguments = std::vector<SqlValue>;
 
 [[nodiscard]] inline SqlValue sqlValue(std::monostate)
@@ -25,6 +32,10 @@ using SqlArguments = std::vector<SqlValue>;
     return {};
 }
 [[nodiscard]] inline SqlValue sqlValue(const QString& text)
+{
+    return text;
+}
+[[nodiscard]] inline SqlValue sqlValue(const Utf8Text& text)
 {
     return text;
 }

@@ -132,9 +132,13 @@ void SqliteStatement::bind(const SqlArguments& arguments)
             const QByteArray utf8 = text->toUtf8();
             result = sqlite3_bind_text64(m_statement, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
                                          SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else if (const auto* utf8 = std::get_if<Utf8Text>(&argument)) {
+            // A null pointer would bind NULL; empty text stays text.
+            result = sqlite3_bind_text64(m_statement, index, utf8->bytes.isNull() ? "" : utf8->bytes.constData(),
+                                         static_cast<sqlite3_uint64>(utf8->bytes.size()), SQLITE_STATIC, SQLITE_UTF8);
         } else if (const auto* blob = std::get_if<QByteArray>(&argument)) {
             result = sqlite3_bind_blob64(m_statement, index, blob->constData(),
-                                         static_cast<sqlite3_uint64>(blob->size()), SQLITE_TRANSIENT);
+                                         static_cast<sqlite3_uint64>(blob->size()), SQLITE_STATIC);
         } else {
             result = sqlite3_bind_null(m_statement, index);
         }
@@ -188,6 +192,7 @@ SqliteConnection::SqliteConnection(sqlite3* connection, QString path)
 
 SqliteConnection::~SqliteConnection()
 {
+    m_statementsByBuffer.clear();
     m_statements.clear();
     sqlite3_close_v2(m_connection);
 }
@@ -210,6 +215,9 @@ int SqliteConnection::authorize(void* self, int action, const char* first, const
 
 SqliteStatement& SqliteConnection::prepared(const QString& sql)
 {
+    if (const auto same = m_statementsByBuffer.constFind({sql.constData(), sql.size()});
+        same != m_statementsByBuffer.cend())
+        return **same;
     if (const auto found = m_statements.constFind(sql); found != m_statements.cend())
         return **found;
     const QByteArray utf8 = sql.toUtf8();
@@ -229,7 +237,8 @@ SqliteStatement& SqliteConnection::prepared(const QString& sql)
         throw DatabaseError(SQLITE_MISUSE, QStringLiteral("Only one statement at a time: %1").arg(sql));
     }
     auto cached = std::make_shared<SqliteStatement>(m_connection, statement, m_preparingWrites);
-    m_statements.insert(sql, cached);
+    const auto inserted = m_statements.insert(sql, cached);
+    m_statementsByBuffer.insert({inserted.key().constData(), inserted.key().size()}, cached.get());
     return *cached;
 }
 
@@ -240,13 +249,19 @@ void SqliteConnection::noteWrites(const SqliteStatement& statement)
 
 std::int64_t SqliteConnection::execute(const QString& sql, const SqlArguments& arguments)
 {
-    SqliteStatement& statement = prepared(sql);
-    StatementScope scope(statement);
-    statement.bind(arguments);
-    while (statement.step()) {
+    return prepare(sql).execute(arguments);
+}
+
+// --- SqlitePreparedStatement ---
+
+std::int64_t SqlitePreparedStatement::execute(const SqlArguments& arguments)
+{
+    SqliteConnection::StatementScope scope(*m_statement);
+    m_statement->bind(arguments);
+    while (m_statement->step()) {
     }
-    noteWrites(statement);
-    return sqlite3_changes64(m_connection);
+    m_connection->noteWrites(*m_statement);
+    return sqlite3_changes64(m_connection->handle());
 }
 
 int SqliteConnection::userVersion()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -51,6 +52,7 @@ public:
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
+    // Text and blobs are bound without a copy: the arguments must outlive the run, up to reset().
     void bind(const SqlArguments& arguments);
     // Steps once: true while a row is available.
     bool step();
@@ -63,6 +65,29 @@ private:
     sqlite3* m_connection = nullptr;
     sqlite3_stmt* m_statement = nullptr;
     QSet<QString> m_writtenTables;
+};
+
+class SqliteConnection;
+
+// A statement of the connection's cache, for running many times in a row on the worker (every row
+// of a page, say): prepared once, its values bound as they stand (Utf8Text without converting), its
+// writes noted like those of every other statement. Valid while its connection is open.
+class SqlitePreparedStatement final {
+public:
+    // Binds, steps to the end and resets; answers the number of rows changed.
+    std::int64_t execute(const SqlArguments& arguments);
+    // Binds and calls onRow for every row, then resets.
+    template <typename OnRow> void query(const SqlArguments& arguments, OnRow&& onRow);
+
+private:
+    friend class SqliteConnection;
+    SqlitePreparedStatement(SqliteConnection& connection, SqliteStatement& statement)
+        : m_connection(&connection), m_statement(&statement)
+    {
+    }
+
+    SqliteConnection* m_connection;
+    SqliteStatement* m_statement;
 };
 
 // An open SQLite connection. Not thread-safe: one thread uses it at a time.
@@ -81,13 +106,10 @@ public:
     // Runs a query and calls onRow for every row.
     template <typename OnRow> void query(const QString& sql, const SqlArguments& arguments, OnRow&& onRow)
     {
-        SqliteStatement& statement = prepared(sql);
-        StatementScope scope(statement);
-        statement.bind(arguments);
-        while (statement.step())
-            onRow(SqliteRow(statement.handle()));
-        noteWrites(statement);
+        prepare(sql).query(arguments, std::forward<OnRow>(onRow));
     }
+    // The cached statement of sql, prepared on first use.
+    [[nodiscard]] SqlitePreparedStatement prepare(const QString& sql) { return {*this, prepared(sql)}; }
 
     [[nodiscard]] int userVersion();
     // The version is a number of this program, never outside input.
@@ -110,6 +132,7 @@ public:
     [[nodiscard]] sqlite3* handle() const { return m_connection; }
 
 private:
+    friend class SqlitePreparedStatement;
     class StatementScope final {
     public:
         explicit StatementScope(SqliteStatement& statement) : m_statement(statement) {}
@@ -130,11 +153,24 @@ private:
     sqlite3* m_connection = nullptr;
     QString m_path;
     QHash<QString, std::shared_ptr<SqliteStatement>> m_statements;
+    // The same statements by the text buffer of their cached key. A key holds its buffer, so a caller
+    // passing a copy of it (a literal or a static string, mostly) finds its statement without hashing
+    // the text. SQL text is never QString::fromRawData over a buffer that is reused.
+    QHash<std::pair<const QChar*, qsizetype>, SqliteStatement*> m_statementsByBuffer;
     QSet<QString> m_preparingWrites;
     bool m_preparing = false;
     bool m_inTransaction = false;
     QSet<QString> m_writtenTables;
 };
+
+template <typename OnRow> void SqlitePreparedStatement::query(const SqlArguments& arguments, OnRow&& onRow)
+{
+    SqliteConnection::StatementScope scope(*m_statement);
+    m_statement->bind(arguments);
+    while (m_statement->step())
+        onRow(SqliteRow(m_statement->handle()));
+    m_connection->noteWrites(*m_statement);
+}
 
 // Throws the DatabaseError of a failed SQLite call on this connection.
 [[noreturn]] void throwSqliteError(sqlite3* connection, int resultCode, const QString& context);

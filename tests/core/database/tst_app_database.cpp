@@ -74,6 +74,17 @@ OutboxCommandsCompanion commandRow(const QString& id, const QString& spaceId, co
                                    .createdAt = DateTime::fromDatabaseSeconds(1'700'000'000)};
 }
 
+// Watches space "s", keeping the ids of every delivery.
+auto watchMemoIds(AppDatabase& db, QList<QStringList>& emissions)
+{
+    return db.watchMemos(QStringLiteral("s"), [&emissions](const LocalMemoList& memos) {
+        QStringList ids;
+        for (const LocalMemo& memo : memos)
+            ids << memo.id;
+        emissions << ids;
+    });
+}
+
 // A file at an older schema version: local_memos without the columns the later versions add.
 void writeOldFile(const QString& path, int version, const QStringList& memoInserts)
 {
@@ -134,6 +145,10 @@ private Q_SLOTS:
     void syncCursorUpsert();
     void watchRules();
     void watchStopsOnCancelAndClose();
+    void batchWritesReachWatchesOnlyOnCommit();
+    void boundTextRoundTrip_data();
+    void boundTextRoundTrip();
+    void statementCacheKeepsTextsApart();
     void clearingScope();
     void closeWaitsForOpenTransaction();
     void destroyWithoutClose();
@@ -651,12 +666,7 @@ void TestAppDatabase::watchRules()
     AppDatabase& db = *m_database;
     awaitTask(db.localMemos().insert(db, memoRow(QStringLiteral("old"), QStringLiteral("s"), 100)));
     QList<QStringList> emissions;
-    auto watch = db.watchMemos(QStringLiteral("s"), [&](const LocalMemoList& memos) {
-        QStringList ids;
-        for (const LocalMemo& memo : memos)
-            ids << memo.id;
-        emissions << ids;
-    });
+    auto watch = watchMemoIds(db, emissions);
     QTRY_COMPARE(emissions.size(), 1);
     QCOMPARE(emissions.last(), QStringList{"old"});
 
@@ -723,6 +733,108 @@ void TestAppDatabase::watchStopsOnCancelAndClose()
     awaitTask(db.close());
     QVERIFY(!watch->isActive());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(db.pendingCommands(QStringLiteral("s"))));
+}
+
+void TestAppDatabase::batchWritesReachWatchesOnlyOnCommit()
+{
+    AppDatabase& db = *m_database;
+    QList<QStringList> emissions;
+    auto watch = watchMemoIds(db, emissions);
+    QTRY_COMPARE(emissions.size(), 1);
+
+    const QString upsert = QStringLiteral(
+        R"(INSERT INTO "local_memos" ("id", "space_id", "author_id", "content", "created_at") VALUES (?, ?, ?, ?, ?))"
+        R"( ON CONFLICT("id") DO UPDATE SET "content" = excluded."content" WHERE excluded."content" <> "content";)");
+    auto row = [](const char* id, const char* content, std::int64_t created) {
+        return sqlArguments(Utf8Text{id}, Utf8Text{"s"}, Utf8Text{"author"}, Utf8Text{content}, created);
+    };
+    const std::vector<std::int64_t> changed =
+        awaitTask(db.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<std::vector<std::int64_t>> {
+            std::vector<SqlArguments> rows{row("a", "첫째", 10), row("b", "둘째", 20), row("a", "첫째", 10)};
+            std::vector<std::int64_t> counts = co_await tx.executeBatch(upsert, std::move(rows));
+            co_return counts;
+        }));
+    QCOMPARE(changed, std::vector<std::int64_t>({1, 1, 0}));
+    QTRY_COMPARE(emissions.size(), 2);
+    QCOMPARE(emissions.last(), QStringList({"b", "a"}));
+
+    // Rolled back by the body, or by a failing row halfway through: nothing is kept or delivered.
+    auto thrown = db.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
+        std::vector<SqlArguments> rows{row("c", "셋째", 30)};
+        co_await tx.executeBatch(upsert, std::move(rows));
+        throw AppFailure(QStringLiteral("취소"));
+    });
+    QVERIFY_THROWS_EXCEPTION(AppFailure, awaitTask(std::move(thrown)));
+    auto failing = db.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
+        std::vector<SqlArguments> rows{row("d", "넷째", 40),
+                                       sqlArguments(Utf8Text{"e"}, Utf8Text{"s"}, std::monostate{}, Utf8Text{"x"}, 50)};
+        co_await tx.executeBatch(upsert, std::move(rows));
+    });
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(std::move(failing)));
+    QTest::qWait(50);
+    QCOMPARE(emissions.size(), 2);
+    QCOMPARE(awaitTask(db.localMemos().select(db)).size(), 2u);
+
+    // A write of another table through a batch does not wake the memo watch.
+    awaitTask(db.executeBatch(QStringLiteral(R"(DELETE FROM "outbox_commands" WHERE "id" = ?;)"),
+                              {sqlArguments(QStringLiteral("none"))}));
+    QTest::qWait(30);
+    QCOMPARE(emissions.size(), 2);
+}
+
+void TestAppDatabase::boundTextRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("korean") << QStringLiteral("오르셀빔 공유 메모");
+    QTest::newRow("emoji") << QStringLiteral("장보기 🛒👩‍👩‍👧 끝😀");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("quote and nul") << (QStringLiteral("it's \"") + QChar(0) + QStringLiteral("끝"));
+}
+
+void TestAppDatabase::boundTextRoundTrip()
+{
+    QFETCH(QString, text);
+    AppDatabase& db = *m_database;
+    struct Read {
+        QString text;
+        QString type;
+        qint64 bytes;
+    };
+    const auto read = [](const SqliteRow& row) { return Read{row.text(0), row.text(1), row.integer(2)}; };
+    const QString probe = QStringLiteral("SELECT ?1, typeof(?1), length(CAST(?1 AS BLOB));");
+    const QByteArray utf8 = text.toUtf8();
+    for (const SqlValue& value : {SqlValue(text), SqlValue(Utf8Text{utf8})}) {
+        const std::vector<Read> rows = awaitTask(db.select(probe, {value}, read));
+        QCOMPARE(rows.size(), 1u);
+        QCOMPARE(rows.front().text, text);
+        QCOMPARE(rows.front().type, QStringLiteral("text"));
+        QCOMPARE(rows.front().bytes, qint64(utf8.size()));
+    }
+
+    const QString insert = QStringLiteral(
+        R"(INSERT INTO "local_memos" ("id", "space_id", "author_id", "content", "created_at") VALUES (?, ?, ?, ?, ?);)");
+    awaitTask(db.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
+        std::vector<SqlArguments> rows{
+            sqlArguments(Utf8Text{"m"}, Utf8Text{"s"}, Utf8Text{utf8}, Utf8Text{utf8}, std::int64_t{1'700'000'000})};
+        co_await tx.executeBatch(insert, std::move(rows));
+    }));
+    const LocalMemo stored = awaitTask(db.localMemos().single(db, SqlFilter::equals("id", QStringLiteral("m"))));
+    QCOMPARE(stored.content, text);
+    QCOMPARE(stored.authorId, text);
+}
+
+void TestAppDatabase::statementCacheKeepsTextsApart()
+{
+    AppDatabase& db = *m_database;
+    const auto number = [](const SqliteRow& row) { return row.integer(0); };
+    // Texts built afresh each time land in buffers that earlier texts left free.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int value = 0; value < 40; ++value) {
+            const std::vector<std::int64_t> rows =
+                awaitTask(db.select(QStringLiteral("SELECT %1 + ?;").arg(value), sqlArguments(pass), number));
+            QCOMPARE(rows, std::vector<std::int64_t>{value + pass});
+        }
+    }
 }
 
 void TestAppDatabase::clearingScope()

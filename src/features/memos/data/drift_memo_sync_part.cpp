@@ -2,7 +2,6 @@
 
 #include "core/log/debug_log.h"
 #include "features/memos/data/memo_json_columns.h"
-#include "features/memos/data/memo_merge_statement.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,13 +13,13 @@ namespace orsel {
 namespace {
 
 const QString kSynced = QStringLiteral("synced");
-const QByteArray kSyncedText = kSynced.toUtf8();
+const Utf8Text kSyncedText{kSynced.toUtf8()};
 
 // One backend row, converted before the transaction so the worker only binds and steps.
 struct PreparedUpsert {
     QString id;
     // Every column in table order, then the merged space for the skip rule.
-    std::vector<MergeValue> values;
+    SqlArguments values;
     QByteArray attachmentsText;
     // Photos of the new version that have a local copy.
     QSet<QString> localPaths;
@@ -33,21 +32,18 @@ struct PreparedMerge {
     std::vector<PreparedUpsert> rows;
 };
 
-MergeValue mergeValue(const QString& text)
+// Text goes to the worker as UTF-8 already, so binding a page converts nothing there.
+SqlValue mergeValue(const QString& text)
 {
-    return text.toUtf8();
+    return Utf8Text{text.toUtf8()};
 }
-MergeValue mergeValue(const std::optional<QString>& text)
+SqlValue mergeValue(const std::optional<QString>& text)
 {
-    return text ? MergeValue(text->toUtf8()) : MergeValue();
+    return text ? mergeValue(*text) : SqlValue();
 }
-MergeValue mergeValue(const DateTime& time)
+SqlValue mergeValue(const OptionalDateTime& time)
 {
-    return time.toDatabaseSeconds();
-}
-MergeValue mergeValue(const OptionalDateTime& time)
-{
-    return time ? mergeValue(*time) : MergeValue();
+    return sqlValue(time);
 }
 
 QStringList columnNames(const auto& table)
@@ -82,14 +78,13 @@ QString upsertSql(const auto& table, const QStringList& key)
 // The merge rules in the upsert itself, checked against the stored row inside the transaction:
 // a memo of the merged space with unsent changes ("pending" or "failed") is kept, and so is a
 // stored version newer than the backend's.
-const QByteArray& memoUpsertSql()
+const QString& memoUpsertSql()
 {
-    static const QByteArray sql =
-        (upsertSql(LocalMemo::table(), {QStringLiteral("id")}) +
-         QLatin1String(R"( WHERE NOT ("local_memos"."space_id" = ? AND "local_memos"."sync_state" <> 'synced'))"
-                       R"( AND ("local_memos"."remote_updated_at" IS NULL OR excluded."remote_updated_at" IS NULL)"
-                       R"( OR excluded."remote_updated_at" >= "local_memos"."remote_updated_at");)"))
-            .toUtf8();
+    static const QString sql =
+        upsertSql(LocalMemo::table(), {QStringLiteral("id")}) +
+        QLatin1String(R"( WHERE NOT ("local_memos"."space_id" = ? AND "local_memos"."sync_state" <> 'synced'))"
+                      R"( AND ("local_memos"."remote_updated_at" IS NULL OR excluded."remote_updated_at" IS NULL)"
+                      R"( OR excluded."remote_updated_at" >= "local_memos"."remote_updated_at");)");
     return sql;
 }
 
@@ -129,27 +124,27 @@ QString memoRowProblem(const RemoteMemoRow& row, const QString& spaceId)
 
 // Every column of "local_memos", in table order; absent backend values are null.
 // spaceText is the row's space, already checked to be the merged one, as UTF-8.
-std::vector<MergeValue> memoRowValues(const RemoteMemoRow& row, const QByteArray& spaceText,
-                                      const QByteArray& attachmentsText, const DateTime& fetchedAt)
+SqlArguments memoRowValues(const RemoteMemoRow& row, const Utf8Text& spaceText, const QByteArray& attachmentsText,
+                           const DateTime& fetchedAt)
 {
-    std::vector<MergeValue> values{mergeValue(row.id),
-                                   spaceText,
-                                   mergeValue(row.authorId),
-                                   mergeValue(row.content),
-                                   mergeValue(row.createdAt.value_or(fetchedAt)),
-                                   mergeValue(row.dueOn),
-                                   mergeValue(row.remindAt),
-                                   mergeValue(row.doneAt),
-                                   mergeValue(row.doneBy),
-                                   mergeValue(row.deletedAt),
-                                   mergeValue(row.updatedAt),
-                                   encodeJsonObjectsUtf8(row.items),
-                                   attachmentsText,
-                                   row.sortOrder,
-                                   mergeValue(row.activityAt),
-                                   mergeValue(row.activityBy),
-                                   mergeValue(row.activityId),
-                                   kSyncedText};
+    SqlArguments values{mergeValue(row.id),
+                        spaceText,
+                        mergeValue(row.authorId),
+                        mergeValue(row.content),
+                        sqlValue(row.createdAt.value_or(fetchedAt)),
+                        mergeValue(row.dueOn),
+                        mergeValue(row.remindAt),
+                        mergeValue(row.doneAt),
+                        mergeValue(row.doneBy),
+                        mergeValue(row.deletedAt),
+                        mergeValue(row.updatedAt),
+                        Utf8Text{encodeJsonObjectsUtf8(row.items)},
+                        Utf8Text{attachmentsText},
+                        row.sortOrder,
+                        mergeValue(row.activityAt),
+                        mergeValue(row.activityBy),
+                        mergeValue(row.activityId),
+                        kSyncedText};
     Q_ASSERT(values.size() == LocalMemo::table().columns.size());
     return values;
 }
@@ -157,7 +152,7 @@ std::vector<MergeValue> memoRowValues(const RemoteMemoRow& row, const QByteArray
 PreparedMerge prepareMemoMerge(const RemoteMemoMerge& merge)
 {
     PreparedMerge prepared{merge.spaceId, {}, {}};
-    const QByteArray spaceText = merge.spaceId.toUtf8();
+    const Utf8Text spaceText{merge.spaceId.toUtf8()};
     prepared.rows.reserve(merge.memos.size());
     Json ids = Json::array();
     for (const RemoteMemoRow& row : merge.memos) {
@@ -167,7 +162,7 @@ PreparedMerge prepareMemoMerge(const RemoteMemoMerge& merge)
             continue;
         }
         const QByteArray attachmentsText = encodeJsonObjectsUtf8(row.attachments);
-        std::vector<MergeValue> values = memoRowValues(row, spaceText, attachmentsText, merge.fetchedAt);
+        SqlArguments values = memoRowValues(row, spaceText, attachmentsText, merge.fetchedAt);
         values.push_back(spaceText);
         prepared.rows.push_back({row.id, std::move(values), attachmentsText, localPathsOf(row.attachments)});
         ids.push_back(jsonText(row.id));
@@ -187,14 +182,10 @@ QStringList upsertMemoRows(SqliteConnection& connection, const PreparedMerge& me
     QHash<QString, QByteArray> storedPhotos;
     connection.query(kReadLocalCopies, sqlArguments(merge.idsJson),
                      [&](const SqliteRow& stored) { storedPhotos.insert(stored.text(0), stored.text(1).toUtf8()); });
-    // The upserts below bypass the connection's bookkeeping; this write of no row tells the
-    // watch queries that the table changed once the merge commits.
-    connection.execute(QStringLiteral(R"(UPDATE "local_memos" SET "id" = "id" WHERE 0;)"));
-
-    MemoMergeStatement upsert(connection, memoUpsertSql());
+    SqlitePreparedStatement upsert = connection.prepare(memoUpsertSql());
     QStringList replaced;
     for (const PreparedUpsert& row : merge.rows) {
-        if (upsert.run(row.values) == 0)
+        if (upsert.execute(row.values) == 0)
             continue;
         if (const auto old = storedPhotos.constFind(row.id); old != storedPhotos.cend()) {
             for (const Json& photo : decodeJsonObjects(*old)) {
