@@ -1,3 +1,5 @@
+#include "await_task.h"
+#include "support/direct_sqlite.h"
 #include "core/database/app_database.h"
 
 #include <QCoreApplication>
@@ -10,24 +12,9 @@
 #include <optional>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 
 namespace {
-
-QCoro::Task<> drive(QCoro::Task<> task, bool* done, QEventLoop* loop)
-{
-    co_await std::move(task);
-    *done = true;
-    loop->quit();
-}
-
-void awaitTask(QCoro::Task<> task)
-{
-    bool done = false;
-    QEventLoop loop;
-    [[maybe_unused]] auto driver = drive(std::move(task), &done, &loop);
-    if (!done)
-        loop.exec();
-}
 
 QCoro::Task<> ignoreResult(QCoro::Task<std::int64_t> task)
 {
@@ -87,9 +74,7 @@ void BM_InsertMemoWithCommand_DirectSqlite(benchmark::State& state)
         awaitTask(ignoreResult(db->deadLetterCount(QStringLiteral("space"))));
         awaitTask(db->close());
     }
-    sqlite3* connection = nullptr;
-    sqlite3_open_v2(folder.filePath(QStringLiteral("bench.sqlite")).toUtf8().constData(), &connection,
-                    SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* connection = bench::openDirect(folder.filePath(QStringLiteral("bench.sqlite")));
     sqlite3_stmt* memo = nullptr;
     sqlite3_stmt* command = nullptr;
     sqlite3_prepare_v2(connection, kMemoInsert, -1, &memo, nullptr);
@@ -190,8 +175,7 @@ void BM_WatchMemosReemission_DirectSelect(benchmark::State& state)
 {
     QTemporaryDir folder;
     const QString path = fillSpace(folder);
-    sqlite3* connection = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* connection = bench::openDirect(path);
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(
         connection,

@@ -1,3 +1,5 @@
+#include "await_task.h"
+#include "support/direct_sqlite.h"
 #include "core/database/app_database.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
 #include "features/memos/data/memo_json_columns.h"
@@ -14,6 +16,7 @@
 #include <vector>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 
 namespace {
 
@@ -21,22 +24,6 @@ const QString kSpace = QStringLiteral("space");
 constexpr int kExistingMemos = 2000;
 constexpr int kMergedRows = 10000;
 constexpr int kPageSize = 500;
-
-QCoro::Task<> drive(QCoro::Task<> task, bool* done, QEventLoop* loop)
-{
-    co_await std::move(task);
-    *done = true;
-    loop->quit();
-}
-
-void awaitTask(QCoro::Task<> task)
-{
-    bool done = false;
-    QEventLoop loop;
-    [[maybe_unused]] auto driver = drive(std::move(task), &done, &loop);
-    if (!done)
-        loop.exec();
-}
 
 // The first statement opens the file; runs start on an open database.
 QCoro::Task<> openNow(AppDatabase& database)
@@ -188,8 +175,7 @@ void BM_MergeBackendPages_DirectUpserts(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshCopy(folder, QStringLiteral("direct.sqlite"));
-        sqlite3* connection = nullptr;
-        sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3* connection = bench::openDirect(path);
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(connection, upsert, -1, &statement, nullptr);
         state.ResumeTiming();
@@ -238,8 +224,7 @@ LocalMemoCreation newMemoWithTwoPhotos()
 // and the watch is not told.
 void removeNewRows(const QString& path)
 {
-    sqlite3* connection = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* connection = bench::openDirect(path);
     sqlite3_exec(
         connection,
         "BEGIN; DELETE FROM \"local_memos\" WHERE \"author_id\" = 'me'; DELETE FROM \"outbox_commands\"; COMMIT;",
@@ -279,8 +264,7 @@ void BM_CreateMemoUntilWatchEmits_DirectInserts(benchmark::State& state)
 {
     QTemporaryDir folder;
     const QString path = emptyDatabase(folder, QStringLiteral("create-direct.sqlite"));
-    sqlite3* connection = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* connection = bench::openDirect(path);
     sqlite3_stmt* memo = nullptr;
     sqlite3_stmt* command = nullptr;
     sqlite3_prepare_v2(

@@ -1,6 +1,7 @@
 // The sync engine against a loopback stand-in of the backend's memo procedures: the outbox drain
 // against the same calls made one after another, and a catch-up into an empty space against the
 // bare page calls plus the direct merges.
+#include "await_task.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
@@ -22,6 +23,7 @@
 #include <memory>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using namespace std::chrono_literals;
 
 namespace {
@@ -29,22 +31,6 @@ namespace {
 const QString kSpace = QStringLiteral("space-bench");
 constexpr int kCommands = 1000;
 constexpr int kRows = 10'000;
-
-QCoro::Task<> drive(QCoro::Task<> task, bool* done, QEventLoop* loop)
-{
-    co_await std::move(task);
-    *done = true;
-    loop->quit();
-}
-
-void awaitTask(QCoro::Task<> task)
-{
-    bool done = false;
-    QEventLoop loop;
-    [[maybe_unused]] auto driver = drive(std::move(task), &done, &loop);
-    if (!done)
-        loop.exec();
-}
 
 // Just enough HTTP/1.1 for the memo procedures: execute answers null, the change procedures page
 // through fixed rows after (updated_at, id). Realtime is refused.
