@@ -6,13 +6,12 @@
 
 namespace orsel::bench {
 
-// Opens an existing file for the direct side of a comparison, with the journal settings the
-// application's own connections use, so both sides pay the same syncs.
+// Opens an existing file for the direct side of a comparison, with the same journal settings as
+// the application's own connections (SQLite's defaults), so both sides pay the same syncs.
 inline sqlite3* openDirect(const QString& path)
 {
     sqlite3* connection = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(connection, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
     return connection;
 }
 

@@ -111,7 +111,6 @@ QCoro::Task<> Database::startOpening(DatabaseOpening opening)
         }
         try {
             auto connection = SqliteConnection::open(path, SqliteConnection::Mode::ReadWriteCreate);
-            connection->useWriteAheadLog();
             if (initialise)
                 initialise(*connection);
             connection->discardWrites();

@@ -252,12 +252,6 @@ std::int64_t SqliteConnection::execute(const QString& sql, const SqlArguments& a
     return prepare(sql).execute(arguments);
 }
 
-void SqliteConnection::useWriteAheadLog()
-{
-    execute(QStringLiteral("PRAGMA journal_mode = WAL"));
-    execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
-}
-
 // --- SqlitePreparedStatement ---
 
 std::int64_t SqlitePreparedStatement::execute(const SqlArguments& arguments)

@@ -103,10 +103,6 @@ public:
 
     // Runs a statement that returns no rows; answers the number of rows it changed.
     std::int64_t execute(const QString& sql, const SqlArguments& arguments = {});
-    // Write-ahead journal with normal syncing: a commit costs one append instead of several syncs,
-    // and a killed process still never leaves a half transaction. The file's side files are then
-    // "-wal" and "-shm", the names the legacy adoption moves along.
-    void useWriteAheadLog();
     // Runs a query and calls onRow for every row.
     template <typename OnRow> void query(const QString& sql, const SqlArguments& arguments, OnRow&& onRow)
     {
