@@ -167,6 +167,11 @@ void TestMemoSyncEndToEnd::cleanup()
     for (Member* member : {&m_alice, &m_bora}) {
         if (member->database)
             member->killProgram();
+    }
+    // Requests of the stopped programs still on the wire end first: a client destroyed under
+    // them would leave their awaiting coroutines suspended for ever.
+    QTest::qWait(100);
+    for (Member* member : {&m_alice, &m_bora}) {
         member->client.reset();
         member->reopenAttempts.clear();
         member->reopenDelay = [](int) { return 20ms; };
