@@ -193,11 +193,11 @@ QCoro::Task<> SupabaseSpaceRepository::ensurePersonalSpace()
 std::unique_ptr<QObject> SupabaseSpaceRepository::watchMemberships(QString userId, std::function<void()> onChange,
                                                                    std::function<void(const QString&)> onError)
 {
-    RowStreamOptions spec{QStringLiteral("space_members"),
+    RowStreamOptions streamOptions{QStringLiteral("space_members"),
                           {QStringLiteral("space_id"), QStringLiteral("user_id")},
                           QStringLiteral("user_id"),
                           std::move(userId)};
-    std::unique_ptr<RowStream> stream = m_client.streamRows(std::move(spec));
+    std::unique_ptr<RowStream> stream = m_client.streamRows(std::move(streamOptions));
     // Only the fact of a change matters: the list is read again in full.
     QObject::connect(stream.get(), &RowStream::rowsChanged, stream.get(),
                      [onChange = std::move(onChange)](const std::vector<Json>&) { onChange(); });
