@@ -194,9 +194,9 @@ std::unique_ptr<QObject> SupabaseSpaceRepository::watchMemberships(QString userI
                                                                    std::function<void(const QString&)> onError)
 {
     RowStreamOptions streamOptions{QStringLiteral("space_members"),
-                          {QStringLiteral("space_id"), QStringLiteral("user_id")},
-                          QStringLiteral("user_id"),
-                          std::move(userId)};
+                                   {QStringLiteral("space_id"), QStringLiteral("user_id")},
+                                   QStringLiteral("user_id"),
+                                   std::move(userId)};
     std::unique_ptr<RowStream> stream = m_client.streamRows(std::move(streamOptions));
     // Only the fact of a change matters: the list is read again in full.
     QObject::connect(stream.get(), &RowStream::rowsChanged, stream.get(),
