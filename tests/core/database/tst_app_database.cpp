@@ -1,7 +1,7 @@
 #include "core/database/app_database.h"
 #include "core/database/app_schema.h"
 #include "core/database/database_error.h"
-#include "database_test_support.h"
+#include "await_task.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

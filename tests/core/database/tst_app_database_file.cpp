@@ -2,7 +2,7 @@
 #include "core/database/legacy_database_adoption.h"
 #include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
-#include "database_test_support.h"
+#include "await_task.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,5 +1,7 @@
 #include "core/database/app_database.h"
-#include "database_test_support.h"
+#include "await_task.h"
+
+#include <limits>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -53,7 +55,8 @@ QCoro::Task<> writeUntilKilled(AppDatabase* db)
 int runWriter(const QString& path)
 {
     auto db = AppDatabase::atPath(path);
-    orsel::test::awaitTask(writeUntilKilled(db.get()));
+    // Runs until the test kills this process.
+    orsel::test::awaitTask(writeUntilKilled(db.get()), std::numeric_limits<int>::max());
     return 0;
 }
 

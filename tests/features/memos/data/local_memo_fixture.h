@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/database/app_database.h"
-#include "core/database/database_test_support.h"
+#include "await_task.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
 #include "features/memos/data/memo_json_columns.h"
 

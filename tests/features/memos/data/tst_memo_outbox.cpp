@@ -1,5 +1,5 @@
 #include "core/database/app_database.h"
-#include "core/database/database_test_support.h"
+#include "await_task.h"
 #include "fake_memo_command_transport.h"
 #include "features/memos/data/memo_outbox.h"
 

@@ -1,5 +1,5 @@
 #include "core/database/app_database.h"
-#include "core/database/database_test_support.h"
+#include "await_task.h"
 #include "fake_memo_command_transport.h"
 #include "fake_memo_local_data_source.h"
 #include "fake_memo_remote_source.h"

@@ -1,5 +1,5 @@
 #include "core/database/app_database.h"
-#include "core/database/database_test_support.h"
+#include "await_task.h"
 #include "fake_store_local_data_source.h"
 #include "fake_store_sync.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
