@@ -1,7 +1,10 @@
-// The sync engine against a loopback stand-in of the backend's memo procedures: the outbox drain
-// against the same calls made one after another, and a catch-up into an empty space against the
-// bare page calls plus the direct merges.
+// The sync engine: the outbox drain against the test backend, compared with the same calls made
+// one after another; a catch-up into an empty space from a loopback stand-in of the change
+// procedures, compared with the bare page calls plus the direct merges.
+#include "account_procedures.h"
 #include "await_task.h"
+#include "support/direct_sqlite.h"
+#include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
@@ -10,6 +13,9 @@
 #include "features/memos/data/memo_sync_coordinator.h"
 #include "features/memos/data/supabase_memo_command_transport.h"
 #include "features/memos/data/supabase_memo_remote_source.h"
+#include "memo_procedures.h"
+#include "test_backend.h"
+#include "core/platform/secret_store_memory.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -30,6 +36,7 @@ namespace {
 
 const QString kSpace = QStringLiteral("space-bench");
 constexpr int kCommands = 1000;
+constexpr int kMemosOfCommands = 50;
 constexpr int kRows = 10'000;
 
 // Just enough HTTP/1.1 for the memo procedures: execute answers null, the change procedures page
@@ -165,52 +172,115 @@ Environment& environment()
     return shared;
 }
 
+// The test backend with one signed-in member of the space and the memos the commands are about.
+struct MemberOfSpace {
+    QTemporaryDir sessionFolder;
+    test::TestBackend backend;
+    test::AccountContract accounts{backend};
+    test::MemoContract memos{backend};
+    std::unique_ptr<BackendClient> client;
+
+    MemberOfSpace()
+    {
+        if (!backend.start())
+            qFatal("the test backend could not listen");
+        BackendClientOptions options;
+        options.projectUrl = backend.url();
+        options.publishableKey = backend.publishableKey();
+        options.secretStore = std::make_shared<InMemorySecretStore>();
+        options.sessionFolder = sessionFolder.path();
+        client = std::make_unique<BackendClient>(options);
+        const QString email = QStringLiteral("bench@example.com");
+        const QString password = QStringLiteral("secret-password");
+        const QString userId = backend.createUser(email, password);
+        awaitTask(client->auth().signInWithPassword(email, password));
+        accounts.addMember(kSpace, userId, QStringLiteral("owner"));
+        for (int memo = 0; memo < kMemosOfCommands; ++memo)
+            backend.upsertRow(QStringLiteral("memos"), Json{{"id", memoId(memo).toStdString()},
+                                                            {"space_id", kSpace.toStdString()},
+                                                            {"author_id", userId.toStdString()},
+                                                            {"content", "장보기 목록"},
+                                                            {"created_at", "2026-03-07T09:00:00.000Z"},
+                                                            {"updated_at", "2026-03-07T09:00:00.000Z"},
+                                                            {"items", Json::array()},
+                                                            {"attachments", Json::array()},
+                                                            {"sort_order", memo}});
+    }
+
+    static QString memoId(int memo) { return QStringLiteral("m%1").arg(memo); }
+};
+
+MemberOfSpace& memberOfSpace()
+{
+    static MemberOfSpace shared;
+    return shared;
+}
+
 QString seenPayload(int index)
 {
     return QStringLiteral("{\"seen_at\":\"2026-03-07T09:00:%1.000Z\"}").arg(index % 60, 2, 10, QLatin1Char('0'));
 }
 
-QCoro::Task<> queueCommands(AppDatabase& database)
+// Command ids are fresh in every round: the backend ignores an id it has seen.
+QString commandId(int round, int index)
 {
-    co_await database.run([](SqliteConnection& connection) {
+    return QStringLiteral("r%1-c%2").arg(round).arg(index);
+}
+
+QCoro::Task<> queueCommands(AppDatabase& database, int round)
+{
+    co_await database.run([round](SqliteConnection& connection) {
         connection.execute(QStringLiteral("BEGIN;"));
         for (int i = 0; i < kCommands; ++i)
             connection.execute(
                 QStringLiteral("INSERT INTO \"outbox_commands\" (\"id\", \"space_id\", \"memo_id\", \"command_type\", "
                                "\"payload_json\", \"created_at\") VALUES (?, ?, ?, ?, ?, ?);"),
-                sqlArguments(QStringLiteral("c%1").arg(i), kSpace, QStringLiteral("m%1").arg(i % 50),
+                sqlArguments(commandId(round, i), kSpace, MemberOfSpace::memoId(i % kMemosOfCommands),
                              QStringLiteral("seen"), seenPayload(i), std::int64_t{1'770'000'000}));
         connection.execute(QStringLiteral("COMMIT;"));
     });
 }
 
-QCoro::Task<> bareCalls(BackendClient& client)
+QCoro::Task<> bareCall(BackendClient& client, int round, int index)
 {
-    for (int i = 0; i < kCommands; ++i) {
-        Json params = Json::object();
-        params["p_command_id"] = QStringLiteral("c%1").arg(i).toStdString();
-        params["p_space_id"] = kSpace.toStdString();
-        params["p_memo_id"] = QStringLiteral("m%1").arg(i % 50).toStdString();
-        params["p_command_type"] = "seen";
-        params["p_payload"] = *parseJson(seenPayload(i));
-        co_await client.rpc(QStringLiteral("execute_memo_command"), params);
-    }
+    Json params = Json::object();
+    params["p_command_id"] = commandId(round, index).toStdString();
+    params["p_space_id"] = kSpace.toStdString();
+    params["p_memo_id"] = MemberOfSpace::memoId(index % kMemosOfCommands).toStdString();
+    params["p_command_type"] = "seen";
+    params["p_payload"] = *parseJson(seenPayload(index));
+    co_await client.rpc(QStringLiteral("execute_memo_command"), params);
+}
+
+QCoro::Task<> bareCalls(BackendClient& client, int round)
+{
+    for (int i = 0; i < kCommands; ++i)
+        co_await bareCall(client, round, i);
+}
+
+int nextRound()
+{
+    static int round = 0;
+    return ++round;
 }
 
 void BM_OutboxDrain(benchmark::State& state)
 {
-    Environment& env = environment();
+    MemberOfSpace& member = memberOfSpace();
+    NoPhotoCache cache;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
         auto database = AppDatabase::atPath(dir.filePath(QStringLiteral("bench.sqlite")));
-        awaitTask(queueCommands(*database));
-        auto transport = std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(*env.client),
-                                                                        *database, env.cache);
+        awaitTask(queueCommands(*database, nextRound()));
+        auto transport = std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(*member.client),
+                                                                        *database, cache);
         MemoOutbox outbox(*database, {}, kSpace, transport);
         state.ResumeTiming();
         awaitTask(outbox.flush());
         state.PauseTiming();
+        if (!awaitTask(database->pendingCommands(kSpace)).empty())
+            state.SkipWithError("the outbox did not drain");
         awaitTask(database->close());
         state.ResumeTiming();
     }
@@ -218,9 +288,80 @@ void BM_OutboxDrain(benchmark::State& state)
 
 void BM_OutboxDrainBaseline(benchmark::State& state)
 {
-    Environment& env = environment();
+    MemberOfSpace& member = memberOfSpace();
     for (auto _ : state)
-        awaitTask(bareCalls(*env.client));
+        awaitTask(bareCalls(*member.client, nextRound()));
+}
+
+struct DirectRecord {
+    sqlite3* connection;
+    sqlite3_stmt* remove;
+    sqlite3_stmt* remaining;
+    sqlite3_stmt* synced;
+
+    void succeeded(const QByteArray& id, const QByteArray& memo) const
+    {
+        const QByteArray space = kSpace.toUtf8();
+        sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(remove, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+        sqlite3_step(remove);
+        sqlite3_reset(remove);
+        sqlite3_bind_text(remaining, 1, space.constData(), int(space.size()), SQLITE_STATIC);
+        sqlite3_bind_text(remaining, 2, memo.constData(), int(memo.size()), SQLITE_STATIC);
+        const bool left = sqlite3_step(remaining) == SQLITE_ROW;
+        sqlite3_reset(remaining);
+        if (!left) {
+            sqlite3_bind_text(synced, 1, memo.constData(), int(memo.size()), SQLITE_STATIC);
+            sqlite3_step(synced);
+            sqlite3_reset(synced);
+        }
+        sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
+    }
+};
+
+QCoro::Task<> callsWithDirectRecords(BackendClient& client, DirectRecord record, int round)
+{
+    for (int i = 0; i < kCommands; ++i) {
+        co_await bareCall(client, round, i);
+        record.succeeded(commandId(round, i).toUtf8(), MemberOfSpace::memoId(i % kMemosOfCommands).toUtf8());
+    }
+}
+
+// What no sender can save: the same calls, each followed by the durable record of its success
+// (the command's row deleted and its memo marked, in one transaction) made with the C API alone.
+void BM_OutboxDrainFloor(benchmark::State& state)
+{
+    MemberOfSpace& member = memberOfSpace();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bench.sqlite"));
+        const int round = nextRound();
+        {
+            auto database = AppDatabase::atPath(path);
+            awaitTask(queueCommands(*database, round));
+            awaitTask(database->close());
+        }
+        sqlite3* connection = bench::openDirect(path);
+        sqlite3_stmt* remove = nullptr;
+        sqlite3_stmt* remaining = nullptr;
+        sqlite3_stmt* synced = nullptr;
+        sqlite3_prepare_v2(connection, "DELETE FROM \"outbox_commands\" WHERE \"id\" = ?;", -1, &remove, nullptr);
+        sqlite3_prepare_v2(connection,
+                           "SELECT 1 FROM \"outbox_commands\" WHERE \"space_id\" = ? AND \"memo_id\" = ? AND "
+                           "\"status\" IN ('pending', 'sending', 'paused') LIMIT 1;",
+                           -1, &remaining, nullptr);
+        sqlite3_prepare_v2(connection, "UPDATE \"local_memos\" SET \"sync_state\" = 'synced' WHERE \"id\" = ?;", -1,
+                           &synced, nullptr);
+        state.ResumeTiming();
+        awaitTask(callsWithDirectRecords(*member.client, DirectRecord{connection, remove, remaining, synced}, round));
+        state.PauseTiming();
+        sqlite3_finalize(remove);
+        sqlite3_finalize(remaining);
+        sqlite3_finalize(synced);
+        sqlite3_close(connection);
+        state.ResumeTiming();
+    }
 }
 
 // The first statement waits for the file to open; that belongs to neither side of a comparison.
@@ -312,6 +453,7 @@ void BM_CatchUpBaseline(benchmark::State& state)
 
 BENCHMARK(BM_OutboxDrain)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OutboxDrainBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OutboxDrainFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CatchUp)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CatchUpBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 

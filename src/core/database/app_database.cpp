@@ -68,6 +68,31 @@ QCoro::Task<std::vector<OutboxCommand>> AppDatabase::pendingCommands(QString spa
                            std::vector<SqlOrder>{SqlOrder{"sequence", false}});
 }
 
+QCoro::Task<std::vector<OutboxCommand>>
+AppDatabase::pendingHeadCommands(QString spaceId, std::function<bool(const OutboxCommand&)> stopAfter)
+{
+    // One pass in queue order on the worker, converting only the rows that are heads.
+    SqlArguments arguments;
+    QString sql =
+        m_outbox.selectText(SqlFilter::equals("space_id", spaceId) && SqlFilter::isIn("status", unfinishedStatuses()),
+                            {SqlOrder{"sequence", false}}, std::nullopt, arguments);
+    const int memoColumn = OutboxCommand::table().columnIndex("memo_id");
+    return run([sql = std::move(sql), arguments = std::move(arguments), memoColumn,
+                stopAfter = std::move(stopAfter)](SqliteConnection& connection) {
+        QSet<QByteArray> seenMemos;
+        std::vector<OutboxCommand> heads;
+        connection.query(sql, arguments, [&](const SqliteRow& row) {
+            const QByteArrayView memoId = row.utf8(memoColumn);
+            if (seenMemos.contains(QByteArray::fromRawData(memoId.data(), memoId.size())))
+                return true;
+            seenMemos.insert(memoId.toByteArray());
+            heads.push_back(OutboxCommand::fromRow(row));
+            return !(stopAfter && stopAfter(heads.back()));
+        });
+        return heads;
+    });
+}
+
 // The operations that wrap a transaction are plain functions: GCC 12 mishandles lambdas that
 // capture the parameters of a coroutine.
 QCoro::Task<> AppDatabase::markCommandSucceeded(OutboxCommand command)

@@ -66,6 +66,11 @@ public:
 
     // Unfinished commands of the space ("pending", "sending", "paused"), oldest first.
     QCoro::Task<std::vector<OutboxCommand>> pendingCommands(QString spaceId);
+    // Of those, the first of each memo, oldest first, up to and including the first head that
+    // stopAfter (called on the worker thread) answers true for: all a sender needs to choose its
+    // next command, without reading the whole queue before every send.
+    QCoro::Task<std::vector<OutboxCommand>>
+    pendingHeadCommands(QString spaceId, std::function<bool(const OutboxCommand&)> stopAfter = {});
     // Deletes the command; marks its memo "synced" when no unfinished command of it is left.
     QCoro::Task<> markCommandSucceeded(OutboxCommand command);
     QCoro::Task<> markCommandRetry(OutboxCommand command, CommandRetry retry);

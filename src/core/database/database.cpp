@@ -67,12 +67,10 @@ void DatabaseTransaction::submit(WorkerJob job)
     m_database->post(std::move(job));
 }
 
-Database::Database(DatabaseOpening opening, QObject* parent)
-    : QObject(parent), m_state(std::make_shared<WorkerState>()), m_workerContext(std::make_unique<QObject>())
+Database::Database(DatabaseOpening opening, QObject* parent) : QObject(parent), m_state(std::make_shared<WorkerState>())
 {
     m_state->owner = this;
     m_thread.setObjectName(QStringLiteral("database"));
-    m_workerContext->moveToThread(&m_thread);
     m_thread.start();
     // The file work starts on the next turn of the event loop, so construction never waits for it.
     auto shared = std::make_shared<DatabaseOpening>(std::move(opening));
@@ -125,8 +123,12 @@ QCoro::Task<> Database::startOpening(DatabaseOpening opening)
 
 void Database::postToWorker(std::function<void(WorkerState&)> task)
 {
-    QMetaObject::invokeMethod(
-        m_workerContext.get(), [state = m_state, task = std::move(task)] { task(*state); }, Qt::QueuedConnection);
+    m_thread.post([state = m_state, task = std::move(task)] { task(*state); });
+}
+
+void Database::postLastToWorker(std::function<void(WorkerState&)> task)
+{
+    m_thread.postLast([state = m_state, task = std::move(task)] { task(*state); });
 }
 
 void Database::post(WorkerJob job)
@@ -242,10 +244,9 @@ QCoro::Task<> Database::close()
     QFuture<void> workerDone = finished->future();
     // Waits in line like a statement, so a transaction that is still open ends first.
     auto closeJob = [this, finished] {
-        postToWorker([finished](WorkerState& state) {
+        postLastToWorker([finished](WorkerState& state) {
             state.connection.reset();
             finished->finish();
-            QThread::currentThread()->quit();
         });
     };
     if (m_opening || m_transactionActive || !m_held.empty())
@@ -271,10 +272,7 @@ void Database::stopWorker()
     held.swap(m_held);
     for (HeldEntry& entry : held)
         entry.refuse();
-    postToWorker([](WorkerState& state) {
-        state.connection.reset();
-        QThread::currentThread()->quit();
-    });
+    postLastToWorker([](WorkerState& state) { state.connection.reset(); });
     m_thread.wait();
     if (m_closedPromise && !m_closedPromise->future().isFinished())
         m_closedPromise->finish();

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/database/database_executor.h"
+#include "core/database/database_worker_thread.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QPointer>
 #include <QSet>
-#include <QThread>
 
 #include <deque>
 #include <functional>
@@ -111,13 +114,14 @@ private:
     QCoro::Task<> endTransaction(bool commit, std::exception_ptr failure);
     void post(WorkerJob job);
     void postToWorker(std::function<void(WorkerState&)> task);
+    // The worker ends after this task.
+    void postLastToWorker(std::function<void(WorkerState&)> task);
     void hold(HeldEntry entry);
     void admitHeld();
     void stopWorker();
 
     std::shared_ptr<WorkerState> m_state;
-    QThread m_thread;
-    std::unique_ptr<QObject> m_workerContext;
+    DatabaseWorkerThread m_thread;
     std::deque<HeldEntry> m_held;
     bool m_opening = true;
     bool m_transactionActive = false;

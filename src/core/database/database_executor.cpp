@@ -1,6 +1,19 @@
 #include "core/database/database_executor.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace orsel {
+
+QObject* DatabaseExecutor::callerContext()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && application->thread() == QThread::currentThread())
+        return application;
+    // Rare: a database used from a thread of its own. The object lives as long as that thread.
+    thread_local QObject threadContext;
+    return &threadContext;
+}
 
 QCoro::Task<std::int64_t> DatabaseExecutor::execute(QString sql, SqlArguments arguments)
 {

@@ -2,11 +2,10 @@
 
 #include "core/database/sqlite_connection.h"
 
-#include <QCoroFuture>
 #include <QCoroTask>
-#include <QFuture>
-#include <QPromise>
+#include <QObject>
 
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -42,7 +41,7 @@ public:
     {
         using Result = std::invoke_result_t<Work&, SqliteConnection&>;
         auto state = std::make_shared<CallState<Result>>();
-        state->promise.start();
+        state->context = callerContext();
         submit(WorkerJob{[state, work = std::move(work)](SqliteConnection& connection) mutable {
                              if constexpr (std::is_void_v<Result>)
                                  work(connection);
@@ -50,9 +49,9 @@ public:
                                  state->result.emplace(work(connection));
                          },
                          [state](std::exception_ptr error) {
-                             if (error)
-                                 state->promise.setException(error);
-                             state->promise.finish();
+                             state->error = std::move(error);
+                             QMetaObject::invokeMethod(
+                                 state->context, [state] { state->finish(); }, Qt::QueuedConnection);
                          }});
         return awaitCall<Result>(std::move(state));
     }
@@ -83,14 +82,42 @@ protected:
     virtual void submit(WorkerJob job) = 0;
 
 private:
-    template <typename Result> struct CallState {
-        QPromise<void> promise;
+    // The worker fills in result and error, then posts finish() to the caller's thread, where
+    // everything else about the call happens: no lock, and one hop back per call.
+    struct CallStateBase {
+        QObject* context = nullptr;
+        std::exception_ptr error;
+        bool done = false;
+        std::coroutine_handle<> waiter;
+
+        void finish()
+        {
+            done = true;
+            if (waiter)
+                std::exchange(waiter, {}).resume();
+        }
+    };
+    template <typename Result> struct CallState : CallStateBase {
         std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
     };
+    struct CallAwaiter {
+        CallStateBase& state;
+        [[nodiscard]] bool await_ready() const noexcept { return state.done; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { state.waiter = waiter; }
+        void await_resume() const
+        {
+            if (state.error)
+                std::rethrow_exception(state.error);
+        }
+    };
+
+    // An object of the calling thread that outlives every database, so a call's answer arrives
+    // even when its database is gone by then.
+    static QObject* callerContext();
 
     template <typename Result> static QCoro::Task<Result> awaitCall(std::shared_ptr<CallState<Result>> state)
     {
-        co_await state->promise.future();
+        co_await CallAwaiter{*state};
         if constexpr (!std::is_void_v<Result>)
             co_return std::move(*state->result);
     }

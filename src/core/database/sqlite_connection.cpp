@@ -68,6 +68,13 @@ QString SqliteRow::text(int column) const
     return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column));
 }
 
+QByteArrayView SqliteRow::utf8(int column) const
+{
+    requireValue(column);
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
+}
+
 std::optional<QString> SqliteRow::optionalText(int column) const
 {
     if (isNull(column))

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 struct sqlite3;
@@ -29,6 +30,9 @@ public:
     // The typed readers fail with a DatabaseError when a NOT NULL read meets NULL.
     [[nodiscard]] QString text(int column) const;
     [[nodiscard]] std::optional<QString> optionalText(int column) const;
+    // The UTF-8 bytes of a text column as SQLite holds them, valid until the next step: for
+    // comparing many rows without converting each.
+    [[nodiscard]] QByteArrayView utf8(int column) const;
     [[nodiscard]] std::int64_t integer(int column) const;
     [[nodiscard]] std::optional<std::int64_t> optionalInteger(int column) const;
     [[nodiscard]] double real(int column) const;
@@ -76,7 +80,7 @@ class SqlitePreparedStatement final {
 public:
     // Binds, steps to the end and resets; answers the number of rows changed.
     std::int64_t execute(const SqlArguments& arguments);
-    // Binds and calls onRow for every row, then resets.
+    // Binds and calls onRow for every row, then resets. An onRow that answers false stops the run there.
     template <typename OnRow> void query(const SqlArguments& arguments, OnRow&& onRow);
 
 private:
@@ -103,7 +107,7 @@ public:
 
     // Runs a statement that returns no rows; answers the number of rows it changed.
     std::int64_t execute(const QString& sql, const SqlArguments& arguments = {});
-    // Runs a query and calls onRow for every row.
+    // Runs a query and calls onRow for every row (or until onRow answers false).
     template <typename OnRow> void query(const QString& sql, const SqlArguments& arguments, OnRow&& onRow)
     {
         prepare(sql).query(arguments, std::forward<OnRow>(onRow));
@@ -167,8 +171,14 @@ template <typename OnRow> void SqlitePreparedStatement::query(const SqlArguments
 {
     SqliteConnection::StatementScope scope(*m_statement);
     m_statement->bind(arguments);
-    while (m_statement->step())
-        onRow(SqliteRow(m_statement->handle()));
+    while (m_statement->step()) {
+        if constexpr (std::is_same_v<std::invoke_result_t<OnRow&, const SqliteRow&>, bool>) {
+            if (!onRow(SqliteRow(m_statement->handle())))
+                break;
+        } else {
+            onRow(SqliteRow(m_statement->handle()));
+        }
+    }
     m_connection->noteWrites(*m_statement);
 }
 

@@ -528,6 +528,17 @@ void TestAppDatabase::pendingCommandsOrder()
     for (const OutboxCommand& command : awaitTask(db.pendingCommands(QStringLiteral("s"))))
         sequences << command.sequence;
     QCOMPARE(sequences, QList<qint64>({3, 4, 6, 7}));
+
+    // The first unfinished command of each memo; B's dead letter 5 is no longer in its way.
+    const auto heads = [&db] {
+        QList<qint64> found;
+        for (const OutboxCommand& command : awaitTask(db.pendingHeadCommands(QStringLiteral("s"))))
+            found << command.sequence;
+        return found;
+    };
+    QCOMPARE(heads(), QList<qint64>({3, 4, 6}));
+    awaitTask(db.outboxCommands().remove(db, SqlFilter::equals("id", QStringLiteral("c4"))));
+    QCOMPARE(heads(), QList<qint64>({3, 6, 7}));
 }
 
 void TestAppDatabase::markCommandSucceeded()

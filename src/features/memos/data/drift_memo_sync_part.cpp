@@ -3,10 +3,16 @@
 #include "core/log/debug_log.h"
 #include "features/memos/data/memo_json_columns.h"
 
+#include <QFuture>
 #include <QHash>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <stdexcept>
 
 namespace orsel {
 
@@ -25,12 +31,19 @@ struct PreparedUpsert {
     QSet<QString> localPaths;
 };
 
-struct PreparedMerge {
-    QString spaceId;
-    // The page's memo ids as one JSON array, for a single look-up of their stored photos.
-    QString idsJson;
-    std::vector<PreparedUpsert> rows;
+using PreparedUpserts = std::vector<PreparedUpsert>;
+
+// The worker's side of one page, carried from one chunk of rows to the next.
+struct MemoMergeWorkerState {
+    // Stored photo lists that name a local copy, by memo id.
+    QHash<QString, QByteArray> storedPhotos;
+    // Local files that the merged versions no longer name.
+    QStringList replaced;
 };
+
+// Rows are converted in chunks on the thread pool, and the worker stores each chunk as soon as
+// it is ready: a page of JSON columns to encode never waits on this thread, nor the other way round.
+constexpr std::size_t kMergeChunkRows = 64;
 
 // Text goes to the worker as UTF-8 already, so binding a page converts nothing there.
 SqlValue mergeValue(const QString& text)
@@ -149,58 +162,113 @@ SqlArguments memoRowValues(const RemoteMemoRow& row, const Utf8Text& spaceText, 
     return values;
 }
 
-PreparedMerge prepareMemoMerge(const RemoteMemoMerge& merge)
+// The rows that can be stored, with a debug line for each that cannot.
+std::vector<const RemoteMemoRow*> storableRows(const RemoteMemoMerge& merge)
 {
-    PreparedMerge prepared{merge.spaceId, {}, {}};
-    const Utf8Text spaceText{merge.spaceId.toUtf8()};
-    prepared.rows.reserve(merge.memos.size());
-    Json ids = Json::array();
+    std::vector<const RemoteMemoRow*> rows;
+    rows.reserve(merge.memos.size());
     for (const RemoteMemoRow& row : merge.memos) {
         if (const QString problem = memoRowProblem(row, merge.spaceId); !problem.isEmpty()) {
             debugLine(QStringLiteral("Skipped a backend memo row: id=") + row.id + QStringLiteral(", because ") +
                       problem);
             continue;
         }
-        const QByteArray attachmentsText = encodeJsonObjectsUtf8(row.attachments);
-        SqlArguments values = memoRowValues(row, spaceText, attachmentsText, merge.fetchedAt);
-        values.push_back(spaceText);
-        prepared.rows.push_back({row.id, std::move(values), attachmentsText, localPathsOf(row.attachments)});
-        ids.push_back(jsonText(row.id));
+        rows.push_back(&row);
     }
-    prepared.idsJson = toJsonText(ids);
+    return rows;
+}
+
+// The memo ids as one JSON array, for a single look-up of their stored photos.
+QString idsJsonOf(const std::vector<const RemoteMemoRow*>& rows)
+{
+    Json ids = Json::array();
+    for (const RemoteMemoRow* row : rows)
+        ids.push_back(jsonText(row->id));
+    return toJsonText(ids);
+}
+
+PreparedUpserts prepareUpserts(const RemoteMemoRow* const* first, const RemoteMemoRow* const* last,
+                               const Utf8Text& spaceText, const DateTime& fetchedAt)
+{
+    PreparedUpserts prepared;
+    prepared.reserve(std::size_t(last - first));
+    for (; first != last; ++first) {
+        const RemoteMemoRow& row = **first;
+        const QByteArray attachmentsText = encodeJsonObjectsUtf8(row.attachments);
+        SqlArguments values = memoRowValues(row, spaceText, attachmentsText, fetchedAt);
+        values.push_back(spaceText);
+        prepared.push_back({row.id, std::move(values), attachmentsText, localPathsOf(row.attachments)});
+    }
     return prepared;
 }
 
-// Runs on the database worker inside the merge transaction; answers the local files that the
-// merged versions no longer name.
-QStringList upsertMemoRows(SqliteConnection& connection, const PreparedMerge& merge)
+// Runs on the database worker inside the merge transaction, before the first chunk.
+void readStoredLocalCopies(SqliteConnection& connection, const QString& idsJson, MemoMergeWorkerState& state)
 {
     // Only rows whose stored photos name a local copy can leave a file behind; most name none.
     static const QString kReadLocalCopies = QStringLiteral(
         R"(SELECT "id", "attachments_json" FROM "local_memos" WHERE "id" IN (SELECT "value" FROM json_each(?)))"
         R"( AND instr("attachments_json", '"local_path"') > 0;)");
-    QHash<QString, QByteArray> storedPhotos;
-    connection.query(kReadLocalCopies, sqlArguments(merge.idsJson),
-                     [&](const SqliteRow& stored) { storedPhotos.insert(stored.text(0), stored.text(1).toUtf8()); });
+    connection.query(kReadLocalCopies, sqlArguments(idsJson), [&](const SqliteRow& stored) {
+        state.storedPhotos.insert(stored.text(0), stored.text(1).toUtf8());
+    });
+}
+
+// Runs on the database worker inside the merge transaction, one chunk after another.
+void upsertMemoRows(SqliteConnection& connection, const PreparedUpserts& rows, MemoMergeWorkerState& state)
+{
     SqlitePreparedStatement upsert = connection.prepare(memoUpsertSql());
-    QStringList replaced;
-    for (const PreparedUpsert& row : merge.rows) {
+    for (const PreparedUpsert& row : rows) {
         if (upsert.execute(row.values) == 0)
             continue;
-        if (const auto old = storedPhotos.constFind(row.id); old != storedPhotos.cend()) {
+        if (const auto old = state.storedPhotos.constFind(row.id); old != state.storedPhotos.cend()) {
             for (const Json& photo : decodeJsonObjects(*old)) {
                 const std::optional<QString> path = jsonString(photo, "local_path");
                 if (path && !path->isEmpty() && !row.localPaths.contains(*path))
-                    replaced.append(*path);
+                    state.replaced.append(*path);
             }
         }
         // A later row of the same page replaces this version, not the one stored before.
         if (row.localPaths.isEmpty())
-            storedPhotos.remove(row.id);
+            state.storedPhotos.remove(row.id);
         else
-            storedPhotos.insert(row.id, row.attachmentsText);
+            state.storedPhotos.insert(row.id, row.attachmentsText);
     }
-    return replaced;
+}
+
+// Starts converting the rows on the thread pool, chunk by chunk.
+std::vector<QFuture<PreparedUpserts>> startConversions(const RemoteMemoMerge& merge,
+                                                       const std::vector<const RemoteMemoRow*>& rows)
+{
+    std::vector<QFuture<PreparedUpserts>> chunks;
+    chunks.reserve((rows.size() + kMergeChunkRows - 1) / kMergeChunkRows);
+    const Utf8Text spaceText{merge.spaceId.toUtf8()};
+    for (std::size_t start = 0; start < rows.size(); start += kMergeChunkRows) {
+        const RemoteMemoRow* const* first = rows.data() + start;
+        const RemoteMemoRow* const* last = rows.data() + std::min(rows.size(), start + kMergeChunkRows);
+        chunks.push_back(QtConcurrent::run([first, last, spaceText, fetchedAt = merge.fetchedAt] {
+            return prepareUpserts(first, last, spaceText, fetchedAt);
+        }));
+    }
+    return chunks;
+}
+
+// Runs on the database worker inside the merge transaction: stores the chunks in order, waiting for
+// each that the pool has not converted yet; answers the files that the merged versions no longer name.
+QStringList upsertChunks(SqliteConnection& connection, const QString& idsJson,
+                         const std::vector<QFuture<PreparedUpserts>>& chunks)
+{
+    MemoMergeWorkerState state;
+    readStoredLocalCopies(connection, idsJson, state);
+    for (const QFuture<PreparedUpserts>& chunk : chunks) {
+        // Waits for the chunk (rethrowing a failure of its conversion) and reads it in place, where
+        // result() would copy it.
+        const auto converted = chunk.constBegin();
+        if (converted == chunk.constEnd())
+            throw std::runtime_error("a merge chunk was not converted");
+        upsertMemoRows(connection, *converted, state);
+    }
+    return std::move(state.replaced);
 }
 
 struct PreparedReceipt {
@@ -251,17 +319,36 @@ void upsertReceiptRows(SqliteConnection& connection, const PreparedReceipts& mer
 
 QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
 {
-    const PreparedMerge prepared = prepareMemoMerge(merge);
-    if (prepared.rows.empty())
+    const std::vector<const RemoteMemoRow*> rows = storableRows(merge);
+    if (rows.empty())
         co_return;
+    // Converting starts before the transaction, so the worker soon has a first chunk to store.
+    // The chunks are freed here, on the thread that waits for them all: memory freed on another
+    // thread than the one that took it makes the two wait on the allocator.
+    std::vector<QFuture<PreparedUpserts>> chunks = startConversions(merge, rows);
+    const QString idsJson = idsJsonOf(rows);
     const MemoPhotoFolders folders = m_photoFolders;
-    const QStringList replaced =
-        co_await m_database.transaction([&prepared](DatabaseTransaction& tx) -> QCoro::Task<QStringList> {
-            auto upsert = [&prepared](SqliteConnection& connection) { return upsertMemoRows(connection, prepared); };
-            co_return co_await tx.run(std::move(upsert));
-        });
+    const auto upsert = [&chunks, &idsJson](DatabaseTransaction& tx) -> QCoro::Task<QStringList> {
+        return tx.run(
+            [&chunks, &idsJson](SqliteConnection& connection) { return upsertChunks(connection, idsJson, chunks); });
+    };
+    std::exception_ptr failure;
+    QStringList replaced;
+    try {
+        replaced = co_await m_database.transaction(upsert);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The conversions read the rows of this frame; none may outlive it.
+    for (QFuture<PreparedUpserts>& chunk : chunks)
+        chunk.waitForFinished();
+    if (failure)
+        std::rethrow_exception(failure);
     // Only after the commit: a rolled-back merge still points at these files.
     deleteReplacedLocalFiles(replaced, folders);
+    // A page of rows is thousands of small blocks: they are freed on the pool, off this thread.
+    chunks.clear();
+    QtConcurrent::run([rows = std::move(merge.memos)] {});
 }
 
 QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteReceipts(RemoteReceiptMerge merge)

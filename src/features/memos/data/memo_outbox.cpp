@@ -26,8 +26,13 @@ std::function<double()> unseededRandom()
     return [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
 }
 
-// The first command of each memo that may be sent now, oldest first; earliest gets the first
-// next attempt time among the heads that wait for one.
+bool isDue(const OutboxCommand& head, const DateTime& now)
+{
+    return head.status != kPaused && (!head.nextAttemptAt || !head.nextAttemptAt->toUtc().isAfter(now));
+}
+
+// The first command of each memo (commands holds at least those) that may be sent now, oldest
+// first; earliest gets the first next attempt time among the heads that wait for one.
 std::vector<OutboxCommand> dueHeads(const std::vector<OutboxCommand>& commands, const DateTime& now,
                                     std::optional<DateTime>* earliest)
 {
@@ -39,7 +44,7 @@ std::vector<OutboxCommand> dueHeads(const std::vector<OutboxCommand>& commands, 
         seenMemos.insert(command.memoId);
         if (command.status == kPaused)
             continue;
-        if (!command.nextAttemptAt || !command.nextAttemptAt->toUtc().isAfter(now)) {
+        if (isDue(command, now)) {
             due.push_back(command);
         } else if (!*earliest || command.nextAttemptAt->isBefore(**earliest)) {
             *earliest = command.nextAttemptAt->toUtc();
@@ -124,7 +129,10 @@ QCoro::Task<> MemoOutbox::runLoop()
     QPointer<MemoOutbox> self(this);
     while (!m_disposed) {
         m_flushAgain = false;
-        const std::vector<OutboxCommand> commands = co_await m_database.pendingCommands(m_spaceId);
+        // The time of this pass is taken first, so the read can stop at the first due head.
+        const DateTime now = m_clock().toUtc();
+        const std::vector<OutboxCommand> commands = co_await m_database.pendingHeadCommands(
+            m_spaceId, [now](const OutboxCommand& head) { return isDue(head, now); });
         if (!self)
             co_return;
         if (commands.empty()) {
@@ -132,7 +140,6 @@ QCoro::Task<> MemoOutbox::runLoop()
                 continue;
             co_return;
         }
-        const DateTime now = m_clock().toUtc();
         std::optional<DateTime> earliest;
         const std::vector<OutboxCommand> due = dueHeads(commands, now, &earliest);
         if (due.empty()) {

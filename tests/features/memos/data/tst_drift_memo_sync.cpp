@@ -227,6 +227,35 @@ private Q_SLOTS:
         QCOMPARE(fixture.memo(QStringLiteral("m")).attachmentsJson, photosText(row.attachments));
     }
 
+    // A full page is stored in several steps; a memo that comes twice in it, far apart, still
+    // ends as its later version, and the earlier version's photo counts as replaced.
+    void aMemoTwiceInAFullPageEndsAsItsLaterVersion()
+    {
+        LocalMemoFixture fixture;
+        const QString first = fixture.writeFile(fixture.cacheFolder(), QStringLiteral("first.jpg"));
+        const QString second = fixture.writeFile(fixture.cacheFolder(), QStringLiteral("second.jpg"));
+        const QString last = fixture.writeFile(fixture.cacheFolder(), QStringLiteral("last.jpg"));
+        LocalMemosCompanion local = storedMemo(QStringLiteral("twice"));
+        local.attachmentsJson = photosText({photo(QStringLiteral("a"), first)});
+        fixture.insertMemo(local);
+        std::vector<RemoteMemoRow> page;
+        for (int index = 0; index < 500; ++index)
+            page.push_back(remoteRow(QStringLiteral("m%1").arg(index, 3, 10, QLatin1Char('0'))));
+        page[3] = remoteRow(QStringLiteral("twice"));
+        page[3].attachments = {photo(QStringLiteral("a"), second)};
+        page[480] = remoteRow(QStringLiteral("twice"), kStoredUpdate.addSeconds(60));
+        page[480].content = QStringLiteral("나중 판");
+        page[480].attachments = {photo(QStringLiteral("a"), last)};
+        awaitTask(fixture.source().mergeRemoteMemos({.fetchedAt = kFetchedAt, .memos = page, .spaceId = kSpace}));
+
+        QCOMPARE(fixture.memos().size(), std::size_t{499});
+        QCOMPARE(fixture.memo(QStringLiteral("twice")).content, QStringLiteral("나중 판"));
+        QCOMPARE(fixture.memo(QStringLiteral("m499")).content, QStringLiteral("서버 글 m499"));
+        QVERIFY(!QFile::exists(first));
+        QVERIFY(!QFile::exists(second));
+        QVERIFY(QFile::exists(last));
+    }
+
     void aFirstMergeOrASkippedRowDeletesNothing()
     {
         LocalMemoFixture fixture;
