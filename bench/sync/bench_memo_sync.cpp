@@ -3,7 +3,6 @@
 // procedures, compared with the bare page calls plus the direct merges.
 #include "account_procedures.h"
 #include "await_task.h"
-#include "support/direct_sqlite.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
@@ -293,77 +292,6 @@ void BM_OutboxDrainBaseline(benchmark::State& state)
         awaitTask(bareCalls(*member.client, nextRound()));
 }
 
-struct DirectRecord {
-    sqlite3* connection;
-    sqlite3_stmt* remove;
-    sqlite3_stmt* remaining;
-    sqlite3_stmt* synced;
-
-    void succeeded(const QByteArray& id, const QByteArray& memo) const
-    {
-        const QByteArray space = kSpace.toUtf8();
-        sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_bind_text(remove, 1, id.constData(), int(id.size()), SQLITE_STATIC);
-        sqlite3_step(remove);
-        sqlite3_reset(remove);
-        sqlite3_bind_text(remaining, 1, space.constData(), int(space.size()), SQLITE_STATIC);
-        sqlite3_bind_text(remaining, 2, memo.constData(), int(memo.size()), SQLITE_STATIC);
-        const bool left = sqlite3_step(remaining) == SQLITE_ROW;
-        sqlite3_reset(remaining);
-        if (!left) {
-            sqlite3_bind_text(synced, 1, memo.constData(), int(memo.size()), SQLITE_STATIC);
-            sqlite3_step(synced);
-            sqlite3_reset(synced);
-        }
-        sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
-    }
-};
-
-QCoro::Task<> callsWithDirectRecords(BackendClient& client, DirectRecord record, int round)
-{
-    for (int i = 0; i < kCommands; ++i) {
-        co_await bareCall(client, round, i);
-        record.succeeded(commandId(round, i).toUtf8(), MemberOfSpace::memoId(i % kMemosOfCommands).toUtf8());
-    }
-}
-
-// What no sender can save: the same calls, each followed by the durable record of its success
-// (the command's row deleted and its memo marked, in one transaction) made with the C API alone.
-void BM_OutboxDrainFloor(benchmark::State& state)
-{
-    MemberOfSpace& member = memberOfSpace();
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("bench.sqlite"));
-        const int round = nextRound();
-        {
-            auto database = AppDatabase::atPath(path);
-            awaitTask(queueCommands(*database, round));
-            awaitTask(database->close());
-        }
-        sqlite3* connection = bench::openDirect(path);
-        sqlite3_stmt* remove = nullptr;
-        sqlite3_stmt* remaining = nullptr;
-        sqlite3_stmt* synced = nullptr;
-        sqlite3_prepare_v2(connection, "DELETE FROM \"outbox_commands\" WHERE \"id\" = ?;", -1, &remove, nullptr);
-        sqlite3_prepare_v2(connection,
-                           "SELECT 1 FROM \"outbox_commands\" WHERE \"space_id\" = ? AND \"memo_id\" = ? AND "
-                           "\"status\" IN ('pending', 'sending', 'paused') LIMIT 1;",
-                           -1, &remaining, nullptr);
-        sqlite3_prepare_v2(connection, "UPDATE \"local_memos\" SET \"sync_state\" = 'synced' WHERE \"id\" = ?;", -1,
-                           &synced, nullptr);
-        state.ResumeTiming();
-        awaitTask(callsWithDirectRecords(*member.client, DirectRecord{connection, remove, remaining, synced}, round));
-        state.PauseTiming();
-        sqlite3_finalize(remove);
-        sqlite3_finalize(remaining);
-        sqlite3_finalize(synced);
-        sqlite3_close(connection);
-        state.ResumeTiming();
-    }
-}
-
 // The first statement waits for the file to open; that belongs to neither side of a comparison.
 QCoro::Task<> opened(AppDatabase& database)
 {
@@ -453,7 +381,6 @@ void BM_CatchUpBaseline(benchmark::State& state)
 
 BENCHMARK(BM_OutboxDrain)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OutboxDrainBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OutboxDrainFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CatchUp)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CatchUpBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 
