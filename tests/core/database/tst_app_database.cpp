@@ -537,6 +537,12 @@ void TestAppDatabase::pendingCommandsOrder()
         return found;
     };
     QCOMPARE(heads(), QList<qint64>({3, 4, 6}));
+    // The read may stop at the first head the caller can use.
+    QList<qint64> upToB;
+    for (const OutboxCommand& command : awaitTask(db.pendingHeadCommands(
+             QStringLiteral("s"), [](const OutboxCommand& head) { return head.memoId == QLatin1String("B"); })))
+        upToB << command.sequence;
+    QCOMPARE(upToB, QList<qint64>({3, 4}));
     awaitTask(db.outboxCommands().remove(db, SqlFilter::equals("id", QStringLiteral("c4"))));
     QCOMPARE(heads(), QList<qint64>({3, 6, 7}));
 }
