@@ -322,9 +322,9 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
     const std::vector<const RemoteMemoRow*> rows = storableRows(merge);
     if (rows.empty())
         co_return;
-    // Converting starts before the transaction, so the worker soon has a first chunk to store.
-    // The chunks are freed here, on the thread that waits for them all: memory freed on another
-    // thread than the one that took it makes the two wait on the allocator.
+    // Converting starts before the transaction, so the worker soon has a first chunk to store. The
+    // worker only reads the chunks (freeing them there, while the pool still allocates the later
+    // ones, would make both wait on the allocator).
     std::vector<QFuture<PreparedUpserts>> chunks = startConversions(merge, rows);
     const QString idsJson = idsJsonOf(rows);
     const MemoPhotoFolders folders = m_photoFolders;
@@ -346,9 +346,9 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
         std::rethrow_exception(failure);
     // Only after the commit: a rolled-back merge still points at these files.
     deleteReplacedLocalFiles(replaced, folders);
-    // A page of rows is thousands of small blocks: they are freed on the pool, off this thread.
-    chunks.clear();
-    QtConcurrent::run([rows = std::move(merge.memos)] {});
+    // A page of rows and its converted values are thousands of small blocks: the pool frees them,
+    // off this thread, once nothing converts or stores any more.
+    QtConcurrent::run([rows = std::move(merge.memos), chunks = std::move(chunks)] {});
 }
 
 QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteReceipts(RemoteReceiptMerge merge)
