@@ -38,8 +38,8 @@ constexpr int kCommands = 1000;
 constexpr int kMemosOfCommands = 50;
 constexpr int kRows = 10'000;
 
-// Just enough HTTP/1.1 for the memo procedures: execute answers null, the change procedures page
-// through fixed rows after (updated_at, id). Realtime is refused.
+// Just enough HTTP/1.1 for the catch-up: the change procedures page through fixed rows after
+// (updated_at, id); anything else, realtime included, is refused.
 class LoopbackMemoBackend final : public QObject {
 public:
     LoopbackMemoBackend()
@@ -99,15 +99,14 @@ private:
 
     void answer(QTcpSocket* socket, const QByteArray& path, const QByteArray& body)
     {
-        QByteArray reply = "null";
-        int status = 200;
+        QByteArray reply = "{}";
+        int status = 404;
         if (path.endsWith("get_memo_changes")) {
+            status = 200;
             reply = toJsonBytes(page(*parseJson(QString::fromUtf8(body))));
         } else if (path.endsWith("get_memo_receipt_changes")) {
+            status = 200;
             reply = "[]";
-        } else if (!path.endsWith("execute_memo_command")) {
-            status = 404;
-            reply = "{}";
         }
         socket->write("HTTP/1.1 " + QByteArray::number(status) +
                       " OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(reply.size()) +

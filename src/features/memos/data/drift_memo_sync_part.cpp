@@ -5,7 +5,6 @@
 
 #include <QFuture>
 #include <QHash>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QSet>
 

@@ -7,7 +7,6 @@
 #include "features/memos/data/memo_command_transport.h"
 
 #include <QPointer>
-#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -31,28 +30,15 @@ bool isDue(const OutboxCommand& head, const DateTime& now)
     return head.status != kPaused && (!head.nextAttemptAt || !head.nextAttemptAt->toUtc().isAfter(now));
 }
 
-// The first command of each memo (commands holds at least those) that may be sent now, oldest
-// first; earliest gets the first next attempt time among the heads that wait for one.
-std::vector<OutboxCommand> dueHeads(const std::vector<OutboxCommand>& commands, const DateTime& now,
-                                    std::optional<DateTime>* earliest)
+// The first next attempt time among the heads that wait for one (paused heads wait for a resume).
+std::optional<DateTime> earliestNextAttempt(const std::vector<OutboxCommand>& heads)
 {
-    QSet<QString> seenMemos;
-    std::vector<OutboxCommand> due;
-    for (const OutboxCommand& command : commands) {
-        if (seenMemos.contains(command.memoId))
-            continue;
-        seenMemos.insert(command.memoId);
-        if (command.status == kPaused)
-            continue;
-        if (isDue(command, now)) {
-            due.push_back(command);
-        } else if (!*earliest || command.nextAttemptAt->isBefore(**earliest)) {
-            *earliest = command.nextAttemptAt->toUtc();
-        }
+    std::optional<DateTime> earliest;
+    for (const OutboxCommand& head : heads) {
+        if (head.status != kPaused && head.nextAttemptAt && (!earliest || head.nextAttemptAt->isBefore(*earliest)))
+            earliest = head.nextAttemptAt->toUtc();
     }
-    std::stable_sort(due.begin(), due.end(),
-                     [](const OutboxCommand& a, const OutboxCommand& b) { return a.sequence < b.sequence; });
-    return due;
+    return earliest;
 }
 
 }  // namespace
@@ -131,27 +117,27 @@ QCoro::Task<> MemoOutbox::runLoop()
         m_flushAgain = false;
         // The time of this pass is taken first, so the read can stop at the first due head.
         const DateTime now = m_clock().toUtc();
-        const std::vector<OutboxCommand> commands = co_await m_database.pendingHeadCommands(
+        const std::vector<OutboxCommand> heads = co_await m_database.pendingHeadCommands(
             m_spaceId, [now](const OutboxCommand& head) { return isDue(head, now); });
         if (!self)
             co_return;
-        if (commands.empty()) {
+        if (heads.empty()) {
             if (m_flushAgain && !m_disposed)
                 continue;
             co_return;
         }
-        std::optional<DateTime> earliest;
-        const std::vector<OutboxCommand> due = dueHeads(commands, now, &earliest);
-        if (due.empty()) {
+        // The heads come oldest first and end at the first due one: the oldest due head is the
+        // last, if any is due.
+        if (!isDue(heads.back(), now)) {
             if (m_flushAgain && !m_disposed)
                 continue;
-            if (earliest) {
+            if (const std::optional<DateTime> earliest = earliestNextAttempt(heads)) {
                 const auto micros = std::max<std::int64_t>(0, earliest->differenceInMicroseconds(now));
                 schedule(std::chrono::milliseconds((micros + 999) / 1000));
             }
             co_return;
         }
-        co_await sendAndRecord(due.front(), now);
+        co_await sendAndRecord(heads.back(), now);
         if (!self)
             co_return;
     }
