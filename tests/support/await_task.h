@@ -12,8 +12,9 @@
 namespace orsel::test {
 
 // Runs the event loop until the task ends and answers its result or rethrows its failure.
-// QCoro::waitFor is no substitute: it never returns from a task that throws.
-template <typename T> T awaitTask(QCoro::Task<T> task, int limitMs = 10000)
+// QCoro::waitFor is no substitute: it never returns from a task that throws. The limit is only
+// for a task that hangs; a slow machine never reaches it.
+template <typename T> T awaitTask(QCoro::Task<T> task, int limitMs = 60000)
 {
     QEventLoop loop;
     bool done = false;

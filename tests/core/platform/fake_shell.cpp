@@ -4,12 +4,15 @@
 
 #include <QCoroTask>
 #include <QTest>
+#include "await_task.h"
+
+using orsel::test::awaitTask;
 
 namespace orsel::test {
 
 FakeShell::FakeShell()
 {
-    shell = QCoro::waitFor(WindowsShell::initialize(
+    shell = awaitTask(WindowsShell::initialize(
         WindowsShell::Ports{&window, &tray, &screens, temp.path(), [] { return trayIconAsset(); }}));
     [[maybe_unused]] const bool shown = QTest::qWaitFor([this] { return window.visible; });
     window.calls.clear();

@@ -1,5 +1,6 @@
 #include "core/platform/preference_store_file.h"
 #include "features/auth/task_failure.h"
+#include "await_task.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 
 namespace {
 
@@ -90,48 +92,48 @@ void TestPreferenceStore::valuesSurviveARestart()
     const QString nested = folder.filePath(QStringLiteral("com.orselbim/orsel_bim"));
     {
         PreferenceStoreFile store(nested);
-        const auto cache = QCoro::waitFor(store.cache());
-        QCoro::waitFor(cache->setString(key, value));
-        QCoro::waitFor(store.async()->setString(key, value));
-        QCoro::waitFor(store.async()->setBool(key + QStringLiteral(".flag"), true));
+        const auto cache = awaitTask(store.cache());
+        awaitTask(cache->setString(key, value));
+        awaitTask(store.async()->setString(key, value));
+        awaitTask(store.async()->setBool(key + QStringLiteral(".flag"), true));
     }
     PreferenceStoreFile restarted(nested);
-    QCOMPARE(QCoro::waitFor(restarted.cache())->getString(key), std::optional<QString>(value));
-    QCOMPARE(QCoro::waitFor(restarted.async()->getString(key)), std::optional<QString>(value));
-    QCOMPARE(QCoro::waitFor(restarted.async()->getBool(key + QStringLiteral(".flag"))), std::optional<bool>(true));
+    QCOMPARE(awaitTask(restarted.cache())->getString(key), std::optional<QString>(value));
+    QCOMPARE(awaitTask(restarted.async()->getString(key)), std::optional<QString>(value));
+    QCOMPARE(awaitTask(restarted.async()->getBool(key + QStringLiteral(".flag"))), std::optional<bool>(true));
 }
 
 void TestPreferenceStore::formsKeepEachOthersKeys()
 {
     QTemporaryDir folder;
     PreferenceStoreFile store(folder.path());
-    const auto cache = QCoro::waitFor(store.cache());
-    QCoro::waitFor(cache->setString(QStringLiteral("a"), QStringLiteral("cached")));
-    QCoro::waitFor(store.async()->setString(QStringLiteral("b"), QStringLiteral("async")));
+    const auto cache = awaitTask(store.cache());
+    awaitTask(cache->setString(QStringLiteral("a"), QStringLiteral("cached")));
+    awaitTask(store.async()->setString(QStringLiteral("b"), QStringLiteral("async")));
     // The cache loaded before "b" existed; its next write must not drop it.
-    QCoro::waitFor(cache->setString(QStringLiteral("c"), QStringLiteral("cached too")));
-    QCoro::waitFor(store.async()->remove(QStringLiteral("a")));
+    awaitTask(cache->setString(QStringLiteral("c"), QStringLiteral("cached too")));
+    awaitTask(store.async()->remove(QStringLiteral("a")));
 
     PreferenceStoreFile restarted(folder.path());
-    const auto reloaded = QCoro::waitFor(restarted.cache());
+    const auto reloaded = awaitTask(restarted.cache());
     QCOMPARE(reloaded->getString(QStringLiteral("a")), std::optional<QString>(QStringLiteral("cached")));
     QCOMPARE(reloaded->getString(QStringLiteral("c")), std::optional<QString>(QStringLiteral("cached too")));
     QCOMPARE(reloaded->getString(QStringLiteral("b")), std::nullopt);
-    QCOMPARE(QCoro::waitFor(restarted.async()->getString(QStringLiteral("b"))),
+    QCOMPARE(awaitTask(restarted.async()->getString(QStringLiteral("b"))),
              std::optional<QString>(QStringLiteral("async")));
-    QCOMPARE(QCoro::waitFor(restarted.async()->getString(QStringLiteral("a"))), std::nullopt);
+    QCOMPARE(awaitTask(restarted.async()->getString(QStringLiteral("a"))), std::nullopt);
 }
 
 void TestPreferenceStore::cacheReadsItsCopyAndWritesThrough()
 {
     QTemporaryDir folder;
     PreferenceStoreFile store(folder.path());
-    const auto cache = QCoro::waitFor(store.cache());
-    QCOMPARE(QCoro::waitFor(store.cache()), cache);
-    QCoro::waitFor(cache->setString(QStringLiteral("k"), QStringLiteral("v")));
+    const auto cache = awaitTask(store.cache());
+    QCOMPARE(awaitTask(store.cache()), cache);
+    awaitTask(cache->setString(QStringLiteral("k"), QStringLiteral("v")));
     QFile::remove(store.filePath());
     QCOMPARE(cache->getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
-    QCoro::waitFor(cache->remove(QStringLiteral("k")));
+    awaitTask(cache->remove(QStringLiteral("k")));
     QCOMPARE(cache->getString(QStringLiteral("k")), std::nullopt);
     QVERIFY(QFile::exists(store.filePath()));
 }
@@ -141,13 +143,13 @@ void TestPreferenceStore::otherTypesReadAsNone()
     QTemporaryDir folder;
     PreferenceStoreFile store(folder.path());
     writeRaw(store.filePath(), R"({"number":3,"flag":"yes","orsel.flag":1,"orsel.text":false})");
-    QCOMPARE(QCoro::waitFor(store.async()->getString(QStringLiteral("number"))), std::nullopt);
-    QCOMPARE(QCoro::waitFor(store.async()->getBool(QStringLiteral("flag"))), std::nullopt);
-    const auto cache = QCoro::waitFor(store.cache());
+    QCOMPARE(awaitTask(store.async()->getString(QStringLiteral("number"))), std::nullopt);
+    QCOMPARE(awaitTask(store.async()->getBool(QStringLiteral("flag"))), std::nullopt);
+    const auto cache = awaitTask(store.cache());
     QCOMPARE(cache->getBool(QStringLiteral("flag")), std::nullopt);
     QCOMPARE(cache->getString(QStringLiteral("text")), std::nullopt);
     // Values the store does not understand stay in the file.
-    QCoro::waitFor(cache->setString(QStringLiteral("new"), QStringLiteral("x")));
+    awaitTask(cache->setString(QStringLiteral("new"), QStringLiteral("x")));
     QVERIFY(readAll(store.filePath()).contains(R"("number":3)"));
 }
 
@@ -156,7 +158,7 @@ void TestPreferenceStore::crashMidWriteKeepsPreviousFile()
     QTemporaryDir folder;
     {
         PreferenceStoreFile store(folder.path());
-        QCoro::waitFor(store.async()->setString(QStringLiteral("kept"), QStringLiteral("이전 값")));
+        awaitTask(store.async()->setString(QStringLiteral("kept"), QStringLiteral("이전 값")));
     }
     const QByteArray before = readAll(QDir(folder.path()).filePath(QStringLiteral("preferences.json")));
 
@@ -164,7 +166,7 @@ void TestPreferenceStore::crashMidWriteKeepsPreviousFile()
 
     PreferenceStoreFile restarted(folder.path());
     QCOMPARE(readAll(restarted.filePath()), before);
-    QCOMPARE(QCoro::waitFor(restarted.async()->getString(QStringLiteral("kept"))),
+    QCOMPARE(awaitTask(restarted.async()->getString(QStringLiteral("kept"))),
              std::optional<QString>(QStringLiteral("이전 값")));
     QVERIFY(corruptCopies(folder.path()).isEmpty());
 }
@@ -173,8 +175,8 @@ void TestPreferenceStore::failedWriteKeepsFileAndCopy()
 {
     QTemporaryDir folder;
     PreferenceStoreFile store(folder.path());
-    const auto cache = QCoro::waitFor(store.cache());
-    QCoro::waitFor(cache->setString(QStringLiteral("k"), QStringLiteral("old")));
+    const auto cache = awaitTask(store.cache());
+    awaitTask(cache->setString(QStringLiteral("k"), QStringLiteral("old")));
     const QByteArray before = readAll(store.filePath());
 
     // A file-size limit makes the write fail part-way, as a full disk would.
@@ -214,7 +216,7 @@ void TestPreferenceStore::unparsableFileIsMovedAside()
     QTest::ignoreMessage(QtDebugMsg,
                          QRegularExpression(QStringLiteral(
                              "^Preference file could not be parsed; moved aside to .*preferences\\.json\\.corrupt-")));
-    const auto cache = QCoro::waitFor(store.cache());
+    const auto cache = awaitTask(store.cache());
     QCOMPARE(cache->getString(QStringLiteral("auth.recent_account_email")), std::nullopt);
 
     const QStringList copies = corruptCopies(folder.path());
@@ -222,9 +224,9 @@ void TestPreferenceStore::unparsableFileIsMovedAside()
     QCOMPARE(readAll(QDir(folder.path()).filePath(copies.first())), content);
     QVERIFY(!QFile::exists(store.filePath()));
 
-    QCoro::waitFor(cache->setString(QStringLiteral("k"), QStringLiteral("새 값")));
+    awaitTask(cache->setString(QStringLiteral("k"), QStringLiteral("새 값")));
     PreferenceStoreFile restarted(folder.path());
-    QCOMPARE(QCoro::waitFor(restarted.cache())->getString(QStringLiteral("k")),
+    QCOMPARE(awaitTask(restarted.cache())->getString(QStringLiteral("k")),
              std::optional<QString>(QStringLiteral("새 값")));
     QCOMPARE(corruptCopies(folder.path()).size(), 1);
 }

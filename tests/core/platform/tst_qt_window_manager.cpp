@@ -1,11 +1,13 @@
 #include "core/platform/qt_app_lifecycle.h"
 #include "core/platform/qt_window_manager.h"
+#include "await_task.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 
 Q_DECLARE_METATYPE(orsel::WindowEvent)
 
@@ -24,14 +26,14 @@ void TestQtWindowManager::preventedCloseOnlyReportsTheEvent()
     QWidget window;
     QtWindowManager manager(&window);
     QSignalSpy events(&manager, &WindowManager::windowEvent);
-    QCoro::waitFor(manager.setPreventClose(true));
-    QCoro::waitFor(manager.show());
+    awaitTask(manager.setPreventClose(true));
+    awaitTask(manager.show());
     QVERIFY(!window.close());
     QVERIFY(window.isVisible());
     QCOMPARE(events.count(), 1);
     QCOMPARE(events.first().first().value<WindowEvent>(), WindowEvent::close);
 
-    QCoro::waitFor(manager.setPreventClose(false));
+    awaitTask(manager.setPreventClose(false));
     QVERIFY(window.close());
 }
 
@@ -39,17 +41,17 @@ void TestQtWindowManager::stateChangesBecomeWindowEvents()
 {
     QWidget window;
     QtWindowManager manager(&window);
-    QCoro::waitFor(manager.setSize(QSize(420, 720)));
-    QCoro::waitFor(manager.setMinimumSize(QSize(360, 250)));
-    QCoro::waitFor(manager.show());
-    QCOMPARE(QCoro::waitFor(manager.size()), QSize(420, 720));
+    awaitTask(manager.setSize(QSize(420, 720)));
+    awaitTask(manager.setMinimumSize(QSize(360, 250)));
+    awaitTask(manager.show());
+    QCOMPARE(awaitTask(manager.size()), QSize(420, 720));
     QCOMPARE(window.minimumSize(), QSize(360, 250));
 
     QSignalSpy events(&manager, &WindowManager::windowEvent);
-    QCoro::waitFor(manager.maximize());
-    QTRY_VERIFY(QCoro::waitFor(manager.isMaximized()));
-    QCoro::waitFor(manager.unmaximize());
-    QTRY_VERIFY(!QCoro::waitFor(manager.isMaximized()));
+    awaitTask(manager.maximize());
+    QTRY_VERIFY(awaitTask(manager.isMaximized()));
+    awaitTask(manager.unmaximize());
+    QTRY_VERIFY(!awaitTask(manager.isMaximized()));
     QList<WindowEvent> seen;
     for (const auto& arguments : events)
         seen << arguments.first().value<WindowEvent>();
@@ -62,13 +64,13 @@ void TestQtWindowManager::alwaysOnTopKeepsTheWindowShown()
 {
     QWidget window;
     QtWindowManager manager(&window);
-    QCoro::waitFor(manager.hideTitleBar());
-    QCoro::waitFor(manager.show());
-    QCoro::waitFor(manager.setAlwaysOnTop(true));
+    awaitTask(manager.hideTitleBar());
+    awaitTask(manager.show());
+    awaitTask(manager.setAlwaysOnTop(true));
     QVERIFY(window.isVisible());
     QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
-    QCoro::waitFor(manager.setTitle(QStringLiteral("오르셀빔")));
+    awaitTask(manager.setTitle(QStringLiteral("오르셀빔")));
     QCOMPARE(window.windowTitle(), QStringLiteral("오르셀빔"));
 }
 

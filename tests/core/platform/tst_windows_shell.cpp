@@ -3,6 +3,7 @@
 #include "core/platform/windows_shell.h"
 #include "core/presentation/brand_artwork.h"
 #include "core/util/app_failure.h"
+#include "await_task.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using namespace orsel::test;
 
 Q_DECLARE_METATYPE(orsel::WindowEvent)
@@ -27,8 +29,8 @@ class TestWindowsShell : public QObject {
 
         std::unique_ptr<WindowsShell> start()
         {
-            auto shell = QCoro::waitFor(
-                WindowsShell::initialize(WindowsShell::Ports{&window, &tray, &screens, temp.path(), icon}));
+            auto shell =
+                awaitTask(WindowsShell::initialize(WindowsShell::Ports{&window, &tray, &screens, temp.path(), icon}));
             [[maybe_unused]] const bool shown = QTest::qWaitFor([this] { return window.visible; });
             window.calls.clear();
             tray.calls.clear();
@@ -69,8 +71,8 @@ void TestWindowsShell::initializesTheWindowInOrder()
     QFETCH(QStringList, prelude);
     Fixture f;
     f.window.fullScreenState = f.window.maximizedState = f.window.minimizedState = startsOddly;
-    auto shell = QCoro::waitFor(
-        WindowsShell::initialize(WindowsShell::Ports{&f.window, &f.tray, &f.screens, f.temp.path(), f.icon}));
+    auto shell =
+        awaitTask(WindowsShell::initialize(WindowsShell::Ports{&f.window, &f.tray, &f.screens, f.temp.path(), f.icon}));
 
     QStringList expected{QStringLiteral("ensureInitialized"), QStringLiteral("setPreventClose:1"),
                          QStringLiteral("waitUntilReadyToShow"), QStringLiteral("hideTitleBar")};
@@ -111,8 +113,8 @@ void TestWindowsShell::centresOnTheDisplayUnderThePointer()
 void TestWindowsShell::setsUpTheTrayAndItsFile()
 {
     Fixture f;
-    auto shell = QCoro::waitFor(
-        WindowsShell::initialize(WindowsShell::Ports{&f.window, &f.tray, &f.screens, f.temp.path(), f.icon}));
+    auto shell =
+        awaitTask(WindowsShell::initialize(WindowsShell::Ports{&f.window, &f.tray, &f.screens, f.temp.path(), f.icon}));
     QVERIFY(shell->trayReady());
     QCOMPARE(f.tray.calls, (QStringList{QStringLiteral("setIcon"), QStringLiteral("setToolTip:오르셀빔"),
                                         QStringLiteral("setContextMenu")}));
@@ -146,7 +148,7 @@ void TestWindowsShell::trayFailureMakesCloseEndTheProgram()
     auto shell = f.start();
     QVERIFY(!shell->trayReady());
 
-    QCoro::waitFor(shell->requestClose());
+    awaitTask(shell->requestClose());
     QTRY_VERIFY(f.window.calls.contains(QStringLiteral("destroy")));
     QVERIFY(!f.window.calls.contains(QStringLiteral("hide")));
     QVERIFY(!f.tray.calls.contains(QStringLiteral("destroy")));
@@ -191,12 +193,12 @@ void TestWindowsShell::busyGuardDropsOverlappingToggles()
 
     auto first = shell->toggleCompact();
     QVERIFY(shell->busy());
-    QCoro::waitFor(shell->toggleCompact());
-    QCoro::waitFor(shell->toggleMaximizeWindow());
+    awaitTask(shell->toggleCompact());
+    awaitTask(shell->toggleMaximizeWindow());
     QVERIFY(f.window.calls.isEmpty());
 
     f.window.releaseHeld();
-    QCoro::waitFor(std::move(first));
+    awaitTask(std::move(first));
     QVERIFY(!shell->busy());
     QVERIFY(shell->compact());
     QCOMPARE(f.window.calls, QStringList{QStringLiteral("setSize:420x420")});
@@ -212,7 +214,7 @@ void TestWindowsShell::compactAndMaximizeInterplay()
     // Entering compact from a maximized window unmaximizes first and remembers that size.
     f.window.maximizedState = true;
     f.window.currentSize = QSize(1920, 1040);
-    QCoro::waitFor(shell->toggleCompact());
+    awaitTask(shell->toggleCompact());
     QCOMPARE(f.window.calls, (QStringList{QStringLiteral("unmaximize"), QStringLiteral("setSize:420x420")}));
     QVERIFY(shell->compact());
     QVERIFY(!shell->maximized());
@@ -221,28 +223,28 @@ void TestWindowsShell::compactAndMaximizeInterplay()
     // Leaving compact remembers the compact size the user dragged to.
     f.window.currentSize = QSize(400, 380);
     f.window.calls.clear();
-    QCoro::waitFor(shell->toggleCompact());
+    awaitTask(shell->toggleCompact());
     QCOMPARE(f.window.calls, QStringList{QStringLiteral("setSize:1920x1040")});
     QCOMPARE(shell->compactSize(), QSize(400, 380));
-    QCoro::waitFor(shell->toggleCompact());
+    awaitTask(shell->toggleCompact());
     QCOMPARE(f.window.currentSize, QSize(400, 380));
 
     // Maximizing from compact stores the compact size, restores the expanded one, then maximizes.
     f.window.currentSize = QSize(410, 390);
     f.window.calls.clear();
-    QCoro::waitFor(shell->toggleMaximizeWindow());
+    awaitTask(shell->toggleMaximizeWindow());
     QCOMPARE(f.window.calls, (QStringList{QStringLiteral("setSize:1920x1040"), QStringLiteral("maximize")}));
     QVERIFY(!shell->compact());
     QVERIFY(shell->maximized());
     QCOMPARE(shell->compactSize(), QSize(410, 390));
 
     // Unmaximizing afterwards leaves compact mode off.
-    QCoro::waitFor(shell->toggleMaximizeWindow());
+    awaitTask(shell->toggleMaximizeWindow());
     QVERIFY(!shell->maximized());
     QVERIFY(!shell->compact());
 
     // A maximize from the system switches compact off without restoring the expanded size.
-    QCoro::waitFor(shell->toggleCompact());
+    awaitTask(shell->toggleCompact());
     f.window.calls.clear();
     f.window.emitEvent(WindowEvent::maximize);
     QVERIFY(!shell->compact());
@@ -258,7 +260,7 @@ void TestWindowsShell::failedToggleClearsBusyAndPassesOn()
     f.window.failNextSetSize = true;
     // Awaited inside a coroutine: waitFor itself does not return when the task throws.
     bool failed = false;
-    QCoro::waitFor([](WindowsShell* shell, bool& failed) -> QCoro::Task<> {
+    awaitTask([](WindowsShell* shell, bool& failed) -> QCoro::Task<> {
         try {
             co_await shell->toggleCompact();
         } catch (const AppFailure& error) {
@@ -268,7 +270,7 @@ void TestWindowsShell::failedToggleClearsBusyAndPassesOn()
     QVERIFY(failed);
     QVERIFY(!shell->busy());
     QVERIFY(!shell->compact());
-    QCoro::waitFor(shell->toggleCompact());
+    awaitTask(shell->toggleCompact());
     QVERIFY(shell->compact());
 }
 
@@ -329,7 +331,7 @@ void TestWindowsShell::windowEventsChangeTheState()
             f.tray.clickMenuItem(WindowsShell::kHideWindowItem);
             QTRY_VERIFY(!shell->visible());
         } else if (step == QLatin1String("compact")) {
-            QCoro::waitFor(shell->toggleCompact());
+            awaitTask(shell->toggleCompact());
         } else if (step == QLatin1String("maximize")) {
             shell->handleWindowEvent(WindowEvent::maximize);
         } else if (step == QLatin1String("minimize")) {
@@ -350,7 +352,7 @@ void TestWindowsShell::closeHidesToTrayAndTrayMenuActs()
     QVERIFY(shell->trayReady());
     QSignalSpy changed(shell.get(), &ChangeNotifier::changed);
 
-    QCoro::waitFor(shell->requestClose());
+    awaitTask(shell->requestClose());
     QTRY_VERIFY(f.window.calls.contains(QStringLiteral("hide")));
     QVERIFY(!shell->visible());
     QVERIFY(!shell->focused());

@@ -5,11 +5,13 @@
 #include "core/platform/windows_widget_controls.h"
 #include "core/platform/windows_window_drag_area.h"
 #include "core/platform/windows_window_frame.h"
+#include "await_task.h"
 
 #include <QCoroTask>
 #include <QTest>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using namespace orsel::test;
 
 class TestWindowsWindowFrame : public QObject {
@@ -124,7 +126,7 @@ void TestWindowsWindowFrame::compactModeSwapsTitleBarForControls()
     QVERIFY(!controls->isVisible());
     QCOMPARE(content->geometry(), QRect(0, 36, 420, 684));
 
-    QCoro::waitFor(f.shell->toggleCompact());
+    awaitTask(f.shell->toggleCompact());
     QVERIFY(!titleBar->isVisible());
     QVERIFY(controls->isVisible());
     QCOMPARE(content->geometry(), QRect(0, 0, 420, 720));

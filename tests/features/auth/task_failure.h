@@ -3,6 +3,7 @@
 #include <QCoroTask>
 
 #include <exception>
+#include "await_task.h"
 
 namespace orsel::test {
 
@@ -21,11 +22,10 @@ template <typename T> QCoro::Task<CapturedFailure> captureFailure(QCoro::Task<T>
     co_return CapturedFailure{};
 }
 
-// Waits for the task and gives the exception it ended with (none on success). QCoro::waitFor
-// itself never returns when the task throws.
+// Waits for the task and gives the exception it ended with (none on success).
 template <typename T> std::exception_ptr waitForFailure(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(captureFailure(std::move(task))).failure;
+    return awaitTask(captureFailure(std::move(task))).failure;
 }
 
 // The message of a failure of type F, or a marker text when the failure is missing or of another type.

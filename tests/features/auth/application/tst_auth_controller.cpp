@@ -5,6 +5,7 @@
 #include "features/auth/domain/auth_failure.h"
 #include "features/auth/failing_preference_store.h"
 #include "features/auth/fake_auth_repository.h"
+#include "await_task.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using orsel::test::FakeAuthRepository;
 using orsel::test::sessionFor;
 
@@ -99,7 +101,7 @@ ControllerPtr TestAuthController::makeController()
 void TestAuthController::storePendingState(PendingAuthFlow flow, const QString& email)
 {
     SharedPreferencesPendingAuthStateStore store(m_preferences);
-    QCoro::waitFor(store.write(PendingAuthState(flow, email)));
+    awaitTask(store.write(PendingAuthState(flow, email)));
 }
 
 void TestAuthController::startsFromTheRepositorySession_data()
@@ -199,7 +201,7 @@ void TestAuthController::reactsToAuthChanges()
     // Entering the signed-in states forgets a pending code, also on disk.
     const bool leftVerification =
         (from == AuthFlowStage::signupVerification || from == AuthFlowStage::recoveryVerification) && authenticated;
-    const auto stored = QCoro::waitFor(SharedPreferencesPendingAuthStateStore(m_preferences).read());
+    const auto stored = awaitTask(SharedPreferencesPendingAuthStateStore(m_preferences).read());
     QCOMPARE(stored.has_value(),
              (from == AuthFlowStage::signupVerification || from == AuthFlowStage::recoveryVerification) &&
                  !leftVerification);
@@ -211,8 +213,7 @@ void TestAuthController::signInToUnknownAddressSendsNoPassword()
 {
     m_repository->emailAvailable = true;
     const auto controller = makeController();
-    const bool signedIn =
-        QCoro::waitFor(controller->signIn({QStringLiteral("nobody@example.com"), QStringLiteral("pw")}));
+    const bool signedIn = awaitTask(controller->signIn({QStringLiteral("nobody@example.com"), QStringLiteral("pw")}));
     QVERIFY(!signedIn);
     QCOMPARE(m_repository->calls, QStringList{QStringLiteral("isEmailAvailableForSignUp:nobody@example.com")});
     QCOMPARE(controller->errorMessage(), std::optional<QString>(QStringLiteral(
@@ -235,7 +236,7 @@ void TestAuthController::signInRemembersNormalisedEmail()
     QFETCH(QString, typed);
     QFETCH(QString, remembered);
     const auto controller = makeController();
-    QVERIFY(QCoro::waitFor(controller->signIn({typed, QStringLiteral("secret")})));
+    QVERIFY(awaitTask(controller->signIn({typed, QStringLiteral("secret")})));
     QCOMPARE(m_repository->calls.last(), QStringLiteral("signIn:") + typed);
     QCOMPARE(controller->recentAccountEmail(), std::optional<QString>(remembered));
     // The stage waits for the backend's signed-in event.
@@ -250,11 +251,11 @@ void TestAuthController::secondOperationWhileBusyIsRefused()
     const auto latch = m_repository->hold(QStringLiteral("isEmailAvailableForSignUp"));
     auto first = controller->signIn({QStringLiteral("a@example.com"), QStringLiteral("pw")});
     QVERIFY(controller->isBusy());
-    QVERIFY(!QCoro::waitFor(controller->signIn({QStringLiteral("b@example.com"), QStringLiteral("pw")})));
-    QVERIFY(!QCoro::waitFor(controller->signOut()));
+    QVERIFY(!awaitTask(controller->signIn({QStringLiteral("b@example.com"), QStringLiteral("pw")})));
+    QVERIFY(!awaitTask(controller->signOut()));
     QCOMPARE(m_repository->calls.size(), 1);
     latch->open();
-    QVERIFY(QCoro::waitFor(std::move(first)));
+    QVERIFY(awaitTask(std::move(first)));
     QVERIFY(!controller->isBusy());
     QCOMPARE(m_repository->calls.last(), QStringLiteral("signIn:a@example.com"));
 }
@@ -276,12 +277,12 @@ void TestAuthController::signUp()
     m_repository->emailAvailable = true;
     m_repository->signUpNeedsConfirmation = needsConfirmation;
     const auto controller = makeController();
-    QVERIFY(QCoro::waitFor(controller->signUp(
+    QVERIFY(awaitTask(controller->signUp(
         {QStringLiteral(" New@Example.com"), QStringLiteral("김철수"), nickname, QStringLiteral("password1")})));
 
     QCOMPARE(m_repository->lastSignUp->termsVersion, QStringLiteral("2026-08-09"));
     QCOMPARE(m_repository->lastSignUp->details.nickname, nickname);
-    const auto stored = QCoro::waitFor(SharedPreferencesPendingAuthStateStore(m_preferences).read());
+    const auto stored = awaitTask(SharedPreferencesPendingAuthStateStore(m_preferences).read());
     if (needsConfirmation) {
         QCOMPARE(controller->stage(), AuthFlowStage::signupVerification);
         QVERIFY(controller->notice()->startsWith(QStringLiteral("가입 확인 메일을 보냈습니다.")));
@@ -299,7 +300,7 @@ void TestAuthController::signUp()
 void TestAuthController::signUpOfTakenEmailFails()
 {
     const auto controller = makeController();
-    QVERIFY(!QCoro::waitFor(controller->signUp(
+    QVERIFY(!awaitTask(controller->signUp(
         {QStringLiteral("taken@example.com"), QStringLiteral("김"), QString(), QStringLiteral("pw")})));
     QCOMPARE(controller->errorMessage(),
              std::optional<QString>(QStringLiteral("이미 가입된 이메일입니다. 로그인하거나 비밀번호를 찾아주세요.")));
@@ -311,7 +312,7 @@ void TestAuthController::pendingSignUpSurvivesRestart()
     m_repository->emailAvailable = true;
     {
         const auto controller = makeController();
-        QVERIFY(QCoro::waitFor(controller->signUp(
+        QVERIFY(awaitTask(controller->signUp(
             {QStringLiteral("Wait@Example.com"), QStringLiteral("김철수"), QString(), QStringLiteral("pw")})));
     }
     // A new run reads the preference file from disk again.
@@ -323,28 +324,26 @@ void TestAuthController::pendingSignUpSurvivesRestart()
     QCOMPARE(restarted->recentAccountEmail(), std::optional<QString>(QStringLiteral("wait@example.com")));
 
     m_repository->sessionAfterSignIn = sessionFor(QStringLiteral("user-1"), QStringLiteral("wait@example.com"));
-    QVERIFY(
-        QCoro::waitFor(restarted->verifyConfirmation({QStringLiteral("123456"), QStringLiteral("wait@example.com")})));
+    QVERIFY(awaitTask(restarted->verifyConfirmation({QStringLiteral("123456"), QStringLiteral("wait@example.com")})));
     QCOMPARE(restarted->stage(), AuthFlowStage::signedIn);
     QVERIFY(!restarted->notice());
-    QVERIFY(!QCoro::waitFor(SharedPreferencesPendingAuthStateStore(m_preferences).read()));
+    QVERIFY(!awaitTask(SharedPreferencesPendingAuthStateStore(m_preferences).read()));
 }
 
 void TestAuthController::recoveryFlowReachesSignedIn()
 {
     const auto controller = makeController();
-    QVERIFY(QCoro::waitFor(controller->requestPasswordReset(QStringLiteral("Lost@Example.com"))));
+    QVERIFY(awaitTask(controller->requestPasswordReset(QStringLiteral("Lost@Example.com"))));
     QCOMPARE(m_repository->lastPasswordReset->redirectTo, QStringLiteral("com.orselbim.orsel_bim://login-callback/"));
     QCOMPARE(controller->stage(), AuthFlowStage::recoveryVerification);
     QCOMPARE(controller->notice(), std::optional<QString>(kCodeMailedNotice));
 
     m_repository->sessionAfterSignIn = sessionFor(QStringLiteral("user-1"), QStringLiteral("lost@example.com"));
-    QVERIFY(
-        QCoro::waitFor(controller->verifyConfirmation({QStringLiteral("654321"), QStringLiteral("lost@example.com")})));
+    QVERIFY(awaitTask(controller->verifyConfirmation({QStringLiteral("654321"), QStringLiteral("lost@example.com")})));
     QCOMPARE(controller->stage(), AuthFlowStage::passwordUpdate);
     QVERIFY(controller->session());
 
-    QVERIFY(QCoro::waitFor(controller->updatePassword(QStringLiteral("new-password"))));
+    QVERIFY(awaitTask(controller->updatePassword(QStringLiteral("new-password"))));
     QCOMPARE(controller->stage(), AuthFlowStage::signedIn);
 }
 
@@ -352,7 +351,7 @@ void TestAuthController::recoveryOfUnknownAddressFails()
 {
     m_repository->emailAvailable = true;
     const auto controller = makeController();
-    QVERIFY(!QCoro::waitFor(controller->requestPasswordReset(QStringLiteral("nobody@example.com"))));
+    QVERIFY(!awaitTask(controller->requestPasswordReset(QStringLiteral("nobody@example.com"))));
     QCOMPARE(controller->errorMessage(), std::optional<QString>(QStringLiteral(
                                              "가입된 계정을 찾을 수 없습니다. 이메일 주소를 다시 확인해주세요.")));
     QVERIFY(!m_repository->lastPasswordReset);
@@ -363,7 +362,7 @@ void TestAuthController::verificationWithoutSessionFails()
 {
     storePendingState(PendingAuthFlow::signupVerification, QStringLiteral("code@example.com"));
     const auto controller = makeController();
-    QVERIFY(!QCoro::waitFor(controller->verifyConfirmation({QStringLiteral("1"), QStringLiteral("code@example.com")})));
+    QVERIFY(!awaitTask(controller->verifyConfirmation({QStringLiteral("1"), QStringLiteral("code@example.com")})));
     QCOMPARE(controller->errorMessage(),
              std::optional<QString>(QStringLiteral("인증 세션을 확인하지 못했습니다. 다시 시도해주세요.")));
     QCOMPARE(controller->stage(), AuthFlowStage::signupVerification);
@@ -371,7 +370,7 @@ void TestAuthController::verificationWithoutSessionFails()
     // Outside a verification stage the call does nothing and still succeeds.
     controller->cancelConfirmation();
     m_repository->calls.clear();
-    QVERIFY(QCoro::waitFor(controller->verifyConfirmation({QStringLiteral("1"), QStringLiteral("code@example.com")})));
+    QVERIFY(awaitTask(controller->verifyConfirmation({QStringLiteral("1"), QStringLiteral("code@example.com")})));
     QVERIFY(m_repository->calls.isEmpty());
     QCOMPARE(controller->stage(), AuthFlowStage::signedOut);
 }
@@ -394,7 +393,7 @@ void TestAuthController::resendFollowsStage()
     if (flow >= 0)
         storePendingState(PendingAuthFlow(flow), QStringLiteral("code@example.com"));
     const auto controller = makeController();
-    QVERIFY(QCoro::waitFor(controller->resendConfirmation(QStringLiteral("code@example.com"))));
+    QVERIFY(awaitTask(controller->resendConfirmation(QStringLiteral("code@example.com"))));
     QCOMPARE(m_repository->calls, expectedCall.isEmpty() ? QStringList() : QStringList{expectedCall});
     QCOMPARE(controller->notice(), expectedCall.isEmpty()
                                        ? std::nullopt
@@ -411,7 +410,7 @@ void TestAuthController::cancelConfirmationForgetsPendingState()
     QCOMPARE(controller->stage(), AuthFlowStage::signedOut);
     QVERIFY(!controller->notice());
     QVERIFY(!controller->pendingVerificationEmail());
-    QVERIFY(!QCoro::waitFor(SharedPreferencesPendingAuthStateStore(m_preferences).read()));
+    QVERIFY(!awaitTask(SharedPreferencesPendingAuthStateStore(m_preferences).read()));
     controller->cancelConfirmation();
     QCOMPARE(changed.count(), 1);
 }
@@ -423,7 +422,7 @@ void TestAuthController::updateProfileReplacesSession()
     m_repository->profileAnswer = SignedInUser(QStringLiteral("user-1"), QStringLiteral("me@example.com"),
                                                Json{{"full_name", "김철수"}, {"nickname", "철수 🐻"}});
     const auto controller = makeController();
-    QVERIFY(QCoro::waitFor(controller->updateProfile({QStringLiteral("김철수"), QStringLiteral("철수 🐻")})));
+    QVERIFY(awaitTask(controller->updateProfile({QStringLiteral("김철수"), QStringLiteral("철수 🐻")})));
     QVERIFY(controller->session()->user().metadata().value("nickname", "") == "철수 🐻");
     QCOMPARE(controller->stage(), AuthFlowStage::signedIn);
 }
@@ -435,12 +434,12 @@ void TestAuthController::deleteAccountForgetsAccount()
     const auto controller = makeController();
     QCOMPARE(controller->recentAccountEmail(), std::optional<QString>(QStringLiteral("me@example.com")));
     const AccountSuccessors successors{{QStringLiteral("space-1"), QStringLiteral("user-2")}};
-    QVERIFY(QCoro::waitFor(controller->deleteAccount(successors)));
+    QVERIFY(awaitTask(controller->deleteAccount(successors)));
     QCOMPARE(m_repository->lastSuccessors, std::optional<AccountSuccessors>(successors));
     QCOMPARE(controller->stage(), AuthFlowStage::signedOut);
     QVERIFY(!controller->session());
     QVERIFY(!controller->recentAccountEmail());
-    QVERIFY(!QCoro::waitFor(SharedPreferencesRecentAccountStore(m_preferences).readEmail()));
+    QVERIFY(!awaitTask(SharedPreferencesRecentAccountStore(m_preferences).readEmail()));
 }
 
 void TestAuthController::backendFailureBecomesErrorMessage()
@@ -451,7 +450,7 @@ void TestAuthController::backendFailureBecomesErrorMessage()
     m_repository->failNext(QStringLiteral("signOut"),
                            std::make_exception_ptr(AuthFailure(QStringLiteral("network down"))));
     QSignalSpy changed(controller.get(), &AuthController::changed);
-    QVERIFY(!QCoro::waitFor(controller->signOut()));
+    QVERIFY(!awaitTask(controller->signOut()));
     QCOMPARE(controller->errorMessage(), std::optional<QString>(QStringLiteral("network down")));
     QVERIFY(!controller->isBusy());
     QCOMPARE(controller->stage(), AuthFlowStage::signedIn);
@@ -472,7 +471,7 @@ void TestAuthController::preferenceFailuresNeverFailOperations()
 
     QTest::ignoreMessage(QtDebugMsg, "Recent account could not be saved: disk unavailable");
     QTest::ignoreMessage(QtDebugMsg, "Pending auth state could not be saved: disk unavailable");
-    QVERIFY(QCoro::waitFor(
+    QVERIFY(awaitTask(
         controller->signUp({QStringLiteral("a@example.com"), QStringLiteral("김"), QString(), QStringLiteral("pw")})));
     QCOMPARE(controller->stage(), AuthFlowStage::signupVerification);
 
@@ -514,7 +513,7 @@ void TestAuthController::lateResultsAfterDisposeChangeNothing()
         controller.reset();
 
     latch->open();
-    QCoro::waitFor(std::move(pending));
+    awaitTask(std::move(pending));
     QCOMPARE(changed.count(), 0);
     if (!deleted) {
         QVERIFY(controller->isBusy());
@@ -522,7 +521,7 @@ void TestAuthController::lateResultsAfterDisposeChangeNothing()
         QVERIFY(controller->session()->user().metadata().empty());
         QCOMPARE(controller->recentAccountEmail(), std::optional<QString>(QStringLiteral("me@example.com")));
     }
-    QCOMPARE(QCoro::waitFor(SharedPreferencesRecentAccountStore(m_preferences).readEmail()),
+    QCOMPARE(awaitTask(SharedPreferencesRecentAccountStore(m_preferences).readEmail()),
              std::optional<QString>(QStringLiteral("me@example.com")));
 }
 

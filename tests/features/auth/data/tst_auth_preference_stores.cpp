@@ -1,12 +1,14 @@
 #include "core/platform/preference_store_file.h"
 #include "features/auth/data/shared_preferences_pending_auth_state_store.h"
 #include "features/auth/data/shared_preferences_recent_account_store.h"
+#include "await_task.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 
 using Keys = SharedPreferencesPendingAuthStateStore;
 
@@ -45,14 +47,14 @@ void TestAuthPreferenceStores::cleanup()
 void TestAuthPreferenceStores::put(const QString& key, const std::optional<QString>& value)
 {
     if (value)
-        QCoro::waitFor(QCoro::waitFor(m_preferences->cache())->setString(key, *value));
+        awaitTask(awaitTask(m_preferences->cache())->setString(key, *value));
 }
 
 std::optional<QString> TestAuthPreferenceStores::stored(const QString& key)
 {
     // A fresh store reads the file, so this sees what really was written.
     PreferenceStoreFile reread(m_folder->path());
-    return QCoro::waitFor(reread.cache())->getString(key);
+    return awaitTask(reread.cache())->getString(key);
 }
 
 void TestAuthPreferenceStores::pendingStateReads_data()
@@ -93,7 +95,7 @@ void TestAuthPreferenceStores::pendingStateReads()
     put(Keys::kEmailKey, email);
 
     SharedPreferencesPendingAuthStateStore store(m_preferences);
-    const std::optional<PendingAuthState> state = QCoro::waitFor(store.read());
+    const std::optional<PendingAuthState> state = awaitTask(store.read());
     QCOMPARE(state.has_value(), found);
     if (found) {
         QCOMPARE(state->email(), expectedEmail);
@@ -106,11 +108,11 @@ void TestAuthPreferenceStores::pendingStateReads()
 void TestAuthPreferenceStores::pendingStateWritesNormalisedEmail()
 {
     SharedPreferencesPendingAuthStateStore store(m_preferences);
-    QCoro::waitFor(
+    awaitTask(
         store.write(PendingAuthState(PendingAuthFlow::recoveryVerification, QStringLiteral("  Kim@Example.COM "))));
     QCOMPARE(stored(Keys::kFlowKey), std::optional<QString>(QStringLiteral("recoveryVerification")));
     QCOMPARE(stored(Keys::kEmailKey), std::optional<QString>(QStringLiteral("kim@example.com")));
-    QCoro::waitFor(store.clear());
+    awaitTask(store.clear());
     QCOMPARE(stored(Keys::kFlowKey), std::nullopt);
     QCOMPARE(stored(Keys::kEmailKey), std::nullopt);
 }
@@ -132,17 +134,17 @@ void TestAuthPreferenceStores::recentEmailRoundTrip()
     QFETCH(QString, written);
     QFETCH(std::optional<QString>, read);
     SharedPreferencesRecentAccountStore store(m_preferences);
-    QCoro::waitFor(store.writeEmail(written));
-    QCOMPARE(QCoro::waitFor(store.readEmail()), read);
+    awaitTask(store.writeEmail(written));
+    QCOMPARE(awaitTask(store.readEmail()), read);
     QCOMPARE(stored(SharedPreferencesRecentAccountStore::kEmailKey), read);
-    QCoro::waitFor(store.clear());
-    QCOMPARE(QCoro::waitFor(store.readEmail()), std::nullopt);
+    awaitTask(store.clear());
+    QCOMPARE(awaitTask(store.readEmail()), std::nullopt);
 
     // A stored value with blanks (written by an older build) reads trimmed; blanks alone read as none.
     put(SharedPreferencesRecentAccountStore::kEmailKey, QStringLiteral("  old@example.com  "));
-    QCOMPARE(QCoro::waitFor(store.readEmail()), std::optional<QString>(QStringLiteral("old@example.com")));
+    QCOMPARE(awaitTask(store.readEmail()), std::optional<QString>(QStringLiteral("old@example.com")));
     put(SharedPreferencesRecentAccountStore::kEmailKey, QStringLiteral("  "));
-    QCOMPARE(QCoro::waitFor(store.readEmail()), std::nullopt);
+    QCOMPARE(awaitTask(store.readEmail()), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestAuthPreferenceStores)

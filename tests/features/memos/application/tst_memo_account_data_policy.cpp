@@ -1,5 +1,6 @@
 #include "features/memos/application/memo_account_data_policy.h"
 #include "core/util/app_failure.h"
+#include "await_task.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <optional>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 
 namespace {
 
@@ -50,8 +52,7 @@ AccountDeletionSteps stepsFor(const std::shared_ptr<StepLog>& log)
     };
 }
 
-// The text of the error the task ended with, or none. (QCoro::waitFor never returns for a task that
-// ends with an exception, so the error is caught inside a coroutine.)
+// The text of the error the task ended with, or none.
 QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<bool> task)
 {
     try {
@@ -94,7 +95,7 @@ void TestMemoAccountDataPolicy::stepOrder()
     auto log = std::make_shared<StepLog>();
     log->accountDeleted = accountDeleted;
     log->failClear = failClear;
-    QCOMPARE(QCoro::waitFor(deleteAccountPreservingLocalDataOnFailure(stepsFor(log))), expected);
+    QCOMPARE(awaitTask(deleteAccountPreservingLocalDataOnFailure(stepsFor(log))), expected);
     QCOMPARE(log->calls, calls);
 }
 
@@ -102,7 +103,7 @@ void TestMemoAccountDataPolicy::deleteErrorPassesOn()
 {
     auto log = std::make_shared<StepLog>();
     log->failDelete = true;
-    QCOMPARE(QCoro::waitFor(failureOf(deleteAccountPreservingLocalDataOnFailure(stepsFor(log)))),
+    QCOMPARE(awaitTask(failureOf(deleteAccountPreservingLocalDataOnFailure(stepsFor(log)))),
              std::optional(QStringLiteral("네트워크 오류")));
     QCOMPARE(log->calls, QStringList{"delete"});
 }

@@ -1,6 +1,7 @@
 #include "features/memos/application/memo_controller.h"
 #include "features/memos/domain/memo_order.h"
 #include "features/memos/memo_fixtures.h"
+#include "await_task.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -10,6 +11,7 @@
 #include <memory>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using orsel::test::checklistItem;
 using orsel::test::fixtureTime;
 using orsel::test::openMemoFields;
@@ -173,7 +175,7 @@ void TestMemoController::notifiesOnlyOnChange()
                               SteppingClock());
     const QList<MemoPtr> before = controller.memos();
     QSignalSpy spy(&controller, &MemoStore::changed);
-    QCoro::waitFor(call(controller));
+    awaitTask(call(controller));
     QCOMPARE(spy.count(), notifications);
     if (notifications == 0)
         QCOMPARE(controller.memos(), before);
@@ -185,11 +187,11 @@ void TestMemoController::addMemoBuildsMemo()
     MemoController controller({}, clock);
     const DateTime due = DateTime::utc(2026, 3, 9, 20, 30);
     const DateTime reminder = DateTime::local(2026, 3, 9, 7);
-    QCoro::waitFor(controller.addMemo({.content = QStringLiteral("  택배 찾기 📦  "),
-                                       .dueOn = due,
-                                       .remindAt = reminder,
-                                       .attachments = {photoDraft("a.jpg"), photoDraft("사진.jpg")}}));
-    QCoro::waitFor(controller.addMemo({.content = QStringLiteral("두 번째")}));
+    awaitTask(controller.addMemo({.content = QStringLiteral("  택배 찾기 📦  "),
+                                  .dueOn = due,
+                                  .remindAt = reminder,
+                                  .attachments = {photoDraft("a.jpg"), photoDraft("사진.jpg")}}));
+    awaitTask(controller.addMemo({.content = QStringLiteral("두 번째")}));
     QCOMPARE(controller.memos().size(), 2);
     const MemoPtr first = controller.memos().at(1);
     const DateTime createdAt = fixtureTime(3600);
@@ -231,7 +233,7 @@ void TestMemoController::addMemoPlacesAboveOpenMemos()
     QFETCH(QList<MemoPtr>, memos);
     QFETCH(double, expected);
     MemoController controller(memos, SteppingClock());
-    QCoro::waitFor(controller.addMemo({.content = QStringLiteral("새 메모")}));
+    awaitTask(controller.addMemo({.content = QStringLiteral("새 메모")}));
     QCOMPARE(controller.memos().first()->sortOrder(), expected);
 }
 
@@ -240,13 +242,13 @@ void TestMemoController::editPhotoIdsNeverRepeat()
     MemoController controller({memo(QStringLiteral("m"), 0)}, SteppingClock());
     // Five memos raise the counter to 5.
     for (int i = 0; i < 5; ++i)
-        QCoro::waitFor(controller.addMemo({.content = QString::number(i)}));
+        awaitTask(controller.addMemo({.content = QString::number(i)}));
     const auto edit = [&](QList<MemoAttachmentDraft> added) {
         const MemoPtr current = byId(controller, QStringLiteral("m"));
-        QCoro::waitFor(controller.updateMemo({.memoId = QStringLiteral("m"),
-                                              .addedAttachments = added,
-                                              .content = current->content(),
-                                              .retainedAttachments = current->attachments()}));
+        awaitTask(controller.updateMemo({.memoId = QStringLiteral("m"),
+                                         .addedAttachments = added,
+                                         .content = current->content(),
+                                         .retainedAttachments = current->attachments()}));
         return attachmentIds(*byId(controller, QStringLiteral("m")));
     };
     QCOMPARE(edit({photoDraft("1.jpg"), photoDraft("2.jpg")}), (QStringList{"m-edit-7", "m-edit-8"}));
@@ -259,7 +261,7 @@ void TestMemoController::editPhotoIdsNeverRepeat()
 void TestMemoController::addMemoItemMakesItemId()
 {
     MemoController controller({memo(QStringLiteral("m"), 0)}, SteppingClock());
-    QCoro::waitFor(controller.addMemoItem({.memoId = QStringLiteral("m"), .content = QStringLiteral(" 계란 ")}));
+    awaitTask(controller.addMemoItem({.memoId = QStringLiteral("m"), .content = QStringLiteral(" 계란 ")}));
     const MemoPtr result = byId(controller, QStringLiteral("m"));
     QCOMPARE(result->items().size(), 2);
     const MemoItem& item = result->items().at(1);
@@ -271,7 +273,7 @@ void TestMemoController::addMemoItemMakesItemId()
 void TestMemoController::markDoneReadsClockTwice()
 {
     MemoController controller({memo(QStringLiteral("m"), 0)}, SteppingClock());
-    QCoro::waitFor(controller.markDone(QStringLiteral("m")));
+    awaitTask(controller.markDone(QStringLiteral("m")));
     const MemoPtr done = byId(controller, QStringLiteral("m"));
     QCOMPARE(done->seenAt().value(QStringLiteral("me")), fixtureTime(3600));
     QCOMPARE(done->doneAt(), OptionalDateTime(fixtureTime(3601)));
@@ -282,7 +284,7 @@ void TestMemoController::reorderBetweenNeighbours()
 {
     MemoController controller({memo("a", 3072), memo("b", 2048), memo("c", 1024)}, SteppingClock());
     QSignalSpy spy(&controller, &MemoStore::changed);
-    QCoro::waitFor(controller.reorderMemo({.memoId = "a", .afterMemoId = "c", .beforeMemoId = "b"}));
+    awaitTask(controller.reorderMemo({.memoId = "a", .afterMemoId = "c", .beforeMemoId = "b"}));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(byId(controller, "a")->sortOrder(), 1536.0);
     QCOMPARE(displayIds(controller), (QStringList{"b", "a", "c"}));
@@ -294,7 +296,7 @@ void TestMemoController::reorderRenumbersWithoutRoom()
     const MemoPtr done = memo("d", 1024, true);
     MemoController controller({memo("c", 1024), done, memo("b", 1024), memo("a", 5000)}, SteppingClock());
     QSignalSpy spy(&controller, &MemoStore::changed);
-    QCoro::waitFor(controller.reorderMemo({.memoId = "a", .afterMemoId = "b", .beforeMemoId = "c"}));
+    awaitTask(controller.reorderMemo({.memoId = "a", .afterMemoId = "b", .beforeMemoId = "c"}));
     QCOMPARE(spy.count(), 1);
     QStringList storeOrder;
     for (const MemoPtr& each : controller.memos())
@@ -343,7 +345,7 @@ void TestMemoController::demoMemos()
 
     QSignalSpy spy(controller.get(), &MemoStore::changed);
     controller->dispose();
-    QCoro::waitFor(controller->markSeen(QStringLiteral("demo-1")));
+    awaitTask(controller->markSeen(QStringLiteral("demo-1")));
     QCOMPARE(spy.count(), 0);
 }
 

@@ -2,6 +2,7 @@
 #include "core/platform/fake_download_client.h"
 #include "features/memos/data/file_memo_attachment_cache.h"
 #include "features/memos/data/memo_attachment_storage_path.h"
+#include "await_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -20,6 +21,7 @@
 #include <memory>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using orsel::test::FakeDownloadClient;
 
 namespace {
@@ -140,7 +142,7 @@ QStringList filesBelow(const QString& folder)
     return files;
 }
 
-// QCoro::waitFor never returns from a task that throws, so failures are caught inside.
+// Failures are caught inside, so a case can compare their text.
 QCoro::Task<PathResult> catching(QCoro::Task<PathResult> task, QString* error)
 {
     try {
@@ -195,7 +197,7 @@ private:
     static PathResult await(QCoro::Task<PathResult> task)
     {
         QString error;
-        const PathResult result = QCoro::waitFor(catching(std::move(task), &error));
+        const PathResult result = awaitTask(catching(std::move(task), &error));
         if (!error.isEmpty())
             qWarning("unexpected failure: %s", qPrintable(error));
         return result;
@@ -203,7 +205,7 @@ private:
 
     static void awaitDone(QCoro::Task<> task)
     {
-        const QString error = QCoro::waitFor(catchingVoid(std::move(task)));
+        const QString error = awaitTask(catchingVoid(std::move(task)));
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 

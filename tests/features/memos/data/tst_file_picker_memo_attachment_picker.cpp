@@ -1,6 +1,7 @@
 #include "core/platform/fake_file_dialog.h"
 #include "core/platform/file_dialog.h"
 #include "features/memos/data/file_picker_memo_attachment_picker.h"
+#include "await_task.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -15,6 +16,7 @@
 #include <memory>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using orsel::test::FakeFileDialog;
 
 namespace {
@@ -31,7 +33,7 @@ struct PickOutcome {
     QString otherError;
 };
 
-// Catches inside the coroutine: QCoro::waitFor never returns from a task that throws.
+// Sorts the pick's end into result, refusal or other failure, so a table row can name it.
 QCoro::Task<PickOutcome> pickCatching(MemoAttachmentPicker& picker, int maxCount)
 {
     PickOutcome outcome;
@@ -47,7 +49,7 @@ QCoro::Task<PickOutcome> pickCatching(MemoAttachmentPicker& picker, int maxCount
 
 PickOutcome pick(MemoAttachmentPicker& picker, int maxCount)
 {
-    return QCoro::waitFor(pickCatching(picker, maxCount));
+    return awaitTask(pickCatching(picker, maxCount));
 }
 
 QFileDialog* visibleFileDialog()
@@ -289,9 +291,9 @@ private Q_SLOTS:
         QFile(outside).copy(sibling);
 
         const auto draft = [](const QString& path) { return MemoAttachmentDraft{path, "x.jpg", "image/jpeg"}; };
-        QCoro::waitFor(m_picker->discardDrafts({first, draft(outside), draft(escaping), draft(othersCopy),
-                                                draft(sibling), draft(m_picker->stagingFolder()),
-                                                draft(m_picker->stagingFolder() + "/missing.jpg"), draft(QString())}));
+        awaitTask(m_picker->discardDrafts({first, draft(outside), draft(escaping), draft(othersCopy), draft(sibling),
+                                           draft(m_picker->stagingFolder()),
+                                           draft(m_picker->stagingFolder() + "/missing.jpg"), draft(QString())}));
         QVERIFY(!QFileInfo::exists(first.localPath));
         QVERIFY(QFileInfo::exists(second.localPath));
         QVERIFY(QFileInfo::exists(outside));
@@ -311,11 +313,11 @@ private Q_SLOTS:
         const PickOutcome others = pick(otherUser, 1);
         QVERIFY(others.result);
 
-        QCoro::waitFor(m_picker->clearAllDrafts());
+        awaitTask(m_picker->clearAllDrafts());
         QVERIFY(!QFileInfo::exists(m_picker->stagingFolder()));
         QVERIFY(QFileInfo::exists(others.result->drafts.first().localPath));
         // Clearing again, with nothing there, is no error.
-        QCoro::waitFor(m_picker->clearAllDrafts());
+        awaitTask(m_picker->clearAllDrafts());
     }
 
     void qtDialogAnswersTheChosenFiles_data()

@@ -3,12 +3,14 @@
 #include "features/memos/presentation/screens_fake_memo_store.h"
 #include "features/memos/presentation/screens_fake_picker.h"
 #include "core/util/app_failure.h"
+#include "await_task.h"
 
 #include <QTest>
 
 #include <memory>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using namespace orsel::test;
 
 namespace {
@@ -88,7 +90,7 @@ void TestMemoComposerFlow::sendsTheTrimmedDraft()
     f.type(text);
     if (photos > 0)
         f.draft = f.draft->addAttachmentDrafts({stagedPhoto("a")});
-    QCoro::waitFor(f.flow->submitMemo());
+    awaitTask(f.flow->submitMemo());
     if (sent.isEmpty() && photos == 0) {
         QVERIFY(f.store.calls.isEmpty());
         QCOMPARE(f.text, text);
@@ -110,9 +112,9 @@ void TestMemoComposerFlow::aSecondSendWhileOneRunsDoesNothing()
     f.type(QStringLiteral("한 번만"));
     QCoro::Task<> first = f.flow->submitMemo();
     QVERIFY(f.flow->isSending());
-    QCoro::waitFor(f.flow->submitMemo());
+    awaitTask(f.flow->submitMemo());
     gate.open();
-    QCoro::waitFor(std::move(first));
+    awaitTask(std::move(first));
     QCOMPARE(f.store.calls, QStringList{"addMemo"});
     QVERIFY(!f.flow->isSending());
 }
@@ -128,7 +130,7 @@ void TestMemoComposerFlow::onlyWhatWasSentIsCleared()
     f.type(QStringLiteral("첫 메모 그리고 다음"));
     f.draft = f.draft->addAttachmentDrafts({stagedPhoto("later")});
     gate.open();
-    QCoro::waitFor(std::move(send));
+    awaitTask(std::move(send));
     QCOMPARE(f.store.addedMemos.first().content, QStringLiteral("첫 메모"));
     QCOMPARE(f.text, QStringLiteral(" 그리고 다음"));
     QCOMPARE(f.draft->addedAttachments().size(), 1);
@@ -143,7 +145,7 @@ void TestMemoComposerFlow::failedSendKeepsEverything()
     const DateTime due = DateTime::local(2026, 3, 7);
     f.draft = f.draft->withSchedule(MemoSchedule{due, DateTime::local(2026, 3, 7, 7)})
                   ->addAttachmentDrafts({stagedPhoto("a")});
-    QCoro::waitFor(f.flow->submitMemo());
+    awaitTask(f.flow->submitMemo());
     QCOMPARE(f.errors, QStringList{"실패: addMemo"});
     QCOMPARE(f.text, QStringLiteral("보관"));
     QCOMPARE(f.draft->dueOn(), due);
@@ -164,7 +166,7 @@ void TestMemoComposerFlow::photosOfARunningSendAreNotDiscarded()
     QTest::qWait(5);
     QVERIFY(f.picker.discarded.isEmpty());
     gate.open();
-    QCoro::waitFor(std::move(send));
+    awaitTask(std::move(send));
     QVERIFY(f.flow->attachmentsBeingSent().isEmpty());
 
     f.draft = f.draft->addAttachmentDrafts({stagedPhoto("c"), stagedPhoto("d"), stagedPhoto("e")});
@@ -182,12 +184,12 @@ void TestMemoComposerFlow::pickingRespectsTheLimit()
     f.draft = f.draft->addAttachmentDrafts({stagedPhoto("a")});
     f.picker.nextResult.drafts = {stagedPhoto("1"), stagedPhoto("2"), stagedPhoto("3"), stagedPhoto("4"),
                                   stagedPhoto("5")};
-    QCoro::waitFor(f.flow->pickMemoImages());
+    awaitTask(f.flow->pickMemoImages());
     QCOMPARE(f.picker.requested, QList<int>{2});
     QCOMPARE(f.draft->addedAttachments().size(), 3);
     QCOMPARE(f.bars.current()->text, QStringLiteral("사진은 최대 3장까지 첨부할 수 있어 앞에서부터 추가했어요."));
     QCOMPARE(f.bars.current()->durationMs, 3000);
-    QCoro::waitFor(f.flow->pickMemoImages());
+    awaitTask(f.flow->pickMemoImages());
     QCOMPARE(f.picker.requested.size(), 1);
 }
 
@@ -195,7 +197,7 @@ void TestMemoComposerFlow::refusedPickShowsItsMessage()
 {
     Fixture f;
     f.picker.refusal = QStringLiteral("20MB 이하의 사진만 첨부할 수 있어요.");
-    QCoro::waitFor(f.flow->pickMemoImages());
+    awaitTask(f.flow->pickMemoImages());
     QCOMPARE(f.errors, QStringList{"20MB 이하의 사진만 첨부할 수 있어요."});
     QVERIFY(f.draft->addedAttachments().isEmpty());
 }
@@ -204,10 +206,10 @@ void TestMemoComposerFlow::dateChoiceAndCalendarDate()
 {
     Fixture f;
     f.dateChoice = DateChoice{false, DateTime::local(2026, 5, 3), DateTime::local(2026, 5, 2, 21)};
-    QCoro::waitFor(f.flow->chooseDate());
+    awaitTask(f.flow->chooseDate());
     QCOMPARE(f.draft->remindAt(), DateTime::local(2026, 5, 2, 21));
     f.dateChoice.reset();
-    QCoro::waitFor(f.flow->chooseDate());
+    awaitTask(f.flow->chooseDate());
     QCOMPARE(f.draft->dueOn(), DateTime::local(2026, 5, 3));
 
     f.flow->useCalendarDateForMemo(DateTime::local(2026, 6, 9));
@@ -217,7 +219,7 @@ void TestMemoComposerFlow::dateChoiceAndCalendarDate()
     QCOMPARE(f.bars.current()->durationMs, 2000);
 
     f.dateChoice = DateChoice{true, std::nullopt, std::nullopt};
-    QCoro::waitFor(f.flow->chooseDate());
+    awaitTask(f.flow->chooseDate());
     QVERIFY(!f.draft->dueOn());
 }
 

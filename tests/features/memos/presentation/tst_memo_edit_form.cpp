@@ -2,6 +2,7 @@
 #include "features/memos/presentation/memo_edit_form.h"
 #include "features/memos/presentation/screens_fake_picker.h"
 #include "core/presentation/pending_result.h"
+#include "await_task.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <memory>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using namespace orsel::test;
 
 namespace {
@@ -93,7 +95,7 @@ void TestMemoEditForm::saveFollowsTheDraft()
     Fixture f(QStringLiteral("원래 메모"), photos ? QList<MemoAttachment>{photo("p1")} : QList<MemoAttachment>{});
     f.form->editor()->setPlainText(typed);
     QCOMPARE(f.saveButton()->isEnabled(), enabled);
-    QCoro::waitFor(f.form->save());
+    awaitTask(f.form->save());
     if (!enabled) {
         QVERIFY(f.saves.isEmpty());
         return;
@@ -107,18 +109,18 @@ void TestMemoEditForm::photoLimits()
 {
     Fixture f(QStringLiteral("사진 두 장"), {photo("p1"), photo("p2")});
     f.picker.nextResult.drafts = {stagedPhoto("a"), stagedPhoto("b"), stagedPhoto("c")};
-    QCoro::waitFor(f.form->pickImages());
+    awaitTask(f.form->pickImages());
     QCOMPARE(f.picker.requested, QList<int>{1});
     QCOMPARE(f.form->draft()->addedAttachments().size(), 1);
     QCOMPARE(f.bars.current()->text, QStringLiteral("사진은 메모당 최대 3장까지 추가할 수 있어요."));
     QCOMPARE(f.bars.current()->durationMs, 4000);
     QTRY_COMPARE(f.addButtons(), 0);
-    QCoro::waitFor(f.form->pickImages());
+    awaitTask(f.form->pickImages());
     QCOMPARE(f.picker.requested.size(), 1);
 
     f.picker.refusal = QStringLiteral("지원하지 않는 형식이에요.");
     f.form->removeRetainedAt(0);
-    QCoro::waitFor(f.form->pickImages());
+    awaitTask(f.form->pickImages());
     QCOMPARE(f.bars.current()->text, QStringLiteral("지원하지 않는 형식이에요."));
     QCOMPARE(f.form->draft()->attachmentCount(), 2);
 }
@@ -130,7 +132,7 @@ void TestMemoEditForm::removingEveryPhotoShowsTheAddButton()
     f.form->removeRetainedAt(0);
     QTRY_VERIFY(!f.form->findChild<QWidget*>("editExistingMemoImage-p1"));
     QCOMPARE(f.addButtons(), 1);
-    QCoro::waitFor(f.form->save());
+    awaitTask(f.form->save());
     QVERIFY(f.saves.first().retainedAttachments.isEmpty());
 }
 
@@ -139,7 +141,7 @@ void TestMemoEditForm::addedPhotosAreDiscardedUnlessSaved()
     {
         Fixture f(QStringLiteral("취소"));
         f.picker.nextResult.drafts = {stagedPhoto("a")};
-        QCoro::waitFor(f.form->pickImages());
+        awaitTask(f.form->pickImages());
         ScreensFakePicker& picker = f.picker;
         f.form.reset();
         QTRY_COMPARE(picker.discarded.size(), 1);
@@ -147,8 +149,8 @@ void TestMemoEditForm::addedPhotosAreDiscardedUnlessSaved()
     {
         Fixture f(QStringLiteral("저장"));
         f.picker.nextResult.drafts = {stagedPhoto("a")};
-        QCoro::waitFor(f.form->pickImages());
-        QCoro::waitFor(f.form->save());
+        awaitTask(f.form->pickImages());
+        awaitTask(f.form->save());
         QCOMPARE(f.saves.first().addedAttachments.size(), 1);
         f.form.reset();
         QTest::qWait(5);
@@ -161,8 +163,8 @@ void TestMemoEditForm::failedSaveThenCancelDiscardsStagedPhotos()
     Fixture f(QStringLiteral("실패"));
     f.saveSucceeds = false;
     f.picker.nextResult.drafts = {stagedPhoto("a")};
-    QCoro::waitFor(f.form->pickImages());
-    QCoro::waitFor(f.form->save());
+    awaitTask(f.form->pickImages());
+    awaitTask(f.form->save());
     QVERIFY(!f.form->isSaved());
     f.form.reset();
     QTRY_COMPARE(f.picker.discarded.size(), 1);
@@ -186,10 +188,10 @@ void TestMemoEditForm::secondSaveWhileOneRunsIsRefused()
     MemoEditForm form(std::move(setup));
     QCoro::Task<> first = form.save();
     QVERIFY(form.isSaving());
-    QCoro::waitFor(form.save());
+    awaitTask(form.save());
     QCOMPARE(saves, 1);
     result.complete(true);
-    QCoro::waitFor(std::move(first));
+    awaitTask(std::move(first));
     QVERIFY(form.isSaved());
 }
 
@@ -198,7 +200,7 @@ void TestMemoEditForm::reminderSurvivesATextChange()
     const DateTime reminder = DateTime::local(2026, 3, 7, 7);
     Fixture f(QStringLiteral("알림"), {}, reminder);
     f.form->editor()->setPlainText(QStringLiteral("알림 바뀜"));
-    QCoro::waitFor(f.form->save());
+    awaitTask(f.form->save());
     QCOMPARE(f.saves.first().remindAt, reminder);
     f.form->clearSchedule();
     QVERIFY(!f.form->draft()->dueOn());

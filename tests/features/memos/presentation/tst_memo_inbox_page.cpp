@@ -7,6 +7,7 @@
 #include "features/memos/presentation/fake_memo_store.h"
 #include "features/memos/presentation/memo_inbox_body.h"
 #include "features/memos/presentation/memo_inbox_page.h"
+#include "await_task.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using namespace orsel::test;
 
 namespace {
@@ -86,7 +88,7 @@ void TestMemoInboxPage::startsTheDemonstrationStoreWithoutAStore()
     QPointer<MemoStore> demo = f.page->controller();
     QSignalSpy redrawn(f.page.data(), &MemoInboxPage::contentRedrawn);
     // A store change redraws the tab body.
-    QCoro::waitFor(demo->markDone(demo->memos().first()->id()));
+    awaitTask(demo->markDone(demo->memos().first()->id()));
     QVERIFY(redrawn.count() >= 1);
     f.closePage();
     QVERIFY(!demo);
@@ -220,7 +222,7 @@ void TestMemoInboxPage::compactWindowDropsTheBottomNavigation()
     QVERIFY(navigation->isVisible());
     QCOMPARE(appBar->height(), 64);
     QSignalSpy redrawn(f.page.data(), &MemoInboxPage::contentRedrawn);
-    QCoro::waitFor(shell.shell->toggleCompact());
+    awaitTask(shell.shell->toggleCompact());
     QVERIFY(f.page->isCompact());
     QVERIFY(!navigation->isVisible());
     QCOMPARE(appBar->height(), 48);

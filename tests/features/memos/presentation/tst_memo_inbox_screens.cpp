@@ -16,6 +16,7 @@
 #include "features/memos/presentation/screens_fake_memo_store.h"
 #include "features/memos/presentation/screens_fake_picker.h"
 #include "features/memos/presentation/space_switcher_menu.h"
+#include "await_task.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using namespace orsel::test;
 
 namespace {
@@ -275,7 +277,7 @@ void TestMemoInboxScreens::removalDuringASendKeepsItsPhotos()
     QTRY_COMPARE(f.picker.discarded.size(), 1);
     QCOMPARE(f.picker.discarded.first().fileName, QStringLiteral("unsent.jpg"));
     gate.open();
-    QCoro::waitFor(std::move(send));
+    awaitTask(std::move(send));
     QCOMPARE(f.store.addedMemos.first().attachments.first().fileName, QStringLiteral("sent.jpg"));
 }
 

@@ -2,12 +2,14 @@
 #include "features/memos/memo_fixtures.h"
 #include "features/memos/presentation/memo_inbox_selection.h"
 #include "features/memos/presentation/screens_fake_memo_store.h"
+#include "await_task.h"
 
 #include <QTest>
 
 #include <memory>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using namespace orsel::test;
 
 namespace {
@@ -83,7 +85,7 @@ void TestMemoInboxSelection::bulkDeleteGoesOnAfterAFailure()
     Fixture f;
     f.selected = {"m1", "m2", "m3", "p1"};
     f.store.failing.insert("deleteMemo m2");
-    QCoro::waitFor(f.selection->deleteSelectedMemos());
+    awaitTask(f.selection->deleteSelectedMemos());
     QCOMPARE(f.lastQuestion, QStringLiteral("선택한 메모 3개를 삭제할까요?"));
     QCOMPARE(f.store.calls, (QStringList{"deleteMemo m1", "deleteMemo m2", "deleteMemo m3"}));
     QCOMPARE(f.selected, QSet<QString>{"m2"});
@@ -91,7 +93,7 @@ void TestMemoInboxSelection::bulkDeleteGoesOnAfterAFailure()
     QCOMPARE(f.bars.current()->durationMs, 3000);
 
     f.store.failing.clear();
-    QCoro::waitFor(f.selection->deleteSelectedMemos());
+    awaitTask(f.selection->deleteSelectedMemos());
     QCOMPARE(f.bars.current()->text, QStringLiteral("메모 1개를 삭제했습니다."));
     QVERIFY(f.selected.isEmpty());
 }
@@ -100,7 +102,7 @@ void TestMemoInboxSelection::bulkDeleteWithoutCandidatesAsksNothing()
 {
     Fixture f;
     f.selected = {"gone", "p1"};
-    QCoro::waitFor(f.selection->deleteSelectedMemos());
+    awaitTask(f.selection->deleteSelectedMemos());
     QCOMPARE(f.questions, 0);
     QVERIFY(f.selected.isEmpty());
     QVERIFY(f.store.calls.isEmpty());
@@ -111,7 +113,7 @@ void TestMemoInboxSelection::dismissedDialogDeletesNothing()
     Fixture f;
     f.answer = false;
     f.selected = {"m1"};
-    QCoro::waitFor(f.selection->deleteSelectedMemos());
+    awaitTask(f.selection->deleteSelectedMemos());
     QCOMPARE(f.questions, 1);
     QVERIFY(f.store.calls.isEmpty());
     QCOMPARE(f.selected, QSet<QString>{"m1"});
@@ -125,10 +127,10 @@ void TestMemoInboxSelection::secondBulkDeleteIsRefusedWhileOneRuns()
     f.selected = {"m1"};
     QCoro::Task<> first = f.selection->deleteSelectedMemos();
     QTRY_VERIFY(f.selection->isDeleting());
-    QCoro::waitFor(f.selection->deleteSelectedMemos());
+    awaitTask(f.selection->deleteSelectedMemos());
     QCOMPARE(f.questions, 1);
     gate.open();
-    QCoro::waitFor(std::move(first));
+    awaitTask(std::move(first));
     QVERIFY(!f.selection->isDeleting());
     QCOMPARE(f.store.calls, QStringList{"deleteMemo m1"});
 }
@@ -136,7 +138,7 @@ void TestMemoInboxSelection::secondBulkDeleteIsRefusedWhileOneRuns()
 void TestMemoInboxSelection::completionOffersUndo()
 {
     Fixture f;
-    QCoro::waitFor(f.selection->completeMemo("p1"));
+    awaitTask(f.selection->completeMemo("p1"));
     const MessageBarEntry* bar = f.bars.current();
     QVERIFY(bar);
     QCOMPARE(bar->text, QStringLiteral("메모를 완료했습니다."));
@@ -149,7 +151,7 @@ void TestMemoInboxSelection::completionOffersUndo()
 void TestMemoInboxSelection::undoDoesNothingOnceThePageIsGone()
 {
     Fixture f;
-    QCoro::waitFor(f.selection->completeMemo("m1"));
+    awaitTask(f.selection->completeMemo("m1"));
     f.selection.reset();
     f.bars.triggerAction();
     QTest::qWait(10);
@@ -160,11 +162,11 @@ void TestMemoInboxSelection::failedCompletionShowsTheError()
 {
     Fixture f;
     f.store.failing.insert("markDone m1");
-    QCoro::waitFor(f.selection->completeMemo("m1"));
+    awaitTask(f.selection->completeMemo("m1"));
     QCOMPARE(f.errors.size(), 1);
     QCOMPARE(f.bars.count(), 0);
     f.store.failing.insert("reopen m1");
-    QCoro::waitFor(f.selection->reopenMemo("m1"));
+    awaitTask(f.selection->reopenMemo("m1"));
     QCOMPARE(f.errors.size(), 2);
 }
 

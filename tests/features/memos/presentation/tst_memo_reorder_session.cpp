@@ -2,11 +2,13 @@
 #include "core/util/app_failure.h"
 #include "features/memos/presentation/memo_reorder_session.h"
 #include "features/memos/presentation/screens_fake_memo_store.h"
+#include "await_task.h"
 
 #include <QCoroSignal>
 #include <QTest>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using namespace orsel::test;
 
 namespace {
@@ -59,10 +61,10 @@ void TestMemoReorderSession::savesOneCallPerMovedMemo()
     QFETCH(int, to);
     QFETCH(QStringList, expected);
     Fixture f;
-    QCoro::waitFor(f.session.toggle(kAbc));
+    awaitTask(f.session.toggle(kAbc));
     QVERIFY(f.session.isReordering());
     f.session.moveEntry(f.session.visibleOrder(kAbc), from, to);
-    QCoro::waitFor(f.session.toggle(kAbc));
+    awaitTask(f.session.toggle(kAbc));
     QCOMPARE(f.calls, expected);
     QVERIFY(!f.session.isReordering());
     QVERIFY(!f.session.previewOrder());
@@ -71,12 +73,12 @@ void TestMemoReorderSession::savesOneCallPerMovedMemo()
 void TestMemoReorderSession::arrivalsAndRemovalsWhileReordering()
 {
     Fixture f;
-    QCoro::waitFor(f.session.toggle(kAbc));
+    awaitTask(f.session.toggle(kAbc));
     f.session.moveEntry(kAbc, 2, 0);
     // N arrives from another member, B is completed elsewhere.
     const QStringList open{"N", "A", "C"};
     QCOMPARE(f.session.visibleOrder(open), (QStringList{"N", "C", "A"}));
-    QCoro::waitFor(f.session.toggle(open));
+    awaitTask(f.session.toggle(open));
     QCOMPARE(f.calls, QStringList{"C N A"});
 }
 
@@ -84,9 +86,9 @@ void TestMemoReorderSession::failedSaveKeepsTheModeAndThePreview()
 {
     Fixture f;
     f.failing.insert("B");
-    QCoro::waitFor(f.session.toggle(kAbc));
+    awaitTask(f.session.toggle(kAbc));
     f.session.moveEntry(kAbc, 0, 2);
-    QCoro::waitFor(f.session.toggle(kAbc));
+    awaitTask(f.session.toggle(kAbc));
     QCOMPARE(f.calls, QStringList{"B - A"});
     QVERIFY(f.session.isReordering());
     QVERIFY(!f.session.isSavingOrder());
@@ -99,7 +101,7 @@ void TestMemoReorderSession::dragsWhileSavingAreIgnored()
 {
     Fixture f;
     ScreensCallGate gate;
-    QCoro::waitFor(f.session.toggle(kAbc));
+    awaitTask(f.session.toggle(kAbc));
     f.session.moveEntry(kAbc, 2, 0);
     f.gate = &gate;
     QCoro::Task<> saving = f.session.toggle(kAbc);
@@ -107,9 +109,9 @@ void TestMemoReorderSession::dragsWhileSavingAreIgnored()
     f.session.moveEntry(f.session.visibleOrder(kAbc), 0, 2);
     QCOMPARE(f.session.visibleOrder(kAbc), (QStringList{"C", "A", "B"}));
     // A press of the button while saving does nothing either.
-    QCoro::waitFor(f.session.toggle(kAbc));
+    awaitTask(f.session.toggle(kAbc));
     gate.open();
-    QCoro::waitFor(std::move(saving));
+    awaitTask(std::move(saving));
     QCOMPARE(f.calls.size(), 1);
     QVERIFY(!f.session.isReordering());
 }

@@ -2,12 +2,14 @@
 #include "features/moderation/application/moderation_controller.h"
 #include "features/moderation/domain/moderation_failure.h"
 #include "features/moderation/fake_moderation_repository.h"
+#include "await_task.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using orsel::test::FakeModerationRepository;
 
 namespace {
@@ -62,7 +64,7 @@ void TestModerationController::initializeReadsAcceptance()
     const auto controller = makeController();
     QSignalSpy changed(controller.get(), &ModerationController::changed);
     QVERIFY(!controller->isInitialized());
-    QCoro::waitFor(controller->initialize());
+    awaitTask(controller->initialize());
     QCOMPARE(changed.count(), 1);
     QVERIFY(controller->isInitialized());
     QCOMPARE(controller->termsAccepted(), accepted);
@@ -73,10 +75,10 @@ void TestModerationController::initializeReadsAcceptance()
 void TestModerationController::acceptTermsSucceeds()
 {
     const auto controller = makeController();
-    QCoro::waitFor(controller->initialize());
+    awaitTask(controller->initialize());
     QVERIFY(!controller->termsAccepted());
     QSignalSpy changed(controller.get(), &ModerationController::changed);
-    QVERIFY(QCoro::waitFor(controller->acceptTerms()));
+    QVERIFY(awaitTask(controller->acceptTerms()));
     QCOMPARE(changed.count(), 2);
     QVERIFY(controller->termsAccepted());
     QVERIFY(!controller->isAcceptingTerms());
@@ -89,10 +91,10 @@ void TestModerationController::secondAcceptanceWhileOneRunsSendsNothing()
     const auto latch = m_repository->holdTerms();
     auto first = controller->acceptTerms();
     QVERIFY(controller->isAcceptingTerms());
-    QVERIFY(!QCoro::waitFor(controller->acceptTerms()));
+    QVERIFY(!awaitTask(controller->acceptTerms()));
     QCOMPARE(m_repository->calls, QStringList{QStringLiteral("termsAccept")});
     latch->open();
-    QVERIFY(QCoro::waitFor(std::move(first)));
+    QVERIFY(awaitTask(std::move(first)));
     QVERIFY(controller->termsAccepted());
     QCOMPARE(m_repository->calls.size(), 1);
 }
@@ -101,12 +103,12 @@ void TestModerationController::failedAcceptanceCanBeRetried()
 {
     const auto controller = makeController();
     m_repository->failure = std::make_exception_ptr(ModerationFailure(QStringLiteral("network down")));
-    QVERIFY(!QCoro::waitFor(controller->acceptTerms()));
+    QVERIFY(!awaitTask(controller->acceptTerms()));
     QVERIFY(!controller->termsAccepted());
     QVERIFY(!controller->isAcceptingTerms());
     QCOMPARE(test::failureMessage<ModerationFailure>(controller->error()), QStringLiteral("network down"));
 
-    QVERIFY(QCoro::waitFor(controller->acceptTerms()));
+    QVERIFY(awaitTask(controller->acceptTerms()));
     QVERIFY(controller->termsAccepted());
     QVERIFY(!controller->error());
 }
@@ -116,12 +118,12 @@ void TestModerationController::actionsAreForwardedWithoutState()
     m_repository->blocked = {BlockedUser(QStringLiteral("u-9"), QStringLiteral("차단한 사용자"))};
     const auto controller = makeController();
     QSignalSpy changed(controller.get(), &ModerationController::changed);
-    QCoro::waitFor(controller->reportUser({QStringLiteral("욕설 😡"), ModerationReportReason::harassment,
-                                           QStringLiteral("space-1"), QStringLiteral("u-2")}));
-    QCoro::waitFor(controller->reportMemo({std::nullopt, QStringLiteral("memo-1"), ModerationReportReason::illegal}));
-    QCoro::waitFor(controller->blockUser(QStringLiteral("u-3")));
-    QCoro::waitFor(controller->unblockUser(QStringLiteral("u-3")));
-    const QList<BlockedUser> blocked = QCoro::waitFor(controller->loadBlockedUsers());
+    awaitTask(controller->reportUser({QStringLiteral("욕설 😡"), ModerationReportReason::harassment,
+                                      QStringLiteral("space-1"), QStringLiteral("u-2")}));
+    awaitTask(controller->reportMemo({std::nullopt, QStringLiteral("memo-1"), ModerationReportReason::illegal}));
+    awaitTask(controller->blockUser(QStringLiteral("u-3")));
+    awaitTask(controller->unblockUser(QStringLiteral("u-3")));
+    const QList<BlockedUser> blocked = awaitTask(controller->loadBlockedUsers());
     QCOMPARE(blocked.size(), 1);
     QCOMPARE(m_repository->calls, (QStringList{"reportUser:u-2", "reportMemo:memo-1", "blockUser:u-3",
                                                "unblockUser:u-3", "loadBlockedUsers"}));
@@ -165,16 +167,16 @@ void TestModerationController::lateAnswersAfterDisposeChangeNothing()
         controller.reset();
     latch->open();
     if (acceptance)
-        QCoro::waitFor(std::move(*acceptance));
+        awaitTask(std::move(*acceptance));
     if (check)
-        QCoro::waitFor(std::move(*check));
+        awaitTask(std::move(*check));
 
     QCOMPARE(changed.count(), 0);
     if (!deleted) {
         QVERIFY(!controller->termsAccepted());
         QVERIFY(!controller->isInitialized());
         QCOMPARE(controller->isAcceptingTerms(), accepting);
-        QVERIFY(!QCoro::waitFor(controller->acceptTerms()));
+        QVERIFY(!awaitTask(controller->acceptTerms()));
     }
 }
 

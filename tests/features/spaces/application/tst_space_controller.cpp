@@ -5,6 +5,7 @@
 #include "features/spaces/data/shared_preferences_space_selection_store.h"
 #include "features/spaces/domain/space_failure.h"
 #include "features/spaces/fake_space_repository.h"
+#include "await_task.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 using namespace orsel;
+using orsel::test::awaitTask;
 using orsel::test::FakeSpaceRepository;
 using orsel::test::spaceOf;
 
@@ -105,7 +107,7 @@ ControllerPtr TestSpaceController::makeController(const QString& userId, const Q
 
 std::optional<QString> TestSpaceController::storedSelection(const QString& userId)
 {
-    return QCoro::waitFor(SharedPreferencesSpaceSelectionStore(m_preferences).readSelectedSpaceId(userId));
+    return awaitTask(SharedPreferencesSpaceSelectionStore(m_preferences).readSelectedSpaceId(userId));
 }
 
 void TestSpaceController::initialSelection_data()
@@ -128,10 +130,10 @@ void TestSpaceController::initialSelection()
     QFETCH(std::optional<QString>, stored);
     QFETCH(QString, expected);
     if (stored)
-        QCoro::waitFor(SharedPreferencesSpaceSelectionStore(m_preferences).writeSelectedSpaceId(kUser, *stored));
+        awaitTask(SharedPreferencesSpaceSelectionStore(m_preferences).writeSelectedSpaceId(kUser, *stored));
     const auto controller = makeController();
     QSignalSpy changed(controller.get(), &SpaceController::changed);
-    QCoro::waitFor(controller->initialize(toastSpace));
+    awaitTask(controller->initialize(toastSpace));
 
     QCOMPARE(changed.count(), 1);
     QCOMPARE(idsOf(*controller->spaces()), (QStringList{"personal", "family", "work"}));
@@ -146,10 +148,10 @@ void TestSpaceController::initialSelection()
 void TestSpaceController::selectionIsKeptPerUser()
 {
     const auto first = makeController(QStringLiteral("user-1"));
-    QCoro::waitFor(first->initialize(std::nullopt));
+    awaitTask(first->initialize(std::nullopt));
     first->selectSpace(QStringLiteral("work"));
     const auto second = makeController(QStringLiteral("사용자-2"));
-    QCoro::waitFor(second->initialize(std::nullopt));
+    awaitTask(second->initialize(std::nullopt));
     second->selectSpace(QStringLiteral("family"));
 
     QCOMPARE(storedSelection(QStringLiteral("user-1")), std::optional<QString>(QStringLiteral("work")));
@@ -168,20 +170,20 @@ void TestSpaceController::firstLoadFailureIsShownLaterOnesOnlyLogged()
 {
     m_repository->queueLoadFailure(std::make_exception_ptr(SpaceFailure(QStringLiteral("connection refused"))));
     const auto controller = makeController();
-    QCoro::waitFor(controller->initialize(std::nullopt));
+    awaitTask(controller->initialize(std::nullopt));
     QVERIFY(!controller->spaces());
     QCOMPARE(test::failureMessage<SpaceFailure>(controller->error()), QStringLiteral("connection refused"));
     // The stream still starts, so a later membership change can recover.
     QVERIFY(m_repository->isWatching());
 
-    QCoro::waitFor(controller->refresh());
+    awaitTask(controller->refresh());
     QVERIFY(controller->spaces());
     QVERIFY(!controller->error());
 
     m_repository->queueLoadFailure(std::make_exception_ptr(SpaceFailure(QStringLiteral("timeout"))));
     QSignalSpy changed(controller.get(), &SpaceController::changed);
     QTest::ignoreMessage(QtDebugMsg, "Space refresh failed: timeout");
-    QCoro::waitFor(controller->refresh());
+    awaitTask(controller->refresh());
     QCOMPARE(changed.count(), 0);
     QCOMPARE(controller->spaces()->size(), 3);
     QVERIFY(!controller->error());
@@ -192,12 +194,12 @@ void TestSpaceController::personalSpaceFailureStopsStart()
     m_repository->ensureFailure = std::make_exception_ptr(SpaceFailure(QStringLiteral("permission denied")));
     const auto controller = makeController();
     QSignalSpy changed(controller.get(), &SpaceController::changed);
-    QCoro::waitFor(controller->initialize(std::nullopt));
+    awaitTask(controller->initialize(std::nullopt));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(test::failureMessage<SpaceFailure>(controller->error()), QStringLiteral("permission denied"));
     QCOMPARE(m_repository->calls, QStringList{QStringLiteral("ensurePersonalSpace")});
 
-    QCoro::waitFor(controller->refresh());
+    awaitTask(controller->refresh());
     QCOMPARE(controller->spaces()->size(), 3);
     QVERIFY(!controller->error());
     QVERIFY(!m_repository->isWatching());
@@ -206,7 +208,7 @@ void TestSpaceController::personalSpaceFailureStopsStart()
 void TestSpaceController::newerRefreshWinsOverOlderAnswer()
 {
     const auto controller = makeController();
-    QCoro::waitFor(controller->initialize(std::nullopt));
+    awaitTask(controller->initialize(std::nullopt));
     const auto older =
         m_repository->queueLoad({spaceOf(QStringLiteral("personal"), 0, true), spaceOf(QStringLiteral("old"))});
     const auto newer =
@@ -216,9 +218,9 @@ void TestSpaceController::newerRefreshWinsOverOlderAnswer()
     QSignalSpy changed(controller.get(), &SpaceController::changed);
 
     newer->open();
-    QCoro::waitFor(std::move(second));
+    awaitTask(std::move(second));
     older->open();
-    QCoro::waitFor(std::move(first));
+    awaitTask(std::move(first));
 
     QCOMPARE(changed.count(), 1);
     QCOMPARE(idsOf(*controller->spaces()), (QStringList{"personal", "new"}));
@@ -230,7 +232,7 @@ void TestSpaceController::newMemoCountBookkeeping()
 {
     m_repository->spaces = {spaceOf(QStringLiteral("personal"), 0, true), spaceOf(QStringLiteral("family"), 3)};
     const auto controller = makeController();
-    QCoro::waitFor(controller->initialize(std::nullopt));
+    awaitTask(controller->initialize(std::nullopt));
     QSignalSpy changed(controller.get(), &SpaceController::changed);
 
     controller->acknowledgeNewMemo(QStringLiteral("family"));
@@ -240,16 +242,16 @@ void TestSpaceController::newMemoCountBookkeeping()
 
     // The backend has counted one of the two seen memos so far.
     m_repository->spaces = {spaceOf(QStringLiteral("personal"), 0, true), spaceOf(QStringLiteral("family"), 2)};
-    QCoro::waitFor(controller->refresh());
+    awaitTask(controller->refresh());
     QCOMPARE(countsOf(*controller), (QList<int>{0, 1}));
 
     // Now it has counted both: the local bookkeeping ends.
     m_repository->spaces = {spaceOf(QStringLiteral("personal"), 0, true), spaceOf(QStringLiteral("family"), 1)};
-    QCoro::waitFor(controller->refresh());
+    awaitTask(controller->refresh());
     QCOMPARE(countsOf(*controller), (QList<int>{0, 1}));
 
     m_repository->spaces = {spaceOf(QStringLiteral("personal"), 0, true), spaceOf(QStringLiteral("family"), 4)};
-    QCoro::waitFor(controller->refresh());
+    awaitTask(controller->refresh());
     QCOMPARE(countsOf(*controller), (QList<int>{0, 4}));
 }
 
@@ -266,7 +268,7 @@ void TestSpaceController::acknowledgeIgnoresSpacesWithoutNewMemos()
     QFETCH(QString, spaceId);
     const auto controller = makeController();
     controller->acknowledgeNewMemo(QStringLiteral("family"));  // before any list: nothing
-    QCoro::waitFor(controller->initialize(std::nullopt));
+    awaitTask(controller->initialize(std::nullopt));
     QSignalSpy changed(controller.get(), &SpaceController::changed);
     controller->acknowledgeNewMemo(spaceId);
     QCOMPARE(changed.count(), 0);
@@ -276,22 +278,22 @@ void TestSpaceController::acknowledgeIgnoresSpacesWithoutNewMemos()
 void TestSpaceController::bookkeepingForgetsUnlistedSpaces()
 {
     const auto controller = makeController();
-    QCoro::waitFor(controller->initialize(std::nullopt));
+    awaitTask(controller->initialize(std::nullopt));
     controller->acknowledgeNewMemo(QStringLiteral("family"));
     QCOMPARE(countsOf(*controller), (QList<int>{0, 1, 0}));
 
     // The user left and rejoined: the old acknowledgement must not lower the new count.
     m_repository->spaces = {spaceOf(QStringLiteral("personal"), 0, true)};
-    QCoro::waitFor(controller->refresh());
+    awaitTask(controller->refresh());
     m_repository->spaces = {spaceOf(QStringLiteral("personal"), 0, true), spaceOf(QStringLiteral("family"), 2)};
-    QCoro::waitFor(controller->refresh());
+    awaitTask(controller->refresh());
     QCOMPARE(countsOf(*controller), (QList<int>{0, 2}));
 }
 
 void TestSpaceController::membershipStreamRefreshes()
 {
     const auto controller = makeController();
-    QCoro::waitFor(controller->initialize(std::nullopt));
+    awaitTask(controller->initialize(std::nullopt));
     m_repository->spaces.append(spaceOf(QStringLiteral("joined elsewhere")));
     m_repository->emitMembershipChange();
     QTRY_COMPARE(controller->spaces()->size(), 4);
@@ -306,31 +308,31 @@ void TestSpaceController::membershipStreamRefreshes()
 void TestSpaceController::operationsRefreshWithTheirSpace()
 {
     const auto controller = makeController();
-    QCoro::waitFor(controller->initialize(std::nullopt));
+    awaitTask(controller->initialize(std::nullopt));
 
     m_repository->spaces.append(spaceOf(QStringLiteral("space-new"), 0, false, QStringLiteral("owner")));
-    const CreatedSpace created = QCoro::waitFor(controller->createSpace(QStringLiteral("우리 집 🏠")));
+    const CreatedSpace created = awaitTask(controller->createSpace(QStringLiteral("우리 집 🏠")));
     QCOMPARE(created.inviteCode, QStringLiteral("ABCD2345"));
     QCOMPARE(m_repository->calls.filter(QStringLiteral("createSpace")),
              QStringList{QStringLiteral("createSpace:우리 집 🏠")});
     QCOMPARE(controller->selectedSpaceId(), std::optional<QString>(QStringLiteral("space-new")));
 
     m_repository->spaces.append(spaceOf(QStringLiteral("space-joined")));
-    QCOMPARE(QCoro::waitFor(controller->joinSpace(QStringLiteral("ZXCV7890"))), QStringLiteral("space-joined"));
+    QCOMPARE(awaitTask(controller->joinSpace(QStringLiteral("ZXCV7890"))), QStringLiteral("space-joined"));
     QCOMPARE(controller->selectedSpaceId(), std::optional<QString>(QStringLiteral("space-joined")));
     QCOMPARE(storedSelection(), std::optional<QString>(QStringLiteral("space-joined")));
 
     m_repository->spaces.removeLast();
-    QCoro::waitFor(controller->leaveSpace(QStringLiteral("space-joined")));
+    awaitTask(controller->leaveSpace(QStringLiteral("space-joined")));
     QCOMPARE(controller->selectedSpaceId(), std::optional<QString>(QStringLiteral("personal")));
 
-    QCOMPARE(QCoro::waitFor(controller->inviteTo(QStringLiteral("family"))), QStringLiteral("NEWCODE1"));
+    QCOMPARE(awaitTask(controller->inviteTo(QStringLiteral("family"))), QStringLiteral("NEWCODE1"));
 }
 
 void TestSpaceController::operationFailuresReachTheCaller()
 {
     const auto controller = makeController();
-    QCoro::waitFor(controller->initialize(std::nullopt));
+    awaitTask(controller->initialize(std::nullopt));
     m_repository->operationFailure =
         std::make_exception_ptr(SpaceFailure(QStringLiteral("invalid or expired invite code")));
     const int loadsBefore = m_repository->calls.count(QStringLiteral("loadSpaces"));
@@ -361,7 +363,7 @@ void TestSpaceController::userNameChangeReloads()
     QFETCH(QString, name);
     QFETCH(QString, expectedName);
     const auto controller = makeController();
-    QCoro::waitFor(controller->initialize(std::nullopt));
+    awaitTask(controller->initialize(std::nullopt));
     const QStringList before = m_repository->loadNames;
     controller->updateUserName(name);
     if (expectedName.isEmpty()) {
@@ -380,7 +382,7 @@ void TestSpaceController::selectionStoreFailuresAreOnlyLogged()
     const auto controller = makeController();
     QTest::ignoreMessage(QtDebugMsg, "Last selected space could not be restored: disk unavailable");
     QTest::ignoreMessage(QtDebugMsg, "Last selected space could not be saved: disk unavailable");
-    QCoro::waitFor(controller->initialize(std::nullopt));
+    awaitTask(controller->initialize(std::nullopt));
     QCOMPARE(controller->selectedSpaceId(), std::optional<QString>(QStringLiteral("personal")));
     QTest::ignoreMessage(QtDebugMsg, "Last selected space could not be saved: disk unavailable");
     controller->selectSpace(QStringLiteral("work"));
@@ -405,14 +407,14 @@ void TestSpaceController::nothingIsAppliedAfterDispose()
     if (deleted)
         controller.reset();
     latch->open();
-    QCoro::waitFor(std::move(initializing));
+    awaitTask(std::move(initializing));
 
     QCOMPARE(changed.count(), 0);
     QVERIFY(!m_repository->isWatching());
     QCOMPARE(storedSelection(), std::nullopt);
     if (!deleted) {
         QVERIFY(!controller->spaces());
-        QCoro::waitFor(controller->refresh(QStringLiteral("family")));
+        awaitTask(controller->refresh(QStringLiteral("family")));
         controller->selectSpace(QStringLiteral("work"));
         controller->acknowledgeNewMemo(QStringLiteral("family"));
         QVERIFY(!controller->spaces());
