@@ -22,6 +22,7 @@ QCoro::Task<std::optional<QString>> InMemorySecretStore::readSecret(QString key)
 {
     if (m_readDelay.count() > 0)
         co_await QCoro::sleepFor(m_readDelay);
+    ++m_answeredReads;
     requireAvailable();
     co_return secret(key);
 }

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] bool contains(const QString& key) const { return m_secrets.contains(key); }
     [[nodiscard]] std::optional<QString> secret(const QString& key) const;
     [[nodiscard]] QList<QString> keys() const { return m_secrets.keys(); }
+    // Reads that have answered (or failed) so far, so a test can wait for a late answer.
+    [[nodiscard]] int answeredReads() const { return m_answeredReads; }
 
 private:
     void requireAvailable() const;
@@ -29,6 +31,7 @@ private:
     QHash<QString, QString> m_secrets;
     bool m_available = true;
     std::chrono::milliseconds m_readDelay{0};
+    int m_answeredReads = 0;
 };
 
 }  // namespace orsel

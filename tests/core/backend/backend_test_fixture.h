@@ -30,6 +30,11 @@ public:
     // Creates a confirmed user and signs the client in.
     QString signIn(BackendClient& client, const QString& email = QStringLiteral("member@example.com"),
                    const QString& password = QStringLiteral("secret-password"));
+    // Signs a user in with a patient client, then answers a client with a short request timeout
+    // that restores that login, so only the requests a test means to hang ever meet the short limit.
+    [[nodiscard]] std::unique_ptr<BackendClient>
+    makeImpatientClient(std::chrono::milliseconds requestTimeout,
+                        const QString& email = QStringLiteral("member@example.com"));
 
     TestBackend backend;
     QTemporaryDir folder;

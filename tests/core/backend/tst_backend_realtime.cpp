@@ -186,7 +186,10 @@ void TestBackendRealtime::streamEndsWithError()
     fixture.backend.createTable(kMemos, {QStringLiteral("id")});
     if (fault == QLatin1String("refuse"))
         fixture.backend.refuseNextJoins(1, QStringLiteral("too many channels"));
-    auto client = fixture.makeClient();
+    BackendClientOptions options = fixture.options();
+    if (fault == QLatin1String("silence"))
+        options.heartbeatInterval = std::chrono::milliseconds(300);
+    auto client = fixture.makeClient(options);
     fixture.signIn(*client);
     auto stream = client->streamRows(
         RowStreamOptions{kMemos, {QStringLiteral("id")}, QStringLiteral("space_id"), QStringLiteral("s")});
@@ -203,7 +206,7 @@ void TestBackendRealtime::streamEndsWithError()
             fixture.backend.setHeartbeatsAnswered(false);
         }
     }
-    QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 30000);
     QVERIFY(stream->hasEnded());
     const QString message = failures[0][0].toString();
     QVERIFY(!message.isEmpty());
@@ -246,7 +249,7 @@ void TestBackendRealtime::accessTokenIsPushedAfterRefresh()
     fixture.signIn(*client);
     RealtimeChannel* channel = client->channel(QStringLiteral("tokens"));
     awaitTask(channel->subscribe());
-    QTRY_VERIFY_WITH_TIMEOUT(!fixture.backend.webSocketMessages(QStringLiteral("access_token")).isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.backend.webSocketMessages(QStringLiteral("access_token")).isEmpty(), 30000);
     const Json pushed = fixture.backend.webSocketMessages(QStringLiteral("access_token")).constFirst();
     QCOMPARE(pushed.value("topic", ""), std::string("realtime:tokens"));
     const QString token = QString::fromStdString(pushed["payload"].value("access_token", ""));

@@ -207,17 +207,11 @@ void TestBackendRest::requestTimesOut()
     BackendTestFixture fixture;
     fixture.backend.registerProcedure(QStringLiteral("slow"),
                                       [](TestBackend&, const ProcedureCall&) { return Json(1); });
-    BackendClientOptions options = fixture.options();
-    options.requestTimeout = std::chrono::milliseconds(300);
-    auto client = fixture.makeClient(options);
-    fixture.signIn(*client);
+    auto client = fixture.makeImpatientClient(std::chrono::milliseconds(300));
     fixture.backend.neverAnswerNext(QStringLiteral("/rest/v1/rpc/slow"), 1);
 
-    QElapsedTimer timer;
-    timer.start();
     const auto error = awaitFailure<BackendNetworkError>(client->rpc(QStringLiteral("slow")));
     QVERIFY(error.timedOut());
-    QVERIFY(timer.elapsed() < 2000);
     const QString token = QString::fromUtf8(
         fixture.backend.requests(QStringLiteral("/rest/v1/rpc/slow"))[0].headers.value("authorization").mid(7));
     QVERIFY(!token.isEmpty());

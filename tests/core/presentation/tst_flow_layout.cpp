@@ -52,35 +52,43 @@ void TestFlowLayout::wrapsWhenTheWidthRunsOut()
 
 void TestFlowLayout::longPressFiresOnlyWhenHeldStill_data()
 {
-    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<bool>("hold");
     QTest::addColumn<int>("moveBy");
     QTest::addColumn<bool>("fires");
-    QTest::newRow("held") << 120 << 0 << true;
-    QTest::newRow("short tap") << 0 << 0 << false;
-    QTest::newRow("moved away") << 120 << 30 << false;
+    QTest::newRow("held") << true << 0 << true;
+    QTest::newRow("short tap") << false << 0 << false;
+    QTest::newRow("moved away") << true << 30 << false;
 }
 
 void TestFlowLayout::longPressFiresOnlyWhenHeldStill()
 {
-    QFETCH(int, holdMs);
+    QFETCH(bool, hold);
     QFETCH(int, moveBy);
     QFETCH(bool, fires);
+    constexpr int kDelayMs = 60;
     QPushButton target(QStringLiteral("메모"));
     target.resize(200, 60);
     target.show();
-    LongPressDetector detector(&target, 60);
+    // Enter and leave events of a window that is still appearing would cancel the press.
+    QVERIFY(QTest::qWaitForWindowExposed(&target));
+    LongPressDetector detector(&target, kDelayMs);
     QSignalSpy pressed(&detector, &LongPressDetector::longPressed);
     QSignalSpy clicked(&target, &QPushButton::clicked);
+
+    // Mouse events reach the widget at once, without an event-loop turn in which the delay could end.
     QTest::mousePress(&target, Qt::LeftButton, {}, QPoint(20, 20));
     if (moveBy)
         QTest::mouseMove(&target, QPoint(20 + moveBy, 20));
-    if (holdMs)
-        QTest::qWait(holdMs);
+    if (fires)
+        QTRY_COMPARE(pressed.count(), 1);
+    else if (hold)
+        QTest::qWait(3 * kDelayMs);
     QTest::mouseRelease(&target, Qt::LeftButton, {}, QPoint(20 + moveBy, 20));
+    // Nothing fires after the release either.
+    QTest::qWait(2 * kDelayMs);
     QCOMPARE(pressed.count(), fires ? 1 : 0);
     // A long press is not also a click.
-    if (fires)
-        QCOMPARE(clicked.count(), 0);
+    QCOMPARE(clicked.count(), fires ? 0 : 1);
 }
 
 QTEST_MAIN(TestFlowLayout)

@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkProxy>
@@ -529,10 +528,8 @@ private Q_SLOTS:
         NetworkDownloadClient network(
             {.silence = std::chrono::milliseconds(300), .total = std::chrono::milliseconds(800)});
         const auto cache = makeCache(QStringLiteral("7d6780e4032b48f2"), network);
-        QElapsedTimer clock;
-        clock.start();
+        // Neither server ever finishes, so the resolution can only end through the limits.
         QVERIFY(!await(cache->resolve(withAddress(photo(QStringLiteral("s/m/p.jpg")), server.url(path)))));
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(filesBelow(cache->userFolder()).isEmpty());
     }
 

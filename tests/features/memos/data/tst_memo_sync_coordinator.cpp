@@ -285,8 +285,9 @@ void TestMemoSyncCoordinator::streamEndIsLoggedAndReopenedWithCatchUp()
         m_remote->memoStreams.front()->listener.onDone();
     QVERIFY(coordinator->isRealtimeRetryPending());
 
+    // Both catch-ups read their cursor first, so each fetch comes in its own time.
     QTRY_COMPARE(m_remote->memoCursors.size(), 2);
-    QCOMPARE(m_remote->receiptCursors.size(), 2);
+    QTRY_COMPARE(m_remote->receiptCursors.size(), 2);
     QCOMPARE(m_remote->memoStreams.size(), receipts ? 1 : 2);
     QCOMPARE(m_remote->receiptStreams.size(), receipts ? 2 : 1);
     QVERIFY(!coordinator->isRealtimeRetryPending());
@@ -322,7 +323,8 @@ void TestMemoSyncCoordinator::reopenDelaysGrowUntilBothStreamsDeliver()
         QTest::ignoreMessage(QtDebugMsg, "Supabase memo stream failed: channel refused");
     QTRY_COMPARE(m_remote->memoStreams.size(), 2);
     QCOMPARE(m_reopenAttempts, (QList<int>{1, 2, 3, 4, 5, 6}));
-    QCOMPARE(m_remote->memoCursors.size(), 7);
+    // The catch-up that follows the last re-open runs after the stream opened.
+    QTRY_COMPARE(m_remote->memoCursors.size(), 7);
 
     // Open again, but not healthy until both streams delivered.
     QCOMPARE(coordinator->realtimeRetryAttempt(), 6);

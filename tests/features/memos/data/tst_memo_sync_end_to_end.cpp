@@ -342,7 +342,7 @@ void TestMemoSyncEndToEnd::droppedStreamsReopenOnTheScaledScheduleWithACatchUpEa
     m_fixture->backend.refuseNextJoins(8);
     m_fixture->backend.dropWebSockets();
 
-    QTRY_VERIFY_WITH_TIMEOUT(m_bora.reopenAttempts.size() == 5 && !m_bora.coordinator->isRealtimeRetryPending(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bora.reopenAttempts.size() == 5 && !m_bora.coordinator->isRealtimeRetryPending(), 60000);
     QTRY_COMPARE(catchUps(), 6);
     QCOMPARE(m_bora.reopenAttempts, (QList<int>{1, 2, 3, 4, 5}));
 

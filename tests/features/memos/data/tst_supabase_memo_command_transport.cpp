@@ -431,9 +431,7 @@ void TestSupabaseMemoCommandTransport::deliversThroughTheClient()
                                           calls.push_back(call.params);
                                           return Json(nullptr);
                                       });
-    BackendClientOptions options = fixture.options();
-    options.requestTimeout = std::chrono::milliseconds(400);
-    auto client = fixture.makeClient(options);
+    auto client = fixture.makeClient();
     fixture.signIn(*client);
     SupabaseMemoCommandTransport transport(MemoCommandBackend::forClient(*client), *m_database, *m_cache);
     const QString photo = m_dir->filePath(QStringLiteral("staged.png"));
@@ -468,8 +466,10 @@ void TestSupabaseMemoCommandTransport::deliversThroughTheClient()
                                                                  {"storage_path", "s/m/p1.png"}}})}}}}));
 
     // A backend that never answers fails the send in time, unconverted, so the outbox retries.
+    auto impatient = fixture.makeImpatientClient(std::chrono::milliseconds(400));
+    SupabaseMemoCommandTransport hanging(MemoCommandBackend::forClient(*impatient), *m_database, *m_cache);
     fixture.backend.neverAnswerNext(QStringLiteral("/rest/v1/rpc/execute_memo_command"), 1);
-    awaitFailure<BackendNetworkError>(transport.send(commandOf(QStringLiteral("seen"), QStringLiteral("{}"))));
+    awaitFailure<BackendNetworkError>(hanging.send(commandOf(QStringLiteral("seen"), QStringLiteral("{}"))));
 }
 
 QTEST_GUILESS_MAIN(TestSupabaseMemoCommandTransport)
