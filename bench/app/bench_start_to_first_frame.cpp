@@ -1,9 +1,12 @@
-// Start to first frame and resident memory of the application with the demonstration inbox,
-// against a minimal Qt Widgets program that shows one window. Each iteration starts both as fresh
-// processes (this program in a child role) under the offscreen platform and reports the ratios.
+// Start to first frame and memory of the application with the demonstration inbox, against a
+// minimal Qt Widgets program that shows one window with one label in each font, size and weight
+// that the application's first frame draws, holding the same text. A census run of the
+// application first lists those fonts and texts; then each round starts both as fresh processes
+// (this program in a child role) under the offscreen platform.
 #include "core/config/app_config.h"
 #include "core/presentation/app_theme.h"
 #include "main/application_entry.h"
+#include "support/paired_samples.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,31 +15,121 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
 #include <QList>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QMap>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-qint64 residentKilobytes()
+const char* const kCensusVariable = "ORSEL_BENCH_FONT_CENSUS";
+
+// The process's memory from /proc/self/smaps_rollup, in kilobytes: resident, proportional, and
+// anonymous (the program's own heap and stacks, without the mapped libraries and fonts).
+struct Memory {
+    double resident = 0;
+    double proportional = 0;
+    double anonymous = 0;
+};
+
+Memory memoryOfThisProcess()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    Memory memory;
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2)
+            continue;
+        if (parts[0] == "Rss:")
+            memory.resident = parts[1].toDouble();
+        else if (parts[0] == "Pss:")
+            memory.proportional = parts[1].toDouble();
+        else if (parts[0] == "Anonymous:")
+            memory.anonymous = parts[1].toDouble();
     }
-    return -1;
+    return memory;
 }
 
-// Prints the resident memory once anything in the window has painted, then quits. Opaque children
-// keep the window itself from painting, hence the filter on the whole application.
+// Records the font and text of every run of text painted on it, nothing else.
+class TextRecordingEngine final : public QPaintEngine {
+public:
+    TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override
+    {
+        QString& texts = textsByFont[item.font().toString()];
+        texts += item.text();
+    }
+    [[nodiscard]] Type type() const override { return QPaintEngine::User; }
+
+    QMap<QString, QString> textsByFont;
+};
+
+class TextRecordingDevice final : public QPaintDevice {
+public:
+    explicit TextRecordingDevice(QSize size) : m_size(size) {}
+    [[nodiscard]] QPaintEngine* paintEngine() const override { return &m_engine; }
+    [[nodiscard]] const QMap<QString, QString>& textsByFont() const { return m_engine.textsByFont; }
+
+protected:
+    [[nodiscard]] int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    QSize m_size;
+    mutable TextRecordingEngine m_engine;
+};
+
+// Every font that the window's frame draws text in (icons included), with that text: one line
+// each, "<font description>\t<text>".
+void writeFontCensus(QWidget* window, const QString& path)
+{
+    TextRecordingDevice device(window->size());
+    window->render(&device);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    for (auto it = device.textsByFont().constBegin(); it != device.textsByFont().constEnd(); ++it)
+        file.write((it.key() + QLatin1Char('\t') + it.value().simplified() + QLatin1Char('\n')).toUtf8());
+}
+
+// Reports the memory once anything in the window has painted, then quits. Opaque children keep
+// the window itself from painting, hence the filter on the whole application.
 class FirstFrameWatch final : public QObject {
 public:
     explicit FirstFrameWatch(QWidget* window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
@@ -47,8 +140,12 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (event->type() == QEvent::Paint && !m_seen && widget && widget->window() == m_window) {
             m_seen = true;
-            QTimer::singleShot(0, [] {
-                std::printf("frame %lld\n", static_cast<long long>(residentKilobytes()));
+            QTimer::singleShot(0, this, [this] {
+                const QString census = qEnvironmentVariable(kCensusVariable);
+                if (!census.isEmpty())
+                    writeFontCensus(m_window, census);
+                const Memory memory = memoryOfThisProcess();
+                std::printf("frame %.0f %.0f %.0f\n", memory.resident, memory.proportional, memory.anonymous);
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });
@@ -61,19 +158,41 @@ private:
     bool m_seen = false;
 };
 
-int runChild(const char* role)
+// The minimal program: one window, one label per font of the census with that font's texts.
+int runMinimal(const QString& censusPath)
+{
+    QWidget window;
+    window.resize(420, 720);
+    auto* layout = new QVBoxLayout(&window);
+    QFile census(censusPath);
+    if (census.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : census.readAll().split('\n')) {
+            const qsizetype tab = line.indexOf('\t');
+            if (tab < 0)
+                continue;
+            QFont font;
+            font.fromString(QString::fromUtf8(line.left(tab)));
+            auto* label = new QLabel(QString::fromUtf8(line.mid(tab + 1)), &window);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            label->setFont(font);
+            layout->addWidget(label);
+        }
+    }
+    layout->addStretch();
+    new FirstFrameWatch(&window);
+    window.show();
+    return QApplication::exec();
+}
+
+int runChild(const char* role, const char* censusPath)
 {
     int argc = 1;
     char name[] = "bench_child";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
-    if (std::strcmp(role, "minimal") == 0) {
-        QWidget window;
-        window.resize(420, 720);
-        new FirstFrameWatch(&window);
-        window.show();
-        return QApplication::exec();
-    }
+    if (std::strcmp(role, "minimal") == 0)
+        return runMinimal(QString::fromLocal8Bit(censusPath));
     orsel::applyAppTheme(application, orsel::buildAppTheme());
     orsel::ApplicationServices services;
     new FirstFrameWatch(&services.window);
@@ -83,24 +202,28 @@ int runChild(const char* role)
 
 struct Launch {
     double milliseconds = 0;
-    double residentKilobytes = 0;
+    Memory memory;
 };
 
-Launch launch(const char* role)
+Launch launch(const char* role, const QString& censusPath, bool takeCensus = false)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (takeCensus)
+        environment.insert(QString::fromLatin1(kCensusVariable), censusPath);
     child.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::fromLatin1(role)});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), QString::fromLatin1(role), censusPath});
     Launch result;
     while (child.waitForReadyRead(10'000)) {
         const QByteArray line = child.readLine().trimmed();
         if (line.startsWith("frame ")) {
             result.milliseconds = clock.nsecsElapsed() / 1e6;
-            result.residentKilobytes = line.mid(6).toDouble();
+            const QList<QByteArray> parts = line.split(' ');
+            result.memory = {parts.value(1).toDouble(), parts.value(2).toDouble(), parts.value(3).toDouble()};
             break;
         }
     }
@@ -108,42 +231,31 @@ Launch launch(const char* role)
     return result;
 }
 
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // Medians rather than means: on a shared machine one slow start (a busy disk, a descheduled
 // process) would otherwise move the ratios more than any change to the start-up path.
 void BM_StartToFirstFrame(benchmark::State& state)
 {
-    QList<double> app;
-    QList<double> minimal;
-    QList<double> appMemory;
-    QList<double> minimalMemory;
+    QTemporaryDir folder;
+    const QString census = folder.filePath(QStringLiteral("fonts.txt"));
+    launch("app", census, true);
+    orsel::bench::PairedSamples time;
+    orsel::bench::PairedSamples resident;
+    orsel::bench::PairedSamples proportional;
+    orsel::bench::PairedSamples anonymous;
     for (auto _ : state) {
-        const Launch baseline = launch("minimal");
-        const Launch full = launch("app");
-        minimal.append(baseline.milliseconds);
-        app.append(full.milliseconds);
-        minimalMemory.append(baseline.residentKilobytes);
-        appMemory.append(full.residentKilobytes);
+        const Launch full = launch("app", census);
+        const Launch baseline = launch("minimal", census);
+        time.add(full.milliseconds, baseline.milliseconds);
+        resident.add(full.memory.resident, baseline.memory.resident);
+        proportional.add(full.memory.proportional, baseline.memory.proportional);
+        anonymous.add(full.memory.anonymous, baseline.memory.anonymous);
         state.SetIterationTime(full.milliseconds / 1000);
     }
-    const double appMs = median(app);
-    const double minimalMs = median(minimal);
-    const double appKb = median(appMemory);
-    const double minimalKb = median(minimalMemory);
-    state.counters["app_ms"] = appMs;
-    state.counters["minimal_ms"] = minimalMs;
-    state.counters["time_ratio"] = minimalMs > 0 ? appMs / minimalMs : 0;
-    state.counters["app_rss_kb"] = appKb;
-    state.counters["minimal_rss_kb"] = minimalKb;
-    state.counters["rss_ratio"] = minimalKb > 0 ? appKb / minimalKb : 0;
+    orsel::bench::reportRatio(state, QStringLiteral("start to first frame"), time, 1.5);
+    orsel::bench::reportPlainRatio(state, QStringLiteral("resident memory after the first frame (kB)"), resident);
+    orsel::bench::reportPlainRatio(state, QStringLiteral("proportional memory after the first frame (kB)"),
+                                   proportional);
+    orsel::bench::reportPlainRatio(state, QStringLiteral("anonymous memory after the first frame (kB)"), anonymous);
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
@@ -151,11 +263,8 @@ BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
-        return runChild(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
+        return runChild(argv[2], argv[3]);
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orsel::bench::runBenchmarks(argc, argv);
 }

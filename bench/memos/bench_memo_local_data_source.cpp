@@ -1,5 +1,9 @@
+// The local data source against the C API on the same file: the merge of 10,000 backend rows in
+// pages of 500 into a space of 2,000 memos against the direct upserts of the same rows, and a memo
+// with two photos until the watch re-emits against the direct inserts.
 #include "await_task.h"
 #include "support/direct_sqlite.h"
+#include "support/paired_samples.h"
 #include "core/database/app_database.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
 #include "features/memos/data/memo_json_columns.h"
@@ -109,33 +113,25 @@ std::vector<RemoteMemoRow> backendRows()
     return rows;
 }
 
-void BM_MergeBackendPages_DataSource(benchmark::State& state)
+// One merge through the data source into a fresh copy of the space; answers its milliseconds.
+double mergeThroughDataSource(const QTemporaryDir& folder, const std::vector<RemoteMemoRow>& rows)
 {
-    QTemporaryDir folder;
-    const std::vector<RemoteMemoRow> rows = backendRows();
     const MemoPhotoFolders photoFolders{folder.filePath(QStringLiteral("staging")),
                                         folder.filePath(QStringLiteral("cache"))};
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto db = AppDatabase::atPath(freshCopy(folder, QStringLiteral("merge.sqlite")));
-        auto source = std::make_unique<DriftMemoLocalDataSource>(*db, photoFolders);
-        std::vector<RemoteMemoMerge> pages;
-        for (int start = 0; start < kMergedRows; start += kPageSize)
-            pages.push_back({DateTime::utc(2026, 3, 7, 12),
-                             std::vector<RemoteMemoRow>(rows.begin() + start, rows.begin() + start + kPageSize),
-                             kSpace});
-        awaitTask(openNow(*db));
-        state.ResumeTiming();
-        for (RemoteMemoMerge& page : pages)
-            awaitTask(source->mergeRemoteMemos(std::move(page)));
-        state.PauseTiming();
-        source.reset();
-        awaitTask(db->close());
-        db.reset();
-        pages.clear();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kMergedRows);
+    auto db = AppDatabase::atPath(freshCopy(folder, QStringLiteral("merge.sqlite")));
+    auto source = std::make_unique<DriftMemoLocalDataSource>(*db, photoFolders);
+    std::vector<RemoteMemoMerge> pages;
+    for (int start = 0; start < kMergedRows; start += kPageSize)
+        pages.push_back({DateTime::utc(2026, 3, 7, 12),
+                         std::vector<RemoteMemoRow>(rows.begin() + start, rows.begin() + start + kPageSize), kSpace});
+    awaitTask(openNow(*db));
+    const auto begin = std::chrono::steady_clock::now();
+    for (RemoteMemoMerge& page : pages)
+        awaitTask(source->mergeRemoteMemos(std::move(page)));
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    source.reset();
+    awaitTask(db->close());
+    return ms;
 }
 
 struct PreparedRow {
@@ -150,62 +146,83 @@ void bindText(sqlite3_stmt* statement, int index, const QByteArray& text)
     sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_STATIC);
 }
 
-void BM_MergeBackendPages_DirectUpserts(benchmark::State& state)
+const char* const kUpsert =
+    "INSERT INTO \"local_memos\" (\"id\", \"space_id\", \"author_id\", \"content\", \"created_at\", \"due_on\", "
+    "\"remind_at\", \"done_at\", \"done_by\", \"deleted_at\", \"remote_updated_at\", \"items_json\", "
+    "\"attachments_json\", \"sort_order\", \"activity_at\", \"activity_by\", \"activity_id\", \"sync_state\") "
+    "VALUES (?, ?, ?, ?, ?, NULL, NULL, NULL, NULL, NULL, ?, ?, ?, ?, ?, ?, ?, 'synced') ON CONFLICT(\"id\") DO "
+    "UPDATE SET \"id\" = excluded.\"id\", \"space_id\" = excluded.\"space_id\", \"author_id\" = "
+    "excluded.\"author_id\", \"content\" = excluded.\"content\", \"created_at\" = excluded.\"created_at\", "
+    "\"due_on\" = excluded.\"due_on\", \"remind_at\" = excluded.\"remind_at\", \"done_at\" = excluded.\"done_at\", "
+    "\"done_by\" = excluded.\"done_by\", \"deleted_at\" = excluded.\"deleted_at\", \"remote_updated_at\" = "
+    "excluded.\"remote_updated_at\", \"items_json\" = excluded.\"items_json\", \"attachments_json\" = "
+    "excluded.\"attachments_json\", \"sort_order\" = excluded.\"sort_order\", \"activity_at\" = "
+    "excluded.\"activity_at\", \"activity_by\" = excluded.\"activity_by\", \"activity_id\" = "
+    "excluded.\"activity_id\", \"sync_state\" = excluded.\"sync_state\";";
+
+std::vector<PreparedRow> preparedRows(const std::vector<RemoteMemoRow>& rows)
 {
-    QTemporaryDir folder;
     std::vector<PreparedRow> prepared;
-    for (const RemoteMemoRow& row : backendRows())
+    for (const RemoteMemoRow& row : rows)
         prepared.push_back({row.id.toUtf8(), row.spaceId.toUtf8(), row.authorId.toUtf8(), row.content.toUtf8(),
                             encodeJsonObjects(row.items).toUtf8(), encodeJsonObjects(row.attachments).toUtf8(),
                             row.activityBy->toUtf8(), row.activityId->toUtf8(), row.createdAt->toDatabaseSeconds(),
                             row.updatedAt->toDatabaseSeconds(), row.activityAt->toDatabaseSeconds(), row.sortOrder});
-    const char* const upsert =
-        "INSERT INTO \"local_memos\" (\"id\", \"space_id\", \"author_id\", \"content\", \"created_at\", \"due_on\", "
-        "\"remind_at\", \"done_at\", \"done_by\", \"deleted_at\", \"remote_updated_at\", \"items_json\", "
-        "\"attachments_json\", \"sort_order\", \"activity_at\", \"activity_by\", \"activity_id\", \"sync_state\") "
-        "VALUES (?, ?, ?, ?, ?, NULL, NULL, NULL, NULL, NULL, ?, ?, ?, ?, ?, ?, ?, 'synced') ON CONFLICT(\"id\") DO "
-        "UPDATE SET \"id\" = excluded.\"id\", \"space_id\" = excluded.\"space_id\", \"author_id\" = "
-        "excluded.\"author_id\", \"content\" = excluded.\"content\", \"created_at\" = excluded.\"created_at\", "
-        "\"due_on\" = excluded.\"due_on\", \"remind_at\" = excluded.\"remind_at\", \"done_at\" = excluded.\"done_at\", "
-        "\"done_by\" = excluded.\"done_by\", \"deleted_at\" = excluded.\"deleted_at\", \"remote_updated_at\" = "
-        "excluded.\"remote_updated_at\", \"items_json\" = excluded.\"items_json\", \"attachments_json\" = "
-        "excluded.\"attachments_json\", \"sort_order\" = excluded.\"sort_order\", \"activity_at\" = "
-        "excluded.\"activity_at\", \"activity_by\" = excluded.\"activity_by\", \"activity_id\" = "
-        "excluded.\"activity_id\", \"sync_state\" = excluded.\"sync_state\";";
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = freshCopy(folder, QStringLiteral("direct.sqlite"));
-        sqlite3* connection = bench::openDirect(path);
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(connection, upsert, -1, &statement, nullptr);
-        state.ResumeTiming();
-        for (int start = 0; start < kMergedRows; start += kPageSize) {
-            sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr);
-            for (int index = start; index < start + kPageSize; ++index) {
-                const PreparedRow& row = prepared[std::size_t(index)];
-                bindText(statement, 1, row.id);
-                bindText(statement, 2, row.spaceId);
-                bindText(statement, 3, row.authorId);
-                bindText(statement, 4, row.content);
-                sqlite3_bind_int64(statement, 5, row.createdAt);
-                sqlite3_bind_int64(statement, 6, row.updatedAt);
-                bindText(statement, 7, row.itemsJson);
-                bindText(statement, 8, row.attachmentsJson);
-                sqlite3_bind_double(statement, 9, row.sortOrder);
-                sqlite3_bind_int64(statement, 10, row.activityAt);
-                bindText(statement, 11, row.activityBy);
-                bindText(statement, 12, row.activityId);
-                sqlite3_step(statement);
-                sqlite3_reset(statement);
-            }
-            sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
+    return prepared;
+}
+
+// The same rows upserted with the C API, already encoded, one transaction per page.
+double mergeThroughDirectUpserts(const QTemporaryDir& folder, const std::vector<PreparedRow>& prepared)
+{
+    const QString path = freshCopy(folder, QStringLiteral("direct.sqlite"));
+    sqlite3* connection = bench::openDirect(path);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(connection, kUpsert, -1, &statement, nullptr);
+    const auto begin = std::chrono::steady_clock::now();
+    for (int start = 0; start < kMergedRows; start += kPageSize) {
+        sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr);
+        for (int index = start; index < start + kPageSize; ++index) {
+            const PreparedRow& row = prepared[std::size_t(index)];
+            bindText(statement, 1, row.id);
+            bindText(statement, 2, row.spaceId);
+            bindText(statement, 3, row.authorId);
+            bindText(statement, 4, row.content);
+            sqlite3_bind_int64(statement, 5, row.createdAt);
+            sqlite3_bind_int64(statement, 6, row.updatedAt);
+            bindText(statement, 7, row.itemsJson);
+            bindText(statement, 8, row.attachmentsJson);
+            sqlite3_bind_double(statement, 9, row.sortOrder);
+            sqlite3_bind_int64(statement, 10, row.activityAt);
+            bindText(statement, 11, row.activityBy);
+            bindText(statement, 12, row.activityId);
+            sqlite3_step(statement);
+            sqlite3_reset(statement);
         }
-        state.PauseTiming();
-        sqlite3_finalize(statement);
-        sqlite3_close(connection);
-        state.ResumeTiming();
+        sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
     }
-    state.SetItemsProcessed(state.iterations() * kMergedRows);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+    return ms;
+}
+
+// Rounds alternate the two sides; the target holds in every round, so the worst round is reported too.
+void BM_MergeBackendPages(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const std::vector<RemoteMemoRow> rows = backendRows();
+    const std::vector<PreparedRow> prepared = preparedRows(rows);
+    bench::PairedSamples samples;
+    double worst = 0;
+    for (auto _ : state) {
+        const double subject = mergeThroughDataSource(folder, rows);
+        const double floor = mergeThroughDirectUpserts(folder, prepared);
+        samples.add(subject, floor);
+        worst = std::max(worst, subject / floor);
+    }
+    bench::reportRatio(state, QStringLiteral("merge of 10,000 backend rows in pages of 500"), samples, 1.5);
+    bench::ratioLines().push_back(
+        QStringLiteral("ratio merge of 10,000 backend rows, worst round: %1 (target <= 1.50)").arg(worst, 0, 'f', 2));
 }
 
 LocalMemoCreation newMemoWithTwoPhotos()
@@ -232,115 +249,145 @@ void removeNewRows(const QString& path)
     sqlite3_close(connection);
 }
 
-void BM_CreateMemoUntilWatchEmits_DataSource(benchmark::State& state)
-{
-    QTemporaryDir folder;
-    const QString path = emptyDatabase(folder, QStringLiteral("create.sqlite"));
-    auto db = AppDatabase::atPath(path);
-    DriftMemoLocalDataSource source(
-        *db, {folder.filePath(QStringLiteral("staging")), folder.filePath(QStringLiteral("cache"))});
-    int emissions = 0;
-    QEventLoop loop;
-    auto watch = source.watchMemos(kSpace, [&](const LocalMemoList& memos) {
-        benchmark::DoNotOptimize(memos.data());
-        ++emissions;
-        loop.quit();
-    });
-    loop.exec();
-    for (auto _ : state) {
-        const int before = emissions;
-        awaitTask(source.createMemo(newMemoWithTwoPhotos()));
-        while (emissions == before)
-            loop.exec();
-        state.PauseTiming();
-        removeNewRows(path);
-        state.ResumeTiming();
+// The data source with a watch on the space, for one memo at a time.
+class WatchedSource {
+public:
+    explicit WatchedSource(const QTemporaryDir& folder)
+        : m_path(emptyDatabase(folder, QStringLiteral("create.sqlite"))), m_db(AppDatabase::atPath(m_path)),
+          m_source(*m_db, {folder.filePath(QStringLiteral("staging")), folder.filePath(QStringLiteral("cache"))})
+    {
+        m_watch = m_source.watchMemos(kSpace, [this](const LocalMemoList& memos) {
+            benchmark::DoNotOptimize(memos.data());
+            ++m_emissions;
+            m_loop.quit();
+        });
+        m_loop.exec();
     }
-    watch.reset();
-    awaitTask(db->close());
-}
+    ~WatchedSource()
+    {
+        m_watch.reset();
+        awaitTask(m_db->close());
+    }
 
-void BM_CreateMemoUntilWatchEmits_DirectInserts(benchmark::State& state)
-{
-    QTemporaryDir folder;
-    const QString path = emptyDatabase(folder, QStringLiteral("create-direct.sqlite"));
-    sqlite3* connection = bench::openDirect(path);
-    sqlite3_stmt* memo = nullptr;
-    sqlite3_stmt* command = nullptr;
-    sqlite3_prepare_v2(
-        connection,
-        "INSERT INTO \"local_memos\" (\"id\", \"space_id\", \"author_id\", \"content\", \"created_at\", "
-        "\"due_on\", \"remind_at\", \"attachments_json\", \"sort_order\", \"activity_at\", "
-        "\"activity_by\", \"activity_id\", \"sync_state\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
-        -1, &memo, nullptr);
-    sqlite3_prepare_v2(connection,
-                       "INSERT INTO \"outbox_commands\" (\"id\", \"space_id\", \"memo_id\", \"command_type\", "
-                       "\"payload_json\", \"created_at\") VALUES (?, ?, ?, ?, ?, ?);",
-                       -1, &command, nullptr);
-    const QByteArray photos =
-        R"([{"id":"11111111-1111-4111-8111-111111111111","file_name":"a.jpg","content_type":"image/jpeg","local_path":"/staging/a.jpg","storage_path":"space/m/1.jpg"},{"id":"22222222-2222-4222-8222-222222222222","file_name":"b.png","content_type":"image/png","local_path":"/staging/b.png","storage_path":"space/m/2.png"}])";
-    const QByteArray payload =
-        QByteArray(
-            R"({"content":"사진 두 장 📷","created_at":"2026-03-07T09:00:00.000Z","due_on":"2026-03-09","remind_at":"2026-03-08T22:00:00.000Z","attachments":)") +
-        photos + '}';
-    const QByteArray space = "space";
-    const QByteArray me = "me";
-    const QByteArray content = QStringLiteral("사진 두 장 📷").toUtf8();
-    const QByteArray pending = "pending";
-    const QByteArray create = "create";
-    int index = 0;
-    for (auto _ : state) {
-        const QByteArray id = QStringLiteral("new-%1").arg(++index).toUtf8();
-        const QByteArray commandId = QStringLiteral("command-%1").arg(index).toUtf8();
-        sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr);
-        bindText(memo, 1, id);
-        bindText(memo, 2, space);
-        bindText(memo, 3, me);
-        bindText(memo, 4, content);
-        sqlite3_bind_int64(memo, 5, 1'772'874'000);
-        sqlite3_bind_int64(memo, 6, 1'773'014'400);
-        sqlite3_bind_int64(memo, 7, 1'773'007'200);
-        bindText(memo, 8, photos);
-        sqlite3_bind_double(memo, 9, 2'049'024.0);
-        sqlite3_bind_int64(memo, 10, 1'772'874'000);
-        bindText(memo, 11, me);
-        bindText(memo, 12, id);
-        bindText(memo, 13, pending);
-        sqlite3_step(memo);
-        sqlite3_reset(memo);
-        bindText(command, 1, commandId);
-        bindText(command, 2, space);
-        bindText(command, 3, id);
-        bindText(command, 4, create);
-        bindText(command, 5, payload);
-        sqlite3_bind_int64(command, 6, 1'772'874'000);
-        sqlite3_step(command);
-        sqlite3_reset(command);
-        sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
-        state.PauseTiming();
+    void createUntilWatchEmits()
+    {
+        const int before = m_emissions;
+        awaitTask(m_source.createMemo(newMemoWithTwoPhotos()));
+        while (m_emissions == before)
+            m_loop.exec();
+    }
+    void clear() { removeNewRows(m_path); }
+
+private:
+    QString m_path;
+    std::unique_ptr<AppDatabase> m_db;
+    DriftMemoLocalDataSource m_source;
+    std::unique_ptr<DatabaseWatch<LocalMemoList>> m_watch;
+    QEventLoop m_loop;
+    int m_emissions = 0;
+};
+
+// The same rows written with the C API.
+class DirectCreate {
+public:
+    explicit DirectCreate(const QTemporaryDir& folder)
+        : m_connection(bench::openDirect(emptyDatabase(folder, QStringLiteral("create-direct.sqlite"))))
+    {
+        sqlite3_prepare_v2(
+            m_connection,
+            "INSERT INTO \"local_memos\" (\"id\", \"space_id\", \"author_id\", \"content\", \"created_at\", "
+            "\"due_on\", \"remind_at\", \"attachments_json\", \"sort_order\", \"activity_at\", "
+            "\"activity_by\", \"activity_id\", \"sync_state\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+            -1, &m_memo, nullptr);
+        sqlite3_prepare_v2(m_connection,
+                           "INSERT INTO \"outbox_commands\" (\"id\", \"space_id\", \"memo_id\", \"command_type\", "
+                           "\"payload_json\", \"created_at\") VALUES (?, ?, ?, ?, ?, ?);",
+                           -1, &m_command, nullptr);
+    }
+    ~DirectCreate()
+    {
+        sqlite3_finalize(m_memo);
+        sqlite3_finalize(m_command);
+        sqlite3_close(m_connection);
+    }
+
+    void create()
+    {
+        const QByteArray id = QStringLiteral("new-%1").arg(++m_index).toUtf8();
+        const QByteArray commandId = QStringLiteral("command-%1").arg(m_index).toUtf8();
+        sqlite3_exec(m_connection, "BEGIN", nullptr, nullptr, nullptr);
+        bindText(m_memo, 1, id);
+        bindText(m_memo, 2, m_space);
+        bindText(m_memo, 3, m_me);
+        bindText(m_memo, 4, m_content);
+        sqlite3_bind_int64(m_memo, 5, 1'772'874'000);
+        sqlite3_bind_int64(m_memo, 6, 1'773'014'400);
+        sqlite3_bind_int64(m_memo, 7, 1'773'007'200);
+        bindText(m_memo, 8, m_photos);
+        sqlite3_bind_double(m_memo, 9, 2'049'024.0);
+        sqlite3_bind_int64(m_memo, 10, 1'772'874'000);
+        bindText(m_memo, 11, m_me);
+        bindText(m_memo, 12, id);
+        bindText(m_memo, 13, m_pending);
+        sqlite3_step(m_memo);
+        sqlite3_reset(m_memo);
+        bindText(m_command, 1, commandId);
+        bindText(m_command, 2, m_space);
+        bindText(m_command, 3, id);
+        bindText(m_command, 4, m_create);
+        bindText(m_command, 5, m_payload);
+        sqlite3_bind_int64(m_command, 6, 1'772'874'000);
+        sqlite3_step(m_command);
+        sqlite3_reset(m_command);
+        sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    void clear()
+    {
         sqlite3_exec(
-            connection,
+            m_connection,
             "BEGIN; DELETE FROM \"local_memos\" WHERE \"author_id\" = 'me'; DELETE FROM \"outbox_commands\"; COMMIT;",
             nullptr, nullptr, nullptr);
-        state.ResumeTiming();
     }
-    sqlite3_finalize(memo);
-    sqlite3_finalize(command);
-    sqlite3_close(connection);
+
+private:
+    sqlite3* m_connection;
+    sqlite3_stmt* m_memo = nullptr;
+    sqlite3_stmt* m_command = nullptr;
+    int m_index = 0;
+    const QByteArray m_photos =
+        R"([{"id":"11111111-1111-4111-8111-111111111111","file_name":"a.jpg","content_type":"image/jpeg","local_path":"/staging/a.jpg","storage_path":"space/m/1.jpg"},{"id":"22222222-2222-4222-8222-222222222222","file_name":"b.png","content_type":"image/png","local_path":"/staging/b.png","storage_path":"space/m/2.png"}])";
+    const QByteArray m_payload =
+        QByteArray(
+            R"({"content":"사진 두 장 📷","created_at":"2026-03-07T09:00:00.000Z","due_on":"2026-03-09","remind_at":"2026-03-08T22:00:00.000Z","attachments":)") +
+        m_photos + '}';
+    const QByteArray m_space = "space";
+    const QByteArray m_me = "me";
+    const QByteArray m_content = QStringLiteral("사진 두 장 📷").toUtf8();
+    const QByteArray m_pending = "pending";
+    const QByteArray m_create = "create";
+};
+
+void BM_CreateMemoUntilWatchEmits(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    WatchedSource watched(folder);
+    DirectCreate direct(folder);
+    bench::PairedSamples samples;
+    for (auto _ : state) {
+        samples.measure([&] { watched.createUntilWatchEmits(); }, [&] { direct.create(); });
+        watched.clear();
+        direct.clear();
+    }
+    bench::reportPlainRatio(state, QStringLiteral("memo with two photos until the watch re-emits"), samples);
 }
 
 }  // namespace
 
-BENCHMARK(BM_MergeBackendPages_DataSource)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_MergeBackendPages_DirectUpserts)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CreateMemoUntilWatchEmits_DataSource)->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(BM_CreateMemoUntilWatchEmits_DirectInserts)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_MergeBackendPages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CreateMemoUntilWatchEmits)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300);
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orsel::bench::runBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The sync engine: the outbox drain against the test backend, compared with the same calls made
-// one after another; a catch-up into an empty space from a loopback stand-in of the change
-// procedures, compared with the bare page calls plus the direct merges.
+// one after another, each followed by the durable record of its outcome (the floor the sender's
+// rules allow), and with the bare calls alone; a catch-up into an empty space from a loopback
+// stand-in of the change procedures, compared with the bare page calls plus the direct merges.
 #include "account_procedures.h"
 #include "await_task.h"
 #include "core/backend/backend_auth.h"
@@ -13,6 +14,8 @@
 #include "features/memos/data/supabase_memo_command_transport.h"
 #include "features/memos/data/supabase_memo_remote_source.h"
 #include "memo_procedures.h"
+#include "support/direct_sqlite.h"
+#include "support/paired_samples.h"
 #include "test_backend.h"
 #include "core/platform/secret_store_memory.h"
 
@@ -229,6 +232,12 @@ QCoro::Task<> queueCommands(AppDatabase& database, int round)
 {
     co_await database.run([round](SqliteConnection& connection) {
         connection.execute(QStringLiteral("BEGIN;"));
+        for (int memo = 0; memo < kMemosOfCommands; ++memo)
+            connection.execute(
+                QStringLiteral("INSERT INTO \"local_memos\" (\"id\", \"space_id\", \"author_id\", "
+                               "\"content\", \"created_at\", \"sync_state\") VALUES (?, ?, ?, ?, ?, ?);"),
+                sqlArguments(MemberOfSpace::memoId(memo), kSpace, QStringLiteral("u-1"), QStringLiteral("장보기 목록"),
+                             std::int64_t{1'770'000'000}, QStringLiteral("pending")));
         for (int i = 0; i < kCommands; ++i)
             connection.execute(
                 QStringLiteral("INSERT INTO \"outbox_commands\" (\"id\", \"space_id\", \"memo_id\", \"command_type\", "
@@ -256,39 +265,127 @@ QCoro::Task<> bareCalls(BackendClient& client, int round)
         co_await bareCall(client, round, i);
 }
 
+// What the sender must make durable after each successful call, written with the C API: the
+// command's row deleted and, when none of the memo's commands is left, the memo marked synced.
+class DirectOutcomeRecord {
+public:
+    explicit DirectOutcomeRecord(const QString& path) : m_connection(bench::openDirect(path))
+    {
+        prepare("DELETE FROM \"outbox_commands\" WHERE \"id\" = ?;", &m_delete);
+        prepare("SELECT 1 FROM \"outbox_commands\" WHERE \"space_id\" = ? AND \"memo_id\" = ? AND \"status\" IN "
+                "('pending', 'sending', 'paused') LIMIT 1;",
+                &m_remaining);
+        prepare("UPDATE \"local_memos\" SET \"sync_state\" = 'synced' WHERE \"id\" = ?;", &m_synced);
+    }
+    ~DirectOutcomeRecord()
+    {
+        sqlite3_finalize(m_delete);
+        sqlite3_finalize(m_remaining);
+        sqlite3_finalize(m_synced);
+        sqlite3_close(m_connection);
+    }
+
+    void record(int round, int index)
+    {
+        const QByteArray id = commandId(round, index).toUtf8();
+        const QByteArray memo = MemberOfSpace::memoId(index % kMemosOfCommands).toUtf8();
+        const QByteArray space = kSpace.toUtf8();
+        sqlite3_exec(m_connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        bind(m_delete, 1, id);
+        sqlite3_step(m_delete);
+        sqlite3_reset(m_delete);
+        bind(m_remaining, 1, space);
+        bind(m_remaining, 2, memo);
+        const bool left = sqlite3_step(m_remaining) == SQLITE_ROW;
+        sqlite3_reset(m_remaining);
+        if (!left) {
+            bind(m_synced, 1, memo);
+            sqlite3_step(m_synced);
+            sqlite3_reset(m_synced);
+        }
+        sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    void prepare(const char* sql, sqlite3_stmt** statement)
+    {
+        sqlite3_prepare_v2(m_connection, sql, -1, statement, nullptr);
+    }
+    static void bind(sqlite3_stmt* statement, int index, const QByteArray& text)
+    {
+        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+
+    sqlite3* m_connection;
+    sqlite3_stmt* m_delete = nullptr;
+    sqlite3_stmt* m_remaining = nullptr;
+    sqlite3_stmt* m_synced = nullptr;
+};
+
+QCoro::Task<> callsWithDurableRecords(BackendClient& client, DirectOutcomeRecord& records, int round)
+{
+    for (int i = 0; i < kCommands; ++i) {
+        co_await bareCall(client, round, i);
+        records.record(round, i);
+    }
+}
+
 int nextRound()
 {
     static int round = 0;
     return ++round;
 }
 
+// A database with one round's commands queued, and its file for a direct connection.
+struct QueuedRound {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("bench.sqlite"));
+    std::unique_ptr<AppDatabase> database = AppDatabase::atPath(path);
+    int round = nextRound();
+
+    QueuedRound() { awaitTask(queueCommands(*database, round)); }
+};
+
+double millisecondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each round drains the outbox, then makes the same calls with their durable records, then the
+// bare calls: the three sides share the machine's state of the moment.
 void BM_OutboxDrain(benchmark::State& state)
 {
     MemberOfSpace& member = memberOfSpace();
     NoPhotoCache cache;
+    bench::PairedSamples againstDurableFloor;
+    bench::PairedSamples againstBareCalls;
     for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir dir;
-        auto database = AppDatabase::atPath(dir.filePath(QStringLiteral("bench.sqlite")));
-        awaitTask(queueCommands(*database, nextRound()));
+        QueuedRound drained;
         auto transport = std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(*member.client),
-                                                                        *database, cache);
-        MemoOutbox outbox(*database, {}, kSpace, transport);
-        state.ResumeTiming();
-        awaitTask(outbox.flush());
-        state.PauseTiming();
-        if (!awaitTask(database->pendingCommands(kSpace)).empty())
-            state.SkipWithError("the outbox did not drain");
-        awaitTask(database->close());
-        state.ResumeTiming();
-    }
-}
+                                                                        *drained.database, cache);
+        MemoOutbox outbox(*drained.database, {}, kSpace, transport);
+        QueuedRound floor;
+        awaitTask(floor.database->close());
+        DirectOutcomeRecord records(floor.path);
+        const int bareRound = nextRound();
 
-void BM_OutboxDrainBaseline(benchmark::State& state)
-{
-    MemberOfSpace& member = memberOfSpace();
-    for (auto _ : state)
-        awaitTask(bareCalls(*member.client, nextRound()));
+        const double drainMs = millisecondsOf([&] { awaitTask(outbox.flush()); });
+        const double floorMs =
+            millisecondsOf([&] { awaitTask(callsWithDurableRecords(*member.client, records, floor.round)); });
+        const double bareMs = millisecondsOf([&] { awaitTask(bareCalls(*member.client, bareRound)); });
+        againstDurableFloor.add(drainMs, floorMs);
+        againstBareCalls.add(drainMs, bareMs);
+
+        if (!awaitTask(drained.database->pendingCommands(kSpace)).empty())
+            state.SkipWithError("the outbox did not drain");
+        awaitTask(drained.database->close());
+    }
+    bench::reportRatio(state, QStringLiteral("outbox drain of 1,000 commands against calls with durable records"),
+                       againstDurableFloor, 1.15);
+    bench::reportPlainRatio(state, QStringLiteral("outbox drain of 1,000 commands against bare calls"),
+                            againstBareCalls);
 }
 
 // The first statement waits for the file to open; that belongs to neither side of a comparison.
@@ -338,50 +435,36 @@ struct EmptySpace {
     }
 };
 
+// Each round catches up into a fresh space through the coordinator, then through the bare page
+// calls and direct merges into another fresh space.
 void BM_CatchUp(benchmark::State& state)
 {
     Environment& env = environment();
     env.backend.setRows(kRows);
+    bench::PairedSamples samples;
     for (auto _ : state) {
-        state.PauseTiming();
         EmptySpace space;
         AppDatabase* database = space.database.get();
-        DriftMemoLocalDataSource& local = *space.local;
         SupabaseMemoRemoteDataSource remote(*env.client, env.cache);
         auto transport = std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(*env.client),
                                                                         *database, env.cache);
         MemoSyncCoordinatorOptions options;
         options.realtimeRetryDelay = [](int) { return 1h; };
-        auto coordinator = std::make_unique<MemoSyncCoordinator>(
-            transport, MemoSyncScope{kSpace, QStringLiteral("u-1")}, *database, local, remote, std::move(options));
-        state.ResumeTiming();
-        awaitTask(coordinator->start());
-        state.PauseTiming();
+        auto coordinator =
+            std::make_unique<MemoSyncCoordinator>(transport, MemoSyncScope{kSpace, QStringLiteral("u-1")}, *database,
+                                                  *space.local, remote, std::move(options));
+        EmptySpace bare;
+        samples.measure([&] { awaitTask(coordinator->start()); },
+                        [&] { awaitTask(bareCatchUp(*env.client, *bare.local)); });
         coordinator.reset();
         space.close();
-        state.ResumeTiming();
+        bare.close();
     }
-}
-
-void BM_CatchUpBaseline(benchmark::State& state)
-{
-    Environment& env = environment();
-    env.backend.setRows(kRows);
-    for (auto _ : state) {
-        state.PauseTiming();
-        EmptySpace space;
-        state.ResumeTiming();
-        awaitTask(bareCatchUp(*env.client, *space.local));
-        state.PauseTiming();
-        space.close();
-        state.ResumeTiming();
-    }
+    bench::reportRatio(state, QStringLiteral("catch-up of 10,000 rows into an empty space"), samples, 1.5);
 }
 
 BENCHMARK(BM_OutboxDrain)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OutboxDrainBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CatchUp)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CatchUpBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CatchUp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void quietDebugOutput(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -396,8 +479,5 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     // The refused realtime streams write a line with a stack trace each time.
     qInstallMessageHandler(quietDebugOutput);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orsel::bench::runBenchmarks(argc, argv);
 }

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace orsel::bench {
+
+// Times of the measured work and of its floor, taken in turns within one benchmark, so that a
+// machine whose speed drifts during the run moves both sides alike.
+class PairedSamples {
+public:
+    // Runs one round: the subject, then the floor, each timed on its own.
+    void measure(const std::function<void()>& subject, const std::function<void()>& floor)
+    {
+        m_subject.append(timed(subject));
+        m_floor.append(timed(floor));
+    }
+    void add(double subjectMs, double floorMs)
+    {
+        m_subject.append(subjectMs);
+        m_floor.append(floorMs);
+    }
+
+    [[nodiscard]] double subjectMedian() const { return median(m_subject); }
+    [[nodiscard]] double floorMedian() const { return median(m_floor); }
+    [[nodiscard]] double ratio() const { return floorMedian() > 0 ? subjectMedian() / floorMedian() : 0; }
+    [[nodiscard]] const QList<double>& subject() const { return m_subject; }
+    [[nodiscard]] const QList<double>& floor() const { return m_floor; }
+
+    static double median(QList<double> values)
+    {
+        if (values.isEmpty())
+            return 0;
+        std::sort(values.begin(), values.end());
+        const qsizetype middle = values.size() / 2;
+        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    }
+
+private:
+    static double timed(const std::function<void()>& work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    QList<double> m_subject;
+    QList<double> m_floor;
+};
+
+// The ratio lines are printed after the benchmark table, one line each, so a reader (or a script)
+// finds every figure without reading the counters.
+inline std::vector<QString>& ratioLines()
+{
+    static std::vector<QString> lines;
+    return lines;
+}
+
+// Sets the benchmark's counters and keeps the line "ratio <label>: <x> (target <= <t>) ...".
+inline void reportRatio(benchmark::State& state, const QString& label, const PairedSamples& samples, double target)
+{
+    state.counters["subject_ms"] = samples.subjectMedian();
+    state.counters["floor_ms"] = samples.floorMedian();
+    state.counters["ratio"] = samples.ratio();
+    ratioLines().push_back(QStringLiteral("ratio %1: %2 (target <= %3; median %4 ms against %5 ms over %6 rounds)")
+                               .arg(label)
+                               .arg(samples.ratio(), 0, 'f', 2)
+                               .arg(target, 0, 'f', 2)
+                               .arg(samples.subjectMedian(), 0, 'f', 3)
+                               .arg(samples.floorMedian(), 0, 'f', 3)
+                               .arg(samples.subject().size()));
+}
+
+// A ratio without a target, for figures that are only reported.
+inline void reportPlainRatio(benchmark::State& state, const QString& label, const PairedSamples& samples)
+{
+    state.counters[label.toStdString()] = samples.ratio();
+    ratioLines().push_back(QStringLiteral("ratio %1: %2 (median %3 against %4 over %5 rounds)")
+                               .arg(label)
+                               .arg(samples.ratio(), 0, 'f', 2)
+                               .arg(samples.subjectMedian(), 0, 'f', 3)
+                               .arg(samples.floorMedian(), 0, 'f', 3)
+                               .arg(samples.subject().size()));
+}
+
+inline void printRatioLines()
+{
+    for (const QString& line : ratioLines())
+        std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// Runs the registered benchmarks and prints the ratio lines after them.
+inline int runBenchmarks(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printRatioLines();
+    return 0;
+}
+
+}  // namespace orsel::bench
