@@ -1,9 +1,9 @@
 #include "app/orsel_bim_app.h"
 
 #include "app/dev_corner_banner.h"
-#include "core/platform/app_update_gate.h"
+#include "core/presentation/desktop/app_update_gate.h"
 #include "core/platform/platform_ports.h"
-#include "core/platform/windows_desktop_layout.h"
+#include "core/presentation/desktop/windows_desktop_layout.h"
 #include "core/platform/windows_shell.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/root_stack.h"

@@ -5,6 +5,7 @@
 #include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
 #include "core/platform/windows_shell.h"
+#include "core/presentation/app_colors.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/brand_artwork.h"
 #include "features/memos/data/file_picker_memo_attachment_picker.h"
@@ -24,7 +25,8 @@ ApplicationServices::ApplicationServices() : windowManager(&window), lifecycle(&
     ports = PlatformPorts{&windowManager,   &tray,      &screenInfo, &urlLauncher,
                           &processLauncher, &clipboard, &lifecycle,  &timers};
     attachmentPicker = std::make_unique<FilePickerMemoAttachmentPicker>(
-        FilePickerMemoAttachmentPicker::Folders{applicationSupportFolder(), userKeyText(QString::fromLatin1(Memo::kLocalUserId))},
+        FilePickerMemoAttachmentPicker::Folders{applicationSupportFolder(),
+                                                userKeyText(QString::fromLatin1(Memo::kLocalUserId))},
         fileDialog);
 }
 
@@ -39,8 +41,12 @@ ApplicationServices::~ApplicationServices()
 QCoro::Task<> ApplicationServices::start(AppConfig config)
 {
     // A named local: GCC 12 destroys a braced temporary inside co_await twice.
-    WindowsShell::Ports shellPorts{&windowManager, &tray, &screenInfo, QDir::tempPath(),
-                                   [] { return trayIconAsset(); }};
+    WindowsShell::Ports shellPorts{&windowManager,
+                                   &tray,
+                                   &screenInfo,
+                                   QDir::tempPath(),
+                                   [] { return trayIconAsset(); },
+                                   color(colors::kWindowBackground)};
     shell = co_await WindowsShell::initialize(std::move(shellPorts));
     root = std::make_unique<OrselBimApp>(shell.get(), ports, attachmentPicker.get(), config.isDevelopment());
     root->build(&window);

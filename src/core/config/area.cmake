@@ -2,7 +2,7 @@
 # Developer builds (debug or optimised, as scripts/run.sh makes) also start in development.
 option(ORSEL_DELIVERY_BUILD "Build for delivery: only APP_ENV=production may start" OFF)
 if(ORSEL_DELIVERY_BUILD)
-  target_compile_definitions(orsel_app PRIVATE ORSEL_DELIVERY_BUILD=1)
+  target_compile_definitions(${ORSEL_AREA_TARGET} PRIVATE ORSEL_DELIVERY_BUILD=1)
 endif()
 
 # The backend path needs the sign-in gate, which this build does not have yet: refuse a backend

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QNetworkAccessManager>
 #include <QString>
 #include <QUrl>
-
-#include <chrono>
 
 class QIODevice;
 
@@ -30,26 +27,6 @@ public:
     // Requests url and, only while the answer's status is 200 to 299, writes the body to sink as it
     // arrives; any other status ends the request at once. Never throws for network problems.
     virtual QCoro::Task<DownloadResult> download(QUrl url, QIODevice* sink) = 0;
-};
-
-struct DownloadTimeouts {
-    // Longest wait for the next bytes of an answer.
-    std::chrono::milliseconds silence{30'000};
-    // Longest time for the whole request, so a trickling answer cannot hold a download slot.
-    std::chrono::milliseconds total{300'000};
-};
-
-// DownloadClient over Qt Network. Accepts http and https addresses only, so an address from
-// elsewhere can never make it read a local file.
-class NetworkDownloadClient final : public DownloadClient {
-public:
-    explicit NetworkDownloadClient(DownloadTimeouts timeouts = {});
-
-    QCoro::Task<DownloadResult> download(QUrl url, QIODevice* sink) override;
-
-private:
-    DownloadTimeouts m_timeouts;
-    QNetworkAccessManager m_network;
 };
 
 }  // namespace orsel

@@ -4,8 +4,7 @@
 #include "core/log/debug_log.h"
 #include "core/platform/screen_info.h"
 #include "core/platform/tray_icon_file.h"
-#include "core/presentation/after_next_frame.h"
-#include "core/presentation/app_colors.h"
+#include "core/async/after_next_frame.h"
 #include "core/util/app_failure.h"
 
 namespace orsel {
@@ -106,7 +105,7 @@ QCoro::Task<> WindowsShell::applyWindowOptions()
     co_await window->setPosition(QPoint(area.x() + (area.width() - kExpandedSize.width()) / 2,
                                         area.y() + (area.height() - kExpandedSize.height()) / 2));
     co_await window->setMinimumSize(kMinimumSize);
-    co_await window->setBackgroundColor(color(colors::kWindowBackground));
+    co_await window->setBackgroundColor(m_ports.windowBackground);
     co_await window->setTitle(QStringLiteral("오르셀빔"));
 }
 

@@ -5,6 +5,7 @@
 #include "core/platform/window_manager.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QCoroTask>
 #include <QPointer>
 #include <QSize>
@@ -31,6 +32,8 @@ public:
         QString temporaryFolder;
         // The tray icon's bytes (an .ico file).
         std::function<QByteArray()> loadTrayIcon;
+        // The theme's window colour, shown before the first frame.
+        QColor windowBackground;
     };
 
     static constexpr QSize kExpandedSize{420, 720};

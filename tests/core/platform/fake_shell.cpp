@@ -1,10 +1,11 @@
 #include "core/platform/fake_shell.h"
 
+#include "await_task.h"
+#include "core/presentation/app_colors.h"
 #include "core/presentation/brand_artwork.h"
 
 #include <QCoroTask>
 #include <QTest>
-#include "await_task.h"
 
 using orsel::test::awaitTask;
 
@@ -12,8 +13,8 @@ namespace orsel::test {
 
 FakeShell::FakeShell()
 {
-    shell = awaitTask(WindowsShell::initialize(
-        WindowsShell::Ports{&window, &tray, &screens, temp.path(), [] { return trayIconAsset(); }}));
+    shell = awaitTask(WindowsShell::initialize(WindowsShell::Ports{
+        &window, &tray, &screens, temp.path(), [] { return trayIconAsset(); }, color(colors::kWindowBackground)}));
     [[maybe_unused]] const bool shown = QTest::qWaitFor([this] { return window.visible; });
     window.calls.clear();
     tray.calls.clear();

@@ -1,6 +1,7 @@
 #include "core/platform/fake_platform.h"
 #include "core/platform/fake_window_manager.h"
 #include "core/platform/windows_shell.h"
+#include "core/presentation/app_colors.h"
 #include "core/presentation/brand_artwork.h"
 #include "core/util/app_failure.h"
 #include "await_task.h"
@@ -29,8 +30,8 @@ class TestWindowsShell : public QObject {
 
         std::unique_ptr<WindowsShell> start()
         {
-            auto shell =
-                awaitTask(WindowsShell::initialize(WindowsShell::Ports{&window, &tray, &screens, temp.path(), icon}));
+            auto shell = awaitTask(WindowsShell::initialize(
+                WindowsShell::Ports{&window, &tray, &screens, temp.path(), icon, color(colors::kWindowBackground)}));
             [[maybe_unused]] const bool shown = QTest::qWaitFor([this] { return window.visible; });
             window.calls.clear();
             tray.calls.clear();
@@ -71,8 +72,8 @@ void TestWindowsShell::initializesTheWindowInOrder()
     QFETCH(QStringList, prelude);
     Fixture f;
     f.window.fullScreenState = f.window.maximizedState = f.window.minimizedState = startsOddly;
-    auto shell =
-        awaitTask(WindowsShell::initialize(WindowsShell::Ports{&f.window, &f.tray, &f.screens, f.temp.path(), f.icon}));
+    auto shell = awaitTask(WindowsShell::initialize(
+        WindowsShell::Ports{&f.window, &f.tray, &f.screens, f.temp.path(), f.icon, color(colors::kWindowBackground)}));
 
     QStringList expected{QStringLiteral("ensureInitialized"), QStringLiteral("setPreventClose:1"),
                          QStringLiteral("waitUntilReadyToShow"), QStringLiteral("hideTitleBar")};
@@ -113,8 +114,8 @@ void TestWindowsShell::centresOnTheDisplayUnderThePointer()
 void TestWindowsShell::setsUpTheTrayAndItsFile()
 {
     Fixture f;
-    auto shell =
-        awaitTask(WindowsShell::initialize(WindowsShell::Ports{&f.window, &f.tray, &f.screens, f.temp.path(), f.icon}));
+    auto shell = awaitTask(WindowsShell::initialize(
+        WindowsShell::Ports{&f.window, &f.tray, &f.screens, f.temp.path(), f.icon, color(colors::kWindowBackground)}));
     QVERIFY(shell->trayReady());
     QCOMPARE(f.tray.calls, (QStringList{QStringLiteral("setIcon"), QStringLiteral("setToolTip:오르셀빔"),
                                         QStringLiteral("setContextMenu")}));

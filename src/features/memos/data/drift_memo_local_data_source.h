@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/json/json.h"
-#include "features/memos/application/memo_local_data_source.h"
+#include "features/memos/data/memo_local_data_source.h"
 #include "features/memos/data/memo_json_columns.h"
 
 #include <QLatin1StringView>

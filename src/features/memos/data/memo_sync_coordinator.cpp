@@ -3,7 +3,7 @@
 #include "core/async/start_without_waiting.h"
 #include "core/database/app_database.h"
 #include "core/log/debug_log.h"
-#include "features/memos/application/memo_local_data_source.h"
+#include "features/memos/data/memo_local_data_source.h"
 #include "features/memos/data/memo_command_transport.h"
 #include "features/memos/data/memo_remote_source.h"
 #include "features/memos/data/memo_sync_failure_text.h"

@@ -2,7 +2,7 @@
 
 #include "core/log/debug_log.h"
 #include "core/util/app_failure.h"
-#include "features/memos/application/memo_local_data_source.h"
+#include "features/memos/data/memo_local_data_source.h"
 #include "features/memos/data/memo_rebuild.h"
 #include "features/memos/data/supabase_memo_store_sync.h"
 

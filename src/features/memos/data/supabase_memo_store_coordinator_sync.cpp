@@ -1,7 +1,7 @@
 #include "features/memos/data/supabase_memo_store_coordinator_sync.h"
 
 #include "core/database/app_database.h"
-#include "features/memos/application/memo_local_data_source.h"
+#include "features/memos/data/memo_local_data_source.h"
 #include "features/memos/data/memo_sync_coordinator.h"
 #include "features/memos/data/memo_sync_file_attachment_cache.h"
 #include "features/memos/data/supabase_memo_command_transport.h"

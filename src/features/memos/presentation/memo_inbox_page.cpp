@@ -4,7 +4,7 @@
 #include "core/platform/method_channel_share_receiver.h"
 #include "core/platform/qt_timer_factory.h"
 #include "core/platform/windows_shell.h"
-#include "core/presentation/after_next_frame.h"
+#include "core/async/after_next_frame.h"
 #include "core/presentation/message_bar_model.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/root_stack.h"

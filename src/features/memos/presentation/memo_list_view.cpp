@@ -1,6 +1,6 @@
 #include "features/memos/presentation/memo_list_view.h"
 
-#include "core/presentation/after_next_frame.h"
+#include "core/async/after_next_frame.h"
 #include "core/presentation/keyed_children.h"
 #include "features/memos/presentation/memo_row.h"
 #include "features/memos/presentation/memo_row_style.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/memos/application/memo_local_data_source.h"
+#include "features/memos/data/memo_local_data_source.h"
 
 #include <QString>
 #include <QStringList>

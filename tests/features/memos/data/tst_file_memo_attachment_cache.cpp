@@ -1,4 +1,4 @@
-#include "core/platform/download_client.h"
+#include "core/platform/network_download_client.h"
 #include "core/platform/fake_download_client.h"
 #include "features/memos/data/file_memo_attachment_cache.h"
 #include "features/memos/data/memo_attachment_storage_path.h"

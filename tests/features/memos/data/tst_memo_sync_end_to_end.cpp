@@ -3,7 +3,7 @@
 #include "core/backend/backend_test_fixture.h"
 #include "core/database/app_database.h"
 #include "core/platform/secret_store_memory.h"
-#include "core/platform/download_client.h"
+#include "core/platform/network_download_client.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
 #include "features/memos/data/file_memo_attachment_cache.h"
 #include "features/memos/data/memo_sync_coordinator.h"

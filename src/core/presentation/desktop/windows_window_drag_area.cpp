@@ -1,4 +1,4 @@
-#include "core/platform/windows_window_drag_area.h"
+#include "core/presentation/desktop/windows_window_drag_area.h"
 
 #include "core/async/start_without_waiting.h"
 #include "core/platform/windows_shell.h"

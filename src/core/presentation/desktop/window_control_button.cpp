@@ -1,4 +1,4 @@
-#include "core/platform/window_control_button.h"
+#include "core/presentation/desktop/window_control_button.h"
 
 #include "core/async/start_without_waiting.h"
 #include "core/platform/windows_shell.h"

@@ -1,10 +1,10 @@
-#include "core/platform/windows_desktop_layout.h"
+#include "core/presentation/desktop/windows_desktop_layout.h"
 
-#include "core/platform/title_bar_style.h"
+#include "core/presentation/desktop/title_bar_style.h"
 #include "core/platform/windows_shell.h"
-#include "core/platform/windows_title_bar.h"
-#include "core/platform/windows_widget_controls.h"
-#include "core/platform/windows_window_frame.h"
+#include "core/presentation/desktop/windows_title_bar.h"
+#include "core/presentation/desktop/windows_widget_controls.h"
+#include "core/presentation/desktop/windows_window_frame.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

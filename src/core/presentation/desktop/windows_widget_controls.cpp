@@ -1,7 +1,7 @@
-#include "core/platform/windows_widget_controls.h"
+#include "core/presentation/desktop/windows_widget_controls.h"
 
-#include "core/platform/title_bar_style.h"
-#include "core/platform/window_control_button.h"
+#include "core/presentation/desktop/title_bar_style.h"
+#include "core/presentation/desktop/window_control_button.h"
 #include "core/platform/windows_shell.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "core/presentation/after_next_frame.h"
+#include "core/async/after_next_frame.h"
 
 #include <QTimer>
 

@@ -1,9 +1,9 @@
-#include "core/platform/windows_title_bar.h"
+#include "core/presentation/desktop/windows_title_bar.h"
 
-#include "core/platform/title_bar_style.h"
-#include "core/platform/window_control_button.h"
+#include "core/presentation/desktop/title_bar_style.h"
+#include "core/presentation/desktop/window_control_button.h"
 #include "core/platform/windows_shell.h"
-#include "core/platform/windows_window_drag_area.h"
+#include "core/presentation/desktop/windows_window_drag_area.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/brand_artwork.h"
 

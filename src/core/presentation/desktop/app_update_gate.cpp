@@ -1,8 +1,8 @@
-#include "core/platform/app_update_gate.h"
+#include "core/presentation/desktop/app_update_gate.h"
 
 #include "core/async/start_without_waiting.h"
 #include "core/log/debug_log.h"
-#include "core/presentation/after_next_frame.h"
+#include "core/async/after_next_frame.h"
 #include "core/util/app_failure.h"
 
 #include <QPointer>

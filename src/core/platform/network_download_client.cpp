@@ -1,4 +1,4 @@
-#include "core/platform/download_client.h"
+#include "core/platform/network_download_client.h"
 
 #include <QCoroSignal>
 #include <QIODevice>

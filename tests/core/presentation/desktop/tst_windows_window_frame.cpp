@@ -1,10 +1,10 @@
 #include "core/platform/fake_shell.h"
-#include "core/platform/window_control_button.h"
-#include "core/platform/windows_desktop_layout.h"
-#include "core/platform/windows_title_bar.h"
-#include "core/platform/windows_widget_controls.h"
-#include "core/platform/windows_window_drag_area.h"
-#include "core/platform/windows_window_frame.h"
+#include "core/presentation/desktop/window_control_button.h"
+#include "core/presentation/desktop/windows_desktop_layout.h"
+#include "core/presentation/desktop/windows_title_bar.h"
+#include "core/presentation/desktop/windows_widget_controls.h"
+#include "core/presentation/desktop/windows_window_drag_area.h"
+#include "core/presentation/desktop/windows_window_frame.h"
 #include "await_task.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/title_bar_style.h"
+#include "core/presentation/desktop/title_bar_style.h"
 #include "core/presentation/material_icons.h"
 
 #include <QAbstractButton>

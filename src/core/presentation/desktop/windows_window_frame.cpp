@@ -1,7 +1,7 @@
-#include "core/platform/windows_window_frame.h"
+#include "core/presentation/desktop/windows_window_frame.h"
 
 #include "core/async/start_without_waiting.h"
-#include "core/platform/title_bar_style.h"
+#include "core/presentation/desktop/title_bar_style.h"
 #include "core/platform/windows_shell.h"
 
 #include <QMouseEvent>
