@@ -17,6 +17,7 @@
 #include "support/direct_sqlite.h"
 #include "support/paired_samples.h"
 #include "test_backend.h"
+#include "core/platform/qt_timer_factory.h"
 #include "core/platform/secret_store_memory.h"
 
 #include <QCoreApplication>
@@ -154,6 +155,7 @@ public:
 };
 
 struct Environment {
+    QtTimerFactory timers;
     LoopbackMemoBackend backend;
     std::unique_ptr<BackendClient> client;
     NoPhotoCache cache;
@@ -163,6 +165,8 @@ struct Environment {
         BackendClientOptions options;
         options.projectUrl = backend.url();
         options.publishableKey = QStringLiteral("bench-key");
+        options.timers = &timers;
+        options.clock = systemUtcClock();
         client = std::make_unique<BackendClient>(options);
     }
 };
@@ -175,6 +179,7 @@ Environment& environment()
 
 // The test backend with one signed-in member of the space and the memos the commands are about.
 struct MemberOfSpace {
+    QtTimerFactory timers;
     QTemporaryDir sessionFolder;
     test::TestBackend backend;
     test::AccountContract accounts{backend};
@@ -190,6 +195,8 @@ struct MemberOfSpace {
         options.publishableKey = backend.publishableKey();
         options.secretStore = std::make_shared<InMemorySecretStore>();
         options.sessionFolder = sessionFolder.path();
+        options.timers = &timers;
+        options.clock = systemUtcClock();
         client = std::make_unique<BackendClient>(options);
         const QString email = QStringLiteral("bench@example.com");
         const QString password = QStringLiteral("secret-password");
@@ -365,7 +372,8 @@ void BM_OutboxDrain(benchmark::State& state)
         QueuedRound drained;
         auto transport = std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(*member.client),
                                                                         *drained.database, cache);
-        MemoOutbox outbox(*drained.database, {}, kSpace, transport);
+        MemoOutbox outbox(*drained.database, {}, kSpace, transport,
+                          MemoOutboxOptions{.timers = &member.timers, .clock = systemUtcClock()});
         QueuedRound floor;
         awaitTask(floor.database->close());
         DirectOutcomeRecord records(floor.path);
@@ -449,6 +457,8 @@ void BM_CatchUp(benchmark::State& state)
         auto transport = std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(*env.client),
                                                                         *database, env.cache);
         MemoSyncCoordinatorOptions options;
+        options.timers = &env.timers;
+        options.clock = systemUtcClock();
         options.realtimeRetryDelay = [](int) { return 1h; };
         auto coordinator =
             std::make_unique<MemoSyncCoordinator>(transport, MemoSyncScope{kSpace, QStringLiteral("u-1")}, *database,

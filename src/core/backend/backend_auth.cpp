@@ -13,11 +13,6 @@
 namespace orsel {
 namespace {
 
-qint64 nowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
 QString secretKeyFor(const QUrl& projectUrl)
 {
     return QStringLiteral("backend-login:") + projectUrl.host() + QLatin1Char(':') +
@@ -43,7 +38,7 @@ AuthApiError authErrorFrom(const HttpAnswer& answer, const QString& operation)
     return AuthApiError(message, answer.status, code);
 }
 
-SessionTokens tokensFrom(const Json& answer)
+SessionTokens tokensFrom(const Json& answer, qint64 nowMs)
 {
     const auto access = jsonString(answer, "access_token");
     const auto refresh = jsonString(answer, "refresh_token");
@@ -51,11 +46,11 @@ SessionTokens tokensFrom(const Json& answer)
         throw BackendProtocolError(QStringLiteral("The auth answer holds no session"));
     qint64 expiresAtMs = 0;
     if (const auto expiresIn = jsonNumber(answer, "expires_in"))
-        expiresAtMs = nowMs() + static_cast<qint64>(*expiresIn * 1000.0);
+        expiresAtMs = nowMs + static_cast<qint64>(*expiresIn * 1000.0);
     else if (const auto expiresAt = jsonNumber(answer, "expires_at"))
         expiresAtMs = static_cast<qint64>(*expiresAt * 1000.0);
     else
-        expiresAtMs = nowMs() + 3600 * 1000;
+        expiresAtMs = nowMs + 3600 * 1000;
     return SessionTokens{*access, *refresh, expiresAtMs};
 }
 
@@ -76,11 +71,9 @@ AuthChangeSubscription::~AuthChangeSubscription()
 
 BackendAuth::BackendAuth(const BackendClientOptions& options, const BackendHttp& http, QObject* parent)
     : QObject(parent), m_options(options), m_http(http),
-      m_store(options.sessionFolder, options.secretStore, secretKeyFor(options.projectUrl))
+      m_store(options.sessionFolder, options.secretStore, secretKeyFor(options.projectUrl)),
+      m_timers(requireTimers(options.timers)), m_clock(requireClock(options.clock))
 {
-    m_refreshTimer.setSingleShot(true);
-    connect(&m_refreshTimer, &QTimer::timeout, this,
-            [this] { startWithoutWaiting(refreshOnTimer(), QStringLiteral("Token refresh failed: ")); });
     m_user = m_store.readSnapshot();
     m_latest = AuthChange{AuthEvent::InitialSession, currentSession()};
     if (m_user) {
@@ -181,7 +174,7 @@ QCoro::Task<Json> BackendAuth::authRequest(QByteArray method, QString path, Json
 
 AuthSession BackendAuth::adoptSession(const Json& answer, AuthEvent event)
 {
-    SessionTokens tokens = tokensFrom(answer);
+    SessionTokens tokens = tokensFrom(answer, nowMs());
     const auto userJson = answer.find("user");
     if (userJson == answer.end() && !m_user)
         throw BackendProtocolError(QStringLiteral("The auth answer holds no user"));
@@ -216,7 +209,7 @@ void BackendAuth::clearLocalSession()
     m_restoring = false;
     m_user.reset();
     m_tokens.reset();
-    m_refreshTimer.stop();
+    m_refreshTimer.reset();
     schedulePersist();
     Q_EMIT accessTokenChanged(QString());
     emitChange(AuthEvent::SignedOut);
@@ -361,7 +354,7 @@ QCoro::Task<> BackendAuth::restore()
     QPointer<BackendAuth> self(this);
     const quint64 generation = m_generation;
     // A secret store that never answers must not hold every request back.
-    QTimer::singleShot(m_options.requestTimeout, this, [this, generation] {
+    m_restoreTimeout = m_timers.startOneShot(m_options.requestTimeout, this, [this, generation] {
         if (!m_restoring || generation != m_generation)
             return;
         debugLine(QStringLiteral("The secret store did not answer in time, so the saved login is not used"));
@@ -435,7 +428,7 @@ QCoro::Task<bool> BackendAuth::refresh()
                 clearLocalSession();
             } else {
                 debugLine(QStringLiteral("Token refresh failed: ") + error.message());
-                m_refreshTimer.start(m_options.refreshRetryDelay);
+                startRefreshTimer(m_options.refreshRetryDelay);
             }
         }
     } catch (const std::exception& error) {
@@ -443,12 +436,23 @@ QCoro::Task<bool> BackendAuth::refresh()
             co_return false;
         debugLine(QStringLiteral("Token refresh failed: ") + describeError(error));
         if (generation == m_generation)
-            m_refreshTimer.start(m_options.refreshRetryDelay);
+            startRefreshTimer(m_options.refreshRetryDelay);
     }
     m_refreshing = false;
     m_lastRefreshOk = ok;
     Q_EMIT refreshFinished();
     co_return ok;
+}
+
+void BackendAuth::startRefreshTimer(std::chrono::milliseconds delay)
+{
+    m_refreshTimer = m_timers.startOneShot(
+        delay, this, [this] { startWithoutWaiting(refreshOnTimer(), QStringLiteral("Token refresh failed: ")); });
+}
+
+qint64 BackendAuth::nowMs() const
+{
+    return m_clock().microsecondsSinceEpoch() / 1000;
 }
 
 QCoro::Task<> BackendAuth::refreshOnTimer()
@@ -459,7 +463,7 @@ QCoro::Task<> BackendAuth::refreshOnTimer()
 void BackendAuth::scheduleRefresh()
 {
     if (!m_tokens) {
-        m_refreshTimer.stop();
+        m_refreshTimer.reset();
         return;
     }
     const qint64 now = nowMs();
@@ -467,7 +471,7 @@ void BackendAuth::scheduleRefresh()
     // Short-lived tokens (shorter than the margin) are refreshed half-way instead of at once.
     const qint64 delay = std::max<qint64>(remaining - m_options.refreshMargin.count(), remaining / 2);
     m_refreshDueAtMs = now + delay;
-    m_refreshTimer.start(std::chrono::milliseconds(delay));
+    startRefreshTimer(std::chrono::milliseconds(delay));
 }
 
 QCoro::Task<HttpAnswer> BackendAuth::sendAuthorized(BackendRequest request)

@@ -7,7 +7,6 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -97,6 +96,8 @@ private:
     void emitChange(AuthEvent event);
     void unsubscribe(quint64 id);
     [[nodiscard]] BackendRequest withBearer(BackendRequest request, const std::optional<QString>& token) const;
+    void startRefreshTimer(std::chrono::milliseconds delay);
+    [[nodiscard]] qint64 nowMs() const;
 
     BackendClientOptions m_options;
     BackendHttp m_http;
@@ -108,7 +109,10 @@ private:
     bool m_lastRefreshOk = false;
     qint64 m_refreshDueAtMs = 0;
     quint64 m_generation = 0;
-    QTimer m_refreshTimer;
+    TimerFactory& m_timers;
+    Clock m_clock;
+    std::unique_ptr<OneShotTimer> m_refreshTimer;
+    std::unique_ptr<OneShotTimer> m_restoreTimeout;
 
     bool m_persisting = false;
     bool m_persistDirty = false;

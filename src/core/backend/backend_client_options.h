@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/platform/secret_store.h"
+#include "core/platform/timer_factory.h"
+#include "core/time/clock.h"
 
 #include <QString>
 #include <QUrl>
@@ -19,6 +21,10 @@ struct BackendClientOptions {
     std::shared_ptr<SecretStore> secretStore;
     // Folder for the non-secret snapshot of the signed-in user (id, e-mail, metadata).
     QString sessionFolder;
+    // Required: the token refresh and the realtime connection's heartbeat and reconnection run on
+    // these timers, and token lifetimes are reckoned on this clock.
+    TimerFactory* timers = nullptr;
+    Clock clock;
 
     std::chrono::milliseconds requestTimeout{30000};
     // A token is refreshed this long before it expires.

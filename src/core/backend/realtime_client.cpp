@@ -18,19 +18,12 @@ constexpr std::chrono::milliseconds kLongestReconnectDelay{30000};
 }  // namespace
 
 RealtimeClient::RealtimeClient(const BackendClientOptions& options, BackendAuth& auth, QObject* parent)
-    : QObject(parent), m_options(options), m_auth(auth)
+    : QObject(parent), m_options(options), m_auth(auth), m_timers(requireTimers(options.timers))
 {
     connect(&m_socket, &QWebSocket::connected, this, &RealtimeClient::onConnected);
     connect(&m_socket, &QWebSocket::stateChanged, this, &RealtimeClient::onStateChanged);
     connect(&m_socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onMessage);
     connect(&m_auth, &BackendAuth::accessTokenChanged, this, &RealtimeClient::onAccessToken);
-    m_heartbeat.setInterval(m_options.heartbeatInterval);
-    connect(&m_heartbeat, &QTimer::timeout, this, &RealtimeClient::onHeartbeat);
-    m_reconnect.setSingleShot(true);
-    connect(&m_reconnect, &QTimer::timeout, this, [this] {
-        ++m_reconnectAttempts;
-        ensureOpen();
-    });
 }
 
 RealtimeClient::~RealtimeClient()
@@ -73,7 +66,7 @@ QCoro::Task<> RealtimeClient::removeChannel(RealtimeChannel* channel)
     std::erase_if(m_channels, [channel](const QPointer<RealtimeChannel>& entry) { return !entry || entry == channel; });
     channel->deleteLater();
     if (m_channels.empty()) {
-        m_reconnect.stop();
+        m_reconnect.reset();
         m_reconnectAttempts = 0;
         if (m_socket.state() != QAbstractSocket::UnconnectedState)
             m_socket.close();
@@ -141,7 +134,7 @@ void RealtimeClient::onConnected()
     m_connected = true;
     m_reconnectAttempts = 0;
     m_pendingHeartbeat.clear();
-    m_heartbeat.start();
+    m_heartbeat = m_timers.startPeriodic(m_options.heartbeatInterval, this, [this] { onHeartbeat(); });
     Q_EMIT connectedChanged(true);
     const auto channels = m_channels;
     for (const QPointer<RealtimeChannel>& channel : channels) {
@@ -159,7 +152,7 @@ void RealtimeClient::onStateChanged(QAbstractSocket::SocketState state)
     const bool wasOpening = m_opening;
     m_connected = false;
     m_opening = false;
-    m_heartbeat.stop();
+    m_heartbeat.reset();
     m_pendingHeartbeat.clear();
     if (wasConnected || wasOpening)
         Q_EMIT connectedChanged(false);
@@ -183,7 +176,10 @@ void RealtimeClient::scheduleReconnect()
     const auto delay = std::min<std::chrono::milliseconds>(m_options.reconnectDelay * factor, kLongestReconnectDelay);
     debugLine(QStringLiteral("Realtime connection lost; opening it again in ") + QString::number(delay.count()) +
               QStringLiteral(" ms"));
-    m_reconnect.start(delay);
+    m_reconnect = m_timers.startOneShot(delay, this, [this] {
+        ++m_reconnectAttempts;
+        ensureOpen();
+    });
 }
 
 void RealtimeClient::onMessage(const QString& text)

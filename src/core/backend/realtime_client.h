@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QWebSocket>
 
 #include <vector>
@@ -58,9 +57,10 @@ private:
     bool m_opening = false;
     std::vector<QPointer<RealtimeChannel>> m_channels;
     quint64 m_nextRef = 1;
-    QTimer m_heartbeat;
+    TimerFactory& m_timers;
+    std::unique_ptr<PeriodicTimer> m_heartbeat;
     QString m_pendingHeartbeat;
-    QTimer m_reconnect;
+    std::unique_ptr<OneShotTimer> m_reconnect;
     int m_reconnectAttempts = 0;
 };
 

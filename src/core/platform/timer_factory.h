@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace orsel {
 
@@ -15,13 +16,34 @@ public:
     virtual void cancel() = 0;
 };
 
-// Makes the application's timers, so tests can fire them by hand.
+// A timer that fires once; destroying it before then cancels it.
+class OneShotTimer {
+public:
+    virtual ~OneShotTimer() = default;
+    // True until it fired or was cancelled.
+    [[nodiscard]] virtual bool isPending() const = 0;
+    // The delay it was started with.
+    [[nodiscard]] virtual std::chrono::milliseconds delay() const = 0;
+};
+
+// Makes the application's timers, so tests can drive time by hand.
 class TimerFactory {
 public:
     virtual ~TimerFactory() = default;
     // tick runs only while context lives.
     [[nodiscard]] virtual std::unique_ptr<PeriodicTimer>
     startPeriodic(std::chrono::milliseconds interval, QObject* context, std::function<void()> tick) = 0;
+    // fire runs once, after delay, only while context and the returned timer live.
+    [[nodiscard]] virtual std::unique_ptr<OneShotTimer> startOneShot(std::chrono::milliseconds delay, QObject* context,
+                                                                     std::function<void()> fire) = 0;
 };
+
+// The factory a service was given; a missing one is a wiring fault found at construction.
+inline TimerFactory& requireTimers(TimerFactory* timers)
+{
+    if (!timers)
+        throw std::invalid_argument("a timer factory is required");
+    return *timers;
+}
 
 }  // namespace orsel

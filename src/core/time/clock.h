@@ -3,6 +3,7 @@
 #include "core/time/date_time.h"
 
 #include <functional>
+#include <stdexcept>
 
 namespace orsel {
 
@@ -12,6 +13,19 @@ using Clock = std::function<DateTime()>;
 inline Clock systemLocalClock()
 {
     return [] { return DateTime::nowLocal(); };
+}
+
+// The clock a service was given; a missing one is a wiring fault found at construction.
+inline Clock requireClock(Clock clock)
+{
+    if (!clock)
+        throw std::invalid_argument("a clock is required");
+    return clock;
+}
+
+inline Clock systemUtcClock()
+{
+    return [] { return DateTime::nowUtc(); };
 }
 
 }  // namespace orsel

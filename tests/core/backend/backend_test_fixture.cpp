@@ -19,6 +19,8 @@ BackendClientOptions BackendTestFixture::options() const
     options.publishableKey = backend.publishableKey();
     options.secretStore = secrets;
     options.sessionFolder = folder.path();
+    options.timers = &timers;
+    options.clock = systemUtcClock();
     // Only a hung request reaches this; a loaded machine never does.
     options.requestTimeout = std::chrono::milliseconds(60000);
     options.refreshMargin = std::chrono::milliseconds(1000);

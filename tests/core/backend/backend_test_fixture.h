@@ -3,6 +3,7 @@
 #include "await_task.h"
 
 #include "core/backend/backend_client.h"
+#include "core/platform/qt_timer_factory.h"
 #include "core/platform/secret_store_memory.h"
 #include "test_backend.h"
 
@@ -38,6 +39,8 @@ public:
 
     TestBackend backend;
     QTemporaryDir folder;
+    // Real timers and the wall clock, unless a test hands a client its own.
+    mutable QtTimerFactory timers;
     std::shared_ptr<InMemorySecretStore> secrets = std::make_shared<InMemorySecretStore>();
 };
 

@@ -2,6 +2,7 @@
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_errors.h"
 #include "core/async/start_without_waiting.h"
+#include "fake_timer_factory.h"
 
 #include <QDir>
 #include <QFile>
@@ -269,12 +270,20 @@ void TestBackendAuth::refreshesBeforeExpiry()
     BackendTestFixture fixture;
     fixture.backend.setAccessTokenLifetime(std::chrono::seconds(2));
     fixture.backend.registerProcedure(QStringLiteral("echo"), echoProcedure);
-    auto client = fixture.makeClient();
+    FakeTimerFactory timers;
+    BackendClientOptions options = fixture.options();
+    options.timers = &timers;
+    options.clock = timers.clock();
+    auto client = fixture.makeClient(options);
     ChangeRecorder recorder(client->auth());
     const QString id = fixture.signIn(*client);
     const QString firstToken = fixture.secrets->secret(fixture.secrets->keys().value(0)).value_or(QString());
 
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.events().back(), AuthEvent::TokenRefreshed, 30000);
+    // A two-second token is refreshed half-way, since the margin is longer than the token.
+    QCOMPARE(timers.pendingOneShotDelays(), std::vector{std::chrono::milliseconds(1000)});
+    QCOMPARE(timers.advance(std::chrono::milliseconds(999)), 0);
+    QCOMPARE(timers.advance(std::chrono::milliseconds(1)), 1);
+    QTRY_COMPARE(recorder.events().back(), AuthEvent::TokenRefreshed);
     QCOMPARE(fixture.backend.requests(QStringLiteral("/auth/v1/token"))[1].rawQuery,
              QByteArray("grant_type=refresh_token"));
     const Json answer = awaitTask(client->rpc(QStringLiteral("echo")));

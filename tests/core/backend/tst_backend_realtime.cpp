@@ -3,6 +3,7 @@
 #include "core/backend/realtime_channel.h"
 #include "core/backend/realtime_client.h"
 #include "core/backend/row_stream.h"
+#include "fake_timer_factory.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -186,9 +187,11 @@ void TestBackendRealtime::streamEndsWithError()
     fixture.backend.createTable(kMemos, {QStringLiteral("id")});
     if (fault == QLatin1String("refuse"))
         fixture.backend.refuseNextJoins(1, QStringLiteral("too many channels"));
+    // Heartbeats go on a driven clock: each tick is one beat.
+    FakeTimerFactory timers;
     BackendClientOptions options = fixture.options();
     if (fault == QLatin1String("silence"))
-        options.heartbeatInterval = std::chrono::milliseconds(300);
+        options.timers = &timers;
     auto client = fixture.makeClient(options);
     fixture.signIn(*client);
     auto stream = client->streamRows(
@@ -200,10 +203,15 @@ void TestBackendRealtime::streamEndsWithError()
         if (fault == QLatin1String("drop")) {
             fixture.backend.dropWebSockets();
         } else {
+            QCOMPARE(timers.tickAll(), 1);
             QTRY_VERIFY(!fixture.backend.webSocketMessages(QStringLiteral("heartbeat")).isEmpty());
             const Json beat = fixture.backend.webSocketMessages(QStringLiteral("heartbeat")).constFirst();
             QCOMPARE(beat.value("topic", ""), std::string("phoenix"));
             fixture.backend.setHeartbeatsAnswered(false);
+            // The next beat goes unanswered (or finds the first one still unanswered); the one
+            // after it gives the connection up.
+            timers.tickAll();
+            timers.tickAll();
         }
     }
     QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 30000);
@@ -245,11 +253,18 @@ void TestBackendRealtime::accessTokenIsPushedAfterRefresh()
 {
     BackendTestFixture fixture;
     fixture.backend.setAccessTokenLifetime(std::chrono::seconds(2));
-    auto client = fixture.makeClient();
+    FakeTimerFactory timers;
+    BackendClientOptions options = fixture.options();
+    options.timers = &timers;
+    options.clock = timers.clock();
+    auto client = fixture.makeClient(options);
     fixture.signIn(*client);
     RealtimeChannel* channel = client->channel(QStringLiteral("tokens"));
     awaitTask(channel->subscribe());
-    QTRY_VERIFY_WITH_TIMEOUT(!fixture.backend.webSocketMessages(QStringLiteral("access_token")).isEmpty(), 30000);
+    QVERIFY(fixture.backend.webSocketMessages(QStringLiteral("access_token")).isEmpty());
+    // The refresh timer is the only one-shot timer; firing it refreshes the token.
+    QVERIFY(timers.fireNextOneShot());
+    QTRY_VERIFY(!fixture.backend.webSocketMessages(QStringLiteral("access_token")).isEmpty());
     const Json pushed = fixture.backend.webSocketMessages(QStringLiteral("access_token")).constFirst();
     QCOMPARE(pushed.value("topic", ""), std::string("realtime:tokens"));
     const QString token = QString::fromStdString(pushed["payload"].value("access_token", ""));

@@ -5,6 +5,7 @@
 #include "core/platform/system_tray.h"
 #include "core/platform/timer_factory.h"
 #include "core/platform/url_launcher.h"
+#include "fake_timer_factory.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -56,25 +57,6 @@ public:
         current = next;
         Q_EMIT stateChanged(next);
     }
-};
-
-// Timers that tick only when the test says so.
-class FakeTimerFactory final : public TimerFactory {
-public:
-    struct Entry {
-        std::chrono::milliseconds interval{};
-        QPointer<QObject> context;
-        std::function<void()> tick;
-        bool cancelled = false;
-    };
-
-    [[nodiscard]] std::unique_ptr<PeriodicTimer> startPeriodic(std::chrono::milliseconds interval, QObject* context,
-                                                               std::function<void()> tick) override;
-    // Ticks every live timer once; answers how many ticked.
-    int tickAll();
-    [[nodiscard]] int liveCount() const;
-
-    std::vector<std::shared_ptr<Entry>> entries;
 };
 
 class FakeUrlLauncher final : public UrlLauncher {

@@ -46,15 +46,12 @@ std::optional<DateTime> earliestNextAttempt(const std::vector<OutboxCommand>& he
 MemoOutbox::MemoOutbox(AppDatabase& database, std::function<void()> onDeadLetter, QString spaceId,
                        std::shared_ptr<MemoCommandTransport> transport, MemoOutboxOptions options, QObject* parent)
     : QObject(parent), m_database(database), m_onDeadLetter(std::move(onDeadLetter)), m_spaceId(std::move(spaceId)),
-      m_transport(std::move(transport)),
-      m_clock(options.clock ? std::move(options.clock) : Clock([] { return DateTime::nowUtc(); })),
+      m_transport(std::move(transport)), m_clock(requireClock(std::move(options.clock))),
       m_random(options.random ? std::move(options.random) : unseededRandom()),
-      m_retryDelay(std::move(options.retryDelay))
+      m_retryDelay(std::move(options.retryDelay)), m_timers(requireTimers(options.timers))
 {
     if (!m_retryDelay)
         m_retryDelay = [this](int attempt) { return retryDelayFor(attempt, m_random()); };
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { startWithoutWaiting(flush(), kFlushFailure); });
 }
 
 MemoOutbox::~MemoOutbox() = default;
@@ -77,7 +74,7 @@ QCoro::Task<> MemoOutbox::flush()
         co_return;
     }
     m_flushing = true;
-    m_timer.stop();
+    m_timer.reset();
     QPointer<MemoOutbox> self(this);
     try {
         co_await runLoop();
@@ -93,14 +90,14 @@ QCoro::Task<> MemoOutbox::flush()
 void MemoOutbox::dispose()
 {
     m_disposed = true;
-    m_timer.stop();
+    m_timer.reset();
 }
 
 std::optional<std::chrono::milliseconds> MemoOutbox::scheduledDelay() const
 {
-    if (!m_timer.isActive())
+    if (!m_timer || !m_timer->isPending())
         return std::nullopt;
-    return m_timer.intervalAsDuration();
+    return m_timer->delay();
 }
 
 std::chrono::milliseconds MemoOutbox::retryDelayFor(int attempt, double r)
@@ -220,7 +217,7 @@ void MemoOutbox::schedule(std::chrono::milliseconds delay)
 {
     if (m_disposed)
         return;
-    m_timer.start(delay);
+    m_timer = m_timers.startOneShot(delay, this, [this] { startWithoutWaiting(flush(), kFlushFailure); });
 }
 
 }  // namespace orsel

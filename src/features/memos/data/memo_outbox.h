@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/platform/timer_factory.h"
 #include "core/time/clock.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -18,7 +18,9 @@ class MemoCommandTransport;
 struct OutboxCommand;
 
 struct MemoOutboxOptions {
-    // The current time; taken in UTC. The wall clock when empty.
+    // Required: the next-attempt timer runs on these.
+    TimerFactory* timers = nullptr;
+    // Required: the current time; taken in UTC.
     Clock clock;
     // Uniform in [0, 1), for the jitter of retry delays. An unseeded generator when empty.
     std::function<double()> random;
@@ -78,7 +80,8 @@ private:
     Clock m_clock;
     std::function<double()> m_random;
     std::function<std::chrono::milliseconds(int)> m_retryDelay;
-    QTimer m_timer;
+    TimerFactory& m_timers;
+    std::unique_ptr<OneShotTimer> m_timer;
     bool m_flushing = false;
     // A flush was asked for while the loop ran; the loop reads the queue once more before it stops.
     bool m_flushAgain = false;

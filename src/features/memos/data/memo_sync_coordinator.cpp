@@ -9,6 +9,7 @@
 #include "features/memos/data/memo_sync_failure_text.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -76,17 +77,18 @@ MemoSyncCoordinator::MemoSyncCoordinator(std::shared_ptr<MemoCommandTransport> t
                                          MemoRemoteDataSource& remoteDataSource, MemoSyncCoordinatorOptions options,
                                          QObject* parent)
     : MemoStoreSync(parent), m_scope(std::move(scope)), m_database(database), m_local(localDataSource),
-      m_remote(remoteDataSource),
-      m_clock(options.clock ? std::move(options.clock) : Clock([] { return DateTime::nowUtc(); })),
+      m_remote(remoteDataSource), m_clock(requireClock(options.clock)),
       m_realtimeRetryDelay(options.realtimeRetryDelay ? std::move(options.realtimeRetryDelay)
-                                                      : std::function(defaultRealtimeRetryDelay))
+                                                      : std::function(defaultRealtimeRetryDelay)),
+      m_timers(requireTimers(options.timers))
 {
+    if (!options.outbox.timers)
+        options.outbox.timers = options.timers;
+    if (!options.outbox.clock)
+        options.outbox.clock = options.clock;
     m_outbox = new MemoOutbox(
         database, [this] { startWithoutWaiting(refreshIssueCount(), QStringLiteral("Memo issue count failed: ")); },
         m_scope.spaceId, std::move(transport), std::move(options.outbox), this);
-    m_realtimeRetryTimer.setSingleShot(true);
-    connect(&m_realtimeRetryTimer, &QTimer::timeout, this,
-            [this] { startWithoutWaiting(recoverRealtime(), QStringLiteral("Memo realtime recovery failed: ")); });
 }
 
 MemoSyncCoordinator::~MemoSyncCoordinator()
@@ -240,7 +242,7 @@ void MemoSyncCoordinator::ensureRealtimeSubscriptions()
     if (!m_receiptStream.subscription)
         subscribeReceipts();
     if (m_memoStream.subscription && m_receiptStream.subscription)
-        m_realtimeRetryTimer.stop();
+        m_realtimeRetryTimer.reset();
 }
 
 template <typename Row>
@@ -343,10 +345,12 @@ void MemoSyncCoordinator::markRealtimeHealthyIfReady()
 void MemoSyncCoordinator::scheduleRealtimeRetry()
 {
     if (m_disposed || !m_started || (m_memoStream.subscription && m_receiptStream.subscription) ||
-        m_realtimeRetryTimer.isActive())
+        isRealtimeRetryPending())
         return;
     ++m_realtimeRetryAttempt;
-    m_realtimeRetryTimer.start(m_realtimeRetryDelay(m_realtimeRetryAttempt));
+    m_realtimeRetryTimer = m_timers.startOneShot(m_realtimeRetryDelay(m_realtimeRetryAttempt), this, [this] {
+        startWithoutWaiting(recoverRealtime(), QStringLiteral("Memo realtime recovery failed: "));
+    });
 }
 
 QCoro::Task<> MemoSyncCoordinator::recoverRealtime()
@@ -361,7 +365,7 @@ QCoro::Task<> MemoSyncCoordinator::recoverRealtime()
 
 void MemoSyncCoordinator::resetRealtimeRetry()
 {
-    m_realtimeRetryTimer.stop();
+    m_realtimeRetryTimer.reset();
     m_realtimeRetryAttempt = 0;
 }
 

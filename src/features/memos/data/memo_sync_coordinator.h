@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/platform/timer_factory.h"
 #include "core/time/clock.h"
 #include "features/memos/data/memo_outbox.h"
 #include "features/memos/data/supabase_memo_store_sync.h"
 
 #include <QCoroTask>
 #include <QString>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +31,9 @@ struct MemoSyncScope {
 };
 
 struct MemoSyncCoordinatorOptions {
-    // The current time; taken in UTC. The wall clock when empty.
+    // Required: the recovery timer runs on these, and so does the outbox's unless it names its own.
+    TimerFactory* timers = nullptr;
+    // Required: the current time; taken in UTC. The outbox's too unless it names its own.
     Clock clock;
     // The wait before the given re-open of the realtime streams. The fixed table when empty.
     std::function<std::chrono::milliseconds(int attempt)> realtimeRetryDelay;
@@ -64,7 +66,10 @@ public:
     [[nodiscard]] std::int64_t issueCount() const override { return m_issueCount; }
     [[nodiscard]] bool isStarted() const { return m_started; }
     [[nodiscard]] MemoOutbox& outbox() const { return *m_outbox; }
-    [[nodiscard]] bool isRealtimeRetryPending() const { return m_realtimeRetryTimer.isActive(); }
+    [[nodiscard]] bool isRealtimeRetryPending() const
+    {
+        return m_realtimeRetryTimer && m_realtimeRetryTimer->isPending();
+    }
     [[nodiscard]] int realtimeRetryAttempt() const { return m_realtimeRetryAttempt; }
 
     // 1, 5, 30, 120, then 300 seconds.
@@ -112,7 +117,8 @@ private:
     MemoOutbox* m_outbox = nullptr;
     StreamState m_memoStream;
     StreamState m_receiptStream;
-    QTimer m_realtimeRetryTimer;
+    TimerFactory& m_timers;
+    std::unique_ptr<OneShotTimer> m_realtimeRetryTimer;
     int m_realtimeRetryAttempt = 0;
     bool m_started = false;
     bool m_disposed = false;

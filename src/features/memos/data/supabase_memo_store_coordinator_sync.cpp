@@ -21,7 +21,8 @@ CoordinatorMemoStoreSync::CoordinatorMemoStoreSync(const MemoStoreSyncRequest& r
         [syncCache](MemoCommandTransport* sent) { delete sent; });
     m_coordinator = std::make_unique<MemoSyncCoordinator>(
         std::move(transport), MemoSyncScope{.spaceId = request.spaceId, .currentUserId = request.currentUserId},
-        request.database, *m_local, *m_remote);
+        request.database, *m_local, *m_remote,
+        MemoSyncCoordinatorOptions{.timers = request.timers, .clock = request.clock});
     connect(m_coordinator.get(), &ChangeNotifier::changed, this, [this] { notifyListeners(); });
 }
 

@@ -16,7 +16,8 @@ namespace orsel {
 
 SupabaseMemoStoreFactory::SupabaseMemoStoreFactory(Dependencies dependencies)
     : m_client(dependencies.client), m_userId(std::move(dependencies.userId)),
-      m_buildSync(std::move(dependencies.buildSync)), m_attachmentCache(std::move(dependencies.attachmentCache)),
+      m_buildSync(std::move(dependencies.buildSync)), m_timers(dependencies.timers),
+      m_clock(std::move(dependencies.clock)), m_attachmentCache(std::move(dependencies.attachmentCache)),
       m_attachmentPicker(std::make_shared<FilePickerMemoAttachmentPicker>(
           FilePickerMemoAttachmentPicker::Folders{.supportFolder = applicationSupportFolder(),
                                                   .userKey = userKeyText(m_userId)},
@@ -46,7 +47,9 @@ std::unique_ptr<SupabaseMemoStore> SupabaseMemoStoreFactory::createStore(MemoSto
                                                                            .attachmentCache = *m_attachmentCache,
                                                                            .localDataSource = local,
                                                                            .currentUserId = request.currentUserId,
-                                                                           .spaceId = request.spaceId});
+                                                                           .spaceId = request.spaceId,
+                                                                           .timers = m_timers,
+                                                                           .clock = m_clock});
     return std::make_unique<SupabaseMemoStore>(SupabaseMemoStoreConfig{.authorNames = std::move(request.authorNames),
                                                                        .currentUserId = request.currentUserId,
                                                                        .currentUserName = request.currentUserName,

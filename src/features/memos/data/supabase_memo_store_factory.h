@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/timer_factory.h"
+#include "core/time/clock.h"
 #include "features/memos/application/memo_store_factory.h"
 #include "features/memos/data/supabase_memo_store_sync.h"
 
@@ -27,6 +29,9 @@ struct MemoStoreSyncRequest {
     std::shared_ptr<MemoLocalDataSource> localDataSource;
     QString currentUserId;
     QString spaceId;
+    // The sync engine's timers and clock.
+    TimerFactory* timers = nullptr;
+    Clock clock;
 };
 
 using MemoStoreSyncBuilder = std::function<std::unique_ptr<MemoStoreSync>(const MemoStoreSyncRequest&)>;
@@ -46,6 +51,9 @@ public:
         QString userId;
         // Builds each store's sync engine; the backend coordinator when empty.
         MemoStoreSyncBuilder buildSync;
+        // Required by the backend coordinator: the timers and the clock its sync engines run on.
+        TimerFactory* timers = nullptr;
+        Clock clock;
     };
 
     // The client and the dialog must outlive the factory.
@@ -71,6 +79,8 @@ private:
     BackendClient& m_client;
     QString m_userId;
     MemoStoreSyncBuilder m_buildSync;
+    TimerFactory* m_timers;
+    Clock m_clock;
     // Shared with the clearing operations in flight, which may outlive the factory.
     std::shared_ptr<FileMemoAttachmentCache> m_attachmentCache;
     std::shared_ptr<FilePickerMemoAttachmentPicker> m_attachmentPicker;

@@ -1,6 +1,7 @@
 #include "core/database/app_database.h"
 #include "await_task.h"
 #include "fake_memo_command_transport.h"
+#include "fake_timer_factory.h"
 #include "features/memos/data/memo_outbox.h"
 
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 using namespace orsel;
 using orsel::test::awaitTask;
 using orsel::test::FakeMemoCommandTransport;
+using orsel::test::FakeTimerFactory;
 using namespace std::chrono_literals;
 
 namespace {
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<AppDatabase> m_database;
     std::shared_ptr<FakeMemoCommandTransport> m_transport;
     DateTime m_now = kNow;
+    FakeTimerFactory m_timers{kNow};
     int m_deadLetters = 0;
 };
 
@@ -118,6 +121,8 @@ std::unique_ptr<MemoOutbox> TestMemoOutbox::makeOutbox(MemoOutboxOptions options
 {
     if (!options.clock)
         options.clock = [this] { return m_now; };
+    if (!options.timers)
+        options.timers = &m_timers;
     if (!options.random)
         options.random = [] { return 0.5; };
     return std::make_unique<MemoOutbox>(
@@ -259,21 +264,22 @@ void TestMemoOutbox::retryDelayBounds()
 
 void TestMemoOutbox::nextAttemptTimerSendsAgain()
 {
-    // The next attempt falls 50 ms after the clock's start (the database keeps whole seconds), so
-    // the timer is short; the clock stands still during the first flush and then moves past the
-    // attempt, so a slow machine can neither resend early nor find the attempt not yet due.
-    DateTime current = kNow.addMicroseconds(950'000);
+    // The clock starts 950 ms into a second and the database keeps whole seconds, so the next
+    // attempt falls due 50 ms later; the timer fires exactly then on the driven clock.
+    FakeTimerFactory timers(kNow.addMicroseconds(950'000));
     MemoOutboxOptions options;
-    options.clock = [&] { return current; };
+    options.timers = &timers;
+    options.clock = timers.clock();
     addCommand(QStringLiteral("A1"), QStringLiteral("A"));
     m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("500"), false));
     auto outbox = makeOutbox(std::move(options));
 
     awaitTask(outbox->flush());
     QCOMPARE(m_transport->sentIds(), QStringList{"A1"});
-    QVERIFY(outbox->scheduledDelay());
+    QCOMPARE(outbox->scheduledDelay(), std::optional(50ms));
 
-    current = kNow.addSeconds(2);
+    QCOMPARE(timers.advance(49ms), 0);
+    QCOMPARE(timers.advance(1ms), 1);
     QTRY_COMPARE(m_transport->sentIds(), (QStringList{"A1", "A1"}));
     QTRY_COMPARE(queuedIds(), QStringList());
 }

@@ -3,6 +3,7 @@
 #include "fake_memo_command_transport.h"
 #include "fake_memo_local_data_source.h"
 #include "fake_memo_remote_source.h"
+#include "fake_timer_factory.h"
 #include "features/memos/data/memo_sync_coordinator.h"
 
 #include <QRegularExpression>
@@ -15,6 +16,7 @@ using orsel::test::awaitTask;
 using orsel::test::FakeMemoCommandTransport;
 using orsel::test::FakeMemoLocalDataSource;
 using orsel::test::FakeMemoRemoteSource;
+using orsel::test::FakeTimerFactory;
 using namespace std::chrono_literals;
 
 namespace {
@@ -87,6 +89,7 @@ private:
     std::unique_ptr<FakeMemoRemoteSource> m_remote;
     std::shared_ptr<FakeMemoCommandTransport> m_transport;
     QList<int> m_reopenAttempts;
+    FakeTimerFactory m_timers{kNow};
 };
 
 void TestMemoSyncCoordinator::init()
@@ -108,13 +111,13 @@ void TestMemoSyncCoordinator::cleanup()
 
 std::unique_ptr<MemoSyncCoordinator> TestMemoSyncCoordinator::makeCoordinator(MemoSyncCoordinatorOptions options)
 {
-    options.clock = [] { return kNow; };
+    options.timers = &m_timers;
+    options.clock = m_timers.clock();
     if (!options.realtimeRetryDelay)
         options.realtimeRetryDelay = [this](int attempt) {
             m_reopenAttempts << attempt;
             return 5ms;
         };
-    options.outbox.clock = [] { return kNow; };
     return std::make_unique<MemoSyncCoordinator>(m_transport, MemoSyncScope{kSpace, kUser}, *m_database, *m_local,
                                                  *m_remote, std::move(options));
 }
@@ -250,9 +253,11 @@ void TestMemoSyncCoordinator::emissionsOfTheCurrentStreamAreMerged()
     // Late events of the ended subscription change nothing.
     first->listener.onData(memoPage(1, 8));
     first->listener.onError(QStringLiteral("again"));
-    QTest::qWait(10);
+    QCoreApplication::processEvents();
     QCOMPARE(m_local->memoMerges.size(), 1);
-    QTRY_COMPARE(m_remote->memoStreams.size(), 2);
+    QCOMPARE(m_timers.pendingOneShotDelays(), std::vector{5ms});
+    QVERIFY(m_timers.fireNextOneShot());
+    QCOMPARE(m_remote->memoStreams.size(), 2);
     QCOMPARE(m_reopenAttempts, QList<int>{1});
 }
 
@@ -284,6 +289,7 @@ void TestMemoSyncCoordinator::streamEndIsLoggedAndReopenedWithCatchUp()
     else
         m_remote->memoStreams.front()->listener.onDone();
     QVERIFY(coordinator->isRealtimeRetryPending());
+    QVERIFY(m_timers.fireNextOneShot());
 
     // Both catch-ups read their cursor first, so each fetch comes in its own time.
     QTRY_COMPARE(m_remote->memoCursors.size(), 2);
@@ -304,11 +310,12 @@ void TestMemoSyncCoordinator::bothStreamsFailingShareOneTimer()
     m_remote->receiptStreams.front()->listener.onError(QStringLiteral("b"));
 
     QCOMPARE(m_reopenAttempts, QList<int>{1});
+    QCOMPARE(m_timers.pendingOneShotDelays().size(), size_t(1));
+    QVERIFY(m_timers.fireNextOneShot());
     QTRY_COMPARE(m_remote->memoCursors.size(), 2);
     QCOMPARE(m_remote->memoStreams.size(), 2);
     QCOMPARE(m_remote->receiptStreams.size(), 2);
-    QTest::qWait(20);
-    QCOMPARE(m_remote->memoCursors.size(), 2);
+    QVERIFY(!m_timers.fireNextOneShot());
 }
 
 void TestMemoSyncCoordinator::reopenDelaysGrowUntilBothStreamsDeliver()
@@ -321,7 +328,10 @@ void TestMemoSyncCoordinator::reopenDelaysGrowUntilBothStreamsDeliver()
     m_remote->memoStreams.front()->listener.onError(QStringLiteral("down"));
     for (int i = 0; i < 5; ++i)
         QTest::ignoreMessage(QtDebugMsg, "Supabase memo stream failed: channel refused");
-    QTRY_COMPARE(m_remote->memoStreams.size(), 2);
+    // Each refused re-open schedules the next one.
+    for (int attempt = 1; attempt <= 6; ++attempt)
+        QVERIFY(m_timers.fireNextOneShot());
+    QCOMPARE(m_remote->memoStreams.size(), 2);
     QCOMPARE(m_reopenAttempts, (QList<int>{1, 2, 3, 4, 5, 6}));
     // The catch-up that follows the last re-open runs after the stream opened.
     QTRY_COMPARE(m_remote->memoCursors.size(), 7);

@@ -4,12 +4,14 @@
 #include "core/database/app_database.h"
 #include "core/platform/secret_store_memory.h"
 #include "core/platform/network_download_client.h"
+#include "core/platform/qt_timer_factory.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
 #include "features/memos/data/file_memo_attachment_cache.h"
 #include "features/memos/data/memo_sync_coordinator.h"
 #include "features/memos/data/memo_sync_file_attachment_cache.h"
 #include "features/memos/data/supabase_memo_command_transport.h"
 #include "features/memos/data/supabase_memo_remote_source.h"
+#include "fake_timer_factory.h"
 #include "memo_procedures.h"
 
 #include <QDir>
@@ -42,6 +44,10 @@ struct Member {
     std::unique_ptr<MemoSyncCoordinator> coordinator;
     QList<int> reopenAttempts;
     std::function<std::chrono::milliseconds(int)> reopenDelay = [](int) { return 20ms; };
+    QtTimerFactory realTimers;
+    // The sync engine's timers and clock: real ones unless a test drives them.
+    TimerFactory* timers = &realTimers;
+    Clock clock = systemUtcClock();
 
     // Opens (or reopens, after a "kill") the database and starts syncing.
     void startProgram()
@@ -56,6 +62,8 @@ struct Member {
         auto transport =
             std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(*client), *database, *cache);
         MemoSyncCoordinatorOptions options;
+        options.timers = timers;
+        options.clock = clock;
         options.realtimeRetryDelay = [this](int attempt) {
             reopenAttempts << attempt;
             return reopenDelay(attempt);
@@ -137,7 +145,7 @@ private Q_SLOTS:
     void queuedCommandsAreDeliveredInOrderAfterARestart();
     void eightTransientFailuresPauseUntilResume();
     void permanentFailureDeadLettersOnlyThatMemo();
-    void droppedStreamsReopenOnTheScaledScheduleWithACatchUpEach();
+    void droppedStreamsReopenOnTheScheduleWithACatchUpEach();
     void photosAreUploadedAndDownloadedIntoTheOtherCache();
     void catchUpOfManyRowsInOneSecondEnds();
     void backendRefusesNonMembersAndIgnoresRepeats();
@@ -175,6 +183,8 @@ void TestMemoSyncEndToEnd::cleanup()
         member->client.reset();
         member->reopenAttempts.clear();
         member->reopenDelay = [](int) { return 20ms; };
+        member->timers = &member->realTimers;
+        member->clock = systemUtcClock();
     }
     m_memos.reset();
     m_accounts.reset();
@@ -323,10 +333,15 @@ void TestMemoSyncEndToEnd::permanentFailureDeadLettersOnlyThatMemo()
     QCOMPARE(m_bora.contents(), QStringList{"괜찮은 메모"});
 }
 
-void TestMemoSyncEndToEnd::droppedStreamsReopenOnTheScaledScheduleWithACatchUpEach()
+void TestMemoSyncEndToEnd::droppedStreamsReopenOnTheScheduleWithACatchUpEach()
 {
-    // A hundredth of the real schedule: 10, 50, 300, 1200 and 3000 ms.
-    m_bora.reopenDelay = [](int attempt) { return MemoSyncCoordinator::defaultRealtimeRetryDelay(attempt) / 100; };
+    // Bora's sync engine runs on a driven clock: the real schedule, fired by hand.
+    FakeTimerFactory timers;
+    m_bora.killProgram();
+    m_bora.timers = &timers;
+    m_bora.clock = timers.clock();
+    m_bora.reopenDelay = MemoSyncCoordinator::defaultRealtimeRetryDelay;
+    m_bora.startProgram();
     awaitTask(m_bora.coordinator->start());
     const auto catchUps = [this] {
         return m_fixture->backend.requests(QStringLiteral("/rest/v1/rpc/get_memo_changes")).size();
@@ -342,7 +357,13 @@ void TestMemoSyncEndToEnd::droppedStreamsReopenOnTheScaledScheduleWithACatchUpEa
     m_fixture->backend.refuseNextJoins(8);
     m_fixture->backend.dropWebSockets();
 
-    QTRY_VERIFY_WITH_TIMEOUT(m_bora.reopenAttempts.size() == 5 && !m_bora.coordinator->isRealtimeRetryPending(), 60000);
+    const std::vector<std::chrono::milliseconds> schedule{1s, 5s, 30s, 120s, 300s};
+    for (std::size_t attempt = 0; attempt < schedule.size(); ++attempt) {
+        // Both streams of a round have ended (or been refused) before its one timer is set.
+        QTRY_COMPARE_WITH_TIMEOUT(timers.pendingOneShotDelays(), std::vector{schedule[attempt]}, 30000);
+        QTRY_COMPARE(catchUps(), qsizetype(attempt + 1));
+        QVERIFY(timers.fireNextOneShot());
+    }
     QTRY_COMPARE(catchUps(), 6);
     QCOMPARE(m_bora.reopenAttempts, (QList<int>{1, 2, 3, 4, 5}));
 
@@ -352,6 +373,7 @@ void TestMemoSyncEndToEnd::droppedStreamsReopenOnTheScaledScheduleWithACatchUpEa
     QTRY_COMPARE(m_bora.contents(), QStringList{"다시 연결됨"});
     QTRY_COMPARE(m_bora.coordinator->realtimeRetryAttempt(), 0);
     QCOMPARE(catchUps(), 6);
+    QVERIFY(timers.pendingOneShotDelays().empty());
 }
 
 void TestMemoSyncEndToEnd::photosAreUploadedAndDownloadedIntoTheOtherCache()

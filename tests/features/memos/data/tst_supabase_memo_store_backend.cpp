@@ -122,7 +122,9 @@ void TestSupabaseMemoStoreBackend::join(Member& member, const QString& name, con
                                                .attachmentCache = std::move(cache),
                                                .fileDialog = member.dialog,
                                                .userId = member.userId,
-                                               .buildSync = {}});
+                                               .buildSync = {},
+                                               .timers = &m_fixture->timers,
+                                               .clock = systemUtcClock()});
     member.store = member.factory->createStore(MemoStoreRequest{
         .authorNames = names, .currentUserId = member.userId, .currentUserName = name, .spaceId = kSpace});
     awaitTask(member.store->initialize());
