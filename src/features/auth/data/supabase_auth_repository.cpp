@@ -1,5 +1,6 @@
 #include "features/auth/data/supabase_auth_repository.h"
 
+#include "core/async/mapped_failure.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
@@ -49,15 +50,7 @@ AppAuthEvent mapEvent(AuthEvent event)
 
 template <typename T> QCoro::Task<T> guarded(QCoro::Task<T> task)
 {
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-        } else {
-            co_return co_await std::move(task);
-        }
-    } catch (...) {
-        rethrowMapped(std::current_exception());
-    }
+    return withMappedFailure(std::move(task), rethrowMapped);
 }
 
 // Keeps the client's subscription alive exactly as long as the handle the caller holds.

@@ -1,5 +1,6 @@
 #include "features/moderation/data/supabase_moderation_repository.h"
 
+#include "core/async/mapped_failure.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
@@ -53,13 +54,7 @@ SupabaseModerationRepository::SupabaseModerationRepository(BackendClient& client
 
 QCoro::Task<Json> SupabaseModerationRepository::call(QString procedure, std::optional<Json> params)
 {
-    Json answer;
-    try {
-        answer = co_await m_client.rpc(std::move(procedure), std::move(params));
-    } catch (...) {
-        rethrowMapped(std::current_exception());
-    }
-    co_return answer;
+    return withMappedFailure(m_client.rpc(std::move(procedure), std::move(params)), rethrowMapped);
 }
 
 QCoro::Task<> SupabaseModerationRepository::reportUser(UserReport report)

@@ -1,5 +1,6 @@
 #include "features/spaces/data/supabase_space_repository.h"
 
+#include "core/async/mapped_failure.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
 #include "core/backend/row_stream.h"
@@ -55,13 +56,7 @@ SupabaseSpaceRepository::SupabaseSpaceRepository(BackendClient& client) : m_clie
 
 QCoro::Task<Json> SupabaseSpaceRepository::call(QString procedure, std::optional<Json> params)
 {
-    Json answer;
-    try {
-        answer = co_await m_client.rpc(std::move(procedure), std::move(params));
-    } catch (...) {
-        rethrowMapped(std::current_exception());
-    }
-    co_return answer;
+    return withMappedFailure(m_client.rpc(std::move(procedure), std::move(params)), rethrowMapped);
 }
 
 QCoro::Task<QList<SharedSpace>> SupabaseSpaceRepository::loadSpaces(SpaceListRequest request)
