@@ -15,6 +15,9 @@ case "${1:?start or stop}" in
       echo "The Windows tests need a display: run them through scripts/test_windows.sh (Xvfb)." >&2
       exit 1
     fi
+    # A server left from an interrupted run would keep processes of another display.
+    quietly "$ORSEL_WINESERVER" --kill || true
+    "$ORSEL_WINESERVER" --wait
     if [ ! -f "$ready" ]; then
       # No Mono or Gecko installers (nothing here uses .NET or HTML), and no menu entries or file
       # associations written for the desktop outside the prefix.
