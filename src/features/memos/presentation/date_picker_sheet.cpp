@@ -255,8 +255,8 @@ QCoro::Task<std::optional<DateChoice>> showDatePickerSheet(QWidget* context, Opt
     if (!host)
         co_return std::nullopt;
     auto* sheet = new DatePickerSheet(dueOn, remindAt, std::move(clock));
-    const std::optional<QVariant> result =
-        co_await host->showBottomSheet(sheet, OverlayHost::SheetHeight{std::nullopt, 0.92});
+    const OverlayHost::SheetHeight height{std::nullopt, 0.92};
+    const std::optional<QVariant> result = co_await host->showBottomSheet(sheet, height);
     if (!result || !result->canConvert<DateChoice>())
         co_return std::nullopt;
     co_return result->value<DateChoice>();

@@ -114,8 +114,8 @@ QCoro::Task<std::optional<DateTime>> showMonthYearPicker(QWidget* context, DateT
     if (!host)
         co_return std::nullopt;
     auto* sheet = new MonthYearPickerSheet(initialMonth);
-    const std::optional<QVariant> result =
-        co_await host->showBottomSheet(sheet, OverlayHost::SheetHeight{kMonthCalendarStyle.pickerHeight, 0});
+    const OverlayHost::SheetHeight height{kMonthCalendarStyle.pickerHeight, 0};
+    const std::optional<QVariant> result = co_await host->showBottomSheet(sheet, height);
     if (!result || !result->isValid())
         co_return std::nullopt;
     co_return DateTime::localFromMicroseconds(result->toLongLong());
