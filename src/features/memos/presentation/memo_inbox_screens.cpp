@@ -313,8 +313,11 @@ void MemoInboxScreens::refreshTabBody()
 
 void MemoInboxScreens::dismissInputFocus()
 {
-    if (m_inboxTab)
+    // What follows (a tab change, a sheet, another screen) may read the draft.
+    if (m_inboxTab) {
+        m_inboxTab->composer()->edit()->commitComposition();
         m_inboxTab->composer()->edit()->clearFocus();
+    }
     if (QWidget* focused = m_page.focusWidget())
         focused->clearFocus();
 }
