@@ -21,7 +21,7 @@ CustomReminderSheet::CustomReminderSheet(const DateTime& initialTime, Clock cloc
     const DateSheetStyle& style = kDateSheetStyle;
     setObjectName(QStringLiteral("customReminderSheet"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(style.padding, style.padding, style.padding, style.padding);
+    layout->setContentsMargins(style.padding, style.sheetTopPadding, style.padding, style.padding);
     layout->setSpacing(style.sectionGap);
 
     auto* titleRow = new QHBoxLayout;

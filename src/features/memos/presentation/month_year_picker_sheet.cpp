@@ -15,14 +15,12 @@ namespace orsel {
 
 MonthYearPickerSheet::MonthYearPickerSheet(const DateTime& initialMonth, QWidget* parent) : QWidget(parent)
 {
-    const MonthCalendarStyle& style = kMonthCalendarStyle;
     setObjectName(QStringLiteral("monthYearPickerSheet"));
-    setFixedHeight(style.pickerHeight);
     m_year = std::clamp(initialMonth.year(), kFirstYear, kLastYear);
     m_month = initialMonth.month();
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 10, 20, 16);
+    layout->setContentsMargins(20, 0, 20, 16);
     auto* title = new QLabel(QStringLiteral("연도와 월 선택"), this);
     title->setFont(appFont(17, QFont::Bold));
     title->setAlignment(Qt::AlignCenter);
