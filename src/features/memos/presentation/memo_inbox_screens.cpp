@@ -149,8 +149,20 @@ QList<MemoSpaceMember> MemoInboxScreens::shownMembers() const
 
 void MemoInboxScreens::buildAppBar()
 {
-    m_appBar = new InboxAppBar(m_page.config().windowsShell, m_page.appBarSlot());
-    slotLayout(m_page.appBarSlot())->addWidget(m_appBar);
+    QWidget* slot = m_page.appBarSlot();
+    WindowsShell* shell = m_page.config().windowsShell;
+    if (!shell) {
+        m_appBar = new InboxAppBar(nullptr, slot);
+        slotLayout(slot)->addWidget(m_appBar);
+        return;
+    }
+    // The drag area of the compact window is built around the bar once and only switched on
+    // there: moving the built bar into it would restyle the bar under the theme's style sheet,
+    // which took the title's font.
+    m_dragArea = new WindowsWindowDragArea(shell, nullptr, slot);
+    m_appBar = new InboxAppBar(shell, m_dragArea);
+    m_dragArea->setChild(m_appBar);
+    slotLayout(slot)->addWidget(m_dragArea);
 }
 
 void MemoInboxScreens::buildNavigation()
@@ -175,7 +187,6 @@ void MemoInboxScreens::refresh()
 void MemoInboxScreens::refreshAppBar()
 {
     const MemoInboxPageConfig& config = m_page.config();
-    WindowsShell* shell = config.windowsShell;
     const bool compact = m_page.isCompact();
     InboxAppBar::State state;
     state.spaceName = config.spaceName;
@@ -194,20 +205,9 @@ void MemoInboxScreens::refreshAppBar()
     m_appBar->setState(state);
 
     // In the compact window the whole bar moves the window.
-    QVBoxLayout* layout = slotLayout(m_page.appBarSlot());
-    if (shell && compact && !m_dragArea) {
-        layout->removeWidget(m_appBar);
-        m_dragArea = new WindowsWindowDragArea(shell, m_appBar, m_page.appBarSlot());
-        m_dragArea->setObjectName(QStringLiteral("widgetDragHeader"));
-        layout->addWidget(m_dragArea);
-        m_dragArea->show();
-    } else if (m_dragArea && !compact) {
-        layout->removeWidget(m_dragArea);
-        m_appBar->setParent(m_page.appBarSlot());
-        layout->addWidget(m_appBar);
-        m_appBar->show();
-        m_dragArea->deleteLater();
-        m_dragArea = nullptr;
+    if (m_dragArea) {
+        m_dragArea->setActive(compact);
+        m_dragArea->setObjectName(compact ? QStringLiteral("widgetDragHeader") : QString());
     }
 }
 
