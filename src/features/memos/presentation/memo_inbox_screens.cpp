@@ -337,17 +337,14 @@ void MemoInboxScreens::selectDestination(int index)
 
 QCoro::Task<> MemoInboxScreens::showMemoDetails(MemoPtr memo)
 {
+    // The detail page arrives with its own screens. The compact window is left only for a page
+    // that then opens, so until there is one a tap there changes nothing at all.
+    const WindowsShell* shell = m_page.config().windowsShell;
+    if (shell && shell->compact())
+        co_return;
     dismissInputFocus();
-    QPointer<MemoInboxScreens> guard(this);
-    WindowsShell* shell = m_page.config().windowsShell;
-    if (shell && shell->compact()) {
-        co_await shell->toggleCompact();
-        if (!guard)
-            co_return;
-    }
     m_seenReporter->recordExposure(*memo);
     m_seenReporter->acknowledge(memo->id());
-    // The detail page arrives with its own screens; until then opening a memo ends here.
 }
 
 QCoro::Task<> MemoInboxScreens::showSpaceSwitcher()

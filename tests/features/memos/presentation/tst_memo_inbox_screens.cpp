@@ -119,6 +119,7 @@ private Q_SLOTS:
     void backRequestEmptiesTheSelection();
     void emphasisedRowIsReportedOnceOnScreen();
     void compactOrUnfocusedWindowReportsNothing();
+    void tapInTheCompactWindowChangesNothing();
     void enterSendsAndShiftEnterDoesNot();
     void enterThatEndsACompositionSendsNothing_data();
     void enterThatEndsACompositionSendsNothing();
@@ -194,6 +195,22 @@ void TestMemoInboxScreens::compactOrUnfocusedWindowReportsNothing()
     QCOMPARE(f.store.calls.count("markSeen fresh"), 0);
     shell.shell->handleWindowEvent(WindowEvent::focus);
     QTRY_COMPARE(f.store.calls.count("markSeen fresh"), 1);
+}
+
+void TestMemoInboxScreens::tapInTheCompactWindowChangesNothing()
+{
+    FakeShell shell;
+    awaitTask(shell.shell->toggleCompact());
+    ScreensFixture f(shell.shell.get());
+    QTRY_VERIFY(f.find("memoContent-fresh") && f.find("memoContent-fresh")->isVisible());
+    const QStringList calls = shell.window.calls;
+    f.click(f.find("memoContent-fresh"));
+    QTest::qWait(30);
+    // No memo opens yet, so the window stays compact and the memo stays new.
+    QVERIFY(shell.shell->compact());
+    QCOMPARE(shell.window.calls, calls);
+    QVERIFY(f.find("new-fresh"));
+    QCOMPARE(f.store.calls.count("markSeen fresh"), 0);
 }
 
 void TestMemoInboxScreens::enterSendsAndShiftEnterDoesNot()
