@@ -72,9 +72,11 @@ void TestOrselBimApp::buildsTheHomeForItsEnvironment()
     QCOMPARE(app.title(), development ? QStringLiteral("오르셀빔 DEV") : QStringLiteral("오르셀빔"));
 
     QWidget window;
+    window.setWindowTitle(QStringLiteral("오르셀빔"));
     RootStack* stack = app.build(&window);
     window.resize(420, 720);
     window.show();
+    QCOMPARE(window.windowTitle(), development ? QStringLiteral("오르셀빔 DEV") : QStringLiteral("오르셀빔"));
 
     // Without a backend the home is the demonstration inbox, in the update gate outside development.
     auto* page = window.findChild<MemoInboxPage*>();
