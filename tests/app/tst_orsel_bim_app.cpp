@@ -29,6 +29,20 @@ private Q_SLOTS:
 
 namespace {
 
+// The platform the root is built on in these tests: the desktop shell and fake ports.
+struct AppPlatform {
+    FakeShell shell;
+    FakeAppLifecycle lifecycle;
+    FakeTimerFactory timers;
+    PlatformPorts ports;
+
+    AppPlatform()
+    {
+        ports.lifecycle = &lifecycle;
+        ports.timers = &timers;
+    }
+};
+
 // Where a widget paints something other than its ground, in window coordinates.
 QRect paintedArea(QWidget* widget, QWidget* window)
 {
@@ -62,13 +76,9 @@ void TestOrselBimApp::buildsTheHomeForItsEnvironment()
 {
     QFETCH(bool, development);
     QFETCH(bool, withShell);
-    FakeShell shell;
-    FakeAppLifecycle lifecycle;
-    FakeTimerFactory timers;
-    PlatformPorts ports;
-    ports.lifecycle = &lifecycle;
-    ports.timers = &timers;
-    const OrselBimApp app(withShell ? shell.shell.get() : nullptr, ports, nullptr, development);
+    AppPlatform platform;
+    FakeShell& shell = platform.shell;
+    const OrselBimApp app(withShell ? shell.shell.get() : nullptr, platform.ports, nullptr, development);
     QCOMPARE(app.title(), development ? QStringLiteral("오르셀빔 DEV") : QStringLiteral("오르셀빔"));
 
     QWidget window;
@@ -108,13 +118,9 @@ void TestOrselBimApp::devRibbonHidesNoControl()
 {
     QFETCH(int, width);
     QFETCH(bool, compact);
-    FakeShell shell;
-    FakeAppLifecycle lifecycle;
-    FakeTimerFactory timers;
-    PlatformPorts ports;
-    ports.lifecycle = &lifecycle;
-    ports.timers = &timers;
-    const OrselBimApp app(shell.shell.get(), ports, nullptr, true);
+    AppPlatform platform;
+    FakeShell& shell = platform.shell;
+    const OrselBimApp app(shell.shell.get(), platform.ports, nullptr, true);
     QWidget window;
     app.build(&window);
     window.resize(width, compact ? 420 : 720);

@@ -6,13 +6,14 @@
 #include "features/memos/presentation/inbox_app_bar.h"
 #include "features/memos/presentation/memo_inbox_page.h"
 #include "features/memos/presentation/space_switcher_menu.h"
+#include "features/memos/presentation/page_window.h"
 #include "await_task.h"
+#include "shown_text.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,22 +23,6 @@ using namespace orsel::test;
 namespace {
 
 const QString kMarkup = QStringLiteral("<b>x</b>");
-
-// What Qt shows for a text: markup is read as rich text unless the text format says otherwise.
-QString shown(const QString& text, Qt::TextFormat format = Qt::AutoText)
-{
-    QTextDocument document;
-    if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text)))
-        document.setHtml(text);
-    else
-        document.setPlainText(text);
-    return document.toPlainText();
-}
-
-QString shownLabel(const QLabel* label)
-{
-    return shown(label->text(), label->textFormat());
-}
 
 // The inbox page in a window styled as the application is, with the desktop shell.
 struct BarFixture {
@@ -55,12 +40,7 @@ struct BarFixture {
         config.lifecycle = &lifecycle;
         config.timers = &timers;
         page = new MemoInboxPage(std::move(config));
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        stack->navigator()->setFirstRoute(page);
-        window.resize(420, 720);
-        window.show();
+        showAsFirstRoute(window, stack, page);
     }
     template <typename T = QWidget> T* find(const QString& key) const { return page->findChild<T*>(key); }
 };
@@ -97,21 +77,21 @@ void TestInboxAppBar::outsideTextIsShownAsTyped()
     BarFixture f(std::move(config));
     auto* title = f.find<QLabel>("spaceTitleName");
     QVERIFY(title);
-    QCOMPARE(shownLabel(title), kMarkup);
-    QCOMPARE(shown(title->toolTip()), kMarkup);
-    QCOMPARE(shown(f.find("spaceMemberMark-me")->toolTip()), kMarkup);
-    QCOMPARE(shownLabel(f.find<QLabel>("spaceMemberInitial-me")), QStringLiteral("<"));
-    QCOMPARE(shown(f.find("spaceMemberMark-u2")->toolTip()), QStringLiteral("이름 없는 멤버"));
+    QCOMPARE(shownText(title), kMarkup);
+    QCOMPARE(shownText(title->toolTip()), kMarkup);
+    QCOMPARE(shownText(f.find("spaceMemberMark-me")->toolTip()), kMarkup);
+    QCOMPARE(shownText(f.find<QLabel>("spaceMemberInitial-me")), QStringLiteral("<"));
+    QCOMPARE(shownText(f.find("spaceMemberMark-u2")->toolTip()), QStringLiteral("이름 없는 멤버"));
 }
 
 void TestInboxAppBar::switcherNamesAreShownAsTyped()
 {
     SpaceSwitcherMenu menu({{"s1", kMarkup, 2, false}, {"s2", QStringLiteral("회사 & <집>"), 0, true}},
                            QStringLiteral("s1"), true);
-    QCOMPARE(shownLabel(menu.findChild<QLabel*>("spaceName-s1")), kMarkup);
-    QCOMPARE(shownLabel(menu.findChild<QLabel*>("spaceName-s2")), QStringLiteral("회사 & <집>"));
+    QCOMPARE(shownText(menu.findChild<QLabel*>("spaceName-s1")), kMarkup);
+    QCOMPARE(shownText(menu.findChild<QLabel*>("spaceName-s2")), QStringLiteral("회사 & <집>"));
     menu.setCurrentValues({{"s1", QStringLiteral("<i>새 이름</i>"), 3, false}});
-    QCOMPARE(shownLabel(menu.findChild<QLabel*>("spaceName-s1")), QStringLiteral("<i>새 이름</i>"));
+    QCOMPARE(shownText(menu.findChild<QLabel*>("spaceName-s1")), QStringLiteral("<i>새 이름</i>"));
 }
 
 void TestInboxAppBar::titleKeepsItsBoldSizeThroughCompactMode()

@@ -5,6 +5,7 @@
 #include "features/memos/presentation/memo_attachment_image.h"
 #include "features/memos/presentation/memo_inbox_page.h"
 #include "features/memos/presentation/memo_row_checkbox.h"
+#include "features/memos/presentation/page_window.h"
 #include "features/memos/presentation/screens_fake_picker.h"
 
 #include <QImage>
@@ -77,14 +78,8 @@ void TestMemoAttachmentImage::sentPhotoShowsInTheDoneTab()
     config.lifecycle = &lifecycle;
     config.timers = &timers;
     QWidget window;
-    auto* stack = new RootStack;
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stack);
     QPointer<MemoInboxPage> page = new MemoInboxPage(std::move(config));
-    stack->navigator()->setFirstRoute(page);
-    window.resize(420, 720);
-    window.show();
+    showAsFirstRoute(window, new RootStack, page);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto click = [&](const QString& key) {
         auto* widget = page->findChild<QWidget*>(key);

@@ -8,6 +8,7 @@
 #include "features/memos/presentation/fake_memo_store.h"
 #include "features/memos/presentation/memo_inbox_body.h"
 #include "features/memos/presentation/memo_inbox_page.h"
+#include "features/memos/presentation/page_window.h"
 #include "await_task.h"
 
 #include <QCoroTask>
@@ -43,12 +44,7 @@ struct PageFixture {
         config.timers = &timers;
         config.initialTabIndex = initialTab;
         page = new MemoInboxPage(std::move(config));
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        stack->navigator()->setFirstRoute(page);
-        window.resize(420, 720);
-        window.show();
+        showAsFirstRoute(window, stack, page);
     }
 
     void closePage()

@@ -16,6 +16,7 @@
 #include "features/memos/presentation/screens_fake_memo_store.h"
 #include "features/memos/presentation/screens_fake_picker.h"
 #include "features/memos/presentation/space_switcher_menu.h"
+#include "features/memos/presentation/page_window.h"
 #include "await_task.h"
 
 #include <QInputMethodEvent>
@@ -87,12 +88,7 @@ struct ScreensFixture {
             };
         }
         page = new MemoInboxPage(std::move(config));
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        stack->navigator()->setFirstRoute(page);
-        window.resize(420, 720);
-        window.show();
+        showAsFirstRoute(window, stack, page);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 

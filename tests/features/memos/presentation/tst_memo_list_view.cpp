@@ -3,10 +3,10 @@
 #include "features/memos/presentation/memo_link_text.h"
 #include "features/memos/presentation/memo_list_view.h"
 #include "features/memos/presentation/memo_row.h"
+#include "shown_text.h"
 
 #include <QLabel>
 #include <QTest>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -54,17 +54,6 @@ struct ListFixture {
         window.show();
     }
 };
-
-QString shownText(const QLabel* label)
-{
-    QTextDocument document;
-    if (label->textFormat() == Qt::RichText ||
-        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
-        document.setHtml(label->text());
-    else
-        document.setPlainText(label->text());
-    return document.toPlainText();
-}
 
 }  // namespace
 
