@@ -27,7 +27,7 @@ struct MemoLinkText::Laid {
 
 namespace {
 
-// A line is the height factor times the font size, as the Parts give it; the font's own height
+// A line is the height factor times the font size; the font's own height
 // (ascent and descent of the Korean face, far above its size) plays no part.
 qreal lineSpacingOf(const MemoLinkText::Look& look)
 {
