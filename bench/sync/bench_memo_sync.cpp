@@ -237,7 +237,8 @@ QString commandId(int round, int index)
 
 QCoro::Task<> queueCommands(AppDatabase& database, int round)
 {
-    co_await database.run([round](SqliteConnection& connection) {
+    // Named first: GCC 12 destroys the captures of a lambda made inside a co_await statement twice.
+    auto insert = [round](SqliteConnection& connection) {
         connection.execute(QStringLiteral("BEGIN;"));
         for (int memo = 0; memo < kMemosOfCommands; ++memo)
             connection.execute(
@@ -252,7 +253,8 @@ QCoro::Task<> queueCommands(AppDatabase& database, int round)
                 sqlArguments(commandId(round, i), kSpace, MemberOfSpace::memoId(i % kMemosOfCommands),
                              QStringLiteral("seen"), seenPayload(i), std::int64_t{1'770'000'000}));
         connection.execute(QStringLiteral("COMMIT;"));
-    });
+    };
+    co_await database.run(insert);
 }
 
 QCoro::Task<> bareCall(BackendClient& client, int round, int index)

@@ -10,8 +10,9 @@ struct DevBannerStyle {
     QRgb text = colors::kWhite;
     qreal textSize = 10.2;
     qreal ribbonHeight = 12;
-    // Distance from the corner to the ribbon's middle line, along each edge.
-    qreal cornerOffset = 40;
+    // Distance from the corner to the ribbon's middle line, along each edge: the ribbon stays
+    // clear of the first tab's icon and label even in the narrowest window.
+    qreal cornerOffset = 32;
 };
 
 inline const DevBannerStyle kDevBannerStyle{};

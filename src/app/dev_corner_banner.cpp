@@ -8,6 +8,27 @@
 
 namespace orsel {
 
+namespace {
+
+// A ribbon at 45 degrees whose middle line meets both edges cornerOffset from the corner.
+QTransform ribbonTransform(const QWidget& banner)
+{
+    const DevBannerStyle& style = kDevBannerStyle;
+    QTransform transform;
+    transform.translate(style.cornerOffset / 2, banner.height() - style.cornerOffset / 2);
+    transform.rotate(45);
+    return transform;
+}
+
+QRectF ribbonRect()
+{
+    const DevBannerStyle& style = kDevBannerStyle;
+    const qreal length = style.cornerOffset * 2;
+    return QRectF(-length / 2, -style.ribbonHeight / 2, length, style.ribbonHeight);
+}
+
+}  // namespace
+
 DevCornerBanner::DevCornerBanner(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("devBanner"));
@@ -27,16 +48,20 @@ bool DevCornerBanner::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+QPolygonF DevCornerBanner::ribbonArea() const
+{
+    // The part that lies inside the widget.
+    return ribbonTransform(*this).map(QPolygonF(ribbonRect())).intersected(QPolygonF(QRectF(rect())));
+}
+
 void DevCornerBanner::paintEvent(QPaintEvent*)
 {
     const DevBannerStyle& style = kDevBannerStyle;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // A ribbon at 45 degrees whose middle line meets both edges cornerOffset from the corner.
-    painter.translate(width() - style.cornerOffset / 2, style.cornerOffset / 2);
-    painter.rotate(45);
-    const qreal length = style.cornerOffset * 2;
-    const QRectF ribbon(-length / 2, -style.ribbonHeight / 2, length, style.ribbonHeight);
+    painter.setClipRect(rect());
+    painter.setTransform(ribbonTransform(*this));
+    const QRectF ribbon = ribbonRect();
     painter.fillRect(ribbon, color(style.background));
     painter.setPen(color(style.text));
     painter.setFont(appFont(style.textSize, QFont::Bold));

@@ -40,6 +40,8 @@ QWidget* OrselBimApp::buildHome(QWidget* parent) const
 
 RootStack* OrselBimApp::build(QWidget* window) const
 {
+    // After the shell's own start-up title, so a development build says so.
+    window->setWindowTitle(title());
     delete window->layout();
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,10 @@
 #include "core/presentation/root_stack.h"
 #include "features/memos/presentation/memo_inbox_page.h"
 
+#include "app/dev_corner_banner.h"
+#include "await_task.h"
+
+#include <QAbstractButton>
 #include <QTest>
 
 using namespace orsel;
@@ -19,7 +23,45 @@ class TestOrselBimApp : public QObject {
 private Q_SLOTS:
     void buildsTheHomeForItsEnvironment_data();
     void buildsTheHomeForItsEnvironment();
+    void devRibbonHidesNoControl_data();
+    void devRibbonHidesNoControl();
 };
+
+namespace {
+
+// The platform the root is built on in these tests: the desktop shell and fake ports.
+struct AppPlatform {
+    FakeShell shell;
+    FakeAppLifecycle lifecycle;
+    FakeTimerFactory timers;
+    PlatformPorts ports;
+
+    AppPlatform()
+    {
+        ports.lifecycle = &lifecycle;
+        ports.timers = &timers;
+    }
+};
+
+// Where a widget paints something other than its ground, in window coordinates.
+QRect paintedArea(QWidget* widget, QWidget* window)
+{
+    const QImage image = widget->grab().toImage();
+    const QRgb ground = image.pixel(0, 0);
+    QRect area;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != ground)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    const qreal ratio = image.devicePixelRatio();
+    const QRect logical(qFloor(area.x() / ratio), qFloor(area.y() / ratio), qCeil(area.width() / ratio),
+                        qCeil(area.height() / ratio));
+    return logical.translated(widget->mapTo(window, QPoint(0, 0)));
+}
+
+}  // namespace
 
 void TestOrselBimApp::buildsTheHomeForItsEnvironment_data()
 {
@@ -34,19 +76,17 @@ void TestOrselBimApp::buildsTheHomeForItsEnvironment()
 {
     QFETCH(bool, development);
     QFETCH(bool, withShell);
-    FakeShell shell;
-    FakeAppLifecycle lifecycle;
-    FakeTimerFactory timers;
-    PlatformPorts ports;
-    ports.lifecycle = &lifecycle;
-    ports.timers = &timers;
-    const OrselBimApp app(withShell ? shell.shell.get() : nullptr, ports, nullptr, development);
+    AppPlatform platform;
+    FakeShell& shell = platform.shell;
+    const OrselBimApp app(withShell ? shell.shell.get() : nullptr, platform.ports, nullptr, development);
     QCOMPARE(app.title(), development ? QStringLiteral("오르셀빔 DEV") : QStringLiteral("오르셀빔"));
 
     QWidget window;
+    window.setWindowTitle(QStringLiteral("오르셀빔"));
     RootStack* stack = app.build(&window);
     window.resize(420, 720);
     window.show();
+    QCOMPARE(window.windowTitle(), development ? QStringLiteral("오르셀빔 DEV") : QStringLiteral("오르셀빔"));
 
     // Without a backend the home is the demonstration inbox, in the update gate outside development.
     auto* page = window.findChild<MemoInboxPage*>();
@@ -63,6 +103,52 @@ void TestOrselBimApp::buildsTheHomeForItsEnvironment()
     }
     QCOMPARE(window.findChild<WindowsDesktopLayout*>() != nullptr, withShell);
     QCOMPARE(window.findChild<QWidget*>(QStringLiteral("devBanner")) != nullptr, development);
+}
+
+void TestOrselBimApp::devRibbonHidesNoControl_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("normal window") << 420 << false;
+    QTest::newRow("narrowest window") << 360 << false;
+    QTest::newRow("compact window") << 420 << true;
+}
+
+void TestOrselBimApp::devRibbonHidesNoControl()
+{
+    QFETCH(int, width);
+    QFETCH(bool, compact);
+    AppPlatform platform;
+    FakeShell& shell = platform.shell;
+    const OrselBimApp app(shell.shell.get(), platform.ports, nullptr, true);
+    QWidget window;
+    app.build(&window);
+    window.resize(width, compact ? 420 : 720);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (compact) {
+        awaitTask(shell.shell->toggleCompact());
+        window.resize(width, 420);
+    }
+    auto* banner = window.findChild<DevCornerBanner*>();
+    QVERIFY(banner);
+    QTest::qWait(30);
+    const QPolygonF ribbon = banner->ribbonArea().translated(banner->mapTo(&window, QPoint(0, 0)));
+    QVERIFY(!ribbon.isEmpty());
+
+    QList<QWidget*> controls;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(widget) ||
+                             widget->objectName().startsWith(QLatin1String("bottomDestination-"));
+        if (control && widget->isVisible() && !widget->visibleRegion().isEmpty())
+            controls.append(widget);
+    }
+    QVERIFY(controls.size() >= 5);
+    for (QWidget* control : controls) {
+        const QRect painted = paintedArea(control, &window);
+        QVERIFY2(painted.isEmpty() || !ribbon.intersects(QPolygonF(QRectF(painted))),
+                 qPrintable(control->objectName() + QStringLiteral(" is under the ribbon")));
+    }
 }
 
 QTEST_MAIN(TestOrselBimApp)

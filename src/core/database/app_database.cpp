@@ -99,11 +99,10 @@ QCoro::Task<> AppDatabase::markCommandSucceeded(OutboxCommand command)
 {
     return transaction([this, command = std::move(command)](DatabaseTransaction& tx) -> QCoro::Task<> {
         co_await m_outbox.remove(tx, SqlFilter::equals("id", command.id));
-        const auto remaining = co_await m_outbox.select(tx,
-                                                        SqlFilter::equals("space_id", command.spaceId) &&
-                                                            SqlFilter::equals("memo_id", command.memoId) &&
-                                                            SqlFilter::isIn("status", unfinishedStatuses()),
-                                                        {}, 1);
+        const SqlFilter sameMemoUnfinished = SqlFilter::equals("space_id", command.spaceId) &&
+                                             SqlFilter::equals("memo_id", command.memoId) &&
+                                             SqlFilter::isIn("status", unfinishedStatuses());
+        const auto remaining = co_await m_outbox.select(tx, sameMemoUnfinished, std::vector<SqlOrder>(), 1);
         if (remaining.empty()) {
             LocalMemosCompanion synced;
             synced.syncState = QStringLiteral("synced");

@@ -117,7 +117,8 @@ private:
 
     template <typename Result> static QCoro::Task<Result> awaitCall(std::shared_ptr<CallState<Result>> state)
     {
-        co_await CallAwaiter{*state};
+        CallAwaiter awaiter{*state};
+        co_await awaiter;
         if constexpr (!std::is_void_v<Result>)
             co_return std::move(*state->result);
     }

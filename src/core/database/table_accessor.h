@@ -88,7 +88,7 @@ public:
     // Exactly one matching row, else a DatabaseNoSingleRowError.
     QCoro::Task<Record> single(DatabaseExecutor& executor, SqlFilter filter) const
     {
-        std::vector<Record> rows = co_await select(executor, std::move(filter), {}, 2);
+        std::vector<Record> rows = co_await select(executor, std::move(filter), std::vector<SqlOrder>(), 2);
         if (rows.size() != 1)
             throw DatabaseNoSingleRowError(1 /* SQLITE_ERROR */,
                                            QStringLiteral("Expected exactly one row of \"%1\", found %2.")
@@ -100,7 +100,7 @@ public:
     // The one matching row or none; several rows fail as in single().
     QCoro::Task<std::optional<Record>> singleOrNone(DatabaseExecutor& executor, SqlFilter filter) const
     {
-        std::vector<Record> rows = co_await select(executor, std::move(filter), {}, 2);
+        std::vector<Record> rows = co_await select(executor, std::move(filter), std::vector<SqlOrder>(), 2);
         if (rows.size() > 1)
             throw DatabaseNoSingleRowError(1 /* SQLITE_ERROR */,
                                            QStringLiteral("Expected at most one row of \"%1\", found several.")

@@ -107,13 +107,13 @@ void paintMaterialIcon(QPainter& painter, const QRectF& rect, char32_t codePoint
     painter.restore();
 }
 
-QIcon materialIcon(char32_t codePoint, const QColor& color, int pixelSize)
+QIcon materialIcon(char32_t codePoint, const QColor& color, int pixelSize, IconStyle style)
 {
     QPixmap pixmap(pixelSize * 2, pixelSize * 2);
     pixmap.setDevicePixelRatio(2.0);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paintMaterialIcon(painter, QRectF(0, 0, pixelSize, pixelSize), codePoint, color, pixelSize);
+    paintMaterialIcon(painter, QRectF(0, 0, pixelSize, pixelSize), codePoint, color, pixelSize, style);
     painter.end();
     return QIcon(pixmap);
 }

@@ -46,6 +46,6 @@ void paintMaterialIcon(QPainter& painter, const QRectF& rect, char32_t codePoint
                        IconStyle style = IconStyle::filled);
 
 // The icon as a QIcon for stock widgets (menus, tool buttons).
-QIcon materialIcon(char32_t codePoint, const QColor& color, int pixelSize);
+QIcon materialIcon(char32_t codePoint, const QColor& color, int pixelSize, IconStyle style = IconStyle::filled);
 
 }  // namespace orsel

@@ -1,6 +1,7 @@
 #include "core/presentation/overlay_layer.h"
 
 #include "core/presentation/app_colors.h"
+#include "core/presentation/bottom_sheet_surface.h"
 #include "core/presentation/overlay_style.h"
 
 #include <QMouseEvent>
@@ -12,10 +13,17 @@ OverlayLayer::OverlayLayer(OverlayHost* host, QWidget* content, OverlayHost::Kin
     : QWidget(host), m_host(host), m_content(content), m_kind(kind), m_dismissible(dismissible)
 {
     setObjectName(QStringLiteral("overlayLayer"));
-    content->setParent(this);
-    content->show();
-    if (kind == OverlayHost::Kind::bottomSheet)
+    if (kind == OverlayHost::Kind::bottomSheet) {
+        m_frame = new BottomSheetSurface(content, this);
+        // Presses on the grip reach the surface, those on the content's bare ground the content.
+        m_frame->installEventFilter(this);
         content->installEventFilter(this);
+    } else {
+        m_frame = content;
+        content->setParent(this);
+    }
+    content->show();
+    m_frame->show();
 }
 
 void OverlayLayer::placeContent()
@@ -33,9 +41,9 @@ void OverlayLayer::placeContent()
     case OverlayHost::Kind::bottomSheet: {
         int height = m_sheetHeight.fixed ? *m_sheetHeight.fixed : qRound(area.height() * m_sheetHeight.fraction);
         if (height <= 0)
-            height = m_content->sizeHint().height();
+            height = m_frame->sizeHint().height();
         height = qMin(height, area.height());
-        m_content->setGeometry(0, area.height() - height + m_dragOffset, area.width(), height);
+        m_frame->setGeometry(0, area.height() - height + m_dragOffset, area.width(), height);
         break;
     }
     case OverlayHost::Kind::menu: {
@@ -64,13 +72,13 @@ void OverlayLayer::mousePressEvent(QMouseEvent* event)
 {
     // Only presses on the scrim reach the layer itself; the content takes its own.
     event->accept();
-    if (m_dismissible && !m_content->geometry().contains(event->position().toPoint()))
+    if (m_dismissible && !m_frame->geometry().contains(event->position().toPoint()))
         m_host->closeLayer(this, std::nullopt);
 }
 
 bool OverlayLayer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_content && m_dismissible && handleSheetDrag(event))
+    if ((watched == m_content || watched == m_frame) && m_dismissible && handleSheetDrag(event))
         return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -98,7 +106,7 @@ bool OverlayLayer::handleSheetDrag(QEvent* event)
         if (!m_dragStartY)
             return false;
         m_dragStartY.reset();
-        const bool dismiss = m_dragOffset > m_content->height() * kOverlayStyle.sheetDismissShare;
+        const bool dismiss = m_dragOffset > m_frame->height() * kOverlayStyle.sheetDismissShare;
         m_dragOffset = 0;
         if (dismiss) {
             m_host->closeLayer(this, std::nullopt);

@@ -14,6 +14,8 @@ public:
     OverlayLayer(OverlayHost* host, QWidget* content, OverlayHost::Kind kind, bool dismissible);
 
     [[nodiscard]] QWidget* content() const { return m_content; }
+    // What the layer places: the content, or for a bottom sheet the surface that holds it.
+    [[nodiscard]] QWidget* frame() const { return m_frame; }
     [[nodiscard]] bool isDismissible() const { return m_dismissible; }
     [[nodiscard]] OverlayHost::Kind kind() const { return m_kind; }
 
@@ -31,6 +33,7 @@ private:
 
     OverlayHost* m_host = nullptr;
     QWidget* m_content = nullptr;
+    QWidget* m_frame = nullptr;
     OverlayHost::Kind m_kind;
     bool m_dismissible = true;
     OverlayHost::SheetHeight m_sheetHeight;

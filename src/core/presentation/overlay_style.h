@@ -9,6 +9,11 @@ struct OverlayStyle {
     QRgb scrim = colors::kScrim;
     QRgb sheetBackground = colors::kWhite;
     qreal sheetRadius = 20;
+    QRgb sheetGrip = colors::kOutlineVariant;
+    int sheetGripWidth = 36;
+    int sheetGripHeight = 4;
+    int sheetGripTop = 10;
+    int sheetGripGap = 8;
     qreal menuRadius = 12;
     QRgb menuBorder = colors::kOutlineVariant;
     QRgb menuBackground = colors::kWhite;

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void abandonedLayersCompleteEmpty();
     void bottomSheetHeightsAndDragDismissal_data();
     void bottomSheetHeightsAndDragDismissal();
+    void bottomSheetLiesOnARoundedSurfaceWithAGrip();
     void menuOpensUnderItsAnchorInsideTheHost();
     void confirmDialogResults_data();
     void confirmDialogResults();
@@ -133,9 +134,11 @@ void TestOverlayHost::bottomSheetHeightsAndDragDismissal()
     height.fraction = fraction;
     auto result = std::make_shared<test::AwaitedOutcome>();
     auto task = collect(host->showBottomSheet(sheet, height), result);
-    QCOMPARE(sheet->height(), expectedHeight);
-    QCOMPARE(sheet->geometry().bottom(), 719);
-    QCOMPARE(sheet->width(), 420);
+    QWidget* surface = host->findChild<QWidget*>(QStringLiteral("bottomSheetSurface"));
+    QVERIFY(surface && sheet->parentWidget() == surface);
+    QCOMPARE(surface->height(), expectedHeight);
+    QCOMPARE(surface->geometry().bottom(), 719);
+    QCOMPARE(surface->width(), 420);
     if (drag > 0) {
         QTest::mousePress(sheet, Qt::LeftButton, {}, QPoint(100, 10));
         QMouseEvent move(QEvent::MouseMove, QPointF(100, 10 + drag), sheet->mapToGlobal(QPointF(100, 10 + drag)),
@@ -145,7 +148,39 @@ void TestOverlayHost::bottomSheetHeightsAndDragDismissal()
     }
     QCOMPARE(host->layerCount(), dismissed ? 0 : 1);
     if (!dismissed)
-        QCOMPARE(sheet->geometry().bottom(), 719);
+        QCOMPARE(surface->geometry().bottom(), 719);
+}
+
+void TestOverlayHost::bottomSheetLiesOnARoundedSurfaceWithAGrip()
+{
+    // A red window shows wherever a sheet leaves its ground unpainted.
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    window.setPalette(palette);
+    window.resize(420, 720);
+    auto* host = new OverlayHost(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* sheet = new QWidget;
+    OverlayHost::SheetHeight height;
+    height.fixed = 300;
+    auto result = std::make_shared<test::AwaitedOutcome>();
+    auto task = collect(host->showBottomSheet(sheet, height), result);
+    const QImage shot = window.grab().toImage();
+    const QRect area(0, 420, 420, 300);
+    QCOMPARE(shot.pixelColor(area.center()), QColor(Qt::white));
+    QCOMPARE(shot.pixelColor(area.left() + 5, area.bottom() - 5), QColor(Qt::white));
+    // The top corners are round: the scrimmed window shows in them, white beside them.
+    QVERIFY(shot.pixelColor(area.topLeft() + QPoint(1, 1)) != QColor(Qt::white));
+    QVERIFY(shot.pixelColor(area.topRight() + QPoint(-1, 1)) != QColor(Qt::white));
+    QCOMPARE(shot.pixelColor(area.topLeft() + QPoint(40, 1)), QColor(Qt::white));
+    QWidget* grip = host->findChild<QWidget*>(QStringLiteral("bottomSheetGrip"));
+    QVERIFY(grip && grip->isVisible());
+    const QRect gripArea(grip->mapTo(&window, QPoint(0, 0)), grip->size());
+    QCOMPARE(gripArea.center().x(), area.center().x());
+    QVERIFY(gripArea.top() > area.top() && gripArea.bottom() < sheet->mapTo(&window, QPoint(0, 0)).y());
 }
 
 void TestOverlayHost::menuOpensUnderItsAnchorInsideTheHost()

@@ -18,9 +18,21 @@ WindowsWindowDragArea::WindowsWindowDragArea(WindowsShell* shell, QWidget* child
         layout->addWidget(child);
 }
 
+void WindowsWindowDragArea::setChild(QWidget* child)
+{
+    m_child = child;
+    layout()->addWidget(child);
+}
+
+void WindowsWindowDragArea::setActive(bool active)
+{
+    m_active = active;
+    m_pressPosition.reset();
+}
+
 void WindowsWindowDragArea::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
+    if (m_active && event->button() == Qt::LeftButton) {
         m_pressPosition = event->globalPosition().toPoint();
         event->accept();
         return;
@@ -49,7 +61,7 @@ void WindowsWindowDragArea::mouseReleaseEvent(QMouseEvent* event)
 void WindowsWindowDragArea::mouseDoubleClickEvent(QMouseEvent* event)
 {
     m_pressPosition.reset();
-    if (event->button() == Qt::LeftButton && m_shell) {
+    if (m_active && event->button() == Qt::LeftButton && m_shell) {
         startWithoutWaiting(m_shell->toggleMaximizeWindow(), QStringLiteral("Window maximize failed: "));
         event->accept();
         return;

@@ -20,6 +20,12 @@ public:
     WindowsWindowDragArea(WindowsShell* shell, QWidget* child, QWidget* parent = nullptr);
 
     [[nodiscard]] QWidget* child() const { return m_child; }
+    // child is made with this area as its parent (so it is never moved into it later).
+    void setChild(QWidget* child);
+    // An inactive area lets every press through, as if it were not there; a region that moves the
+    // window only at times (the compact window's header) keeps its content in place that way.
+    void setActive(bool active);
+    [[nodiscard]] bool isActive() const { return m_active; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -30,6 +36,7 @@ protected:
 private:
     QPointer<WindowsShell> m_shell;
     QWidget* m_child = nullptr;
+    bool m_active = true;
     std::optional<QPoint> m_pressPosition;
 };
 

@@ -114,8 +114,11 @@ QCoro::Task<> MemoOutbox::runLoop()
         m_flushAgain = false;
         // The time of this pass is taken first, so the read can stop at the first due head.
         const DateTime now = m_clock().toUtc();
-        const std::vector<OutboxCommand> heads = co_await m_database.pendingHeadCommands(
-            m_spaceId, [now](const OutboxCommand& head) { return isDue(head, now); });
+        // Named first: GCC 12 destroys the captures of a lambda made inside a co_await statement twice.
+        std::function<bool(const OutboxCommand&)> isDueNow = [now](const OutboxCommand& head) {
+            return isDue(head, now);
+        };
+        const std::vector<OutboxCommand> heads = co_await m_database.pendingHeadCommands(m_spaceId, isDueNow);
         if (!self)
             co_return;
         if (heads.empty()) {

@@ -21,7 +21,7 @@ CustomReminderSheet::CustomReminderSheet(const DateTime& initialTime, Clock cloc
     const DateSheetStyle& style = kDateSheetStyle;
     setObjectName(QStringLiteral("customReminderSheet"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(style.padding, style.padding, style.padding, style.padding);
+    layout->setContentsMargins(style.padding, style.sheetTopPadding, style.padding, style.padding);
     layout->setSpacing(style.sectionGap);
 
     auto* titleRow = new QHBoxLayout;
@@ -127,8 +127,8 @@ QCoro::Task<std::optional<DateTime>> showCustomReminderSheet(QWidget* context, D
     if (!host)
         co_return std::nullopt;
     auto* sheet = new CustomReminderSheet(initialTime, clock);
-    const std::optional<QVariant> result = co_await host->showBottomSheet(
-        sheet, OverlayHost::SheetHeight{std::nullopt, kDateSheetStyle.customSheetFraction});
+    const OverlayHost::SheetHeight height{std::nullopt, kDateSheetStyle.customSheetFraction};
+    const std::optional<QVariant> result = co_await host->showBottomSheet(sheet, height);
     if (!result || !result->isValid())
         co_return std::nullopt;
     co_return DateTime::localFromMicroseconds(result->toLongLong());

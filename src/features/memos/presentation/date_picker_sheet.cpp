@@ -54,16 +54,23 @@ DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remind
     };
     const DateSheetStyle& style = kDateSheetStyle;
     setObjectName(QStringLiteral("datePickerSheet"));
+    // The choices scroll when the window is low; the bottom row with "선택" always stays in view.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("datePickerScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
     auto* content = new QWidget(scroll);
     scroll->setWidget(content);
+    // The sheet's surface is the ground; the scroll area would paint its own over it.
+    content->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(style.padding, style.padding, style.padding, style.padding);
+    layout->setContentsMargins(style.padding, style.sheetTopPadding, style.padding, style.sectionGap);
     layout->setSpacing(style.sectionGap);
 
     auto* titleRow = new QHBoxLayout;
@@ -143,16 +150,19 @@ DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remind
     }
     layout->addLayout(options);
 
+    layout->addStretch(1);
+
     auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(style.padding, style.sectionGap, style.padding, style.padding);
     if (m_openedWithDate) {
-        auto* clear = new QPushButton(QStringLiteral("날짜 없음"), content);
+        auto* clear = new QPushButton(QStringLiteral("날짜 없음"), this);
         clear->setObjectName(QStringLiteral("clearDatePicker"));
         clear->setProperty("kind", QStringLiteral("text"));
         connect(clear, &QPushButton::clicked, this, [this] { finish(DateChoice{true, std::nullopt, std::nullopt}); });
         bottom->addWidget(clear);
     }
     bottom->addStretch(1);
-    auto* confirm = new QPushButton(QStringLiteral("선택"), content);
+    auto* confirm = new QPushButton(QStringLiteral("선택"), this);
     confirm->setObjectName(QStringLiteral("confirmDatePicker"));
     confirm->setProperty("kind", QStringLiteral("filled"));
     confirm->setFixedHeight(style.confirmHeight);
@@ -161,8 +171,7 @@ DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remind
         finish(DateChoice{false, m_state.pendingDate, m_state.pendingReminderAt});
     });
     bottom->addWidget(confirm);
-    layout->addLayout(bottom);
-    layout->addStretch(1);
+    outer->addLayout(bottom);
 
     refresh();
 }
@@ -255,8 +264,8 @@ QCoro::Task<std::optional<DateChoice>> showDatePickerSheet(QWidget* context, Opt
     if (!host)
         co_return std::nullopt;
     auto* sheet = new DatePickerSheet(dueOn, remindAt, std::move(clock));
-    const std::optional<QVariant> result =
-        co_await host->showBottomSheet(sheet, OverlayHost::SheetHeight{std::nullopt, 0.92});
+    const OverlayHost::SheetHeight height{std::nullopt, 0.92};
+    const std::optional<QVariant> result = co_await host->showBottomSheet(sheet, height);
     if (!result || !result->canConvert<DateChoice>())
         co_return std::nullopt;
     co_return result->value<DateChoice>();

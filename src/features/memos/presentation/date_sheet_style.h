@@ -7,6 +7,8 @@ namespace orsel {
 // Sizes and colours of the date and reminder sheet and the custom reminder sheet.
 struct DateSheetStyle {
     int padding = 18;
+    // Under the sheet's grip, which gives the space above the title.
+    int sheetTopPadding = 4;
     int sectionGap = 12;
     qreal titleSize = 18;
     qreal dateLabelSize = 15;

@@ -4,6 +4,7 @@
 #include "core/platform/windows_shell.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
+#include "core/presentation/plain_tool_tip.h"
 #include "features/memos/presentation/app_bar_style.h"
 #include "features/memos/presentation/member_marks.h"
 
@@ -46,6 +47,51 @@ QToolButton* barButton(QWidget* parent, const QString& key, const QString& toolt
     return button;
 }
 
+// The space name on one line, cut with an ellipsis to whatever width the bar leaves it.
+class ElidedTitle final : public QLabel {
+public:
+    explicit ElidedTitle(QWidget* parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    void setFullText(const QString& text)
+    {
+        m_full = text;
+        updateGeometry();
+        elide();
+    }
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(m_full) + 1, QLabel::sizeHint().height());
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override
+    {
+        return QSize(kMinimumWidth, QLabel::minimumSizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            updateGeometry();
+            elide();
+        }
+    }
+
+private:
+    static constexpr int kMinimumWidth = 40;
+    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(width(), kMinimumWidth))); }
+
+    QString m_full;
+};
+
 QWidget* fixedSpace(QWidget* parent, int width)
 {
     auto* space = new QWidget(parent);
@@ -80,9 +126,8 @@ InboxAppBar::InboxAppBar(WindowsShell* shell, QWidget* parent) : QWidget(parent)
     m_sharedIcon = iconLabel(m_titleTap, QStringLiteral("sharedSpaceTitleIcon"), kGroup, style.muted, 20);
     tap->addWidget(m_personalIcon);
     tap->addWidget(m_sharedIcon);
-    m_name = new QLabel(m_titleTap);
+    m_name = new ElidedTitle(m_titleTap);
     m_name->setObjectName(QStringLiteral("spaceTitleName"));
-    m_name->setMinimumWidth(40);
     tap->addWidget(m_name, 1);
     m_arrow = iconLabel(m_titleTap, QStringLiteral("spaceSelectorArrow"), kArrowDropDown, style.muted, 20);
     tap->addSpacing(4 - style.titleIconGap);
@@ -165,8 +210,8 @@ void InboxAppBar::setState(State state)
     m_sharedIcon->setVisible(!m_state.personal);
     m_name->setFont(appFont(compact ? style.compactTitleSize : style.titleSize, QFont::Bold));
     const QString name = m_state.spaceName.value_or(QStringLiteral("우리 가족"));
-    m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideRight, qMax(40, width() / 2)));
-    m_name->setToolTip(name);
+    static_cast<ElidedTitle*>(m_name)->setFullText(name);
+    setPlainToolTip(m_name, name);
     m_arrow->setVisible(m_state.canManageSpaces);
     m_titleTap->setCursor(m_state.canManageSpaces ? Qt::PointingHandCursor : Qt::ArrowCursor);
 
@@ -184,7 +229,8 @@ void InboxAppBar::refreshWindowButtons()
     const AppBarStyle& style = kAppBarStyle;
     const bool onTop = m_shell->alwaysOnTop();
     m_pin->setToolTip(onTop ? QStringLiteral("항상 위 해제") : QStringLiteral("항상 위"));
-    m_pin->setIcon(materialIcon(kPushPin, color(onTop ? style.accent : style.muted), 22));
+    m_pin->setIcon(materialIcon(kPushPin, color(onTop ? style.accent : style.muted), 22,
+                                onTop ? IconStyle::filled : IconStyle::outlined));
     const bool compact = m_shell->compact();
     m_compactButton->setToolTip(compact ? QStringLiteral("창 펼치기") : QStringLiteral("창 접기"));
     m_compactButton->setIcon(materialIcon(compact ? kOpenInFull : kCloseFullscreen, color(style.muted), 22));

@@ -2,6 +2,7 @@
 
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
+#include "core/presentation/plain_tool_tip.h"
 #include "features/memos/presentation/app_bar_style.h"
 #include "features/memos/presentation/memo_member_palette.h"
 
@@ -45,8 +46,10 @@ private:
 
 QLabel* centredLabel(QWidget* parent, const QString& key, const QString& text, QColor tone, qreal size)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
     label->setObjectName(key);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(appFont(size, QFont::Bold));
     QPalette palette = label->palette();
@@ -94,7 +97,7 @@ void MemberMarks::setMembers(const QList<MemoSpaceMember>& members, bool persona
         auto* mark = new MemberMark(key, colors, this);
         mark->move(position * style.markStep, 0);
         const QString name = member.displayName.trimmed();
-        mark->setToolTip(name.isEmpty() ? QStringLiteral("이름 없는 멤버") : name);
+        setPlainToolTip(mark, name.isEmpty() ? QStringLiteral("이름 없는 멤버") : name);
         const QString initial = initialOf(name);
         if (initial.isEmpty())
             mark->setIconShown(true);

@@ -127,7 +127,9 @@ void MemoAttachmentImage::startFileDecode(const QString& path, bool fallbackToNe
     QPointer<MemoAttachmentImage> guard(this);
     [](QPointer<MemoAttachmentImage> self, QString path, QSize request, int generation,
        bool fallback) -> QCoro::Task<> {
-        QImage image = co_await QtConcurrent::run([path, request] { return decodeCapped(path, request); });
+        // Named first: GCC 12 destroys the captures of a lambda made inside a co_await statement twice.
+        auto decode = [path, request] { return decodeCapped(path, request); };
+        QImage image = co_await QtConcurrent::run(decode);
         if (!self || self->m_generation != generation)
             co_return;
         if (!image.isNull())
@@ -166,13 +168,14 @@ void MemoAttachmentImage::networkOrPlaceholder()
         const QSize request = decodeRequest();
         QPointer<MemoAttachmentImage> guard(this);
         [](QPointer<MemoAttachmentImage> self, QByteArray bytes, QSize request, int generation) -> QCoro::Task<> {
-            QImage image = co_await QtConcurrent::run([bytes, request] {
+            auto decode = [bytes, request] {
                 QBuffer buffer;
                 buffer.setData(bytes);
                 buffer.open(QIODevice::ReadOnly);
                 QImageReader reader(&buffer);
                 return decodeDevice(reader, request);
-            });
+            };
+            QImage image = co_await QtConcurrent::run(decode);
             if (self && self->m_generation == generation)
                 self->setImage(std::move(image), QStringLiteral("download"));
         }(guard, bytes, request, generation);

@@ -114,10 +114,7 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
     m_edit->setDocument(document);
     m_edit->setFont(appFont(style.textSize));
     m_edit->setPlaceholderText(QStringLiteral("생각난 내용을 입력하세요"));
-    connect(m_edit, &MemoComposerEdit::submitRequested, this, [this] {
-        if (m_config.onSubmit)
-            m_config.onSubmit();
-    });
+    connect(m_edit, &MemoComposerEdit::submitRequested, this, [this] { runAfterCommit(m_config.onSubmit); });
     connect(m_edit, &MemoComposerEdit::focusChanged, this, [this] { update(); });
     layout->addWidget(m_edit);
 
@@ -131,10 +128,7 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
     m_pickButton->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #%1; border-radius: %2px; }")
                                     .arg(style.border & 0xFFFFFF, 6, 16, QLatin1Char('0'))
                                     .arg(style.photoButtonSide / 2));
-    connect(m_pickButton, &QToolButton::clicked, this, [this] {
-        if (m_config.onPickImages)
-            m_config.onPickImages();
-    });
+    connect(m_pickButton, &QToolButton::clicked, this, [this] { runAfterCommit(m_config.onPickImages); });
     row->addWidget(m_pickButton);
 
     m_strip = new QWidget(m_accessory);
@@ -153,10 +147,7 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
     blank->setSpacing(2);
     blank->addStretch(1);
     m_chip = new ScheduleChip(m_blankArea);
-    connect(m_chip, &ScheduleChip::clicked, this, [this] {
-        if (m_config.onChooseDate)
-            m_config.onChooseDate();
-    });
+    connect(m_chip, &ScheduleChip::clicked, this, [this] { runAfterCommit(m_config.onChooseDate); });
     blank->addWidget(m_chip);
     m_clearDate = iconButton(m_blankArea, QStringLiteral("clearDateButton"), kClose, style.muted, 24, 14);
     m_clearDate->setToolTip(QStringLiteral("날짜와 알림 지우기"));
@@ -174,13 +165,19 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
                               .arg(style.accent & 0xFFFFFF, 6, 16, QLatin1Char('0'))
                               .arg(style.sendSide / 2));
     m_send->setAutoRaise(false);
-    connect(m_send, &QToolButton::clicked, this, [this] {
-        if (m_config.onSubmit)
-            m_config.onSubmit();
-    });
+    connect(m_send, &QToolButton::clicked, this, [this] { runAfterCommit(m_config.onSubmit); });
     row->addWidget(m_send);
     layout->addWidget(m_accessory);
     setConfig({});
+}
+
+void MemoComposer::runAfterCommit(std::function<void()> action)
+{
+    // The send button and the others take no focus, so a syllable may still be composing; the
+    // action reads the text, which must hold it. The action is a copy: it may replace the config.
+    m_edit->commitComposition();
+    if (action)
+        action();
 }
 
 void MemoComposer::setConfig(MemoComposerConfig config)

@@ -51,6 +51,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void runAfterCommit(std::function<void()> action);
     void refreshPhotos();
     void refreshSchedule();
 

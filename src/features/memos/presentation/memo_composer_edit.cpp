@@ -4,6 +4,9 @@
 #include "features/memos/presentation/composer_style.h"
 #include "features/memos/presentation/memo_composer_keys.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTextBlock>
@@ -46,19 +49,64 @@ void MemoComposerEdit::fitHeight()
 
 void MemoComposerEdit::keyPressEvent(QKeyEvent* event)
 {
-    const ComposerKeyPress press{event->type(), event->isAutoRepeat(), event->key(), event->modifiers(), m_composing};
-    if (decideComposerKey(press) == ComposerKeyDecision::submit) {
+    const ComposerKeyPress press{event->type(),      event->isAutoRepeat(), event->key(),
+                                 event->modifiers(), isComposing(),         m_compositionJustCommitted};
+    m_compositionJustCommitted = false;
+    m_compositionHidden = false;
+    switch (decideComposerKey(press)) {
+    case ComposerKeyDecision::submit:
         event->accept();
         Q_EMIT submitRequested();
         return;
+    case ComposerKeyDecision::endComposition:
+        event->accept();
+        commitComposition();
+        return;
+    case ComposerKeyDecision::passOn:
+        break;
     }
     QPlainTextEdit::keyPressEvent(event);
 }
 
 void MemoComposerEdit::inputMethodEvent(QInputMethodEvent* event)
 {
-    m_composing = !event->preeditString().isEmpty();
+    const bool wasComposing = isComposing();
+    const bool hiddenBefore = m_compositionHidden;
+    m_preedit = event->preeditString();
+    m_compositionHidden = false;
+    m_compositionJustCommitted = false;
+    if (!m_committingOurselves && m_preedit.isEmpty()) {
+        // Some input methods hide the pre-edit first and commit it in a second event; a hidden
+        // pre-edit without a commit (the last letter erased) ends nothing an Enter belongs to.
+        if (!event->commitString().isEmpty())
+            m_compositionJustCommitted = wasComposing || hiddenBefore;
+        else
+            m_compositionHidden = wasComposing;
+    }
     QPlainTextEdit::inputMethodEvent(event);
+}
+
+void MemoComposerEdit::commitComposition()
+{
+    if (!isComposing())
+        return;
+    m_committingOurselves = true;
+    // The platform's input method commits through an input method event to the focus object.
+    if (QGuiApplication::focusObject() == this)
+        QGuiApplication::inputMethod()->commit();
+    if (isComposing()) {
+        QInputMethodEvent commit;
+        commit.setCommitString(m_preedit);
+        QCoreApplication::sendEvent(this, &commit);
+        QGuiApplication::inputMethod()->reset();
+    }
+    m_committingOurselves = false;
+}
+
+void MemoComposerEdit::mousePressEvent(QMouseEvent* event)
+{
+    commitComposition();
+    QPlainTextEdit::mousePressEvent(event);
 }
 
 void MemoComposerEdit::focusInEvent(QFocusEvent* event)
@@ -69,6 +117,9 @@ void MemoComposerEdit::focusInEvent(QFocusEvent* event)
 
 void MemoComposerEdit::focusOutEvent(QFocusEvent* event)
 {
+    commitComposition();
+    m_compositionJustCommitted = false;
+    m_compositionHidden = false;
     QPlainTextEdit::focusOutEvent(event);
     Q_EMIT focusChanged(false);
 }

@@ -5,14 +5,18 @@
 namespace orsel {
 
 // The composer's text field: Enter sends (see decideComposerKey), everything else edits. It knows
-// whether an input-method composition is open, so a Korean syllable is never sent half-made.
+// whether an input-method composition is open, so a Korean syllable is never sent half-made: every
+// action that reads the text commits the open composition first (commitComposition).
 class MemoComposerEdit final : public QPlainTextEdit {
     Q_OBJECT
 
 public:
     explicit MemoComposerEdit(QWidget* parent = nullptr);
 
-    [[nodiscard]] bool isComposing() const { return m_composing; }
+    [[nodiscard]] bool isComposing() const { return !m_preedit.isEmpty(); }
+    // Puts the syllable being composed into the text and makes the input method forget it, so it
+    // can neither be lost nor arrive a second time. Nothing happens outside a composition.
+    void commitComposition();
     void setMaxLines(int lines);
     [[nodiscard]] int maxLines() const { return m_maxLines; }
 
@@ -25,11 +29,18 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void fitHeight();
 
-    bool m_composing = false;
+    QString m_preedit;
+    // The input method committed a composition and delivered no key since; the Enter that ended
+    // the composition may still follow.
+    bool m_compositionJustCommitted = false;
+    // The pre-edit was hidden without a commit; a commit may still follow.
+    bool m_compositionHidden = false;
+    bool m_committingOurselves = false;
     int m_maxLines = 5;
 };
 

@@ -58,6 +58,7 @@ MemoDoneTab::MemoDoneTab(QWidget* parent) : QWidget(parent)
     column->addWidget(m_list);
     m_empty = new CenteredEmptyMessage(QStringLiteral("완료한 메모가 없습니다."), content);
     column->addWidget(m_empty, 1);
+    column->addStretch(0);
     m_scroll->setWidget(content);
     m_scroll->viewport()->setAutoFillBackground(false);
 }

@@ -10,6 +10,7 @@
 #include "core/presentation/root_stack.h"
 #include "features/memos/application/memo_attachment_picker.h"
 #include "features/memos/application/memo_controller.h"
+#include "features/memos/presentation/demo_memo_photo_cleaner.h"
 #include "features/memos/presentation/inbox_style.h"
 #include "features/memos/presentation/memo_composer_flow.h"
 #include "features/memos/presentation/memo_inbox_body.h"
@@ -57,6 +58,8 @@ MemoInboxPage::MemoInboxPage(MemoInboxPageConfig config, QWidget* parent)
     m_bottomNavigation->setObjectName(QStringLiteral("memoInboxBottomNavigation"));
     layout->addWidget(m_bottomNavigation);
 
+    if (m_ownedController && m_config.attachmentPicker)
+        m_demoPhotos = new DemoMemoPhotoCleaner(m_ownedController.get(), m_config.attachmentPicker, this);
     start();
     m_screens = new MemoInboxScreens(*this);
 }
@@ -82,6 +85,9 @@ MemoInboxPage::~MemoInboxPage()
                             QStringLiteral("Memo photo drafts could not be deleted: "));
     disconnect(&m_composerDocument, nullptr, this, nullptr);
     if (m_ownedController) {
+        // The demonstration memos go with the page, and with them the only use of their photos.
+        if (m_demoPhotos)
+            m_demoPhotos->discardAll();
         disconnect(m_ownedController.get(), nullptr, this, nullptr);
         m_ownedController->dispose();
     }

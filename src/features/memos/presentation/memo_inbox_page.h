@@ -15,6 +15,7 @@
 
 namespace orsel {
 
+class DemoMemoPhotoCleaner;
 class MemoController;
 class MemoInboxScreens;
 class MemoInboxBody;
@@ -78,6 +79,7 @@ private:
     MemoInboxPageConfig m_config;
     std::unique_ptr<MemoController> m_ownedController;
     MemoStore* m_controller = nullptr;
+    DemoMemoPhotoCleaner* m_demoPhotos = nullptr;
     std::unique_ptr<MethodChannelShareReceiver> m_shareReceiver;
     MemoInboxSession m_inboxSession;
     QTextDocument m_composerDocument;

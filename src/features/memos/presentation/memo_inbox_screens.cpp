@@ -149,8 +149,20 @@ QList<MemoSpaceMember> MemoInboxScreens::shownMembers() const
 
 void MemoInboxScreens::buildAppBar()
 {
-    m_appBar = new InboxAppBar(m_page.config().windowsShell, m_page.appBarSlot());
-    slotLayout(m_page.appBarSlot())->addWidget(m_appBar);
+    QWidget* slot = m_page.appBarSlot();
+    WindowsShell* shell = m_page.config().windowsShell;
+    if (!shell) {
+        m_appBar = new InboxAppBar(nullptr, slot);
+        slotLayout(slot)->addWidget(m_appBar);
+        return;
+    }
+    // The drag area of the compact window is built around the bar once and only switched on
+    // there: moving the built bar into it would restyle the bar under the theme's style sheet,
+    // which took the title's font.
+    m_dragArea = new WindowsWindowDragArea(shell, nullptr, slot);
+    m_appBar = new InboxAppBar(shell, m_dragArea);
+    m_dragArea->setChild(m_appBar);
+    slotLayout(slot)->addWidget(m_dragArea);
 }
 
 void MemoInboxScreens::buildNavigation()
@@ -175,7 +187,6 @@ void MemoInboxScreens::refresh()
 void MemoInboxScreens::refreshAppBar()
 {
     const MemoInboxPageConfig& config = m_page.config();
-    WindowsShell* shell = config.windowsShell;
     const bool compact = m_page.isCompact();
     InboxAppBar::State state;
     state.spaceName = config.spaceName;
@@ -194,20 +205,9 @@ void MemoInboxScreens::refreshAppBar()
     m_appBar->setState(state);
 
     // In the compact window the whole bar moves the window.
-    QVBoxLayout* layout = slotLayout(m_page.appBarSlot());
-    if (shell && compact && !m_dragArea) {
-        layout->removeWidget(m_appBar);
-        m_dragArea = new WindowsWindowDragArea(shell, m_appBar, m_page.appBarSlot());
-        m_dragArea->setObjectName(QStringLiteral("widgetDragHeader"));
-        layout->addWidget(m_dragArea);
-        m_dragArea->show();
-    } else if (m_dragArea && !compact) {
-        layout->removeWidget(m_dragArea);
-        m_appBar->setParent(m_page.appBarSlot());
-        layout->addWidget(m_appBar);
-        m_appBar->show();
-        m_dragArea->deleteLater();
-        m_dragArea = nullptr;
+    if (m_dragArea) {
+        m_dragArea->setActive(compact);
+        m_dragArea->setObjectName(compact ? QStringLiteral("widgetDragHeader") : QString());
     }
 }
 
@@ -313,8 +313,11 @@ void MemoInboxScreens::refreshTabBody()
 
 void MemoInboxScreens::dismissInputFocus()
 {
-    if (m_inboxTab)
+    // What follows (a tab change, a sheet, another screen) may read the draft.
+    if (m_inboxTab) {
+        m_inboxTab->composer()->edit()->commitComposition();
         m_inboxTab->composer()->edit()->clearFocus();
+    }
     if (QWidget* focused = m_page.focusWidget())
         focused->clearFocus();
 }
@@ -334,17 +337,14 @@ void MemoInboxScreens::selectDestination(int index)
 
 QCoro::Task<> MemoInboxScreens::showMemoDetails(MemoPtr memo)
 {
+    // The detail page arrives with its own screens. The compact window is left only for a page
+    // that then opens, so until there is one a tap there changes nothing at all.
+    const WindowsShell* shell = m_page.config().windowsShell;
+    if (shell && shell->compact())
+        co_return;
     dismissInputFocus();
-    QPointer<MemoInboxScreens> guard(this);
-    WindowsShell* shell = m_page.config().windowsShell;
-    if (shell && shell->compact()) {
-        co_await shell->toggleCompact();
-        if (!guard)
-            co_return;
-    }
     m_seenReporter->recordExposure(*memo);
     m_seenReporter->acknowledge(memo->id());
-    // The detail page arrives with its own screens; until then opening a memo ends here.
 }
 
 QCoro::Task<> MemoInboxScreens::showSpaceSwitcher()

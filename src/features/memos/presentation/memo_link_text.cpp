@@ -4,6 +4,7 @@
 #include "features/memos/presentation/memo_row_style.h"
 #include "features/memos/presentation/memo_screen_services.h"
 
+#include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -25,6 +26,14 @@ struct MemoLinkText::Laid {
 };
 
 namespace {
+
+// A line is the height factor times the font size; the font's own height
+// (ascent and descent of the Korean face, far above its size) plays no part.
+qreal lineSpacingOf(const MemoLinkText::Look& look)
+{
+    const qreal size = look.font.pixelSize() > 0 ? look.font.pixelSize() : QFontInfo(look.font).pixelSize();
+    return size * look.lineHeight;
+}
 
 void layoutLines(QTextLayout& layout, qreal width)
 {
@@ -78,8 +87,7 @@ const MemoLinkText::Laid& MemoLinkText::laidOut(int width) const
         return *m_laid;
     auto laid = std::make_unique<Laid>();
     laid->width = width;
-    const QFontMetricsF metrics(m_look.font);
-    laid->lineSpacing = std::ceil(metrics.height() * m_look.lineHeight);
+    laid->lineSpacing = lineSpacingOf(m_look);
 
     QString full;
     QList<QPair<int, int>> spans;
@@ -137,7 +145,7 @@ const MemoLinkText::Laid& MemoLinkText::laidOut(int width) const
         }
     }
     const int lines = qMax(1, laid->layout->lineCount());
-    laid->height = static_cast<int>(lines * laid->lineSpacing);
+    laid->height = static_cast<int>(std::ceil(lines * laid->lineSpacing));
     m_laid = std::move(laid);
     return *m_laid;
 }
@@ -165,7 +173,7 @@ QSize MemoLinkText::sizeHint() const
 
 QSize MemoLinkText::minimumSizeHint() const
 {
-    return QSize(40, static_cast<int>(laidOut(qMax(width(), 40)).lineSpacing));
+    return QSize(40, static_cast<int>(std::ceil(laidOut(qMax(width(), 40)).lineSpacing)));
 }
 
 void MemoLinkText::resizeEvent(QResizeEvent* event)

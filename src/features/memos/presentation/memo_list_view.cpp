@@ -64,6 +64,9 @@ private:
 
 MemoListView::MemoListView(QWidget* parent) : QWidget(parent)
 {
+    // Rows keep the height of their content: a list given more room (one done memo in a tall tab,
+    // the rows left after one was completed) leaves it below them instead of stretching them.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

@@ -35,6 +35,8 @@ QString keyed(const QString& prefix, const QString& id)
 QLabel* metadataLabel(const QString& text, QRgb tone, QFont::Weight weight, bool struck)
 {
     auto* label = new QLabel(text);
+    // The author's name comes from outside: never read as markup.
+    label->setTextFormat(Qt::PlainText);
     QFont font = appFont(kMemoRowStyle.metadataSize, weight);
     font.setStrikeOut(struck);
     label->setFont(font);

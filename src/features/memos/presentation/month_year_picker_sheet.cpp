@@ -15,14 +15,12 @@ namespace orsel {
 
 MonthYearPickerSheet::MonthYearPickerSheet(const DateTime& initialMonth, QWidget* parent) : QWidget(parent)
 {
-    const MonthCalendarStyle& style = kMonthCalendarStyle;
     setObjectName(QStringLiteral("monthYearPickerSheet"));
-    setFixedHeight(style.pickerHeight);
     m_year = std::clamp(initialMonth.year(), kFirstYear, kLastYear);
     m_month = initialMonth.month();
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 10, 20, 16);
+    layout->setContentsMargins(20, 0, 20, 16);
     auto* title = new QLabel(QStringLiteral("연도와 월 선택"), this);
     title->setFont(appFont(17, QFont::Bold));
     title->setAlignment(Qt::AlignCenter);
@@ -114,8 +112,8 @@ QCoro::Task<std::optional<DateTime>> showMonthYearPicker(QWidget* context, DateT
     if (!host)
         co_return std::nullopt;
     auto* sheet = new MonthYearPickerSheet(initialMonth);
-    const std::optional<QVariant> result =
-        co_await host->showBottomSheet(sheet, OverlayHost::SheetHeight{kMonthCalendarStyle.pickerHeight, 0});
+    const OverlayHost::SheetHeight height{kMonthCalendarStyle.pickerHeight, 0};
+    const std::optional<QVariant> result = co_await host->showBottomSheet(sheet, height);
     if (!result || !result->isValid())
         co_return std::nullopt;
     co_return DateTime::localFromMicroseconds(result->toLongLong());

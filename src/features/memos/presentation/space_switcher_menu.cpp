@@ -102,7 +102,10 @@ void SpaceSwitcherMenu::rebuild()
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(style.menuIconGap);
         line->addWidget(icon(row, value.isPersonal ? kLock : kGroup, current ? style.accent : style.muted));
-        auto* name = new QLabel(value.name, row);
+        auto* name = new QLabel(row);
+        name->setObjectName(QStringLiteral("spaceName-") + opened.spaceId);
+        name->setTextFormat(Qt::PlainText);
+        name->setText(value.name);
         name->setFont(appFont(14.5, current ? QFont::Bold : QFont::Medium));
         line->addWidget(name, 1);
         if (value.newMemoCount > 0) {

@@ -1,6 +1,8 @@
 #include "features/memos/presentation/calendar_day_cell.h"
 #include "features/memos/presentation/custom_reminder_sheet.h"
 #include "features/memos/presentation/date_picker_sheet.h"
+#include "features/memos/presentation/month_year_picker_sheet.h"
+#include "core/presentation/overlay_host.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,6 +20,28 @@ QPushButton* button(const QWidget& sheet, const QString& key)
     return sheet.findChild<QPushButton*>(key);
 }
 
+// A window whose red ground shows wherever a sheet over it leaves its own ground unpainted.
+struct RedWindow {
+    QWidget window;
+    OverlayHost* host = nullptr;
+
+    explicit RedWindow(int height)
+    {
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::red);
+        window.setPalette(palette);
+        window.resize(420, height);
+        host = new OverlayHost(&window);
+        window.show();
+    }
+    [[nodiscard]] QRect surface() const
+    {
+        const QWidget* surface = host->findChild<QWidget*>(QStringLiteral("bottomSheetSurface"));
+        return surface ? QRect(surface->mapTo(&window, QPoint(0, 0)), surface->size()) : QRect();
+    }
+};
+
 bool entryEnabled(const QComboBox* box, int row)
 {
     return qobject_cast<QStandardItemModel*>(box->model())->item(row)->isEnabled();
@@ -33,6 +57,9 @@ private Q_SLOTS:
     void tappedDayAndConfirmedChoice();
     void clearOnlyWhenOpenedWithADate();
     void customSheetEntries();
+    void sheetsPaintTheirGround_data();
+    void sheetsPaintTheirGround();
+    void confirmStaysInViewInALowWindow();
 };
 
 void TestDatePickerSheet::reminderButtonsFollowTheTime()
@@ -112,6 +139,56 @@ void TestDatePickerSheet::customSheetEntries()
     sheet.confirm();
     QCOMPARE(confirmed.count(), 1);
     QCOMPARE(confirmed.first().first().value<DateTime>(), DateTime::local(2026, 3, 6, 16, 45));
+}
+
+void TestDatePickerSheet::sheetsPaintTheirGround_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("date and reminder") << "date";
+    QTest::newRow("custom reminder time") << "custom";
+    QTest::newRow("year and month") << "month";
+}
+
+void TestDatePickerSheet::sheetsPaintTheirGround()
+{
+    QFETCH(QString, sheet);
+    RedWindow f(720);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const auto clock = [] { return DateTime::local(2026, 3, 6, 10); };
+    QCoro::Task<std::optional<DateChoice>> dateSheet;
+    QCoro::Task<std::optional<DateTime>> timeSheet;
+    if (sheet == "date")
+        dateSheet = showDatePickerSheet(&f.window, std::nullopt, std::nullopt, clock);
+    else if (sheet == "custom")
+        timeSheet = showCustomReminderSheet(&f.window, DateTime::local(2026, 3, 7, 9), clock);
+    else
+        timeSheet = showMonthYearPicker(&f.window, DateTime::local(2026, 3, 1));
+    const QRect surface = f.surface();
+    QVERIFY(!surface.isEmpty());
+    QTest::qWait(20);
+    const QImage shot = f.window.grab().toImage();
+    // Beside the contents, in their margin, the sheet's own ground; the red window nowhere.
+    for (int y = surface.top() + 30; y < surface.bottom() - 10; y += 40)
+        QCOMPARE(shot.pixelColor(surface.left() + 6, y).name(), QColor(Qt::white).name());
+    QVERIFY(f.host->findChild<QWidget*>(QStringLiteral("bottomSheetGrip"))->isVisible());
+    f.host->dismissTop();
+}
+
+void TestDatePickerSheet::confirmStaysInViewInALowWindow()
+{
+    // A 720-high window leaves 684 under its title bar.
+    RedWindow f(684);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QCoro::Task<std::optional<DateChoice>> opened = showDatePickerSheet(
+        &f.window, DateTime::local(2026, 3, 9), std::nullopt, [] { return DateTime::local(2026, 3, 6, 10); });
+    auto* confirm = f.host->findChild<QPushButton*>("confirmDatePicker");
+    QVERIFY(confirm);
+    QTRY_VERIFY(confirm->isVisible());
+    QCOMPARE(confirm->visibleRegion().boundingRect(), confirm->rect());
+    QVERIFY(f.surface().contains(QRect(confirm->mapTo(&f.window, QPoint(0, 0)), confirm->size())));
+    QCOMPARE(f.host->findChild<QPushButton*>("clearDatePicker")->visibleRegion().boundingRect(),
+             f.host->findChild<QPushButton*>("clearDatePicker")->rect());
+    f.host->dismissTop();
 }
 
 QTEST_MAIN(TestDatePickerSheet)

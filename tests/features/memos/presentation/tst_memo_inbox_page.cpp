@@ -4,9 +4,11 @@
 #include "core/presentation/navigator.h"
 #include "core/presentation/root_stack.h"
 #include "core/util/app_failure.h"
+#include "features/memos/application/memo_store.h"
 #include "features/memos/presentation/fake_memo_store.h"
 #include "features/memos/presentation/memo_inbox_body.h"
 #include "features/memos/presentation/memo_inbox_page.h"
+#include "features/memos/presentation/page_window.h"
 #include "await_task.h"
 
 #include <QCoroTask>
@@ -42,12 +44,7 @@ struct PageFixture {
         config.timers = &timers;
         config.initialTabIndex = initialTab;
         page = new MemoInboxPage(std::move(config));
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        stack->navigator()->setFirstRoute(page);
-        window.resize(420, 720);
-        window.show();
+        showAsFirstRoute(window, stack, page);
     }
 
     void closePage()
@@ -71,6 +68,7 @@ private Q_SLOTS:
     void failedResumeSkipsTheReset();
     void minuteTimerRedrawsOnlyWhileResumed();
     void removalDeletesStagedPhotos();
+    void photosOfDemonstrationMemosGoWithTheirMemos();
     void bodyWidths_data();
     void bodyWidths();
     void compactWindowDropsTheBottomNavigation();
@@ -184,6 +182,35 @@ void TestMemoInboxPage::removalDeletesStagedPhotos()
     f.closePage();
     QTRY_COMPARE(f.picker.discarded.size(), 2);
     QCOMPARE(f.picker.discarded.at(1).fileName, QStringLiteral("🐶.png"));
+}
+
+void TestMemoInboxPage::photosOfDemonstrationMemosGoWithTheirMemos()
+{
+    PageFixture f(false);
+    MemoStore* demo = f.page->controller();
+    const MemoAttachmentDraft kept{QStringLiteral("/staging/남김.jpg"), QStringLiteral("남김.jpg"),
+                                   QStringLiteral("image/jpeg")};
+    const MemoAttachmentDraft deleted{QStringLiteral("/staging/🐶.png"), QStringLiteral("🐶.png"),
+                                      QStringLiteral("image/png")};
+    const NewMemo first{QStringLiteral("남는 메모"), std::nullopt, std::nullopt, {kept}};
+    awaitTask(demo->addMemo(first));
+    const NewMemo second{QString(), std::nullopt, std::nullopt, {deleted}};
+    awaitTask(demo->addMemo(second));
+    const QString deletedId = demo->memos().first()->id();
+
+    // Other changes keep every photo; deleting the memo deletes its photo's staged file.
+    awaitTask(demo->markDone(deletedId));
+    awaitTask(demo->reopen(deletedId));
+    QTest::qWait(10);
+    QVERIFY(f.picker.discarded.isEmpty());
+    awaitTask(demo->deleteMemo(deletedId));
+    QTRY_COMPARE(f.picker.discarded.size(), 1);
+    QCOMPARE(f.picker.discarded.first().localPath, deleted.localPath);
+
+    // The rest go with the page and its in-memory memos.
+    f.closePage();
+    QTRY_COMPARE(f.picker.discarded.size(), 2);
+    QCOMPARE(f.picker.discarded.at(1).localPath, kept.localPath);
 }
 
 void TestMemoInboxPage::bodyWidths_data()

@@ -16,8 +16,10 @@
 #include "features/memos/presentation/screens_fake_memo_store.h"
 #include "features/memos/presentation/screens_fake_picker.h"
 #include "features/memos/presentation/space_switcher_menu.h"
+#include "features/memos/presentation/page_window.h"
 #include "await_task.h"
 
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -31,6 +33,14 @@ using orsel::test::awaitTask;
 using namespace orsel::test;
 
 namespace {
+
+// What an input method sends while a syllable is composed: the new pre-edit, and text it commits.
+void inputMethod(QWidget* edit, const QString& preedit, const QString& commit = QString())
+{
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(commit);
+    QCoreApplication::sendEvent(edit, &event);
+}
 
 MemoPtr memoBy(const QString& id, const QString& authorId, double sortOrder)
 {
@@ -78,12 +88,7 @@ struct ScreensFixture {
             };
         }
         page = new MemoInboxPage(std::move(config));
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        stack->navigator()->setFirstRoute(page);
-        window.resize(420, 720);
-        window.show();
+        showAsFirstRoute(window, stack, page);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 
@@ -110,7 +115,12 @@ private Q_SLOTS:
     void backRequestEmptiesTheSelection();
     void emphasisedRowIsReportedOnceOnScreen();
     void compactOrUnfocusedWindowReportsNothing();
+    void tapInTheCompactWindowChangesNothing();
     void enterSendsAndShiftEnterDoesNot();
+    void enterThatEndsACompositionSendsNothing_data();
+    void enterThatEndsACompositionSendsNothing();
+    void actionsCommitTheCompositionFirst_data();
+    void actionsCommitTheCompositionFirst();
     void bulkDeleteFromTheSelectionBar();
     void switcherRedrawsWhileOpen();
     void linkOpensThroughTheLauncher();
@@ -183,6 +193,22 @@ void TestMemoInboxScreens::compactOrUnfocusedWindowReportsNothing()
     QTRY_COMPARE(f.store.calls.count("markSeen fresh"), 1);
 }
 
+void TestMemoInboxScreens::tapInTheCompactWindowChangesNothing()
+{
+    FakeShell shell;
+    awaitTask(shell.shell->toggleCompact());
+    ScreensFixture f(shell.shell.get());
+    QTRY_VERIFY(f.find("memoContent-fresh") && f.find("memoContent-fresh")->isVisible());
+    const QStringList calls = shell.window.calls;
+    f.click(f.find("memoContent-fresh"));
+    QTest::qWait(30);
+    // No memo opens yet, so the window stays compact and the memo stays new.
+    QVERIFY(shell.shell->compact());
+    QCOMPARE(shell.window.calls, calls);
+    QVERIFY(f.find("new-fresh"));
+    QCOMPARE(f.store.calls.count("markSeen fresh"), 0);
+}
+
 void TestMemoInboxScreens::enterSendsAndShiftEnterDoesNot()
 {
     ScreensFixture f;
@@ -200,6 +226,85 @@ void TestMemoInboxScreens::enterSendsAndShiftEnterDoesNot()
     QTRY_COMPARE(f.store.addedMemos.size(), 1);
     QCOMPARE(f.store.addedMemos.first().content, QStringLiteral("첫 줄\n둘째 2"));
     QTRY_VERIFY(input->toPlainText().isEmpty());
+}
+
+void TestMemoInboxScreens::enterThatEndsACompositionSendsNothing_data()
+{
+    QTest::addColumn<QString>("order");
+    // ibus-hangul and the Windows Korean input method commit the syllable, then deliver the Enter.
+    QTest::newRow("committed, then the enter") << "commit first";
+    QTest::newRow("pre-edit hidden, committed, then the enter") << "hide first";
+    QTest::newRow("enter while composing") << "enter first";
+}
+
+void TestMemoInboxScreens::enterThatEndsACompositionSendsNothing()
+{
+    QFETCH(QString, order);
+    ScreensFixture f;
+    auto* input = f.find<MemoComposerEdit>("memoInput");
+    QTRY_VERIFY(input);
+    input->setFocus();
+    inputMethod(input, QStringLiteral("아"));
+    inputMethod(input, QStringLiteral("안"));
+    inputMethod(input, QStringLiteral("녀"), QStringLiteral("안"));
+    inputMethod(input, QStringLiteral("녕"));
+    QVERIFY(input->isComposing());
+    if (order == "commit first") {
+        inputMethod(input, QString(), QStringLiteral("녕"));
+    } else if (order == "hide first") {
+        inputMethod(input, QString());
+        inputMethod(input, QString(), QStringLiteral("녕"));
+    }
+    QTest::keyClick(input, Qt::Key_Return);
+    QVERIFY(!input->isComposing());
+    QCOMPARE(input->toPlainText(), QStringLiteral("안녕"));
+    QTest::qWait(20);
+    QVERIFY(f.store.addedMemos.isEmpty());
+
+    QTest::keyClick(input, Qt::Key_Return);
+    QTRY_COMPARE(f.store.addedMemos.size(), 1);
+    QCOMPARE(f.store.addedMemos.first().content, QStringLiteral("안녕"));
+    QTRY_VERIFY(input->toPlainText().isEmpty());
+}
+
+void TestMemoInboxScreens::actionsCommitTheCompositionFirst_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("send button") << "addMemoButton";
+    QTest::newRow("date button") << "chooseDateButton";
+    QTest::newRow("photo button") << "pickMemoImagesButton";
+    QTest::newRow("tab change") << "bottomDestination-2";
+}
+
+void TestMemoInboxScreens::actionsCommitTheCompositionFirst()
+{
+    QFETCH(QString, key);
+    ScreensFixture f;
+    f.picker.nextResult.drafts = {stagedPhoto("picked")};
+    auto* input = f.find<MemoComposerEdit>("memoInput");
+    QTRY_VERIFY(input);
+    input->setFocus();
+    inputMethod(input, QStringLiteral("한"));
+    inputMethod(input, QStringLiteral("그"), QStringLiteral("한"));
+    inputMethod(input, QStringLiteral("글"));
+    QCOMPARE(f.page->memoDraft()->content(), QStringLiteral("한"));
+    QWidget* control = f.find(key);
+    QVERIFY(control);
+    f.click(control);
+
+    if (key == "addMemoButton") {
+        QTRY_COMPARE(f.store.addedMemos.size(), 1);
+        QCOMPARE(f.store.addedMemos.first().content, QStringLiteral("한글"));
+        QTRY_VERIFY(f.page->composerDocument()->toPlainText().isEmpty());
+        QVERIFY(!input->isComposing());
+        return;
+    }
+    QCOMPARE(f.page->memoDraft()->content(), QStringLiteral("한글"));
+    QCOMPARE(f.page->composerDocument()->toPlainText(), QStringLiteral("한글"));
+    if (key == "pickMemoImagesButton")
+        QTRY_COMPARE(f.page->memoDraft()->addedAttachments().size(), 1);
+    if (key == "chooseDateButton")
+        QTRY_VERIFY(f.findInOverlay("cancelDatePicker"));
 }
 
 void TestMemoInboxScreens::bulkDeleteFromTheSelectionBar()
