@@ -199,10 +199,9 @@ std::unique_ptr<DatabaseWatch<LocalMemoList>>
 AppDatabase::watchMemos(QString spaceId, DatabaseWatch<LocalMemoList>::DataHandler onData,
                         DatabaseWatch<LocalMemoList>::ErrorHandler onError)
 {
-    auto query = [this, spaceId](DatabaseExecutor& executor) {
-        return m_localMemos.select(executor, SqlFilter::equals("space_id", spaceId),
-                                   std::vector<SqlOrder>{SqlOrder{"sort_order", true}, SqlOrder{"created_at", true}});
-    };
+    DatabaseWatch<LocalMemoList>::WorkerQuery query =
+        m_localMemos.workerSelect(SqlFilter::equals("space_id", spaceId),
+                                  std::vector<SqlOrder>{SqlOrder{"sort_order", true}, SqlOrder{"created_at", true}});
     return std::make_unique<DatabaseWatch<LocalMemoList>>(*this, QSet<QString>{QStringLiteral("local_memos")},
                                                           std::move(query), std::move(onData), std::move(onError));
 }
@@ -211,10 +210,8 @@ std::unique_ptr<DatabaseWatch<LocalMemoReceiptList>>
 AppDatabase::watchReceipts(ReceiptScope scope, DatabaseWatch<LocalMemoReceiptList>::DataHandler onData,
                            DatabaseWatch<LocalMemoReceiptList>::ErrorHandler onError)
 {
-    auto query = [this, scope](DatabaseExecutor& executor) {
-        return m_receipts.select(executor, SqlFilter::equals("space_id", scope.spaceId) &&
-                                               SqlFilter::equals("user_id", scope.userId));
-    };
+    DatabaseWatch<LocalMemoReceiptList>::WorkerQuery query = m_receipts.workerSelect(
+        SqlFilter::equals("space_id", scope.spaceId) && SqlFilter::equals("user_id", scope.userId));
     return std::make_unique<DatabaseWatch<LocalMemoReceiptList>>(
         *this, QSet<QString>{QStringLiteral("local_memo_receipts")}, std::move(query), std::move(onData),
         std::move(onError));

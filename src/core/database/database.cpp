@@ -4,6 +4,8 @@
 
 #include <QMetaObject>
 
+#include <map>
+
 #include <sqlite3.h>
 
 namespace orsel {
@@ -13,6 +15,7 @@ struct Database::WorkerState {
     std::unique_ptr<SqliteConnection> connection;
     std::exception_ptr openError;
     QPointer<Database> owner;
+    std::map<quint64, PushedQuery> pushedQueries;
 
     void run(WorkerJob& job)
     {
@@ -31,16 +34,32 @@ struct Database::WorkerState {
     }
 
     // Posted before the job's result, so listeners hear of a commit before its caller resumes.
+    // The watch queries that read a written table run here at once, on the state just committed,
+    // and travel with the notice: the watch then needs no second trip to the worker.
     void announceCommittedWrites()
     {
         QSet<QString> tables = connection->takeCommittedWrites();
         if (tables.isEmpty() || !owner)
             return;
+        PushedResults results;
+        for (auto& [id, query] : pushedQueries) {
+            if (!query.tables.intersects(tables))
+                continue;
+            try {
+                results.emplace(id, query.run(*connection));
+            } catch (...) {
+                // Left to the watch's own run, which reports the failure.
+            }
+        }
         QMetaObject::invokeMethod(
             owner.data(),
-            [owner = owner, tables = std::move(tables)] {
+            [owner = owner, tables = std::move(tables), results = std::move(results)]() mutable {
+                if (!owner)
+                    return;
+                owner->m_pushedResults = std::move(results);
+                Q_EMIT owner->tablesUpdated(tables);
                 if (owner)
-                    Q_EMIT owner->tablesUpdated(tables);
+                    owner->m_pushedResults.clear();
             },
             Qt::QueuedConnection);
     }
@@ -119,6 +138,31 @@ QCoro::Task<> Database::startOpening(DatabaseOpening opening)
     });
     m_opening = false;
     admitHeld();
+}
+
+quint64 Database::addPushedQuery(PushedQuery query)
+{
+    const quint64 id = ++m_lastPushedQueryId;
+    auto shared = std::make_shared<PushedQuery>(std::move(query));
+    postToWorker([id, shared](WorkerState& state) { state.pushedQueries.emplace(id, std::move(*shared)); });
+    return id;
+}
+
+void Database::removePushedQuery(quint64 id)
+{
+    if (m_workerStopped)
+        return;
+    postToWorker([id](WorkerState& state) { state.pushedQueries.erase(id); });
+}
+
+std::shared_ptr<const void> Database::takePushedResult(quint64 id)
+{
+    const auto found = m_pushedResults.find(id);
+    if (found == m_pushedResults.end())
+        return nullptr;
+    std::shared_ptr<const void> result = std::move(found->second);
+    m_pushedResults.erase(found);
+    return result;
 }
 
 void Database::postToWorker(std::function<void(WorkerState&)> task)

@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace orsel {
@@ -91,6 +92,17 @@ public:
     QCoro::Task<> close();
     [[nodiscard]] bool isClosed() const { return m_closing; }
 
+    // A watch's query as the worker runs it right after a commit that wrote one of tables; its
+    // result (a shared T) is handed to the watch with the commit's notice. Watches only.
+    struct PushedQuery {
+        QSet<QString> tables;
+        std::function<std::shared_ptr<const void>(SqliteConnection&)> run;
+    };
+    [[nodiscard]] quint64 addPushedQuery(PushedQuery query);
+    void removePushedQuery(quint64 id);
+    // During tablesUpdated(): the result the worker computed for that query on this commit, if any.
+    [[nodiscard]] std::shared_ptr<const void> takePushedResult(quint64 id);
+
 Q_SIGNALS:
     void tablesUpdated(const QSet<QString>& tables);
     void closed();
@@ -128,6 +140,9 @@ private:
     bool m_closing = false;
     bool m_workerStopped = false;
     std::shared_ptr<QPromise<void>> m_closedPromise;
+    using PushedResults = std::map<quint64, std::shared_ptr<const void>>;
+    PushedResults m_pushedResults;
+    quint64 m_lastPushedQueryId = 0;
 };
 
 }  // namespace orsel

@@ -85,6 +85,20 @@ public:
                                [](const SqliteRow& row) { return Record::fromRow(row); });
     }
 
+    // The same query as a function of the connection, for work that already runs on the worker
+    // (a watch's re-run right after a commit).
+    [[nodiscard]] std::function<std::vector<Record>(SqliteConnection&)>
+    workerSelect(const SqlFilter& filter, const std::vector<SqlOrder>& order = {}) const
+    {
+        SqlArguments arguments;
+        QString sql = selectText(filter, order, std::nullopt, arguments);
+        return [sql = std::move(sql), arguments = std::move(arguments)](SqliteConnection& connection) {
+            std::vector<Record> rows;
+            connection.query(sql, arguments, [&](const SqliteRow& row) { rows.push_back(Record::fromRow(row)); });
+            return rows;
+        };
+    }
+
     // Exactly one matching row, else a DatabaseNoSingleRowError.
     QCoro::Task<Record> single(DatabaseExecutor& executor, SqlFilter filter) const
     {

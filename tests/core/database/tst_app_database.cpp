@@ -144,6 +144,7 @@ private Q_SLOTS:
     void resumePausedAndCounts();
     void syncCursorUpsert();
     void watchRules();
+    void watchResultArrivesWithTheWrite();
     void watchStopsOnCancelAndClose();
     void batchWritesReachWatchesOnlyOnCommit();
     void boundTextRoundTrip_data();
@@ -732,6 +733,28 @@ void TestAppDatabase::watchRules()
                                                                          .userId = QString::fromUtf8(user),
                                                                          .seenAt = DateTime::fromDatabaseSeconds(1)}));
     QTRY_COMPARE(receiptCounts, QList<int>({0, 1, 1}));
+}
+
+void TestAppDatabase::watchResultArrivesWithTheWrite()
+{
+    AppDatabase& db = *m_database;
+    QList<QStringList> emissions;
+    auto watch = watchMemoIds(db, emissions);
+    // A write while the first run is still in flight: that run may miss it, so one more follows.
+    awaitTask(db.localMemos().insert(db, memoRow(QStringLiteral("early"), QStringLiteral("s"), 100)));
+    QTRY_COMPARE(emissions.last(), QStringList{"early"});
+    const qsizetype settled = emissions.size();
+
+    // The worker re-runs the watch right after each commit and sends the list with the commit's
+    // notice, which comes before the write's own answer: no second trip.
+    awaitTask(db.localMemos().insert(db, memoRow(QStringLiteral("late"), QStringLiteral("s"), 200)));
+    QCOMPARE(emissions.size(), settled + 1);
+    QCOMPARE(emissions.last(), QStringList({"late", "early"}));
+    awaitTask(db.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
+        co_await db.localMemos().remove(tx, SqlFilter::equals("id", QStringLiteral("early")));
+    }));
+    QCOMPARE(emissions.size(), settled + 2);
+    QCOMPARE(emissions.last(), QStringList{"late"});
 }
 
 void TestAppDatabase::watchStopsOnCancelAndClose()
