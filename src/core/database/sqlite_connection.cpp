@@ -103,7 +103,11 @@ double SqliteRow::real(int column) const
 
 DateTime SqliteRow::time(int column) const
 {
-    return DateTime::fromDatabaseSeconds(integer(column));
+    if (const std::optional<DateTime> time = DateTime::fromStoredSeconds(integer(column)))
+        return *time;
+    throw DatabaseError(
+        SQLITE_RANGE,
+        QStringLiteral("The time in column \"%1\" lies outside the supported years.").arg(columnName(column)));
 }
 
 OptionalDateTime SqliteRow::optionalTime(int column) const

@@ -27,7 +27,8 @@ public:
     [[nodiscard]] bool isNull(int column) const;
     [[nodiscard]] SqlValue value(int column) const;
 
-    // The typed readers fail with a DatabaseError when a NOT NULL read meets NULL.
+    // The typed readers fail with a DatabaseError when a NOT NULL read meets NULL, and the time
+    // readers also when the stored number lies outside the years a time can hold.
     [[nodiscard]] QString text(int column) const;
     [[nodiscard]] std::optional<QString> optionalText(int column) const;
     // The UTF-8 bytes of a text column as SQLite holds them, valid until the next step: for

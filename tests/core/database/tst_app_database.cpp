@@ -3,6 +3,7 @@
 #include "core/database/database_error.h"
 #include "await_task.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,6 +146,7 @@ private Q_SLOTS:
     void syncCursorUpsert();
     void watchRules();
     void watchStopsOnCancelAndClose();
+    void watchLeavesOutRowsThatCannotBeRead();
     void batchWritesReachWatchesOnlyOnCommit();
     void boundTextRoundTrip_data();
     void boundTextRoundTrip();
@@ -732,6 +734,27 @@ void TestAppDatabase::watchRules()
                                                                          .userId = QString::fromUtf8(user),
                                                                          .seenAt = DateTime::fromDatabaseSeconds(1)}));
     QTRY_COMPARE(receiptCounts, QList<int>({0, 1, 1}));
+}
+
+void TestAppDatabase::watchLeavesOutRowsThatCannotBeRead()
+{
+    AppDatabase& db = *m_database;
+    awaitTask(db.localMemos().insert(db, memoRow(QStringLiteral("ok"), QStringLiteral("s"))));
+    {
+        // Numbers no time can hold, as a damaged or foreign file may carry them.
+        auto raw = SqliteConnection::open(m_path, SqliteConnection::Mode::ReadWriteCreate);
+        raw->execute(QStringLiteral("INSERT INTO local_memos (id, space_id, author_id, content, created_at, due_on) "
+                                    "VALUES ('far', 's', 'a', '먼 미래', 1700000000, 9223372036854775807), "
+                                    "('past', 's', 'a', '먼 과거', -9223372036854775808, NULL);"));
+    }
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Skipped a stored memo row: id=far, because "
+                                                                       "The time in column \"due_on\" lies outside")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Skipped a stored memo row: id=past, because "
+                                                                       "The time in column \"created_at\"")));
+    QList<QStringList> emissions;
+    auto watch = watchMemoIds(db, emissions);
+    QTRY_COMPARE(emissions.size(), 1);
+    QCOMPARE(emissions.last(), QStringList{"ok"});
 }
 
 void TestAppDatabase::watchStopsOnCancelAndClose()
