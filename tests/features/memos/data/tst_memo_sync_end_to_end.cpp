@@ -386,7 +386,7 @@ void TestMemoSyncEndToEnd::photosAreUploadedAndDownloadedIntoTheOtherCache()
     QVERIFY(received.attachmentsJson.contains(QLatin1String("download_url")));
 
     // The next page finds the cached file and hands out its path instead.
-    const auto rows = awaitTask(m_bora.remote->fetchMemoChanges(std::nullopt, 500, kSpace));
+    const auto rows = awaitTask(m_bora.remote->fetchMemoChanges(std::nullopt, 500, kSpace)).rows;
     QVERIFY(rows.front().attachments.front().contains("local_path"));
     QVERIFY(!rows.front().attachments.front().contains("download_url"));
 }
