@@ -6,7 +6,7 @@
 #include "core/backend/backend_storage.h"
 #include "core/backend/row_stream.h"
 #include "core/log/debug_log.h"
-#include "features/memos/data/memo_attachment_storage_path.h"
+#include "features/memos/domain/memo_attachment_storage_path.h"
 #include "features/memos/data/memo_json_columns.h"
 #include "features/memos/data/memo_sync_attachment_cache.h"
 #include "features/memos/data/memo_sync_failure_text.h"
@@ -201,9 +201,9 @@ QCoro::Task<std::vector<RemoteMemoReceiptRow>> decodeReceipts(std::vector<Json> 
     co_return decodeReceiptEntries(rows);
 }
 
-QCoro::Task<> warmCache(MemoSyncAttachmentCache& cache, MemoAttachment attachment)
+QCoro::Task<> warmCache(MemoSyncAttachmentCache& cache, MemoAttachment attachment, MemoStoragePathOwner owner)
 {
-    co_await cache.resolve(std::move(attachment));
+    co_await cache.resolve(std::move(attachment), std::move(owner));
 }
 
 }  // namespace
@@ -400,7 +400,7 @@ QCoro::Task<Json> SupabaseMemoRemoteDataSource::prepareAttachment(Json entry, QS
     attachment.fileName = jsonStringOr(entry, "file_name", QStringLiteral("image.jpg"));
     attachment.contentType = jsonStringOr(entry, "content_type", QStringLiteral("image/jpeg"));
     attachment.storagePath = *storagePath;
-    const std::optional<QString> cached = co_await m_cache.find(attachment);
+    const std::optional<QString> cached = co_await m_cache.find(attachment, owner);
     if (!self)
         throw AppFailure(QStringLiteral("The memo source is gone"));
     if (cached) {
@@ -419,8 +419,9 @@ QCoro::Task<Json> SupabaseMemoRemoteDataSource::prepareAttachment(Json entry, QS
         throw AppFailure(QStringLiteral("The memo source is gone"));
     entry["download_url"] = url.toStdString();
     attachment.downloadUrl = url;
-    startWithoutWaiting(warmCache(m_cache, attachment), QStringLiteral("Memo attachment cache warm-up failed: path=") +
-                                                            *storagePath + QStringLiteral(", error="));
+    startWithoutWaiting(warmCache(m_cache, attachment, owner),
+                        QStringLiteral("Memo attachment cache warm-up failed: path=") + *storagePath +
+                            QStringLiteral(", error="));
     co_return entry;
 }
 

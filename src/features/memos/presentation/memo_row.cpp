@@ -346,7 +346,7 @@ void MemoRow::refreshThumbnail()
         look.decodeHeight = style.thumbnailDecode;
         look.placeholder = color(style.placeholder);
         look.placeholderIcon = color(style.placeholderIcon);
-        m_thumbnailImage = new MemoAttachmentImage(first, look, m_thumbnail);
+        m_thumbnailImage = new MemoAttachmentImage(first, m_data.memo->id(), look, m_thumbnail);
         m_thumbnailImage->setGeometry(0, 0, style.thumbnailSide, style.thumbnailSide);
         m_thumbnailImage->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_extraCount = new ThumbnailVeil(m_thumbnail);
