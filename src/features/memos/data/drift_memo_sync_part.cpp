@@ -1,5 +1,6 @@
 #include "features/memos/data/drift_memo_local_data_source.h"
 
+#include "core/calendar/date_utils.h"
 #include "core/log/debug_log.h"
 #include "features/memos/data/memo_json_columns.h"
 
@@ -165,24 +166,14 @@ QString memoRowProblem(const RemoteMemoRow& row, const QString& spaceId)
 SqlArguments memoRowValues(const RemoteMemoRow& row, const Utf8Text& spaceText, const QByteArray& attachmentsText,
                            const DateTime& fetchedAt)
 {
-    SqlArguments values{mergeValue(row.id),
-                        spaceText,
-                        mergeValue(row.authorId),
-                        mergeValue(row.content),
-                        sqlValue(row.createdAt.value_or(fetchedAt)),
-                        mergeValue(row.dueOn),
-                        mergeValue(row.remindAt),
-                        mergeValue(row.doneAt),
-                        mergeValue(row.doneBy),
-                        mergeValue(row.deletedAt),
-                        mergeValue(row.updatedAt),
-                        Utf8Text{encodeJsonObjectsUtf8(row.items)},
-                        Utf8Text{attachmentsText},
-                        row.sortOrder,
-                        mergeValue(row.activityAt),
-                        mergeValue(row.activityBy),
-                        mergeValue(row.activityId),
-                        kSyncedText};
+    SqlArguments values{
+        mergeValue(row.id), spaceText, mergeValue(row.authorId), mergeValue(row.content),
+        sqlValue(row.createdAt.value_or(fetchedAt)),
+        // The day the backend names, in the form every due date is stored in.
+        mergeValue(row.dueOn ? OptionalDateTime(utcMidnightOf(*row.dueOn)) : std::nullopt), mergeValue(row.remindAt),
+        mergeValue(row.doneAt), mergeValue(row.doneBy), mergeValue(row.deletedAt), mergeValue(row.updatedAt),
+        Utf8Text{encodeJsonObjectsUtf8(row.items)}, Utf8Text{attachmentsText}, row.sortOrder,
+        mergeValue(row.activityAt), mergeValue(row.activityBy), mergeValue(row.activityId), kSyncedText};
     Q_ASSERT(values.size() == LocalMemo::table().columns.size());
     return values;
 }

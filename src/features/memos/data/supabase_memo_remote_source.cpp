@@ -1,6 +1,7 @@
 #include "features/memos/data/supabase_memo_remote_source.h"
 
 #include "core/async/start_without_waiting.h"
+#include "core/calendar/date_utils.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
 #include "core/backend/backend_storage.h"
@@ -46,10 +47,7 @@ OptionalDateTime timeAt(const Json& row, const char* key)
 OptionalDateTime dateAt(const Json& row, const char* key)
 {
     const OptionalDateTime time = timeAt(row, key);
-    if (!time)
-        return std::nullopt;
-    const DateTime::Parts parts = time->parts();
-    return DateTime::local(parts.year, parts.month, parts.day);
+    return time ? OptionalDateTime(dateOnly(*time)) : std::nullopt;
 }
 
 void requireObject(const Json& row)

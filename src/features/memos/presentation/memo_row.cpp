@@ -298,7 +298,7 @@ void MemoRow::refreshMetadata(const DateTime& now)
     m_metadataLayout->addWidget(who);
 
     if (memo.dueOn()) {
-        const DateTime dueDay = DateTime::local(memo.dueOn()->year(), memo.dueOn()->month(), memo.dueOn()->day());
+        const DateTime dueDay = dateOnly(*memo.dueOn());
         const bool overdue = dueDay.isBefore(today);
         auto* due = metadataLabel(dueDateLabel(*memo.dueOn(), now), m_data.done || overdue ? style.muted : style.accent,
                                   QFont::DemiBold, overdue && !m_data.done);

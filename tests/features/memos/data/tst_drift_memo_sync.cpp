@@ -74,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(merged.authorId, kPartner);
         QCOMPARE(merged.content, QStringLiteral("서버 글 m"));
         QCOMPARE(merged.createdAt, stored(DateTime::utc(2026, 3, 1, 8)));
-        QCOMPARE(merged.dueOn, OptionalDateTime(DateTime::local(2026, 3, 9)));
+        QCOMPARE(merged.dueOn, OptionalDateTime(stored(DateTime::utc(2026, 3, 9))));
         QCOMPARE(merged.remindAt, OptionalDateTime(stored(DateTime::utc(2026, 3, 8, 22))));
         QCOMPARE(merged.doneAt, OptionalDateTime(stored(DateTime::utc(2026, 3, 6, 1))));
         QCOMPARE(merged.doneBy, std::optional(kMe));
