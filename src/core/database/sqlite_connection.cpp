@@ -191,6 +191,9 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path, Mo
         throw DatabaseError(extended, QStringLiteral("Could not open %1: %2").arg(path, message));
     }
     sqlite3_extended_result_codes(connection, 1);
+    // Another connection to the file (a legacy check, a program that is just ending) may hold a lock
+    // for a moment; waiting a bounded time beats failing the whole database at once.
+    sqlite3_busy_timeout(connection, kBusyTimeoutMs);
     std::unique_ptr<SqliteConnection> opened(new SqliteConnection(connection, path));
     sqlite3_set_authorizer(connection, &SqliteConnection::authorize, opened.get());
     return opened;

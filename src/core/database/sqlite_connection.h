@@ -100,6 +100,8 @@ private:
 class SqliteConnection final {
 public:
     enum class Mode { ReadWriteCreate, ReadOnly };
+    // How long a statement waits for a lock that another connection holds before it fails as busy.
+    static constexpr int kBusyTimeoutMs = 5000;
 
     [[nodiscard]] static std::unique_ptr<SqliteConnection> open(const QString& path, Mode mode);
     ~SqliteConnection();

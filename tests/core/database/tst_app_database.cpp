@@ -147,6 +147,7 @@ private Q_SLOTS:
     void watchRules();
     void watchStopsOnCancelAndClose();
     void watchLeavesOutRowsThatCannotBeRead();
+    void openingWaitsForALockHeldElsewhere();
     void batchWritesReachWatchesOnlyOnCommit();
     void boundTextRoundTrip_data();
     void boundTextRoundTrip();
@@ -755,6 +756,43 @@ void TestAppDatabase::watchLeavesOutRowsThatCannotBeRead()
     auto watch = watchMemoIds(db, emissions);
     QTRY_COMPARE(emissions.size(), 1);
     QCOMPARE(emissions.last(), QStringList{"ok"});
+}
+
+namespace {
+
+QCoro::Task<> countInto(AppDatabase& db, std::optional<std::int64_t>& count, QString& error)
+{
+    try {
+        count = co_await db.deadLetterCount(QStringLiteral("s"));
+    } catch (const std::exception& failure) {
+        error = describeError(failure);
+    }
+}
+
+}  // namespace
+
+void TestAppDatabase::openingWaitsForALockHeldElsewhere()
+{
+    // A second program (or the legacy check) holds the write lock of a file that is new to this one.
+    const QString path = m_folder->filePath(QStringLiteral("shared.sqlite"));
+    auto other = SqliteConnection::open(path, SqliteConnection::Mode::ReadWriteCreate);
+    other->beginTransaction();
+    other->execute(QStringLiteral("CREATE TABLE \"held\" (\"x\" INTEGER);"));
+
+    auto db = AppDatabase::atPath(path);
+    std::optional<std::int64_t> count;
+    QString error;
+    auto counting = countInto(*db, count, error);
+    // The schema steps wait for the lock instead of failing the connection for good.
+    QTest::qWait(300);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(!count);
+    other->commitTransaction();
+    QTRY_VERIFY(count || !error.isEmpty());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(*count, 0);
+    QCOMPARE(rawScalar(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("5"));
+    awaitTask(db->close());
 }
 
 void TestAppDatabase::watchStopsOnCancelAndClose()
