@@ -2,6 +2,7 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_error.h"
 #include "await_task.h"
+#include "old_schema_file.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -84,32 +85,6 @@ auto watchMemoIds(AppDatabase& db, QList<QStringList>& emissions)
             ids << memo.id;
         emissions << ids;
     });
-}
-
-// A file at an older schema version: local_memos without the columns the later versions add.
-void writeOldFile(const QString& path, int version, const QStringList& memoInserts)
-{
-    QStringList laterColumns;
-    if (version < 2)
-        laterColumns << QStringLiteral("items_json") << QStringLiteral("activity_at") << QStringLiteral("activity_by")
-                     << QStringLiteral("activity_id");
-    if (version < 3)
-        laterColumns << QStringLiteral("remind_at");
-    if (version < 4)
-        laterColumns << QStringLiteral("attachments_json");
-    if (version < 5)
-        laterColumns << QStringLiteral("sort_order");
-    auto connection = SqliteConnection::open(path, SqliteConnection::Mode::ReadWriteCreate);
-    for (const TableDefinition* table : appSchemaTables()) {
-        TableDefinition reduced = *table;
-        std::erase_if(reduced.columns, [&](const ColumnDefinition& column) {
-            return reduced.name == LocalMemo::table().name && laterColumns.contains(QString::fromUtf8(column.name));
-        });
-        connection->execute(createTableStatement(reduced));
-    }
-    for (const QString& insert : memoInserts)
-        connection->execute(insert);
-    connection->setUserVersion(version);
 }
 
 }  // namespace
@@ -362,7 +337,7 @@ void TestAppDatabase::upgradeLadder()
     awaitTask(m_database->close());
     m_database.reset();
     QFile::remove(m_path);
-    writeOldFile(m_path, version, inserts);
+    orsel::test::writeOldSchemaFile(m_path, version, inserts);
     m_database = AppDatabase::atPath(m_path);
     QCOMPARE(awaitTask(m_database->deadLetterCount(QStringLiteral("A"))), 0);
     QCOMPARE(rawScalar(m_path, QStringLiteral("PRAGMA user_version")), QStringLiteral("5"));
@@ -378,7 +353,7 @@ void TestAppDatabase::failedUpgradeLeavesOldVersion()
     m_database.reset();
     QFile::remove(m_path);
     // A version-3 file whose attachments column exists already: the step that adds it fails.
-    writeOldFile(m_path, 4, {});
+    orsel::test::writeOldSchemaFile(m_path, 4, {});
     {
         auto connection = SqliteConnection::open(m_path, SqliteConnection::Mode::ReadWriteCreate);
         connection->setUserVersion(3);
