@@ -128,6 +128,10 @@ public:
     // per tick: a slow link whose bytes keep moving. 0 ends it.
     void throttleTransfers(qint64 bytesPerTick, std::chrono::milliseconds tick = std::chrono::milliseconds(20));
     void dropWebSockets();
+    // Sends every joined channel a message of the event with this payload, as a broken or hostile
+    // service could; raw text goes to every realtime connection as it stands.
+    void sendToChannels(const QString& event, const Json& payload);
+    void sendRawToWebSockets(const QString& text);
     void refuseNextJoins(int count, const QString& reason = QStringLiteral("join refused"));
     // While false, heartbeats get no reply (a connection that silently died).
     void setHeartbeatsAnswered(bool answered) { m_answerHeartbeats = answered; }

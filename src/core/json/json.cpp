@@ -124,4 +124,10 @@ QString jsonStringOr(const Json& object, const char* key, const QString& fallbac
     return jsonString(object, key).value_or(fallback);
 }
 
+Json jsonMemberOr(const Json& object, const char* key, Json fallback)
+{
+    const Json* value = member(object, key);
+    return value ? *value : std::move(fallback);
+}
+
 }  // namespace orsel

@@ -40,5 +40,8 @@ inline constexpr int kMaxJsonDepth = 64;
 [[nodiscard]] std::optional<double> jsonNumber(const Json& object, const char* key);
 [[nodiscard]] std::optional<qint64> jsonInteger(const Json& object, const char* key);
 [[nodiscard]] QString jsonStringOr(const Json& object, const char* key, const QString& fallback);
+// The member as it stands, or fallback when object is no object or lacks the key. Unlike
+// Json::value it never throws, whatever the outside text made of object.
+[[nodiscard]] Json jsonMemberOr(const Json& object, const char* key, Json fallback);
 
 }  // namespace orsel
