@@ -100,10 +100,13 @@ private:
 class SqliteConnection final {
 public:
     enum class Mode { ReadWriteCreate, ReadOnly };
-    // How long a statement waits for a lock that another connection holds before it fails as busy.
+    // How long a statement waits by default for a lock that another connection holds before it
+    // fails as busy.
     static constexpr int kBusyTimeoutMs = 5000;
 
-    [[nodiscard]] static std::unique_ptr<SqliteConnection> open(const QString& path, Mode mode);
+    // busyTimeoutMs 0: a lock held elsewhere fails a statement at once.
+    [[nodiscard]] static std::unique_ptr<SqliteConnection> open(const QString& path, Mode mode,
+                                                                int busyTimeoutMs = kBusyTimeoutMs);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
