@@ -358,8 +358,9 @@ void TestMemoSyncEndToEnd::photosAreUploadedAndDownloadedIntoTheOtherCache()
 {
     awaitTask(m_alice.coordinator->start());
     awaitTask(m_bora.coordinator->start());
-    const QString staged = m_alice.folder + QStringLiteral("/staging/photo.png");
-    QDir().mkpath(m_alice.folder + QStringLiteral("/staging"));
+    // Staged where the picker stages, the one folder besides its own that the cache copies from.
+    const QString staged = m_alice.fileCache->photoFolders().stagingFolder + QStringLiteral("/photo.png");
+    QDir().mkpath(m_alice.fileCache->photoFolders().stagingFolder);
     QFile file(staged);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("PNG 사진 bytes");
