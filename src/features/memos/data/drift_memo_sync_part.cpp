@@ -135,7 +135,7 @@ JsonObjects withOwnLocalPaths(const RemoteMemoRow& row, const MemoPhotoFolders& 
     }
     if (dropped)
         debugLine(QStringLiteral("Dropped local photo paths outside the photo folders from a backend memo row: id=") +
-                  row.id);
+                  debugExcerpt(row.id));
     return photos;
 }
 
@@ -155,7 +155,7 @@ QString memoRowProblem(const RemoteMemoRow& row, const QString& spaceId)
     if (row.id.isEmpty())
         return QStringLiteral("it has no id");
     if (row.spaceId != spaceId)
-        return QStringLiteral("it belongs to space ") + row.spaceId;
+        return QStringLiteral("it belongs to space ") + debugExcerpt(row.spaceId);
     if (std::isnan(row.sortOrder))
         return QStringLiteral("its sort order is not a number");
     return {};
@@ -185,7 +185,7 @@ std::vector<const RemoteMemoRow*> storableRows(const RemoteMemoMerge& merge)
     rows.reserve(merge.memos.size());
     for (const RemoteMemoRow& row : merge.memos) {
         if (const QString problem = memoRowProblem(row, merge.spaceId); !problem.isEmpty()) {
-            debugLine(kSkippedMemo + row.id + QStringLiteral(", because ") + problem);
+            debugLine(kSkippedMemo + debugExcerpt(row.id) + QStringLiteral(", because ") + problem);
             continue;
         }
         rows.push_back(&row);
@@ -318,7 +318,8 @@ PreparedReceipts prepareReceiptMerge(const RemoteReceiptMerge& merge)
     PreparedReceipts prepared;
     for (const RemoteMemoReceiptRow& receipt : merge.receipts) {
         if (receipt.spaceId != merge.spaceId || receipt.memoId.isEmpty()) {
-            debugLine(kSkippedReceipt + receipt.memoId + QStringLiteral(", space=") + receipt.spaceId);
+            debugLine(kSkippedReceipt + debugExcerpt(receipt.memoId) + QStringLiteral(", space=") +
+                      debugExcerpt(receipt.spaceId));
             continue;
         }
         if (receipt.userId != merge.currentUserId || !receipt.seenAt)
@@ -366,7 +367,7 @@ QStringList upsertReceiptRows(SqliteConnection& connection, const PreparedReceip
 void reportForeign(const QStringList& ids, const QString& skipped)
 {
     for (const QString& id : ids)
-        debugLine(skipped + id + QStringLiteral(", because it is stored under another space"));
+        debugLine(skipped + debugExcerpt(id) + QStringLiteral(", because it is stored under another space"));
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 #include "features/memos/data/supabase_memo_remote_source.h"
 
 #include "core/async/start_without_waiting.h"
-#include "core/calendar/date_utils.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
 #include "core/backend/backend_storage.h"
 #include "core/backend/row_stream.h"
+#include "core/calendar/date_utils.h"
 #include "core/log/debug_log.h"
-#include "features/memos/domain/memo_attachment_storage_path.h"
 #include "features/memos/data/memo_json_columns.h"
 #include "features/memos/data/memo_sync_attachment_cache.h"
 #include "features/memos/data/memo_sync_failure_text.h"
+#include "features/memos/domain/memo_attachment_storage_path.h"
 
 #include <QPointer>
 
@@ -87,7 +87,8 @@ std::vector<Row> decodeEach(const std::vector<Json>& entries, Decode decode, con
         try {
             rows.push_back(decode(entry));
         } catch (const BackendProtocolError& error) {
-            debugLine(skipped + jsonStringOr(entry, idKey, {}) + QStringLiteral(", because ") + error.message());
+            debugLine(skipped + debugExcerpt(jsonStringOr(entry, idKey, {})) + QStringLiteral(", because ") +
+                      error.message());
         }
     }
     return rows;
@@ -389,8 +390,8 @@ QCoro::Task<Json> SupabaseMemoRemoteDataSource::prepareAttachment(Json entry, QS
     owner.spaceId = spaceId;
     owner.memoId = memoId;
     if (!isStoragePathOfMemo(*storagePath, owner)) {
-        debugLine(QStringLiteral("Memo attachment path refused: memo=") + memoId + QStringLiteral(", path=") +
-                  *storagePath);
+        debugLine(QStringLiteral("Memo attachment path refused: memo=") + debugExcerpt(memoId) +
+                  QStringLiteral(", path=") + debugExcerpt(*storagePath));
         co_return entry;
     }
     MemoAttachment attachment;
