@@ -118,24 +118,28 @@ std::optional<std::int64_t> databaseSeconds(const OptionalDateTime& time)
     return time ? std::optional(time->toDatabaseSeconds()) : std::nullopt;
 }
 
-// The photos with every local path that this computer did not write left out: a backend row can
-// name any file, and what the merge stores the cache and the photo views later read.
-JsonObjects withOwnLocalPaths(const RemoteMemoRow& row, const MemoPhotoFolders& folders)
+bool isOwnLocalPath(const Json& photo, const MemoPhotoFolders& folders)
 {
+    const auto path = photo.find("local_path");
+    return path == photo.end() || path->is_null() ||
+           (path->is_string() && folders.holds(QString::fromStdString(path->get<std::string>())));
+}
+
+// The photos with every local path that this computer did not write left out, or none when every
+// one is its own: a backend row can name any file, and what the merge stores the cache and the photo
+// views later read.
+std::optional<JsonObjects> withoutForeignLocalPaths(const RemoteMemoRow& row, const MemoPhotoFolders& folders)
+{
+    const auto own = [&folders](const Json& photo) { return isOwnLocalPath(photo, folders); };
+    if (std::all_of(row.attachments.begin(), row.attachments.end(), own))
+        return std::nullopt;
     JsonObjects photos = row.attachments;
-    bool dropped = false;
     for (Json& photo : photos) {
-        const auto path = photo.find("local_path");
-        if (path == photo.end() || path->is_null())
-            continue;
-        if (path->is_string() && folders.holds(QString::fromStdString(path->get<std::string>())))
-            continue;
-        photo.erase(path);
-        dropped = true;
+        if (!own(photo))
+            photo.erase("local_path");
     }
-    if (dropped)
-        debugLine(QStringLiteral("Dropped local photo paths outside the photo folders from a backend memo row: id=") +
-                  debugExcerpt(row.id));
+    debugLine(QStringLiteral("Dropped local photo paths outside the photo folders from a backend memo row: id=") +
+              debugExcerpt(row.id));
     return photos;
 }
 
@@ -167,13 +171,26 @@ SqlArguments memoRowValues(const RemoteMemoRow& row, const Utf8Text& spaceText, 
                            const DateTime& fetchedAt)
 {
     SqlArguments values{
-        mergeValue(row.id), spaceText, mergeValue(row.authorId), mergeValue(row.content),
+        mergeValue(row.id),
+        spaceText,
+        mergeValue(row.authorId),
+        mergeValue(row.content),
         sqlValue(row.createdAt.value_or(fetchedAt)),
         // The day the backend names, in the form every due date is stored in.
-        mergeValue(row.dueOn ? OptionalDateTime(utcMidnightOf(*row.dueOn)) : std::nullopt), mergeValue(row.remindAt),
-        mergeValue(row.doneAt), mergeValue(row.doneBy), mergeValue(row.deletedAt), mergeValue(row.updatedAt),
-        Utf8Text{encodeJsonObjectsUtf8(row.items)}, Utf8Text{attachmentsText}, row.sortOrder,
-        mergeValue(row.activityAt), mergeValue(row.activityBy), mergeValue(row.activityId), kSyncedText};
+        mergeValue(row.dueOn ? OptionalDateTime(utcMidnightOf(*row.dueOn)) : std::nullopt),
+        mergeValue(row.remindAt),
+        mergeValue(row.doneAt),
+        mergeValue(row.doneBy),
+        mergeValue(row.deletedAt),
+        mergeValue(row.updatedAt),
+        Utf8Text{encodeJsonObjectsUtf8(row.items)},
+        Utf8Text{attachmentsText},
+        row.sortOrder,
+        mergeValue(row.activityAt),
+        mergeValue(row.activityBy),
+        mergeValue(row.activityId),
+        kSyncedText,
+    };
     Q_ASSERT(values.size() == LocalMemo::table().columns.size());
     return values;
 }
@@ -215,7 +232,8 @@ PreparedUpserts prepareUpserts(const RemoteMemoRow* const* first, const RemoteMe
     prepared.reserve(std::size_t(last - first));
     for (; first != last; ++first) {
         const RemoteMemoRow& row = **first;
-        const JsonObjects photos = withOwnLocalPaths(row, context.folders);
+        const std::optional<JsonObjects> trimmed = withoutForeignLocalPaths(row, context.folders);
+        const JsonObjects& photos = trimmed ? *trimmed : row.attachments;
         const QByteArray attachmentsText = encodeJsonObjectsUtf8(photos);
         SqlArguments values = memoRowValues(row, context.spaceText, attachmentsText, context.fetchedAt);
         prepared.push_back({row.id, std::move(values), attachmentsText, localPathsOf(photos)});
