@@ -149,8 +149,11 @@ private:
 // The benchmarks never show photos.
 class NoPhotoCache final : public MemoSyncAttachmentCache {
 public:
-    QCoro::Task<std::optional<QString>> find(MemoAttachment) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> resolve(MemoAttachment) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> find(MemoAttachment, MemoStoragePathOwner) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> resolve(MemoAttachment, MemoStoragePathOwner) override
+    {
+        co_return std::nullopt;
+    }
     QCoro::Task<> evictStoragePath(QString) override { co_return; }
 };
 

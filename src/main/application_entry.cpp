@@ -4,6 +4,7 @@
 #include "core/async/start_without_waiting.h"
 #include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
+#include "core/platform/single_instance_guard.h"
 #include "core/platform/windows_shell.h"
 #include "core/presentation/app_colors.h"
 #include "core/presentation/app_theme.h"
@@ -77,8 +78,18 @@ int runApplication()
         return 1;
     }
 
+    // The program closes to the tray, so a second start is easy: with the same data folders it
+    // shows the running program's window and ends instead of opening the same database twice.
+    SingleInstanceGuard instance(applicationSupportFolder());
+    if (instance.claim() == SingleInstanceGuard::Role::later)
+        return 0;
+
     applyAppTheme(qtApplication, buildAppTheme());
     ApplicationServices services;
+    QObject::connect(&instance, &SingleInstanceGuard::revealRequested, &services.window, [&services] {
+        if (services.shell)
+            services.shell->revealWindow()();
+    });
     startWithoutWaiting(services.start(*config), QStringLiteral("Start-up failed: "));
     return QApplication::exec();
 }

@@ -50,7 +50,8 @@ void MemoContract::installTables()
     m_backend.createTable(kMemos, {QStringLiteral("id")});
     m_backend.createTable(kReceipts, {QStringLiteral("memo_id"), QStringLiteral("user_id")});
     const auto members = [this](const std::optional<QString>& userId, const Json& row) {
-        return userId && isMember(QString::fromStdString(row.value("space_id", "")), *userId);
+        // Rows of hostile tests may hold any type here.
+        return userId && isMember(jsonStringOr(row, "space_id", {}), *userId);
     };
     m_backend.setRowPolicy(kMemos, members);
     m_backend.setRowPolicy(kReceipts, members);

@@ -213,6 +213,11 @@ void TestBackend::neverAnswerNext(const QString& route, int count)
     m_faults.append(Fault{route, count, 0, Json(), std::chrono::milliseconds(0), true});
 }
 
+void TestBackend::throttleTransfers(qint64 bytesPerTick, std::chrono::milliseconds tick)
+{
+    m_server->setThrottle(bytesPerTick, tick);
+}
+
 QList<LoggedRequest> TestBackend::requests(const QString& route) const
 {
     QList<LoggedRequest> matching;

@@ -124,7 +124,14 @@ public:
     void failNext(const QString& route, int count, int status, Json body);
     void delayNext(const QString& route, int count, std::chrono::milliseconds delay);
     void neverAnswerNext(const QString& route, int count);
+    // While bytesPerTick is above 0, every HTTP request is read and answered at most that many bytes
+    // per tick: a slow link whose bytes keep moving. 0 ends it.
+    void throttleTransfers(qint64 bytesPerTick, std::chrono::milliseconds tick = std::chrono::milliseconds(20));
     void dropWebSockets();
+    // Sends every joined channel a message of the event with this payload, as a broken or hostile
+    // service could; raw text goes to every realtime connection as it stands.
+    void sendToChannels(const QString& event, const Json& payload);
+    void sendRawToWebSockets(const QString& text);
     void refuseNextJoins(int count, const QString& reason = QStringLiteral("join refused"));
     // While false, heartbeats get no reply (a connection that silently died).
     void setHeartbeatsAnswered(bool answered) { m_answerHeartbeats = answered; }

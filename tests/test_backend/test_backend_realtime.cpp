@@ -195,4 +195,18 @@ void TestBackend::publishChange(const QString& table, const QString& type, const
     }
 }
 
+void TestBackend::sendToChannels(const QString& event, const Json& payload)
+{
+    for (QWebSocket* socket : m_peers.keys()) {
+        for (const auto& [topic, channel] : m_peers[socket].channels)
+            sendToSocket(socket, topic, event, payload, nullptr);
+    }
+}
+
+void TestBackend::sendRawToWebSockets(const QString& text)
+{
+    for (QWebSocket* socket : m_peers.keys())
+        socket->sendTextMessage(text);
+}
+
 }  // namespace orsel::test

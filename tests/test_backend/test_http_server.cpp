@@ -6,6 +6,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
+
 namespace orsel::test {
 namespace {
 
@@ -65,7 +67,7 @@ QString TestHttpRequest::queryValue(const QString& key) const
 void TestHttpResponder::send(int status, const QByteArray& body, const QByteArray& contentType,
                              const QList<QPair<QByteArray, QByteArray>>& headers) const
 {
-    if (!m_socket)
+    if (!m_socket || !m_server)
         return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     if (!body.isEmpty() || status != 204)
@@ -74,7 +76,7 @@ void TestHttpResponder::send(int status, const QByteArray& body, const QByteArra
     for (const auto& [name, value] : headers)
         out += name + ": " + value + "\r\n";
     out += "\r\n" + body;
-    m_socket->write(out);
+    m_server->write(m_socket, out);
 }
 
 TestHttpServer::TestHttpServer(Handler handler, QString webSocketPath, QObject* parent)
@@ -83,6 +85,7 @@ TestHttpServer::TestHttpServer(Handler handler, QString webSocketPath, QObject* 
       m_webSockets(new QWebSocketServer(QStringLiteral("orsel-test-backend"), QWebSocketServer::NonSecureMode, this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &TestHttpServer::onConnection);
+    connect(&m_throttleTick, &QTimer::timeout, this, &TestHttpServer::onThrottleTick);
     connect(m_webSockets, &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket* socket = m_webSockets->nextPendingConnection())
             Q_EMIT webSocketConnected(socket);
@@ -108,13 +111,62 @@ void TestHttpServer::dropConnections()
         socket->abort();
 }
 
+void TestHttpServer::setThrottle(qint64 bytesPerTick, std::chrono::milliseconds tick)
+{
+    m_throttle = std::max<qint64>(0, bytesPerTick);
+    // A small socket buffer makes the client wait for the server instead of handing it everything.
+    for (QTcpSocket* socket : m_buffers.keys())
+        socket->setReadBufferSize(m_throttle);
+    if (m_throttle > 0) {
+        m_throttleTick.start(tick);
+        return;
+    }
+    m_throttleTick.stop();
+    const auto unsent = m_unsent;
+    m_unsent.clear();
+    for (auto it = unsent.cbegin(); it != unsent.cend(); ++it)
+        it.key()->write(it.value());
+    for (QTcpSocket* socket : m_buffers.keys())
+        onReadyRead(socket);
+}
+
+void TestHttpServer::write(QTcpSocket* socket, const QByteArray& bytes)
+{
+    if (m_throttle > 0 && m_buffers.contains(socket))
+        m_unsent[socket] += bytes;
+    else
+        socket->write(bytes);
+}
+
+void TestHttpServer::onThrottleTick()
+{
+    for (QTcpSocket* socket : m_buffers.keys()) {
+        if (!m_buffers.contains(socket))
+            continue;
+        if (auto unsent = m_unsent.find(socket); unsent != m_unsent.end()) {
+            socket->write(unsent->left(m_throttle));
+            unsent->remove(0, m_throttle);
+            if (unsent->isEmpty())
+                m_unsent.erase(unsent);
+        }
+        if (socket->bytesAvailable() == 0)
+            continue;
+        if (m_buffers.value(socket).isEmpty() && tryUpgrade(socket) != Upgrade::No)
+            continue;
+        m_buffers[socket] += socket->read(m_throttle);
+        handleBuffered(socket);
+    }
+}
+
 void TestHttpServer::onConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         m_buffers.insert(socket, {});
+        socket->setReadBufferSize(m_throttle);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_unsent.remove(socket);
             socket->deleteLater();
         });
     }
@@ -140,9 +192,17 @@ TestHttpServer::Upgrade TestHttpServer::tryUpgrade(QTcpSocket* socket)
 
 void TestHttpServer::onReadyRead(QTcpSocket* socket)
 {
+    // Throttled connections are read by the tick, a slice at a time.
+    if (m_throttle > 0)
+        return;
     if (m_buffers.value(socket).isEmpty() && tryUpgrade(socket) != Upgrade::No)
         return;
     m_buffers[socket] += socket->readAll();
+    handleBuffered(socket);
+}
+
+void TestHttpServer::handleBuffered(QTcpSocket* socket)
+{
     while (true) {
         QByteArray& buffer = m_buffers[socket];
         const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
@@ -174,7 +234,7 @@ void TestHttpServer::onReadyRead(QTcpSocket* socket)
             return;
         request.body = buffer.mid(headerEnd + 4, length);
         buffer.remove(0, headerEnd + 4 + length);
-        m_handler(request, TestHttpResponder(socket));
+        m_handler(request, TestHttpResponder(socket, this));
         if (!m_buffers.contains(socket))
             return;
     }

@@ -8,10 +8,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 class QTcpServer;
 #include <QTcpSocket>
+#include <QTimer>
 class QWebSocketServer;
 class QWebSocket;
 
@@ -29,16 +31,19 @@ struct TestHttpRequest {
     [[nodiscard]] QString queryValue(const QString& key) const;
 };
 
+class TestHttpServer;
+
 // Answers one request; it may be kept and used later (a delayed answer) or never.
 class TestHttpResponder {
 public:
-    explicit TestHttpResponder(QTcpSocket* socket) : m_socket(socket) {}
+    TestHttpResponder(QTcpSocket* socket, TestHttpServer* server) : m_socket(socket), m_server(server) {}
 
     void send(int status, const QByteArray& body, const QByteArray& contentType = "application/json",
               const QList<QPair<QByteArray, QByteArray>>& headers = {}) const;
 
 private:
     QPointer<QTcpSocket> m_socket;
+    QPointer<TestHttpServer> m_server;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with keep-alive; WebSocket upgrades of one path go to a
@@ -56,6 +61,11 @@ public:
     [[nodiscard]] quint16 port() const;
     // Closes every open HTTP connection (the client sees a connection failure).
     void dropConnections();
+    // While bytesPerTick is above 0, every HTTP connection reads and writes at most that many bytes
+    // per tick, so a transfer lasts as long as its size asks however fast the machine is.
+    void setThrottle(qint64 bytesPerTick, std::chrono::milliseconds tick);
+    // Writes the bytes at once, or in the throttle's pace.
+    void write(QTcpSocket* socket, const QByteArray& bytes);
 
 Q_SIGNALS:
     void webSocketConnected(QWebSocket* socket);
@@ -63,6 +73,8 @@ Q_SIGNALS:
 private:
     void onConnection();
     void onReadyRead(QTcpSocket* socket);
+    void handleBuffered(QTcpSocket* socket);
+    void onThrottleTick();
     enum class Upgrade { No, Incomplete, HandedOver };
     Upgrade tryUpgrade(QTcpSocket* socket);
 
@@ -71,6 +83,9 @@ private:
     QTcpServer* m_server = nullptr;
     QWebSocketServer* m_webSockets = nullptr;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    QHash<QTcpSocket*, QByteArray> m_unsent;
+    qint64 m_throttle = 0;
+    QTimer m_throttleTick;
 };
 
 }  // namespace orsel::test

@@ -31,7 +31,9 @@ BackendClient::BackendClient(BackendClientOptions options, QObject* parent)
 {
     m_http = std::make_unique<BackendHttp>(m_network, m_options.requestTimeout);
     m_auth = std::make_unique<BackendAuth>(m_options, *m_http);
-    m_storage = std::make_unique<BackendStorage>(m_options.projectUrl, m_options.publishableKey, *m_auth, *m_http);
+    m_storage = std::make_unique<BackendStorage>(
+        m_options.projectUrl, m_options.publishableKey, *m_auth, *m_http,
+        TransferLimits{m_options.storageSilenceTimeout, m_options.storageTotalTimeout});
     m_realtime = std::make_unique<RealtimeClient>(m_options, *m_auth);
 }
 

@@ -27,6 +27,10 @@ struct BackendClientOptions {
     Clock clock;
 
     std::chrono::milliseconds requestTimeout{30000};
+    // Uploads and downloads of storage objects instead end after this long without a byte moving,
+    // or after the total: a 20 MiB photo on a slow link takes minutes.
+    std::chrono::milliseconds storageSilenceTimeout{30'000};
+    std::chrono::milliseconds storageTotalTimeout{1'800'000};
     // A token is refreshed this long before it expires.
     std::chrono::milliseconds refreshMargin{60000};
     // After a refresh that could not reach the service.

@@ -47,11 +47,24 @@ QCoro::Task<HttpAnswer> BackendHttp::send(BackendRequest request) const
 
     QPointer<QNetworkReply> reply = m_network->sendCustomRequest(networkRequest, request.method, request.body);
     auto timedOut = std::make_shared<bool>(false);
-    QTimer::singleShot(m_timeout, reply, [reply, timedOut] {
+    const auto stop = [reply, timedOut] {
         *timedOut = true;
         if (reply)
             reply->abort();
-    });
+    };
+    if (request.transfer) {
+        // Timers owned by the reply end with it; every byte that moves either way restarts the silence.
+        auto* silence = new QTimer(reply);
+        silence->setSingleShot(true);
+        QObject::connect(silence, &QTimer::timeout, reply, stop);
+        const auto moved = [silence] { silence->start(); };
+        QObject::connect(reply, &QNetworkReply::uploadProgress, silence, moved);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, silence, moved);
+        silence->start(request.transfer->silence);
+        QTimer::singleShot(request.transfer->total, reply, stop);
+    } else {
+        QTimer::singleShot(m_timeout, reply, stop);
+    }
     co_await reply.get();
     if (!reply)
         throw BackendNetworkError(request.operation + QStringLiteral(": the request was cancelled"), false);

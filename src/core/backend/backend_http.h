@@ -10,10 +10,18 @@
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 
 class QNetworkAccessManager;
 
 namespace orsel {
+
+// How long a transfer of a large body may take: it ends when no byte has moved for `silence`, or
+// after `total` in all, however steadily the bytes flow.
+struct TransferLimits {
+    std::chrono::milliseconds silence{30'000};
+    std::chrono::milliseconds total{1'800'000};
+};
 
 // One HTTP exchange with the service. `operation` names it in error texts instead of the
 // address, which may hold a signed token.
@@ -23,6 +31,9 @@ struct BackendRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QString operation;
+    // Set for transfers of files, whose time depends on the link: they get limits on silence and
+    // on the whole instead of the overall timeout of ordinary requests.
+    std::optional<TransferLimits> transfer;
 
     void setHeader(const QByteArray& name, const QByteArray& value);
 };
@@ -34,8 +45,8 @@ struct HttpAnswer {
     [[nodiscard]] bool isSuccess() const { return status >= 200 && status < 300; }
 };
 
-// Sends requests with a timeout. Any HTTP status is an answer; a connection failure or timeout
-// throws BackendNetworkError.
+// Sends requests with a timeout (or the transfer limits of the request). Any HTTP status is an
+// answer; a connection failure or timeout throws BackendNetworkError.
 class BackendHttp {
 public:
     BackendHttp(QNetworkAccessManager* network, std::chrono::milliseconds timeout);

@@ -37,8 +37,10 @@ std::optional<QByteArray> readWholeFile(const QString& path)
 
 }  // namespace
 
-BackendStorage::BackendStorage(QUrl projectUrl, QString publishableKey, BackendAuth& auth, const BackendHttp& http)
-    : m_projectUrl(std::move(projectUrl)), m_publishableKey(std::move(publishableKey)), m_auth(auth), m_http(http)
+BackendStorage::BackendStorage(QUrl projectUrl, QString publishableKey, BackendAuth& auth, const BackendHttp& http,
+                               TransferLimits transfer)
+    : m_projectUrl(std::move(projectUrl)), m_publishableKey(std::move(publishableKey)), m_auth(auth), m_http(http),
+      m_transfer(transfer)
 {
 }
 
@@ -75,6 +77,7 @@ QCoro::Task<> BackendStorage::upload(QString bucket, QString path, QString local
                       std::move(*content), QStringLiteral("Storage upload"));
     request.setHeader("cache-control", "max-age=" + options.cacheControl.toUtf8());
     request.setHeader("x-upsert", options.overwrite ? "true" : "false");
+    request.transfer = m_transfer;
     co_await sendChecked(request);
 }
 
@@ -115,6 +118,7 @@ QCoro::Task<QByteArray> BackendStorage::download(QUrl address)
     BackendRequest request;
     request.url = std::move(address);
     request.operation = QStringLiteral("Storage download");
+    request.transfer = m_transfer;
     const HttpAnswer answer = co_await m_http.send(request);
     if (!answer.isSuccess())
         throw storageErrorFrom(answer, request.operation);

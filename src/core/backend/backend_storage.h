@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/backend/backend_http.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -25,7 +27,9 @@ struct StorageUploadOptions {
 // is a secret and never appears in a text.
 class BackendStorage {
 public:
-    BackendStorage(QUrl projectUrl, QString publishableKey, BackendAuth& auth, const BackendHttp& http);
+    // transfer: the limits of uploads and downloads of objects.
+    BackendStorage(QUrl projectUrl, QString publishableKey, BackendAuth& auth, const BackendHttp& http,
+                   TransferLimits transfer);
 
     QCoro::Task<> upload(QString bucket, QString path, QString localFile, StorageUploadOptions options);
     QCoro::Task<> remove(QString bucket, QStringList paths);
@@ -43,6 +47,7 @@ private:
     QString m_publishableKey;
     BackendAuth& m_auth;
     const BackendHttp& m_http;
+    TransferLimits m_transfer;
 };
 
 }  // namespace orsel

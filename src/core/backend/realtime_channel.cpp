@@ -85,14 +85,14 @@ void RealtimeChannel::handleMessage(const QString& event, const Json& payload, c
 
 void RealtimeChannel::handleJoinReply(const Json& payload)
 {
-    const Json response = payload.value("response", Json::object());
+    const Json response = jsonMemberOr(payload, "response", Json::object());
     if (jsonStringOr(payload, "status", {}) != QLatin1String("ok")) {
         const QString reason = jsonStringOr(response, "reason", QStringLiteral("no reason given"));
         fail(QStringLiteral("The realtime channel was refused: ") + reason);
         return;
     }
     // The service answers the bindings in the order they were sent, each with its id.
-    const Json answered = response.value("postgres_changes", Json::array());
+    const Json answered = jsonMemberOr(response, "postgres_changes", Json::array());
     for (size_t i = 0; i < m_bindings.size(); ++i) {
         m_bindings[i].serverId.reset();
         if (answered.is_array() && i < answered.size())
@@ -106,8 +106,8 @@ void RealtimeChannel::handleJoinReply(const Json& payload)
 
 void RealtimeChannel::handleChange(const Json& payload)
 {
-    const Json data = payload.value("data", Json::object());
-    const auto ids = payload.find("ids");
+    const Json data = jsonMemberOr(payload, "data", Json::object());
+    const auto ids = payload.is_object() ? payload.find("ids") : payload.end();
     const QString type = jsonStringOr(data, "type", {});
     const QString table = jsonStringOr(data, "table", {});
     std::vector<ChangeHandler> handlers;

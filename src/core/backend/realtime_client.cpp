@@ -191,7 +191,7 @@ void RealtimeClient::onMessage(const QString& text)
     }
     const QString topic = jsonStringOr(*message, "topic", {});
     const QString event = jsonStringOr(*message, "event", {});
-    const Json payload = message->value("payload", Json::object());
+    const Json payload = jsonMemberOr(*message, "payload", Json::object());
     QString ref = jsonStringOr(*message, "ref", {});
     if (ref.isEmpty()) {
         if (const auto number = jsonInteger(*message, "ref"))

@@ -111,8 +111,11 @@ bool RowStream::matchesFilter(const Json& row) const
 void RowStream::apply(const Json& change)
 {
     const QString type = jsonStringOr(change, "type", {});
-    const Json record = change.value("record", Json::object());
-    const Json oldRecord = change.value("old_record", Json::object());
+    const Json record = jsonMemberOr(change, "record", Json::object());
+    const Json oldRecord = jsonMemberOr(change, "old_record", Json::object());
+    // A change of the service always names its rows as objects; anything else says nothing.
+    if (!record.is_object() || !oldRecord.is_object())
+        return;
     if (type == QLatin1String("DELETE")) {
         std::erase_if(m_rows, [&](const Json& row) { return sameKey(row, oldRecord); });
         return;

@@ -3,6 +3,8 @@
 #include "core/database/app_schema.h"
 #include "core/database/legacy_database_adoption.h"
 #include "core/database/user_key_text.h"
+#include "core/database/database_error.h"
+#include "core/log/debug_log.h"
 #include "core/platform/application_support_folder.h"
 
 #include <sqlite3.h>
@@ -36,6 +38,23 @@ QCoro::Task<QString> fixedPath(QString path)
 QCoro::Task<> discardResult(QCoro::Task<std::int64_t> task)
 {
     co_await std::move(task);
+}
+
+// The memo rows of a watch; a row that cannot be read (a time no value can hold, say) is left out
+// with a debug line, so one damaged row never empties the list.
+LocalMemoList readableMemos(SqliteConnection& connection, const QString& sql, const SqlArguments& arguments)
+{
+    const int idColumn = LocalMemo::table().columnIndex("id");
+    LocalMemoList memos;
+    connection.query(sql, arguments, [&](const SqliteRow& row) {
+        try {
+            memos.push_back(LocalMemo::fromRow(row));
+        } catch (const DatabaseError& error) {
+            debugLine(QStringLiteral("Skipped a stored memo row: id=") +
+                      row.optionalText(idColumn).value_or(QString()) + QStringLiteral(", because ") + error.message());
+        }
+    });
+    return memos;
 }
 
 }  // namespace
@@ -199,9 +218,14 @@ std::unique_ptr<DatabaseWatch<LocalMemoList>>
 AppDatabase::watchMemos(QString spaceId, DatabaseWatch<LocalMemoList>::DataHandler onData,
                         DatabaseWatch<LocalMemoList>::ErrorHandler onError)
 {
-    DatabaseWatch<LocalMemoList>::WorkerQuery query =
-        m_localMemos.workerSelect(SqlFilter::equals("space_id", spaceId),
-                                  std::vector<SqlOrder>{SqlOrder{"sort_order", true}, SqlOrder{"created_at", true}});
+    SqlArguments arguments;
+    QString sql =
+        m_localMemos.selectText(SqlFilter::equals("space_id", spaceId),
+                                {SqlOrder{"sort_order", true}, SqlOrder{"created_at", true}}, std::nullopt, arguments);
+    DatabaseWatch<LocalMemoList>::WorkerQuery query = [sql = std::move(sql), arguments = std::move(arguments)](
+                                                          SqliteConnection& connection) {
+        return readableMemos(connection, sql, arguments);
+    };
     return std::make_unique<DatabaseWatch<LocalMemoList>>(*this, QSet<QString>{QStringLiteral("local_memos")},
                                                           std::move(query), std::move(onData), std::move(onError));
 }

@@ -55,7 +55,8 @@ void moveDatabaseSidecar(const QString& from, const QString& to)
 bool legacyDatabaseBelongsToUser(const QString& path, const QString& userId)
 {
     try {
-        auto connection = SqliteConnection::open(path, SqliteConnection::Mode::ReadOnly);
+        // Runs on the caller's thread: a file locked elsewhere answers false at once instead of waiting.
+        auto connection = SqliteConnection::open(path, SqliteConnection::Mode::ReadOnly, 0);
         QSet<QString> authors;
         int creates = 0;
         bool everyCreateHasRow = true;

@@ -103,7 +103,11 @@ double SqliteRow::real(int column) const
 
 DateTime SqliteRow::time(int column) const
 {
-    return DateTime::fromDatabaseSeconds(integer(column));
+    if (const std::optional<DateTime> time = DateTime::fromStoredSeconds(integer(column)))
+        return *time;
+    throw DatabaseError(
+        SQLITE_RANGE,
+        QStringLiteral("The time in column \"%1\" lies outside the supported years.").arg(columnName(column)));
 }
 
 OptionalDateTime SqliteRow::optionalTime(int column) const
@@ -173,7 +177,7 @@ void SqliteStatement::reset()
 
 // --- SqliteConnection ---
 
-std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path, Mode mode)
+std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path, Mode mode, int busyTimeoutMs)
 {
     const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                       SQLITE_OPEN_NOMUTEX;
@@ -187,6 +191,9 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path, Mo
         throw DatabaseError(extended, QStringLiteral("Could not open %1: %2").arg(path, message));
     }
     sqlite3_extended_result_codes(connection, 1);
+    // Another connection to the file (a legacy check, a program that is just ending) may hold a lock
+    // for a moment; waiting a bounded time beats failing the whole database at once.
+    sqlite3_busy_timeout(connection, busyTimeoutMs);
     std::unique_ptr<SqliteConnection> opened(new SqliteConnection(connection, path));
     sqlite3_set_authorizer(connection, &SqliteConnection::authorize, opened.get());
     return opened;

@@ -27,7 +27,8 @@ public:
     [[nodiscard]] bool isNull(int column) const;
     [[nodiscard]] SqlValue value(int column) const;
 
-    // The typed readers fail with a DatabaseError when a NOT NULL read meets NULL.
+    // The typed readers fail with a DatabaseError when a NOT NULL read meets NULL, and the time
+    // readers also when the stored number lies outside the years a time can hold.
     [[nodiscard]] QString text(int column) const;
     [[nodiscard]] std::optional<QString> optionalText(int column) const;
     // The UTF-8 bytes of a text column as SQLite holds them, valid until the next step: for
@@ -99,8 +100,13 @@ private:
 class SqliteConnection final {
 public:
     enum class Mode { ReadWriteCreate, ReadOnly };
+    // How long a statement waits by default for a lock that another connection holds before it
+    // fails as busy.
+    static constexpr int kBusyTimeoutMs = 5000;
 
-    [[nodiscard]] static std::unique_ptr<SqliteConnection> open(const QString& path, Mode mode);
+    // busyTimeoutMs 0: a lock held elsewhere fails a statement at once.
+    [[nodiscard]] static std::unique_ptr<SqliteConnection> open(const QString& path, Mode mode,
+                                                                int busyTimeoutMs = kBusyTimeoutMs);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;

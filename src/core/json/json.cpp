@@ -4,9 +4,51 @@
 
 namespace orsel {
 
+namespace {
+
+// Whether some bracket of the text opens deeper than the limit; brackets inside strings do not count.
+bool nestsDeeperThan(const QByteArray& utf8, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char byte : utf8) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (byte == '\\')
+                escaped = true;
+            else if (byte == '"')
+                inString = false;
+            continue;
+        }
+        if (byte == '"') {
+            inString = true;
+        } else if (byte == '[' || byte == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (byte == ']' || byte == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<Json> parseJson(const QByteArray& utf8)
 {
-    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    // The scan costs a fraction of the parse; only deep text pays for the filtering parser.
+    Json value = nestsDeeperThan(utf8, kMaxJsonDepth)
+                     ? Json::parse(
+                           utf8.constBegin(), utf8.constEnd(),
+                           [](int depth, Json::parse_event_t event, Json&) {
+                               const bool opens = event == Json::parse_event_t::object_start ||
+                                                  event == Json::parse_event_t::array_start;
+                               return !(opens && depth >= kMaxJsonDepth);
+                           },
+                           false)
+                     : Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
     if (value.is_discarded())
         return std::nullopt;
     return value;
@@ -80,6 +122,12 @@ std::optional<qint64> jsonInteger(const Json& object, const char* key)
 QString jsonStringOr(const Json& object, const char* key, const QString& fallback)
 {
     return jsonString(object, key).value_or(fallback);
+}
+
+Json jsonMemberOr(const Json& object, const char* key, Json fallback)
+{
+    const Json* value = member(object, key);
+    return value ? *value : std::move(fallback);
 }
 
 }  // namespace orsel

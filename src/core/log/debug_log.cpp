@@ -14,6 +14,12 @@ void debugLine(const QString& line)
     qDebug().noquote() << line;
 }
 
+QString debugExcerpt(const QString& text)
+{
+    constexpr qsizetype kLongest = 80;
+    return text.size() <= kLongest ? text : text.left(kLongest) + QStringLiteral("…");
+}
+
 void debugLineWithStack(const QString& line)
 {
     debugLine(line);

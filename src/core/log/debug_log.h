@@ -11,4 +11,7 @@ void debugLine(const QString& line);
 // The same line followed by the current stack trace, for the few places whose failures need one.
 void debugLineWithStack(const QString& line);
 
+// Outside text (an id of a backend row, say) cut to a length that keeps a debug line readable.
+[[nodiscard]] QString debugExcerpt(const QString& text);
+
 }  // namespace orsel

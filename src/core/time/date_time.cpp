@@ -100,6 +100,16 @@ DateTime DateTime::fromDatabaseSeconds(std::int64_t seconds)
     return DateTime(seconds * kMicrosPerSecond, false);
 }
 
+std::optional<DateTime> DateTime::fromStoredSeconds(std::int64_t seconds)
+{
+    // Days of the supported years around the epoch, with the whole first and last year inside.
+    static const std::int64_t kFirstSecond = daysFromCivil(kMinYear, 1, 1) * kSecondsPerDay;
+    static const std::int64_t kLastSecond = daysFromCivil(kMaxYear + 1, 1, 1) * kSecondsPerDay - 1;
+    if (seconds < kFirstSecond || seconds > kLastSecond)
+        return std::nullopt;
+    return fromDatabaseSeconds(seconds);
+}
+
 std::int64_t DateTime::toDatabaseSeconds() const
 {
     return floorDiv(m_microseconds, kMicrosPerSecond);

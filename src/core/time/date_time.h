@@ -8,6 +8,8 @@
 
 namespace orsel {
 
+struct ParsedDateTime;
+
 // A point in time with microsecond precision, held either in UTC or in local time.
 // Two values are equal only when instant and zone flag match; ordering looks at the instant alone.
 // Calendar parts are read in the value's own zone (the process's local zone for local values).
@@ -25,6 +27,11 @@ public:
         int microsecond = 0;
         int weekday = 4;
     };
+
+    // The years every value of the type can hold with room for arithmetic; text and stored values
+    // outside them are refused rather than wrapped around.
+    static constexpr int kMinYear = -99'999;
+    static constexpr int kMaxYear = 99'999;
 
     DateTime() = default;
 
@@ -51,13 +58,18 @@ public:
 
     // Whole seconds since the epoch as the local database keeps them, read back as local time.
     [[nodiscard]] static DateTime fromDatabaseSeconds(std::int64_t seconds);
+    // The same for a stored number that may come from anywhere: none outside the supported years.
+    [[nodiscard]] static std::optional<DateTime> fromStoredSeconds(std::int64_t seconds);
     [[nodiscard]] std::int64_t toDatabaseSeconds() const;
 
     // ISO 8601 text: "2026-03-07T09:05:00.000Z"; microseconds only when non-zero; no "Z" for local values.
     [[nodiscard]] QString toIsoText() const;
     // Parses ISO 8601 date-time text with "Z", a numeric offset (both give UTC values) or no zone
-    // (a local value). A date alone ("2026-03-07") reads as local midnight. Fails with none.
+    // (a local value). A date alone ("2026-03-07") reads as local midnight. At most nine fraction
+    // digits are read (finer than microseconds is dropped). Fails with none.
     [[nodiscard]] static std::optional<DateTime> parse(const QString& text);
+    // The same, telling a year outside the supported range apart from text that is no time.
+    [[nodiscard]] static ParsedDateTime parseText(const QString& text);
 
     [[nodiscard]] std::int64_t microsecondsSinceEpoch() const { return m_microseconds; }
     [[nodiscard]] std::int64_t millisecondsSinceEpoch() const;
@@ -107,5 +119,12 @@ private:
 };
 
 using OptionalDateTime = std::optional<DateTime>;
+
+// What parsing a text gave: a value, or none with the reason.
+struct ParsedDateTime {
+    OptionalDateTime value;
+    // The text is a well-formed time whose year lies outside DateTime::kMinYear to kMaxYear.
+    bool outOfRange = false;
+};
 
 }  // namespace orsel

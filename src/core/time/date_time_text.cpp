@@ -56,6 +56,9 @@ private:
     qsizetype m_position = 0;
 };
 
+// Nanoseconds are the finest a service writes; longer fractions are not a time of any service.
+constexpr int kMaxFractionDigits = 9;
+
 bool readFraction(Reader& reader, int& microseconds)
 {
     int value = 0;
@@ -64,8 +67,12 @@ bool readFraction(Reader& reader, int& microseconds)
         return false;
     for (int i = count; i < 6; ++i)
         value *= 10;
-    int ignored = 0;
-    reader.digits(0, 64, ignored);  // precision finer than microseconds is dropped
+    // Precision finer than microseconds is dropped.
+    int finer = 0;
+    int finerCount = 0;
+    reader.digits(0, kMaxFractionDigits - 6, finer, &finerCount);
+    if (finerCount == kMaxFractionDigits - 6 && reader.peek().isDigit())
+        return false;
     microseconds = value;
     return true;
 }
@@ -118,6 +125,11 @@ QString DateTime::toIsoText() const
 
 std::optional<DateTime> DateTime::parse(const QString& input)
 {
+    return parseText(input).value;
+}
+
+ParsedDateTime DateTime::parseText(const QString& input)
+{
     const QString text = input.trimmed();
     Reader reader(text);
     int yearSign = 1;
@@ -130,10 +142,11 @@ std::optional<DateTime> DateTime::parse(const QString& input)
     int day = 0;
     if (!reader.digits(4, 6, year) || !reader.take(QLatin1Char('-')) || !reader.digits(2, 2, month) ||
         !reader.take(QLatin1Char('-')) || !reader.digits(2, 2, day))
-        return std::nullopt;
+        return {};
     year *= yearSign;
     if (month < 1 || month > 12 || day < 1 || day > 31)
-        return std::nullopt;
+        return {};
+    const bool outOfRange = year < kMinYear || year > kMaxYear;
 
     int hour = 0;
     int minute = 0;
@@ -143,25 +156,27 @@ std::optional<DateTime> DateTime::parse(const QString& input)
     int offsetSeconds = 0;
     if (!reader.atEnd()) {
         if (!reader.take(QLatin1Char('T')) && !reader.take(QLatin1Char('t')) && !reader.take(QLatin1Char(' ')))
-            return std::nullopt;
+            return {};
         if (!reader.digits(2, 2, hour) || !reader.take(QLatin1Char(':')) || !reader.digits(2, 2, minute))
-            return std::nullopt;
+            return {};
         if (reader.take(QLatin1Char(':'))) {
             if (!reader.digits(2, 2, second))
-                return std::nullopt;
+                return {};
             if ((reader.take(QLatin1Char('.')) || reader.take(QLatin1Char(','))) && !readFraction(reader, microsecond))
-                return std::nullopt;
+                return {};
         }
         if (hour > 24 || minute > 59 || second > 59)
-            return std::nullopt;
+            return {};
         reader.take(QLatin1Char(' '));
         if (!readZone(reader, hasZone, offsetSeconds) || !reader.atEnd())
-            return std::nullopt;
+            return {};
     }
 
+    if (outOfRange)
+        return {.value = std::nullopt, .outOfRange = true};
     if (hasZone)
-        return utc(year, month, day, hour, minute, second - offsetSeconds, 0, microsecond);
-    return local(year, month, day, hour, minute, second, 0, microsecond);
+        return {.value = utc(year, month, day, hour, minute, second - offsetSeconds, 0, microsecond)};
+    return {.value = local(year, month, day, hour, minute, second, 0, microsecond)};
 }
 
 }  // namespace orsel

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void rowStreamFollowsInsertUpdateDelete_data();
     void rowStreamFollowsInsertUpdateDelete();
     void rowStreamWithCompositeKey();
+    void hostileMessagesChangeNothing();
     void streamEndsWithError_data();
     void streamEndsWithError();
     void channelJoinsAgainAfterLostConnection();
@@ -142,6 +143,39 @@ void TestBackendRealtime::rowStreamFollowsInsertUpdateDelete()
 
     stream.reset();
     QTRY_COMPARE(fixture.backend.webSocketMessages(QStringLiteral("phx_leave")).size(), 1);
+}
+
+void TestBackendRealtime::hostileMessagesChangeNothing()
+{
+    BackendTestFixture fixture;
+    fixture.backend.createTable(kMemos, {QStringLiteral("id")});
+    fixture.backend.upsertRow(kMemos, Json{{"id", "m1"}, {"space_id", "s"}, {"content", "처음"}});
+    auto client = fixture.makeClient();
+    fixture.signIn(*client);
+    auto stream = client->streamRows(RowStreamOptions{kMemos, {QStringLiteral("id")}, QStringLiteral("space_id"), "s"});
+    std::vector<std::vector<Json>> emitted;
+    connect(stream.get(), &RowStream::rowsChanged, this,
+            [&](const std::vector<Json>& rows) { emitted.push_back(rows); });
+    QSignalSpy failures(stream.get(), &RowStream::failed);
+    QTRY_COMPARE(emitted.size(), size_t(1));
+
+    for (const Json& payload : {Json("문자열"), Json(42), Json::array({1, 2}), Json{{"data", "x"}, {"ids", "y"}},
+                                Json{{"data", {{"type", "INSERT"}, {"record", Json::array({1})}}}},
+                                Json{{"data", {{"type", "UPDATE"}, {"record", "m1"}, {"old_record", 5}}}},
+                                Json{{"data", {{"type", "DELETE"}, {"old_record", Json::array()}}}, {"ids", Json()}}})
+        fixture.backend.sendToChannels(QStringLiteral("postgres_changes"), payload);
+    fixture.backend.sendToChannels(QStringLiteral("phx_reply"), Json("not a reply"));
+    fixture.backend.sendToChannels(QStringLiteral("system"), Json::array());
+    for (const QString& text : {QStringLiteral("{"), QStringLiteral("[]"), QStringLiteral("\"topic\""),
+                                QStringLiteral("{\"topic\":5,\"event\":[],\"payload\":\"x\",\"ref\":{}}"),
+                                QString(6000, u'[') + QString(6000, u']')})
+        fixture.backend.sendRawToWebSockets(text);
+
+    // The stream goes on as if nothing had come, and follows the next real change.
+    fixture.backend.upsertRow(kMemos, Json{{"id", "m2"}, {"space_id", "s"}, {"content", "둘째"}});
+    QTRY_COMPARE(emitted.size(), size_t(2));
+    QCOMPARE(idsOf(emitted.back()), (QStringList{QStringLiteral("m1"), QStringLiteral("m2")}));
+    QCOMPARE(failures.count(), 0);
 }
 
 void TestBackendRealtime::rowStreamWithCompositeKey()

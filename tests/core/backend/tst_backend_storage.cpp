@@ -37,6 +37,10 @@ private Q_SLOTS:
     void signingMissingObjectIsStorageError();
     void badSignatureHidesAddress();
     void expiredLoginRefreshesForStorage();
+    void slowUploadWhoseBytesMoveIsNotCutOff();
+    void movingBytesKeepADownloadAlive();
+    void transferEndsAfterSilenceOrTheTotal_data();
+    void transferEndsAfterSilenceOrTheTotal();
 };
 
 void TestBackendStorage::uploadKeepsPathAndHeaders_data()
@@ -171,7 +175,7 @@ void TestBackendStorage::badSignatureHidesAddress()
     QVERIFY(!refused.toText().contains(token));
 
     BackendClientOptions options = fixture.options();
-    options.requestTimeout = std::chrono::milliseconds(300);
+    options.storageSilenceTimeout = std::chrono::milliseconds(300);
     auto impatient = fixture.makeClient(options);
     fixture.backend.neverAnswerNext(QStringLiteral("/storage/v1/object/sign/"), 1);
     const auto timedOut = awaitFailure<BackendNetworkError>(impatient->storage().download(address));
@@ -191,6 +195,74 @@ void TestBackendStorage::expiredLoginRefreshesForStorage()
     awaitTask(client->storage().createSignedUrl(kBucket, QStringLiteral("s/a.jpg"), 60));
     QCOMPARE(fixture.backend.requests(QStringLiteral("/storage/v1/object/sign/")).size(), 2);
     QCOMPARE(fixture.backend.requests(QStringLiteral("/auth/v1/token")).size(), 1);
+}
+
+void TestBackendStorage::slowUploadWhoseBytesMoveIsNotCutOff()
+{
+    BackendTestFixture fixture;
+    // Ordinary requests would be cut off long before this upload can end; only a hung one hits the silence.
+    BackendClientOptions options = fixture.options();
+    options.requestTimeout = std::chrono::milliseconds(100);
+    options.storageSilenceTimeout = std::chrono::milliseconds(20'000);
+    auto client = fixture.makeClient(options);
+    fixture.signIn(*client);
+    const QByteArray photo(1024 * 1024, 'j');
+    const QString file = writeFile(fixture.folder, QStringLiteral("큰 사진.jpg"), photo);
+    // 32 KiB per 20 ms: the backend cannot have the whole photo before 640 ms.
+    fixture.backend.throttleTransfers(32 * 1024);
+
+    StorageUploadOptions upload;
+    upload.contentType = QStringLiteral("image/jpeg");
+    awaitTask(client->storage().upload(kBucket, QStringLiteral("s/m/big.jpg"), file, upload));
+    QCOMPARE(fixture.backend.object(kBucket, QStringLiteral("s/m/big.jpg")), std::optional(photo));
+}
+
+void TestBackendStorage::movingBytesKeepADownloadAlive()
+{
+    BackendTestFixture fixture;
+    BackendClientOptions options = fixture.options();
+    options.storageSilenceTimeout = std::chrono::milliseconds(1500);
+    auto client = fixture.makeClient(options);
+    fixture.signIn(*client);
+    const QByteArray photo(100 * 1024, 'p');
+    fixture.backend.putObject(kBucket, QStringLiteral("s/m/p.jpg"), photo, QStringLiteral("image/jpeg"));
+    const QUrl address = awaitTask(client->storage().createSignedUrl(kBucket, QStringLiteral("s/m/p.jpg"), 60));
+    // 1 KiB per 20 ms: at least two seconds in all, longer than the silence limit, with bytes all along.
+    fixture.backend.throttleTransfers(1024);
+    QCOMPARE(awaitTask(client->storage().download(address)), photo);
+}
+
+void TestBackendStorage::transferEndsAfterSilenceOrTheTotal_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("no byte moves") << true;
+    QTest::newRow("bytes trickle past the total") << false;
+}
+
+void TestBackendStorage::transferEndsAfterSilenceOrTheTotal()
+{
+    QFETCH(bool, silent);
+    BackendTestFixture fixture;
+    BackendClientOptions options = fixture.options();
+    options.requestTimeout = std::chrono::hours(1);
+    options.storageSilenceTimeout =
+        silent ? std::chrono::milliseconds(200) : std::chrono::milliseconds(std::chrono::hours(1));
+    options.storageTotalTimeout =
+        silent ? std::chrono::milliseconds(std::chrono::hours(1)) : std::chrono::milliseconds(300);
+    auto client = fixture.makeClient(options);
+    fixture.signIn(*client);
+    const QString file = writeFile(fixture.folder, QStringLiteral("a.jpg"), QByteArray(100 * 1024, 'a'));
+    if (silent)
+        fixture.backend.neverAnswerNext(QStringLiteral("/storage/v1/object/"), 1);
+    else
+        fixture.backend.throttleTransfers(512);
+
+    const auto error =
+        awaitFailure<BackendNetworkError>(client->storage().upload(kBucket, QStringLiteral("s/m/a.jpg"), file, {}));
+    QVERIFY(error.timedOut());
+    QCOMPARE(error.message(), QStringLiteral("Storage upload: the service did not answer in time"));
+    fixture.backend.throttleTransfers(0);
+    QVERIFY(!fixture.backend.object(kBucket, QStringLiteral("s/m/a.jpg")));
 }
 
 QTEST_GUILESS_MAIN(TestBackendStorage)

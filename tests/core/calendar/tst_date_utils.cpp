@@ -30,6 +30,8 @@ private Q_SLOTS:
     void dateOnlyOnDayWithoutMidnight();
     void isSameDate_data();
     void isSameDate();
+    void dueDateFormsNameTheSameDay_data();
+    void dueDateFormsNameTheSameDay();
 };
 
 void TestDateUtils::dateOnly_data()
@@ -107,6 +109,39 @@ void TestDateUtils::isSameDate()
         const DateTime b = parsed(second);
         QVERIFY2(orsel::isSameDate(a, b) == expected, zone);
         QVERIFY2(orsel::isSameDate(b, a) == expected, zone);
+    }
+}
+
+void TestDateUtils::dueDateFormsNameTheSameDay_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::newRow("Seoul") << QByteArray("Asia/Seoul") << 3 << 3;
+    QTest::newRow("Los Angeles") << QByteArray("America/Los_Angeles") << 3 << 3;
+    QTest::newRow("UTC") << QByteArray("UTC") << 3 << 3;
+    QTest::newRow("Kiritimati") << QByteArray("Pacific/Kiritimati") << 12 << 31;
+    QTest::newRow("Los Angeles, clocks forward") << QByteArray("America/Los_Angeles") << 3 << 8;
+    QTest::newRow("Santiago, no midnight") << QByteArray("America/Santiago") << 9 << 6;
+}
+
+void TestDateUtils::dueDateFormsNameTheSameDay()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    TimeZoneScope scope(zone.constData());
+    for (const int hour : {0, 12, 23}) {
+        const DateTime picked = DateTime::local(2026, month, day, hour, 30);
+        const DateTime stored = orsel::utcMidnightOf(picked);
+        QCOMPARE(stored, DateTime::utc(2026, month, day));
+        const DateTime shown = orsel::dateOnly(stored.toUtc());
+        QVERIFY(orsel::isSameDate(shown, picked));
+        QCOMPARE(orsel::utcMidnightOf(shown), stored);
+        // One calendar day later is one day, however long the day between was.
+        QCOMPARE(orsel::calendarDaysBetween(picked, DateTime::local(2026, month, day + 1)), 1);
+        QCOMPARE(orsel::calendarDaysBetween(DateTime::local(2026, month, day + 1), picked), -1);
+        QCOMPARE(orsel::calendarDaysBetween(shown, picked), 0);
     }
 }
 

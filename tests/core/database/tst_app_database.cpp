@@ -2,7 +2,9 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_error.h"
 #include "await_task.h"
+#include "old_schema_file.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,32 +87,6 @@ auto watchMemoIds(AppDatabase& db, QList<QStringList>& emissions)
     });
 }
 
-// A file at an older schema version: local_memos without the columns the later versions add.
-void writeOldFile(const QString& path, int version, const QStringList& memoInserts)
-{
-    QStringList laterColumns;
-    if (version < 2)
-        laterColumns << QStringLiteral("items_json") << QStringLiteral("activity_at") << QStringLiteral("activity_by")
-                     << QStringLiteral("activity_id");
-    if (version < 3)
-        laterColumns << QStringLiteral("remind_at");
-    if (version < 4)
-        laterColumns << QStringLiteral("attachments_json");
-    if (version < 5)
-        laterColumns << QStringLiteral("sort_order");
-    auto connection = SqliteConnection::open(path, SqliteConnection::Mode::ReadWriteCreate);
-    for (const TableDefinition* table : appSchemaTables()) {
-        TableDefinition reduced = *table;
-        std::erase_if(reduced.columns, [&](const ColumnDefinition& column) {
-            return reduced.name == LocalMemo::table().name && laterColumns.contains(QString::fromUtf8(column.name));
-        });
-        connection->execute(createTableStatement(reduced));
-    }
-    for (const QString& insert : memoInserts)
-        connection->execute(insert);
-    connection->setUserVersion(version);
-}
-
 }  // namespace
 
 class TestAppDatabase : public QObject {
@@ -146,6 +122,8 @@ private Q_SLOTS:
     void watchRules();
     void watchResultArrivesWithTheWrite();
     void watchStopsOnCancelAndClose();
+    void watchLeavesOutRowsThatCannotBeRead();
+    void openingWaitsForALockHeldElsewhere();
     void batchWritesReachWatchesOnlyOnCommit();
     void boundTextRoundTrip_data();
     void boundTextRoundTrip();
@@ -360,7 +338,7 @@ void TestAppDatabase::upgradeLadder()
     awaitTask(m_database->close());
     m_database.reset();
     QFile::remove(m_path);
-    writeOldFile(m_path, version, inserts);
+    orsel::test::writeOldSchemaFile(m_path, version, inserts);
     m_database = AppDatabase::atPath(m_path);
     QCOMPARE(awaitTask(m_database->deadLetterCount(QStringLiteral("A"))), 0);
     QCOMPARE(rawScalar(m_path, QStringLiteral("PRAGMA user_version")), QStringLiteral("5"));
@@ -376,7 +354,7 @@ void TestAppDatabase::failedUpgradeLeavesOldVersion()
     m_database.reset();
     QFile::remove(m_path);
     // A version-3 file whose attachments column exists already: the step that adds it fails.
-    writeOldFile(m_path, 4, {});
+    orsel::test::writeOldSchemaFile(m_path, 4, {});
     {
         auto connection = SqliteConnection::open(m_path, SqliteConnection::Mode::ReadWriteCreate);
         connection->setUserVersion(3);
@@ -755,6 +733,64 @@ void TestAppDatabase::watchResultArrivesWithTheWrite()
     }));
     QCOMPARE(emissions.size(), settled + 2);
     QCOMPARE(emissions.last(), QStringList{"late"});
+}
+
+void TestAppDatabase::watchLeavesOutRowsThatCannotBeRead()
+{
+    AppDatabase& db = *m_database;
+    awaitTask(db.localMemos().insert(db, memoRow(QStringLiteral("ok"), QStringLiteral("s"))));
+    {
+        // Numbers no time can hold, as a damaged or foreign file may carry them.
+        auto raw = SqliteConnection::open(m_path, SqliteConnection::Mode::ReadWriteCreate);
+        raw->execute(QStringLiteral("INSERT INTO local_memos (id, space_id, author_id, content, created_at, due_on) "
+                                    "VALUES ('far', 's', 'a', '먼 미래', 1700000000, 9223372036854775807), "
+                                    "('past', 's', 'a', '먼 과거', -9223372036854775808, NULL);"));
+    }
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Skipped a stored memo row: id=far, because "
+                                                                       "The time in column \"due_on\" lies outside")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Skipped a stored memo row: id=past, because "
+                                                                       "The time in column \"created_at\"")));
+    QList<QStringList> emissions;
+    auto watch = watchMemoIds(db, emissions);
+    QTRY_COMPARE(emissions.size(), 1);
+    QCOMPARE(emissions.last(), QStringList{"ok"});
+}
+
+namespace {
+
+QCoro::Task<> countInto(AppDatabase& db, std::optional<std::int64_t>& count, QString& error)
+{
+    try {
+        count = co_await db.deadLetterCount(QStringLiteral("s"));
+    } catch (const std::exception& failure) {
+        error = describeError(failure);
+    }
+}
+
+}  // namespace
+
+void TestAppDatabase::openingWaitsForALockHeldElsewhere()
+{
+    // A second program (or the legacy check) holds the write lock of a file that is new to this one.
+    const QString path = m_folder->filePath(QStringLiteral("shared.sqlite"));
+    auto other = SqliteConnection::open(path, SqliteConnection::Mode::ReadWriteCreate);
+    other->beginTransaction();
+    other->execute(QStringLiteral("CREATE TABLE \"held\" (\"x\" INTEGER);"));
+
+    auto db = AppDatabase::atPath(path);
+    std::optional<std::int64_t> count;
+    QString error;
+    auto counting = countInto(*db, count, error);
+    // The schema steps wait for the lock instead of failing the connection for good.
+    QTest::qWait(300);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(!count);
+    other->commitTransaction();
+    QTRY_VERIFY(count || !error.isEmpty());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(*count, 0);
+    QCOMPARE(rawScalar(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("5"));
+    awaitTask(db->close());
 }
 
 void TestAppDatabase::watchStopsOnCancelAndClose()

@@ -4,7 +4,29 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace orsel;
+
+namespace {
+
+int nestingOf(const Json& value)
+{
+    int deepest = 0;
+    if (value.is_structured()) {
+        for (const Json& element : value)
+            deepest = std::max(deepest, nestingOf(element));
+        return deepest + 1;
+    }
+    return 0;
+}
+
+QByteArray nested(int depth, const QByteArray& inner)
+{
+    return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
+}
+
+}  // namespace
 
 class TestJson : public QObject {
     Q_OBJECT
@@ -36,6 +58,35 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QVERIFY(!parseJson(text).has_value());
+    }
+
+    void deepNestingIsCutAtTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("nesting");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("item array 6,000 deep in a row")
+            << QByteArray("{\"id\":\"메모-1\",\"items\":") + nested(6000, "1") + "}" << kMaxJsonDepth << "메모-1";
+        QTest::newRow("objects 6,000 deep")
+            << QByteArray("{\"id\":\"a\",\"x\":").repeated(3000) + "1" + QByteArray("}").repeated(3000) << kMaxJsonDepth
+            << "a";
+        QTest::newRow("at the limit stays whole") << nested(kMaxJsonDepth, "\"😀\"") << kMaxJsonDepth << "";
+        QTest::newRow("brackets inside text do not count")
+            << QByteArray("{\"id\":\"") + QByteArray(9000, '[') + "\"}" << 1 << "";
+    }
+
+    void deepNestingIsCutAtTheLimit()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, nesting);
+        QFETCH(QString, id);
+        const std::optional<Json> value = parseJson(text);
+        QVERIFY(value);
+        QCOMPARE(nestingOf(*value), nesting);
+        if (!id.isEmpty())
+            QCOMPARE(jsonString(*value, "id"), std::optional<QString>(id));
+        // What was kept is plain JSON again: written and read without any loss.
+        QCOMPARE(parseJson(toJsonBytes(*value)), value);
     }
 
     void readersTolerateWrongTypes()

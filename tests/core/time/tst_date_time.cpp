@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using orsel::DateTime;
 using orsel::test::TimeZoneScope;
 
@@ -21,6 +23,10 @@ private Q_SLOTS:
     void parse();
     void rejectsMalformedText_data();
     void rejectsMalformedText();
+    void yearsOutsideTheRangeAreRefused_data();
+    void yearsOutsideTheRangeAreRefused();
+    void storedSecondsOutsideTheRangeAreRefused_data();
+    void storedSecondsOutsideTheRangeAreRefused();
     void localPartsFollowZone_data();
     void localPartsFollowZone();
 };
@@ -159,12 +165,60 @@ void TestDateTime::rejectsMalformedText_data()
     QTest::newRow("minute 60") << QStringLiteral("2026-03-07T10:60:00Z");
     QTest::newRow("trailing text") << QStringLiteral("2026-03-07T10:00:00Zabc");
     QTest::newRow("short year") << QStringLiteral("26-03-07");
+    QTest::newRow("16 fraction digits") << QStringLiteral("2026-03-07T00:05:09.1234567890123456Z");
+    QTest::newRow("10 fraction digits") << QStringLiteral("2026-03-07T00:05:09.1234567890Z");
 }
 
 void TestDateTime::rejectsMalformedText()
 {
     QFETCH(QString, text);
     QVERIFY(!DateTime::parse(text).has_value());
+}
+
+void TestDateTime::yearsOutsideTheRangeAreRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("outOfRange");
+    QTest::newRow("year -292000") << QStringLiteral("-292000-01-01T00:00:00Z") << true;
+    QTest::newRow("year 999999 local") << QStringLiteral("999999-12-31T23:59:59") << true;
+    QTest::newRow("year 100000 as a date") << QStringLiteral("+100000-01-01") << true;
+    QTest::newRow("last supported year") << QStringLiteral("99999-12-31T23:59:59.999999Z") << false;
+    QTest::newRow("first supported year") << QStringLiteral("-99999-01-01T00:00:00Z") << false;
+}
+
+void TestDateTime::yearsOutsideTheRangeAreRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, outOfRange);
+    const orsel::ParsedDateTime parsed = DateTime::parseText(text);
+    QCOMPARE(parsed.outOfRange, outOfRange);
+    QCOMPARE(parsed.value.has_value(), !outOfRange);
+    QCOMPARE(DateTime::parse(text).has_value(), !outOfRange);
+    if (parsed.value) {
+        QCOMPARE(DateTime::parse(parsed.value->toIsoText()), parsed.value);
+        QCOMPARE(DateTime::fromStoredSeconds(parsed.value->toDatabaseSeconds()).has_value(), true);
+    }
+}
+
+void TestDateTime::storedSecondsOutsideTheRangeAreRefused_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("largest integer") << std::numeric_limits<qint64>::max() << false;
+    QTest::newRow("smallest integer") << std::numeric_limits<qint64>::min() << false;
+    QTest::newRow("year 100000") << qint64(DateTime::utc(100'000, 1, 1).toDatabaseSeconds()) << false;
+    QTest::newRow("a day of 2026") << qint64(DateTime::utc(2026, 3, 7).toDatabaseSeconds()) << true;
+    QTest::newRow("before 1970") << qint64(-1) << true;
+}
+
+void TestDateTime::storedSecondsOutsideTheRangeAreRefused()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(bool, readable);
+    const std::optional<DateTime> time = DateTime::fromStoredSeconds(seconds);
+    QCOMPARE(time.has_value(), readable);
+    if (time)
+        QCOMPARE(*time, DateTime::fromDatabaseSeconds(seconds));
 }
 
 void TestDateTime::localPartsFollowZone_data()

@@ -1,5 +1,7 @@
 #include "features/memos/application/memo_controller.h"
 
+#include "core/calendar/date_utils.h"
+
 #include "features/memos/domain/memo_order.h"
 
 #include <QHash>
@@ -20,10 +22,7 @@ QString microsecondsText(const DateTime& now)
 
 OptionalDateTime localMidnight(const OptionalDateTime& day)
 {
-    if (!day)
-        return std::nullopt;
-    const DateTime::Parts parts = day->parts();
-    return DateTime::local(parts.year, parts.month, parts.day);
+    return day ? OptionalDateTime(dateOnly(*day)) : std::nullopt;
 }
 
 MemoAttachment attachmentFromDraft(const MemoAttachmentDraft& draft, QString id)

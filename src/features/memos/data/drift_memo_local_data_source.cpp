@@ -3,24 +3,12 @@
 #include "core/log/debug_log.h"
 #include "core/util/uuid.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace orsel {
 
 namespace {
-
-// The folder's resolved path with a trailing separator, or empty when it does not exist.
-QString resolvedFolderPrefix(const QString& folder)
-{
-    if (folder.isEmpty())
-        return {};
-    const QString resolved = QFileInfo(folder).canonicalFilePath();
-    if (resolved.isEmpty())
-        return {};
-    return resolved.endsWith(QLatin1Char('/')) ? resolved : resolved + QLatin1Char('/');
-}
 
 // Braced temporaries stay out of co_await expressions: GCC 12 miscompiles them in coroutines.
 std::vector<const char*> receiptKey()
@@ -103,24 +91,17 @@ std::vector<SqlOrder> DriftMemoLocalDataSource::displayOrder()
 
 void DriftMemoLocalDataSource::deleteReplacedLocalFiles(const QStringList& paths, const MemoPhotoFolders& folders)
 {
-    if (paths.isEmpty())
-        return;
-    const QString staging = resolvedFolderPrefix(folders.stagingFolder);
-    const QString cache = resolvedFolderPrefix(folders.cacheFolder);
     for (const QString& path : paths) {
-        const QFileInfo info(path);
-        // Resolving first means neither "..", nor a link, nor a relative path can point outside.
-        const QString resolved = info.canonicalFilePath();
-        if (resolved.isEmpty() || !info.isFile())
+        if (!QFileInfo(path).isFile())
             continue;
-        const bool inside =
-            (!staging.isEmpty() && resolved.startsWith(staging)) || (!cache.isEmpty() && resolved.startsWith(cache));
-        if (!inside) {
+        // Resolving first means neither "..", nor a link, nor a relative path can point outside.
+        const std::optional<QString> resolved = folders.existingFileInside(path);
+        if (!resolved) {
             debugLine(QStringLiteral("Kept a replaced memo photo outside the photo folders: path=") + path);
             continue;
         }
-        if (!QFile::remove(resolved))
-            debugLine(QStringLiteral("Could not delete a replaced memo photo: path=") + resolved);
+        if (!QFile::remove(*resolved))
+            debugLine(QStringLiteral("Could not delete a replaced memo photo: path=") + *resolved);
     }
 }
 

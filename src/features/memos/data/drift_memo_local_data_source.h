@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/json/json.h"
+#include "features/memos/application/memo_photo_folders.h"
 #include "features/memos/data/memo_local_data_source.h"
 #include "features/memos/data/memo_json_columns.h"
 
@@ -10,14 +11,6 @@
 #include <QStringList>
 
 namespace orsel {
-
-// The user's photo folders: only files inside them are ever deleted on behalf of a backend row.
-struct MemoPhotoFolders {
-    // Where the picker stages copies of picked photos.
-    QString stagingFolder;
-    // This user's photo cache.
-    QString cacheFolder;
-};
 
 // The local data source over the user's database. Every change runs as one transaction that
 // writes its rows and queues its command(s); the database and the folders must outlive it.

@@ -1,5 +1,6 @@
 #include "features/memos/data/drift_memo_local_data_source.h"
 
+#include "core/calendar/date_utils.h"
 #include "core/log/debug_log.h"
 #include "features/memos/data/memo_json_columns.h"
 
@@ -18,12 +19,14 @@ namespace orsel {
 namespace {
 
 const QString kSynced = QStringLiteral("synced");
+const QString kSkippedMemo = QStringLiteral("Skipped a backend memo row: id=");
+const QString kSkippedReceipt = QStringLiteral("Skipped a backend receipt: memo=");
 const Utf8Text kSyncedText{kSynced.toUtf8()};
 
 // One backend row, converted before the transaction so the worker only binds and steps.
 struct PreparedUpsert {
     QString id;
-    // Every column in table order, then the merged space for the skip rule.
+    // Every column in table order.
     SqlArguments values;
     QByteArray attachmentsText;
     // Photos of the new version that have a local copy.
@@ -38,6 +41,8 @@ struct MemoMergeWorkerState {
     QHash<QString, QByteArray> storedPhotos;
     // Local files that the merged versions no longer name.
     QStringList replaced;
+    // Rows of the page whose id is stored under another space.
+    QStringList foreign;
 };
 
 // Rows are converted in chunks on the thread pool, and the worker stores each chunk as soon as
@@ -87,14 +92,15 @@ QString upsertSql(const auto& table, const QStringList& key)
            assignments.join(QLatin1String(", "));
 }
 
-// The merge rules in the upsert itself, checked against the stored row inside the transaction:
-// a memo of the merged space with unsent changes ("pending" or "failed") is kept, and so is a
-// stored version newer than the backend's.
+// The merge rules in the upsert itself, checked against the stored row inside the transaction: a
+// memo is never moved to another space, a memo with unsent changes ("pending" or "failed") is kept,
+// and so is a stored version newer than the backend's.
 const QString& memoUpsertSql()
 {
     static const QString sql =
         upsertSql(LocalMemo::table(), {QStringLiteral("id")}) +
-        QLatin1String(R"( WHERE NOT ("local_memos"."space_id" = ? AND "local_memos"."sync_state" <> 'synced'))"
+        QLatin1String(R"( WHERE "local_memos"."space_id" = excluded."space_id")"
+                      R"( AND "local_memos"."sync_state" = 'synced')"
                       R"( AND ("local_memos"."remote_updated_at" IS NULL OR excluded."remote_updated_at" IS NULL)"
                       R"( OR excluded."remote_updated_at" >= "local_memos"."remote_updated_at");)");
     return sql;
@@ -110,6 +116,31 @@ const QString& receiptUpsertSql()
 std::optional<std::int64_t> databaseSeconds(const OptionalDateTime& time)
 {
     return time ? std::optional(time->toDatabaseSeconds()) : std::nullopt;
+}
+
+bool isOwnLocalPath(const Json& photo, const MemoPhotoFolders& folders)
+{
+    const auto path = photo.find("local_path");
+    return path == photo.end() || path->is_null() ||
+           (path->is_string() && folders.holds(QString::fromStdString(path->get<std::string>())));
+}
+
+// The photos with every local path that this computer did not write left out, or none when every
+// one is its own: a backend row can name any file, and what the merge stores the cache and the photo
+// views later read.
+std::optional<JsonObjects> withoutForeignLocalPaths(const RemoteMemoRow& row, const MemoPhotoFolders& folders)
+{
+    const auto own = [&folders](const Json& photo) { return isOwnLocalPath(photo, folders); };
+    if (std::all_of(row.attachments.begin(), row.attachments.end(), own))
+        return std::nullopt;
+    JsonObjects photos = row.attachments;
+    for (Json& photo : photos) {
+        if (!own(photo))
+            photo.erase("local_path");
+    }
+    debugLine(QStringLiteral("Dropped local photo paths outside the photo folders from a backend memo row: id=") +
+              debugExcerpt(row.id));
+    return photos;
 }
 
 QSet<QString> localPathsOf(const JsonObjects& photos)
@@ -128,7 +159,7 @@ QString memoRowProblem(const RemoteMemoRow& row, const QString& spaceId)
     if (row.id.isEmpty())
         return QStringLiteral("it has no id");
     if (row.spaceId != spaceId)
-        return QStringLiteral("it belongs to space ") + row.spaceId;
+        return QStringLiteral("it belongs to space ") + debugExcerpt(row.spaceId);
     if (std::isnan(row.sortOrder))
         return QStringLiteral("its sort order is not a number");
     return {};
@@ -139,24 +170,27 @@ QString memoRowProblem(const RemoteMemoRow& row, const QString& spaceId)
 SqlArguments memoRowValues(const RemoteMemoRow& row, const Utf8Text& spaceText, const QByteArray& attachmentsText,
                            const DateTime& fetchedAt)
 {
-    SqlArguments values{mergeValue(row.id),
-                        spaceText,
-                        mergeValue(row.authorId),
-                        mergeValue(row.content),
-                        sqlValue(row.createdAt.value_or(fetchedAt)),
-                        mergeValue(row.dueOn),
-                        mergeValue(row.remindAt),
-                        mergeValue(row.doneAt),
-                        mergeValue(row.doneBy),
-                        mergeValue(row.deletedAt),
-                        mergeValue(row.updatedAt),
-                        Utf8Text{encodeJsonObjectsUtf8(row.items)},
-                        Utf8Text{attachmentsText},
-                        row.sortOrder,
-                        mergeValue(row.activityAt),
-                        mergeValue(row.activityBy),
-                        mergeValue(row.activityId),
-                        kSyncedText};
+    SqlArguments values{
+        mergeValue(row.id),
+        spaceText,
+        mergeValue(row.authorId),
+        mergeValue(row.content),
+        sqlValue(row.createdAt.value_or(fetchedAt)),
+        // The day the backend names, in the form every due date is stored in.
+        mergeValue(row.dueOn ? OptionalDateTime(utcMidnightOf(*row.dueOn)) : std::nullopt),
+        mergeValue(row.remindAt),
+        mergeValue(row.doneAt),
+        mergeValue(row.doneBy),
+        mergeValue(row.deletedAt),
+        mergeValue(row.updatedAt),
+        Utf8Text{encodeJsonObjectsUtf8(row.items)},
+        Utf8Text{attachmentsText},
+        row.sortOrder,
+        mergeValue(row.activityAt),
+        mergeValue(row.activityBy),
+        mergeValue(row.activityId),
+        kSyncedText,
+    };
     Q_ASSERT(values.size() == LocalMemo::table().columns.size());
     return values;
 }
@@ -168,8 +202,7 @@ std::vector<const RemoteMemoRow*> storableRows(const RemoteMemoMerge& merge)
     rows.reserve(merge.memos.size());
     for (const RemoteMemoRow& row : merge.memos) {
         if (const QString problem = memoRowProblem(row, merge.spaceId); !problem.isEmpty()) {
-            debugLine(QStringLiteral("Skipped a backend memo row: id=") + row.id + QStringLiteral(", because ") +
-                      problem);
+            debugLine(kSkippedMemo + debugExcerpt(row.id) + QStringLiteral(", because ") + problem);
             continue;
         }
         rows.push_back(&row);
@@ -186,19 +219,36 @@ QString idsJsonOf(const std::vector<const RemoteMemoRow*>& rows)
     return toJsonText(ids);
 }
 
+struct ConversionContext {
+    Utf8Text spaceText;
+    DateTime fetchedAt;
+    MemoPhotoFolders folders;
+};
+
 PreparedUpserts prepareUpserts(const RemoteMemoRow* const* first, const RemoteMemoRow* const* last,
-                               const Utf8Text& spaceText, const DateTime& fetchedAt)
+                               const ConversionContext& context)
 {
     PreparedUpserts prepared;
     prepared.reserve(std::size_t(last - first));
     for (; first != last; ++first) {
         const RemoteMemoRow& row = **first;
-        const QByteArray attachmentsText = encodeJsonObjectsUtf8(row.attachments);
-        SqlArguments values = memoRowValues(row, spaceText, attachmentsText, fetchedAt);
-        values.push_back(spaceText);
-        prepared.push_back({row.id, std::move(values), attachmentsText, localPathsOf(row.attachments)});
+        const std::optional<JsonObjects> trimmed = withoutForeignLocalPaths(row, context.folders);
+        const JsonObjects& photos = trimmed ? *trimmed : row.attachments;
+        const QByteArray attachmentsText = encodeJsonObjectsUtf8(photos);
+        SqlArguments values = memoRowValues(row, context.spaceText, attachmentsText, context.fetchedAt);
+        prepared.push_back({row.id, std::move(values), attachmentsText, localPathsOf(photos)});
     }
     return prepared;
+}
+
+// Runs on the database worker inside the merge transaction, before the first chunk.
+void readForeignIds(SqliteConnection& connection, const QString& idsJson, const QString& spaceId,
+                    MemoMergeWorkerState& state)
+{
+    static const QString kReadForeign = QStringLiteral(
+        R"(SELECT "id" FROM "local_memos" WHERE "id" IN (SELECT "value" FROM json_each(?)) AND "space_id" <> ?;)");
+    connection.query(kReadForeign, sqlArguments(idsJson, spaceId),
+                     [&](const SqliteRow& stored) { state.foreign.append(stored.text(0)); });
 }
 
 // Runs on the database worker inside the merge transaction, before the first chunk.
@@ -237,27 +287,29 @@ void upsertMemoRows(SqliteConnection& connection, const PreparedUpserts& rows, M
 
 // Starts converting the rows on the thread pool, chunk by chunk.
 std::vector<QFuture<PreparedUpserts>> startConversions(const RemoteMemoMerge& merge,
-                                                       const std::vector<const RemoteMemoRow*>& rows)
+                                                       const std::vector<const RemoteMemoRow*>& rows,
+                                                       const MemoPhotoFolders& folders)
 {
     std::vector<QFuture<PreparedUpserts>> chunks;
     chunks.reserve((rows.size() + kMergeChunkRows - 1) / kMergeChunkRows);
-    const Utf8Text spaceText{merge.spaceId.toUtf8()};
+    const auto context = std::make_shared<const ConversionContext>(
+        ConversionContext{Utf8Text{merge.spaceId.toUtf8()}, merge.fetchedAt, folders});
     for (std::size_t start = 0; start < rows.size(); start += kMergeChunkRows) {
         const RemoteMemoRow* const* first = rows.data() + start;
         const RemoteMemoRow* const* last = rows.data() + std::min(rows.size(), start + kMergeChunkRows);
-        chunks.push_back(QtConcurrent::run([first, last, spaceText, fetchedAt = merge.fetchedAt] {
-            return prepareUpserts(first, last, spaceText, fetchedAt);
-        }));
+        chunks.push_back(QtConcurrent::run([first, last, context] { return prepareUpserts(first, last, *context); }));
     }
     return chunks;
 }
 
 // Runs on the database worker inside the merge transaction: stores the chunks in order, waiting for
-// each that the pool has not converted yet; answers the files that the merged versions no longer name.
-QStringList upsertChunks(SqliteConnection& connection, const QString& idsJson,
-                         const std::vector<QFuture<PreparedUpserts>>& chunks)
+// each that the pool has not converted yet; answers the files that the merged versions no longer
+// name and the rows that belong to another space.
+MemoMergeWorkerState upsertChunks(SqliteConnection& connection, const QString& idsJson, const QString& spaceId,
+                                  const std::vector<QFuture<PreparedUpserts>>& chunks)
 {
     MemoMergeWorkerState state;
+    readForeignIds(connection, idsJson, spaceId, state);
     readStoredLocalCopies(connection, idsJson, state);
     for (const QFuture<PreparedUpserts>& chunk : chunks) {
         // Waits for the chunk (rethrowing a failure of its conversion) and reads it in place, where
@@ -267,7 +319,7 @@ QStringList upsertChunks(SqliteConnection& connection, const QString& idsJson,
             throw std::runtime_error("a merge chunk was not converted");
         upsertMemoRows(connection, *converted, state);
     }
-    return std::move(state.replaced);
+    return state;
 }
 
 struct PreparedReceipt {
@@ -284,8 +336,8 @@ PreparedReceipts prepareReceiptMerge(const RemoteReceiptMerge& merge)
     PreparedReceipts prepared;
     for (const RemoteMemoReceiptRow& receipt : merge.receipts) {
         if (receipt.spaceId != merge.spaceId || receipt.memoId.isEmpty()) {
-            debugLine(QStringLiteral("Skipped a backend receipt: memo=") + receipt.memoId + QStringLiteral(", space=") +
-                      receipt.spaceId);
+            debugLine(kSkippedReceipt + debugExcerpt(receipt.memoId) + QStringLiteral(", space=") +
+                      debugExcerpt(receipt.spaceId));
             continue;
         }
         if (receipt.userId != merge.currentUserId || !receipt.seenAt)
@@ -298,20 +350,42 @@ PreparedReceipts prepareReceiptMerge(const RemoteReceiptMerge& merge)
     return prepared;
 }
 
-void upsertReceiptRows(SqliteConnection& connection, const PreparedReceipts& merge, const QSet<QString>& unsynced)
+// Answers the memo ids whose receipt or memo is stored under another space: those are never moved.
+QStringList upsertReceiptRows(SqliteConnection& connection, const PreparedReceipts& merge,
+                              const QSet<QString>& unsynced, const QString& spaceId)
 {
     static const QString kReadStored = QStringLiteral(
-        R"(SELECT "remote_updated_at" FROM "local_memo_receipts" WHERE "memo_id" = ? AND "user_id" = ?;)");
+        R"(SELECT "remote_updated_at", "space_id" FROM "local_memo_receipts" WHERE "memo_id" = ? AND "user_id" = ?;)");
+    static const QString kReadForeignMemo =
+        QStringLiteral(R"(SELECT 1 FROM "local_memos" WHERE "id" = ? AND "space_id" <> ?;)");
+    QStringList foreign;
     for (const PreparedReceipt& receipt : merge) {
         if (unsynced.contains(receipt.memoId))
             continue;
         std::optional<std::int64_t> storedSeconds;
-        connection.query(kReadStored, sqlArguments(receipt.memoId, receipt.userId),
-                         [&](const SqliteRow& stored) { storedSeconds = stored.optionalInteger(0); });
+        bool elsewhere = false;
+        connection.query(kReadStored, sqlArguments(receipt.memoId, receipt.userId), [&](const SqliteRow& stored) {
+            storedSeconds = stored.optionalInteger(0);
+            elsewhere = stored.text(1) != spaceId;
+        });
+        if (!elsewhere)
+            connection.query(kReadForeignMemo, sqlArguments(receipt.memoId, spaceId),
+                             [&](const SqliteRow&) { elsewhere = true; });
+        if (elsewhere) {
+            foreign.append(receipt.memoId);
+            continue;
+        }
         if (storedSeconds && receipt.updatedSeconds && *receipt.updatedSeconds < *storedSeconds)
             continue;
         connection.execute(receiptUpsertSql(), receipt.values);
     }
+    return foreign;
+}
+
+void reportForeign(const QStringList& ids, const QString& skipped)
+{
+    for (const QString& id : ids)
+        debugLine(skipped + debugExcerpt(id) + QStringLiteral(", because it is stored under another space"));
 }
 
 }  // namespace
@@ -324,17 +398,19 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
     // Converting starts before the transaction, so the worker soon has a first chunk to store. The
     // worker only reads the chunks (freeing them there, while the pool still allocates the later
     // ones, would make both wait on the allocator).
-    std::vector<QFuture<PreparedUpserts>> chunks = startConversions(merge, rows);
-    const QString idsJson = idsJsonOf(rows);
     const MemoPhotoFolders folders = m_photoFolders;
-    const auto upsert = [&chunks, &idsJson](DatabaseTransaction& tx) -> QCoro::Task<QStringList> {
-        return tx.run(
-            [&chunks, &idsJson](SqliteConnection& connection) { return upsertChunks(connection, idsJson, chunks); });
+    std::vector<QFuture<PreparedUpserts>> chunks = startConversions(merge, rows, folders);
+    const QString idsJson = idsJsonOf(rows);
+    const QString spaceId = merge.spaceId;
+    const auto upsert = [&chunks, &idsJson, &spaceId](DatabaseTransaction& tx) -> QCoro::Task<MemoMergeWorkerState> {
+        return tx.run([&chunks, &idsJson, &spaceId](SqliteConnection& connection) {
+            return upsertChunks(connection, idsJson, spaceId, chunks);
+        });
     };
     std::exception_ptr failure;
-    QStringList replaced;
+    MemoMergeWorkerState outcome;
     try {
-        replaced = co_await m_database.transaction(upsert);
+        outcome = co_await m_database.transaction(upsert);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -343,8 +419,9 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
         chunk.waitForFinished();
     if (failure)
         std::rethrow_exception(failure);
+    reportForeign(outcome.foreign, kSkippedMemo);
     // Only after the commit: a rolled-back merge still points at these files.
-    deleteReplacedLocalFiles(replaced, folders);
+    deleteReplacedLocalFiles(outcome.replaced, folders);
     // A page of rows and its converted values are thousands of small blocks: the pool frees them,
     // off this thread, once nothing converts or stores any more.
     QtConcurrent::run([rows = std::move(merge.memos), chunks = std::move(chunks)] {});
@@ -356,13 +433,15 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteReceipts(RemoteReceiptMerge m
     if (prepared.empty())
         co_return;
     AppDatabase* database = &m_database;
-    co_await m_database.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
+    const auto body = [&](DatabaseTransaction& tx) -> QCoro::Task<QStringList> {
         const QSet<QString> unsynced = co_await database->unsyncedMemoIds(tx, merge.spaceId);
-        auto upsert = [&prepared, unsynced](SqliteConnection& connection) {
-            upsertReceiptRows(connection, prepared, unsynced);
+        auto upsert = [&prepared, unsynced, spaceId = merge.spaceId](SqliteConnection& connection) {
+            return upsertReceiptRows(connection, prepared, unsynced, spaceId);
         };
-        co_await tx.run(std::move(upsert));
-    });
+        co_return co_await tx.run(std::move(upsert));
+    };
+    const QStringList foreign = co_await m_database.transaction(body);
+    reportForeign(foreign, kSkippedReceipt);
 }
 
 QCoro::Task<std::int64_t> DriftMemoLocalDataSource::deadLetterCount(QString spaceId)

@@ -5,7 +5,7 @@
 #include "core/platform/download_client.h"
 #include "core/util/app_failure.h"
 #include "features/memos/data/memo_attachment_file_copy.h"
-#include "features/memos/data/memo_attachment_storage_path.h"
+#include "features/memos/domain/memo_attachment_storage_path.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
@@ -46,7 +46,10 @@ const std::array<QString, 5> kExtensions{QStringLiteral(".jpg"), QStringLiteral(
                                          QStringLiteral(".webp"), QStringLiteral(".gif")};
 
 // Cache file and folder names use the same hash text that names the user's database file.
-QString stableHash(const QString& text) { return userKeyText(text); }
+QString stableHash(const QString& text)
+{
+    return userKeyText(text);
+}
 
 QString safeExtension(const MemoAttachment& attachment)
 {
@@ -157,9 +160,8 @@ void throwOnFailure(const QString& failure)
 }  // namespace
 
 FileMemoAttachmentCache::FileMemoAttachmentCache(Folders folders, DownloadClient& downloads, QObject* parent)
-    : QObject(parent), m_userFolder(QDir::cleanPath(folders.supportFolder + QStringLiteral("/orsel_bim/memo_images/") +
-                                                    folders.userKey)),
-      m_downloads(downloads)
+    : QObject(parent), m_folders(MemoPhotoFolders::forUser(folders.supportFolder, folders.userKey)),
+      m_userFolder(m_folders.cacheFolder), m_downloads(downloads)
 {
     m_housekeeping.setMaxThreadCount(1);
 }
@@ -182,10 +184,24 @@ QString FileMemoAttachmentCache::legacyFileFor(const MemoAttachment& attachment)
     return m_userFolder + u'/' + stableHash(attachment.storagePath) + safeExtension(attachment);
 }
 
-std::optional<QString> FileMemoAttachmentCache::findSync(const MemoAttachment& attachment)
+std::optional<QString> FileMemoAttachmentCache::findSync(const MemoAttachment& attachment,
+                                                         const MemoStoragePathOwner& owner)
 {
-    if (!hasSafeStoragePathText(attachment.storagePath))
+    if (!isStoragePathOfMemo(attachment.storagePath, owner))
         return std::nullopt;
+    return findSyncOwn(attachment);
+}
+
+std::optional<QString> FileMemoAttachmentCache::localFileOf(const MemoAttachment& attachment) const
+{
+    if (!attachment.localPath)
+        return std::nullopt;
+    return m_folders.existingFileInside(*attachment.localPath);
+}
+
+// The storage path is known to belong to the memo asking.
+std::optional<QString> FileMemoAttachmentCache::findSyncOwn(const MemoAttachment& attachment)
+{
     if (const auto known = m_knownPaths.constFind(attachment.storagePath);
         known != m_knownPaths.cend() && QFileInfo::exists(*known)) {
         return *known;
@@ -197,11 +213,16 @@ std::optional<QString> FileMemoAttachmentCache::findSync(const MemoAttachment& a
     return file;
 }
 
-QCoro::Task<std::optional<QString>> FileMemoAttachmentCache::find(MemoAttachment attachment)
+QCoro::Task<std::optional<QString>> FileMemoAttachmentCache::find(MemoAttachment attachment, MemoStoragePathOwner owner)
 {
-    if (!hasSafeStoragePathText(attachment.storagePath))
+    if (!isStoragePathOfMemo(attachment.storagePath, owner))
         co_return std::nullopt;
-    if (const auto known = findSync(attachment)) {
+    co_return co_await findOwn(std::move(attachment));
+}
+
+QCoro::Task<FileMemoAttachmentCache::PathResult> FileMemoAttachmentCache::findOwn(MemoAttachment attachment)
+{
+    if (const auto known = findSyncOwn(attachment)) {
         touch(*known);
         co_return known;
     }
@@ -211,9 +232,10 @@ QCoro::Task<std::optional<QString>> FileMemoAttachmentCache::find(MemoAttachment
     co_return co_await shareByPath(m_migrations, storagePath, std::move(work));
 }
 
-QCoro::Task<std::optional<QString>> FileMemoAttachmentCache::resolve(MemoAttachment attachment)
+QCoro::Task<std::optional<QString>> FileMemoAttachmentCache::resolve(MemoAttachment attachment,
+                                                                     MemoStoragePathOwner owner)
 {
-    if (!hasSafeStoragePathText(attachment.storagePath))
+    if (!isStoragePathOfMemo(attachment.storagePath, owner))
         co_return std::nullopt;
     const QString storagePath = attachment.storagePath;
     PathTask work = [this, attachment](WritePtr write) { return resolveNow(attachment, std::move(write)); };
@@ -283,14 +305,14 @@ QCoro::Task<FileMemoAttachmentCache::PathResult> FileMemoAttachmentCache::resolv
                                                                                      WritePtr write)
 {
     QPointer<FileMemoAttachmentCache> self(this);
-    if (const PathResult found = co_await find(attachment))
+    if (const PathResult found = co_await findOwn(attachment))
         co_return found;
     if (!self)
         co_return std::nullopt;
     const QString target = cacheFileFor(attachment);
     PathResult written;
-    if (attachment.localPath && !attachment.localPath->isEmpty() && QFileInfo(*attachment.localPath).isFile()) {
-        written = co_await copyAtomically(*attachment.localPath, target, write);
+    if (const std::optional<QString> source = localFileOf(attachment)) {
+        written = co_await copyAtomically(*source, target, write);
     } else {
         if (!attachment.downloadUrl || attachment.downloadUrl->isEmpty())
             co_return std::nullopt;

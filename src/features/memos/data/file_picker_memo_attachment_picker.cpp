@@ -3,6 +3,7 @@
 #include "core/platform/file_dialog.h"
 #include "core/util/app_failure.h"
 #include "core/util/uuid.h"
+#include "features/memos/application/memo_photo_folders.h"
 #include "features/memos/data/memo_attachment_file_copy.h"
 
 #include <QCoroFuture>
@@ -16,13 +17,6 @@ namespace {
 
 const QStringList kAcceptedExtensions{QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
                                       QStringLiteral(".webp")};
-
-// Windows paths differ only by case for the same file.
-#ifdef Q_OS_WIN
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
-#else
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
-#endif
 
 struct SelectedImage {
     QString path;
@@ -53,21 +47,10 @@ OpenFilesRequest imageRequest(int maxCount)
             .multipleFiles = maxCount > 1};
 }
 
-// The draft's file, when it resolves (after "..", links and case) to a file inside the folder.
-std::optional<QString> stagedFileInside(const QString& folder, const QString& path)
-{
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    const QFileInfo file(path);
-    const QString resolved = file.canonicalFilePath();
-    if (root.isEmpty() || resolved.isEmpty() || !file.isFile() || !resolved.startsWith(root + u'/', kPathCase))
-        return std::nullopt;
-    return resolved;
-}
-
 void discardIn(const QString& folder, const QList<MemoAttachmentDraft>& drafts)
 {
     for (const MemoAttachmentDraft& draft : drafts) {
-        if (const auto staged = stagedFileInside(folder, draft.localPath))
+        if (const auto staged = resolvedFileInside(folder, draft.localPath))
             QFile::remove(*staged);
     }
 }
@@ -75,8 +58,7 @@ void discardIn(const QString& folder, const QList<MemoAttachmentDraft>& drafts)
 }  // namespace
 
 FilePickerMemoAttachmentPicker::FilePickerMemoAttachmentPicker(Folders folders, FileDialog& dialog)
-    : m_stagingFolder(QDir::cleanPath(folders.supportFolder + QStringLiteral("/memo-images/") + folders.userKey)),
-      m_dialog(dialog)
+    : m_stagingFolder(MemoPhotoFolders::forUser(folders.supportFolder, folders.userKey).stagingFolder), m_dialog(dialog)
 {
     Q_ASSERT(!folders.userKey.isEmpty());
 }

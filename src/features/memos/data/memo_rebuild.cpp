@@ -1,5 +1,6 @@
 #include "features/memos/data/memo_rebuild.h"
 
+#include "core/calendar/date_utils.h"
 #include "core/log/debug_log.h"
 #include "features/memos/data/memo_json_columns.h"
 
@@ -60,7 +61,8 @@ MemoPtr memoFromRow(const LocalMemo& row, const MemoRebuildInput& input, const O
         .authorName = authorNameFor(row.authorId, input),
         .content = row.content,
         .createdAt = row.createdAt,
-        .dueOn = row.dueOn,
+        // Stored as UTC midnight of the picked day, shown as that day wherever the user is.
+        .dueOn = row.dueOn ? OptionalDateTime(dateOnly(row.dueOn->toUtc())) : std::nullopt,
         .remindAt = row.remindAt,
         .seenAt = std::move(seenTimes),
         .doneAt = row.doneAt,

@@ -27,6 +27,28 @@ public:
     virtual ~RemoteRowSubscription() = default;
 };
 
+// Where a fetched row lies in the backend's order of changes: its update time and id (the memo id
+// for receipts too).
+struct RemoteRowPosition {
+    DateTime updatedAt;
+    QString rowId;
+};
+
+// One page of changes after a cursor. fetched counts every entry the backend sent, rows holds those
+// that could be decoded (the others are skipped with a debug line), and the positions let a cursor
+// move past entries that could not be decoded.
+template <typename Row> struct RemotePage {
+    std::vector<Row> rows;
+    int fetched = 0;
+    // The last entry's position; none when it has no readable update time or id.
+    std::optional<RemoteRowPosition> last;
+    // The position of the last entry that has one.
+    std::optional<RemoteRowPosition> lastKnown;
+};
+
+using RemoteMemoPage = RemotePage<RemoteMemoRow>;
+using RemoteReceiptPage = RemotePage<RemoteMemoReceiptRow>;
+
 // Reads one space's memo changes and seen receipts from the backend: page by page after a cursor,
 // or as realtime streams. Photos of memo rows arrive prepared for display (a cached file or a
 // signed download address).
@@ -34,11 +56,12 @@ class MemoRemoteDataSource {
 public:
     virtual ~MemoRemoteDataSource() = default;
 
-    virtual QCoro::Task<std::vector<RemoteMemoRow>> fetchMemoChanges(std::optional<SyncCursor> cursor, int limit,
-                                                                     QString spaceId) = 0;
-    virtual QCoro::Task<std::vector<RemoteMemoReceiptRow>> fetchReceiptChanges(std::optional<SyncCursor> cursor,
-                                                                               int limit, QString spaceId) = 0;
-    // The listener may be called before this returns.
+    virtual QCoro::Task<RemoteMemoPage> fetchMemoChanges(std::optional<SyncCursor> cursor, int limit,
+                                                         QString spaceId) = 0;
+    virtual QCoro::Task<RemoteReceiptPage> fetchReceiptChanges(std::optional<SyncCursor> cursor, int limit,
+                                                               QString spaceId) = 0;
+    // The listener may be called before this returns. An emission holds the rows that could be
+    // decoded; the others are skipped with a debug line.
     [[nodiscard]] virtual std::unique_ptr<RemoteRowSubscription>
     watchMemos(QString spaceId, RemoteRowListener<RemoteMemoRow> listener) = 0;
     [[nodiscard]] virtual std::unique_ptr<RemoteRowSubscription>

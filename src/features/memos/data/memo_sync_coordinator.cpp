@@ -36,36 +36,48 @@ template <typename Row> struct CatchUpSteps {
     AppDatabase* database = nullptr;
     SyncCursorKey key;
     std::function<QCoro::Task<std::optional<SyncCursor>>()> readCursor;
-    std::function<QCoro::Task<std::vector<Row>>(std::optional<SyncCursor>)> fetchPage;
+    std::function<QCoro::Task<RemotePage<Row>>(std::optional<SyncCursor>)> fetchPage;
     std::function<QCoro::Task<>(std::vector<Row>)> merge;
-    std::function<QString(const Row&)> rowId;
     // The coordinator was disposed or is gone.
     std::function<bool()> stopped;
 };
+
+// Where the cursor goes after a page: after its last entry. A full page whose last entries have no
+// position goes to the last one that has, or the same page would come back for ever; a page that
+// would not move the cursor at all ends the run for the same reason.
+template <typename Row>
+std::optional<RemoteRowPosition> nextPosition(const RemotePage<Row>& page, const std::optional<SyncCursor>& cursor)
+{
+    const bool full = page.fetched >= MemoSyncCoordinator::kPageSize;
+    std::optional<RemoteRowPosition> next = page.last ? page.last : full ? page.lastKnown : std::nullopt;
+    if (next && cursor && next->rowId == cursor->rowId && next->updatedAt.isAtSameMomentAs(cursor->updatedAt))
+        return std::nullopt;
+    return next;
+}
 
 template <typename Row> QCoro::Task<> runCatchUp(CatchUpSteps<Row> steps)
 {
     std::optional<SyncCursor> cursor = co_await steps.readCursor();
     while (!steps.stopped()) {
-        std::vector<Row> rows = co_await steps.fetchPage(cursor);
-        if (rows.empty() || steps.stopped())
+        RemotePage<Row> page = co_await steps.fetchPage(cursor);
+        if (page.fetched == 0 || steps.stopped())
             co_return;
-        const size_t count = rows.size();
-        const QString lastId = steps.rowId(rows.back());
-        const OptionalDateTime lastUpdatedAt = rows.back().updatedAt;
-        co_await steps.merge(std::move(rows));
-        if (!lastUpdatedAt || steps.stopped())
+        const std::optional<RemoteRowPosition> position = nextPosition(page, cursor);
+        const bool full = page.fetched >= MemoSyncCoordinator::kPageSize;
+        if (!page.rows.empty())
+            co_await steps.merge(std::move(page.rows));
+        if (!position || steps.stopped())
             co_return;
         SyncCursor next;
         next.spaceId = steps.key.spaceId;
         next.resourceType = steps.key.resourceType;
-        next.updatedAt = *lastUpdatedAt;
-        next.rowId = lastId;
+        next.updatedAt = position->updatedAt;
+        next.rowId = position->rowId;
         co_await steps.database->saveSyncCursor(next);
         // The stored cursor keeps whole seconds only. Within this run the next page starts after the
         // exact position, or a page of rows sharing one second could come back for ever.
         cursor = next;
-        if (count < static_cast<size_t>(MemoSyncCoordinator::kPageSize))
+        if (!full)
             co_return;
     }
 }
@@ -184,7 +196,6 @@ QCoro::Task<> MemoSyncCoordinator::catchUpMemos()
         return m_remote.fetchMemoChanges(std::move(cursor), kPageSize, m_scope.spaceId);
     };
     steps.merge = [this](std::vector<RemoteMemoRow> rows) { return mergeMemos(std::move(rows)); };
-    steps.rowId = [](const RemoteMemoRow& row) { return row.id; };
     steps.stopped = [self] { return !self || self->m_disposed; };
     return runCatchUp(std::move(steps));
 }
@@ -200,7 +211,6 @@ QCoro::Task<> MemoSyncCoordinator::catchUpReceipts()
         return m_remote.fetchReceiptChanges(std::move(cursor), kPageSize, m_scope.spaceId);
     };
     steps.merge = [this](std::vector<RemoteMemoReceiptRow> rows) { return mergeReceipts(std::move(rows)); };
-    steps.rowId = [](const RemoteMemoReceiptRow& row) { return row.memoId; };
     steps.stopped = [self] { return !self || self->m_disposed; };
     return runCatchUp(std::move(steps));
 }

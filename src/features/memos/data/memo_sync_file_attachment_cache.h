@@ -11,13 +11,13 @@ public:
     // cache must outlive this.
     explicit MemoSyncFileAttachmentCache(FileMemoAttachmentCache& cache) : m_cache(cache) {}
 
-    QCoro::Task<std::optional<QString>> find(MemoAttachment attachment) override
+    QCoro::Task<std::optional<QString>> find(MemoAttachment attachment, MemoStoragePathOwner owner) override
     {
-        return m_cache.find(std::move(attachment));
+        return m_cache.find(std::move(attachment), std::move(owner));
     }
-    QCoro::Task<std::optional<QString>> resolve(MemoAttachment attachment) override
+    QCoro::Task<std::optional<QString>> resolve(MemoAttachment attachment, MemoStoragePathOwner owner) override
     {
-        return m_cache.resolve(std::move(attachment));
+        return m_cache.resolve(std::move(attachment), std::move(owner));
     }
     QCoro::Task<> evictStoragePath(QString storagePath) override
     {

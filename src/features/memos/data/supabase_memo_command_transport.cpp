@@ -6,7 +6,7 @@
 #include "core/database/app_database.h"
 #include "core/log/debug_log.h"
 #include "features/memos/data/memo_sync_attachment_cache.h"
-#include "features/memos/data/memo_attachment_storage_path.h"
+#include "features/memos/domain/memo_attachment_storage_path.h"
 
 #include <algorithm>
 
@@ -227,7 +227,7 @@ QCoro::Task<Json> SupabaseMemoCommandTransport::uploadAttachments(OutboxCommand 
             own.storagePath = *storagePath;
             own.localPath = *localPath;
             try {
-                co_await m_cache.resolve(own);
+                co_await m_cache.resolve(own, owner);
             } catch (const std::exception& error) {
                 debugLine(QStringLiteral("Uploaded memo attachment could not be promoted to cache: path=") +
                           *storagePath + QStringLiteral(", error=") + describeError(error));

@@ -5,11 +5,12 @@
 #include "core/backend/backend_errors.h"
 #include "core/backend/backend_storage.h"
 #include "core/backend/row_stream.h"
+#include "core/calendar/date_utils.h"
 #include "core/log/debug_log.h"
-#include "features/memos/data/memo_attachment_storage_path.h"
 #include "features/memos/data/memo_json_columns.h"
 #include "features/memos/data/memo_sync_attachment_cache.h"
 #include "features/memos/data/memo_sync_failure_text.h"
+#include "features/memos/domain/memo_attachment_storage_path.h"
 
 #include <QPointer>
 
@@ -21,27 +22,76 @@ namespace {
 
 const QString kBucket = QStringLiteral("memo-images");
 
-QString requiredText(const Json& row, const char* key, const char* record)
+// The reasons below complete a skip line: "..., because it has no text "content"".
+QString requiredText(const Json& row, const char* key)
 {
     if (std::optional<QString> text = jsonString(row, key))
         return std::move(*text);
-    throw BackendProtocolError(QLatin1String(record) + QStringLiteral(" without the text \"") + QLatin1String(key) +
-                               QLatin1Char('"'));
+    throw BackendProtocolError(QStringLiteral("it has no text \"") + QLatin1String(key) + QLatin1Char('"'));
 }
 
+// A time text outside the years a time can hold makes the row undecodable; other text that is no
+// time reads as none.
 OptionalDateTime timeAt(const Json& row, const char* key)
 {
     const std::optional<QString> text = jsonString(row, key);
-    return text ? DateTime::parse(*text) : std::nullopt;
+    if (!text)
+        return std::nullopt;
+    const ParsedDateTime parsed = DateTime::parseText(*text);
+    if (parsed.outOfRange)
+        throw BackendProtocolError(QStringLiteral("its \"") + QLatin1String(key) +
+                                   QStringLiteral("\" lies outside the supported years"));
+    return parsed.value;
 }
 
 OptionalDateTime dateAt(const Json& row, const char* key)
 {
     const OptionalDateTime time = timeAt(row, key);
-    if (!time)
+    return time ? OptionalDateTime(dateOnly(*time)) : std::nullopt;
+}
+
+void requireObject(const Json& row)
+{
+    if (!row.is_object())
+        throw BackendProtocolError(QStringLiteral("it is not an object"));
+}
+
+// Where an entry lies in the order of changes, read as leniently as the entry allows.
+std::optional<RemoteRowPosition> positionOf(const Json& entry, const char* idKey)
+{
+    const std::optional<QString> id = jsonString(entry, idKey);
+    const std::optional<QString> updated = jsonString(entry, "updated_at");
+    const OptionalDateTime updatedAt = updated ? DateTime::parse(*updated) : std::nullopt;
+    if (!id || !updatedAt)
         return std::nullopt;
-    const DateTime::Parts parts = time->parts();
-    return DateTime::local(parts.year, parts.month, parts.day);
+    return RemoteRowPosition{*updatedAt, *id};
+}
+
+template <typename Row> void setPositions(RemotePage<Row>& page, const std::vector<Json>& entries, const char* idKey)
+{
+    page.fetched = static_cast<int>(entries.size());
+    if (!entries.empty())
+        page.last = positionOf(entries.back(), idKey);
+    for (auto entry = entries.rbegin(); entry != entries.rend() && !page.lastKnown; ++entry)
+        page.lastKnown = positionOf(*entry, idKey);
+}
+
+// The entries as records, in order; an entry that cannot be decoded is skipped with a debug line
+// naming its id and the reason, so one bad row never holds back the rest of its page or emission.
+template <typename Row, typename Decode>
+std::vector<Row> decodeEach(const std::vector<Json>& entries, Decode decode, const QString& skipped, const char* idKey)
+{
+    std::vector<Row> rows;
+    rows.reserve(entries.size());
+    for (const Json& entry : entries) {
+        try {
+            rows.push_back(decode(entry));
+        } catch (const BackendProtocolError& error) {
+            debugLine(skipped + debugExcerpt(jsonStringOr(entry, idKey, {})) + QStringLiteral(", because ") +
+                      error.message());
+        }
+    }
+    return rows;
 }
 
 std::vector<Json> objectsAt(const Json& row, const char* key)
@@ -59,8 +109,8 @@ std::vector<Json> objectsAt(const Json& row, const char* key)
 
 template <typename Row> using Emission = std::variant<std::vector<Json>, QString>;
 
-// A realtime row stream whose emissions are turned into records one at a time and in order;
-// an error of the stream or of the decoding ends it.
+// A realtime row stream whose emissions are turned into records one at a time and in order. Rows
+// that cannot be decoded are skipped; an error of the stream or of preparing the photos ends it.
 template <typename Row> class RowSubscription final : public RemoteRowSubscription {
 public:
     using Decode = std::function<QCoro::Task<std::vector<Row>>(std::vector<Json>)>;
@@ -136,18 +186,23 @@ private:
     bool m_ended = false;
 };
 
-QCoro::Task<std::vector<RemoteMemoReceiptRow>> decodeReceipts(std::vector<Json> rows)
+const QString kSkippedMemo = QStringLiteral("Skipped a backend memo row: id=");
+const QString kSkippedReceipt = QStringLiteral("Skipped a backend receipt: memo=");
+
+std::vector<RemoteMemoReceiptRow> decodeReceiptEntries(const std::vector<Json>& rows)
 {
-    std::vector<RemoteMemoReceiptRow> receipts;
-    receipts.reserve(rows.size());
-    for (const Json& row : rows)
-        receipts.push_back(SupabaseMemoRemoteDataSource::decodeReceiptRow(row));
-    co_return receipts;
+    return decodeEach<RemoteMemoReceiptRow>(rows, &SupabaseMemoRemoteDataSource::decodeReceiptRow, kSkippedReceipt,
+                                            "memo_id");
 }
 
-QCoro::Task<> warmCache(MemoSyncAttachmentCache& cache, MemoAttachment attachment)
+QCoro::Task<std::vector<RemoteMemoReceiptRow>> decodeReceipts(std::vector<Json> rows)
 {
-    co_await cache.resolve(std::move(attachment));
+    co_return decodeReceiptEntries(rows);
+}
+
+QCoro::Task<> warmCache(MemoSyncAttachmentCache& cache, MemoAttachment attachment, MemoStoragePathOwner owner)
+{
+    co_await cache.resolve(std::move(attachment), std::move(owner));
 }
 
 }  // namespace
@@ -163,11 +218,12 @@ SupabaseMemoRemoteDataSource::~SupabaseMemoRemoteDataSource() = default;
 
 RemoteMemoRow SupabaseMemoRemoteDataSource::decodeMemoRow(const Json& row)
 {
+    requireObject(row);
     RemoteMemoRow memo;
-    memo.id = requiredText(row, "id", "Memo row");
-    memo.spaceId = requiredText(row, "space_id", "Memo row");
+    memo.id = requiredText(row, "id");
+    memo.spaceId = requiredText(row, "space_id");
     memo.authorId = jsonString(row, "author_id").value_or(kDeletedUserId);
-    memo.content = requiredText(row, "content", "Memo row");
+    memo.content = requiredText(row, "content");
     memo.createdAt = timeAt(row, "created_at");
     memo.dueOn = dateAt(row, "due_on");
     memo.remindAt = timeAt(row, "remind_at");
@@ -187,10 +243,11 @@ RemoteMemoRow SupabaseMemoRemoteDataSource::decodeMemoRow(const Json& row)
 
 RemoteMemoReceiptRow SupabaseMemoRemoteDataSource::decodeReceiptRow(const Json& row)
 {
+    requireObject(row);
     RemoteMemoReceiptRow receipt;
-    receipt.memoId = requiredText(row, "memo_id", "Memo receipt");
-    receipt.spaceId = requiredText(row, "space_id", "Memo receipt");
-    receipt.userId = requiredText(row, "user_id", "Memo receipt");
+    receipt.memoId = requiredText(row, "memo_id");
+    receipt.spaceId = requiredText(row, "space_id");
+    receipt.userId = requiredText(row, "user_id");
     receipt.seenAt = timeAt(row, "seen_at");
     receipt.updatedAt = timeAt(row, "updated_at");
     return receipt;
@@ -204,35 +261,39 @@ SupabaseMemoRemoteDataSource::fetchRows(QString procedure, std::optional<SyncCur
     params["p_after"] = cursor ? Json(cursor->updatedAt.toUtc().toIsoText().toStdString()) : Json(nullptr);
     params["p_after_id"] = cursor ? Json(cursor->rowId.toStdString()) : Json(nullptr);
     params["p_limit"] = limit;
-    const Json result = co_await m_client.rpc(procedure, std::move(params));
+    Json result = co_await m_client.rpc(procedure, std::move(params));
     std::vector<Json> rows;
     if (!result.is_array())
         co_return rows;
-    for (const Json& row : result) {
-        if (!row.is_object())
-            throw BackendProtocolError(procedure + QStringLiteral(" answered an entry that is not an object"));
-        rows.push_back(row);
-    }
+    rows.reserve(result.size());
+    for (Json& row : result)
+        rows.push_back(std::move(row));
     co_return rows;
 }
 
-QCoro::Task<std::vector<RemoteMemoRow>> SupabaseMemoRemoteDataSource::fetchMemoChanges(std::optional<SyncCursor> cursor,
-                                                                                       int limit, QString spaceId)
+QCoro::Task<RemoteMemoPage> SupabaseMemoRemoteDataSource::fetchMemoChanges(std::optional<SyncCursor> cursor, int limit,
+                                                                           QString spaceId)
 {
     QPointer<SupabaseMemoRemoteDataSource> self(this);
     std::vector<Json> rows =
         co_await fetchRows(QStringLiteral("get_memo_changes"), std::move(cursor), limit, std::move(spaceId));
     if (!self)
         throw AppFailure(QStringLiteral("The memo source is gone"));
-    co_return co_await withAttachmentUrls(std::move(rows));
+    RemoteMemoPage page;
+    setPositions(page, rows, "id");
+    page.rows = co_await withAttachmentUrls(std::move(rows));
+    co_return page;
 }
 
-QCoro::Task<std::vector<RemoteMemoReceiptRow>>
-SupabaseMemoRemoteDataSource::fetchReceiptChanges(std::optional<SyncCursor> cursor, int limit, QString spaceId)
+QCoro::Task<RemoteReceiptPage> SupabaseMemoRemoteDataSource::fetchReceiptChanges(std::optional<SyncCursor> cursor,
+                                                                                 int limit, QString spaceId)
 {
     std::vector<Json> rows =
         co_await fetchRows(QStringLiteral("get_memo_receipt_changes"), std::move(cursor), limit, std::move(spaceId));
-    co_return co_await decodeReceipts(std::move(rows));
+    RemoteReceiptPage page;
+    setPositions(page, rows, "memo_id");
+    page.rows = decodeReceiptEntries(rows);
+    co_return page;
 }
 
 std::unique_ptr<RemoteRowSubscription>
@@ -267,19 +328,21 @@ SupabaseMemoRemoteDataSource::watchReceipts(QString spaceId, RemoteRowListener<R
 
 QCoro::Task<std::vector<RemoteMemoRow>> SupabaseMemoRemoteDataSource::withAttachmentUrls(std::vector<Json> rows)
 {
+    std::vector<RemoteMemoRow> decoded =
+        decodeEach<RemoteMemoRow>(rows, &SupabaseMemoRemoteDataSource::decodeMemoRow, kSkippedMemo, "id");
+    rows.clear();
     // Every row starts at once; the results keep the row order.
-    std::vector<QCoro::Task<Json>> preparing;
-    preparing.reserve(rows.size());
-    for (Json& row : rows)
+    std::vector<QCoro::Task<RemoteMemoRow>> preparing;
+    preparing.reserve(decoded.size());
+    for (RemoteMemoRow& row : decoded)
         preparing.push_back(prepareRow(std::move(row)));
-    std::vector<RemoteMemoRow> decoded;
-    decoded.reserve(preparing.size());
+    decoded.clear();
     std::exception_ptr failure;
-    for (QCoro::Task<Json>& task : preparing) {
+    for (QCoro::Task<RemoteMemoRow>& task : preparing) {
         try {
-            const Json prepared = co_await std::move(task);
+            RemoteMemoRow prepared = co_await std::move(task);
             if (!failure)
-                decoded.push_back(decodeMemoRow(prepared));
+                decoded.push_back(std::move(prepared));
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -290,19 +353,18 @@ QCoro::Task<std::vector<RemoteMemoRow>> SupabaseMemoRemoteDataSource::withAttach
     co_return decoded;
 }
 
-QCoro::Task<Json> SupabaseMemoRemoteDataSource::prepareRow(Json row)
+QCoro::Task<RemoteMemoRow> SupabaseMemoRemoteDataSource::prepareRow(RemoteMemoRow row)
 {
-    const auto deleted = row.find("deleted_at");
-    if (deleted != row.end() && !deleted->is_null()) {
-        row["attachments"] = Json::array();
+    if (row.deletedAt) {
+        row.attachments.clear();
         co_return row;
     }
-    const QString spaceId = jsonStringOr(row, "space_id", {});
-    const QString memoId = jsonStringOr(row, "id", {});
     std::vector<QCoro::Task<Json>> preparing;
-    for (const Json& entry : objectsAt(row, "attachments"))
-        preparing.push_back(prepareAttachment(backendAttachmentObject(entry), spaceId, memoId));
-    Json prepared = Json::array();
+    preparing.reserve(row.attachments.size());
+    for (const Json& entry : row.attachments)
+        preparing.push_back(prepareAttachment(backendAttachmentObject(entry), row.spaceId, row.id));
+    std::vector<Json> prepared;
+    prepared.reserve(preparing.size());
     std::exception_ptr failure;
     for (QCoro::Task<Json>& task : preparing) {
         try {
@@ -314,7 +376,7 @@ QCoro::Task<Json> SupabaseMemoRemoteDataSource::prepareRow(Json row)
     }
     if (failure)
         std::rethrow_exception(failure);
-    row["attachments"] = std::move(prepared);
+    row.attachments = std::move(prepared);
     co_return row;
 }
 
@@ -328,8 +390,8 @@ QCoro::Task<Json> SupabaseMemoRemoteDataSource::prepareAttachment(Json entry, QS
     owner.spaceId = spaceId;
     owner.memoId = memoId;
     if (!isStoragePathOfMemo(*storagePath, owner)) {
-        debugLine(QStringLiteral("Memo attachment path refused: memo=") + memoId + QStringLiteral(", path=") +
-                  *storagePath);
+        debugLine(QStringLiteral("Memo attachment path refused: memo=") + debugExcerpt(memoId) +
+                  QStringLiteral(", path=") + debugExcerpt(*storagePath));
         co_return entry;
     }
     MemoAttachment attachment;
@@ -337,7 +399,7 @@ QCoro::Task<Json> SupabaseMemoRemoteDataSource::prepareAttachment(Json entry, QS
     attachment.fileName = jsonStringOr(entry, "file_name", QStringLiteral("image.jpg"));
     attachment.contentType = jsonStringOr(entry, "content_type", QStringLiteral("image/jpeg"));
     attachment.storagePath = *storagePath;
-    const std::optional<QString> cached = co_await m_cache.find(attachment);
+    const std::optional<QString> cached = co_await m_cache.find(attachment, owner);
     if (!self)
         throw AppFailure(QStringLiteral("The memo source is gone"));
     if (cached) {
@@ -356,8 +418,9 @@ QCoro::Task<Json> SupabaseMemoRemoteDataSource::prepareAttachment(Json entry, QS
         throw AppFailure(QStringLiteral("The memo source is gone"));
     entry["download_url"] = url.toStdString();
     attachment.downloadUrl = url;
-    startWithoutWaiting(warmCache(m_cache, attachment), QStringLiteral("Memo attachment cache warm-up failed: path=") +
-                                                            *storagePath + QStringLiteral(", error="));
+    startWithoutWaiting(warmCache(m_cache, attachment, owner),
+                        QStringLiteral("Memo attachment cache warm-up failed: path=") + *storagePath +
+                            QStringLiteral(", error="));
     co_return entry;
 }
 

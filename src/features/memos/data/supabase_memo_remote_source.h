@@ -29,20 +29,20 @@ public:
                                  QObject* parent = nullptr);
     ~SupabaseMemoRemoteDataSource() override;
 
-    QCoro::Task<std::vector<RemoteMemoRow>> fetchMemoChanges(std::optional<SyncCursor> cursor, int limit,
-                                                             QString spaceId) override;
-    QCoro::Task<std::vector<RemoteMemoReceiptRow>> fetchReceiptChanges(std::optional<SyncCursor> cursor, int limit,
-                                                                       QString spaceId) override;
+    QCoro::Task<RemoteMemoPage> fetchMemoChanges(std::optional<SyncCursor> cursor, int limit, QString spaceId) override;
+    QCoro::Task<RemoteReceiptPage> fetchReceiptChanges(std::optional<SyncCursor> cursor, int limit,
+                                                       QString spaceId) override;
     std::unique_ptr<RemoteRowSubscription> watchMemos(QString spaceId,
                                                       RemoteRowListener<RemoteMemoRow> listener) override;
     std::unique_ptr<RemoteRowSubscription> watchReceipts(QString spaceId,
                                                          RemoteRowListener<RemoteMemoReceiptRow> listener) override;
 
-    // A backend row as a record; a row without its required texts throws.
+    // A backend row as a record. A row that is no object, lacks a required text or holds a time
+    // outside the supported years throws BackendProtocolError whose message gives the reason.
     [[nodiscard]] static RemoteMemoRow decodeMemoRow(const Json& row);
     [[nodiscard]] static RemoteMemoReceiptRow decodeReceiptRow(const Json& row);
 
-    // The rows with their photos prepared, in their order.
+    // The rows that can be decoded, in their order, with their photos prepared.
     QCoro::Task<std::vector<RemoteMemoRow>> withAttachmentUrls(std::vector<Json> rows);
 
 private:
@@ -53,7 +53,7 @@ private:
 
     QCoro::Task<std::vector<Json>> fetchRows(QString procedure, std::optional<SyncCursor> cursor, int limit,
                                              QString spaceId);
-    QCoro::Task<Json> prepareRow(Json row);
+    QCoro::Task<RemoteMemoRow> prepareRow(RemoteMemoRow row);
     QCoro::Task<Json> prepareAttachment(Json entry, QString spaceId, QString memoId);
     QCoro::Task<QString> signedUrlFor(QString storagePath);
 

@@ -1,5 +1,7 @@
 #include "features/memos/data/supabase_memo_store.h"
 
+#include "core/calendar/date_utils.h"
+
 #include "core/log/debug_log.h"
 #include "core/util/app_failure.h"
 #include "features/memos/data/memo_local_data_source.h"
@@ -113,8 +115,7 @@ OptionalDateTime SupabaseMemoStore::normalizeDueOn(const OptionalDateTime& dueOn
 {
     if (!dueOn)
         return std::nullopt;
-    const DateTime::Parts parts = dueOn->parts();
-    return DateTime::utc(parts.year, parts.month, parts.day);
+    return utcMidnightOf(*dueOn);
 }
 
 QCoro::Task<> SupabaseMemoStore::addMemo(NewMemo memo)

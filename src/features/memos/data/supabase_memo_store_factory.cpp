@@ -39,9 +39,7 @@ std::unique_ptr<SupabaseMemoStore> SupabaseMemoStoreFactory::createStore(MemoSto
 {
     if (m_disposed)
         throw std::logic_error("MemoStoreFactory is already disposed.");
-    auto local = std::make_shared<DriftMemoLocalDataSource>(
-        *m_database, MemoPhotoFolders{.stagingFolder = m_attachmentPicker->stagingFolder(),
-                                      .cacheFolder = m_attachmentCache->userFolder()});
+    auto local = std::make_shared<DriftMemoLocalDataSource>(*m_database, m_attachmentCache->photoFolders());
     std::unique_ptr<MemoStoreSync> sync = m_buildSync(MemoStoreSyncRequest{.client = m_client,
                                                                            .database = *m_database,
                                                                            .attachmentCache = *m_attachmentCache,

@@ -7,11 +7,23 @@ namespace orsel {
 
 namespace {
 constexpr auto kProperty = "orselMemoAttachmentCache";
+constexpr auto kSpaceProperty = "orselMemoAttachmentSpace";
 }  // namespace
 
-void MemoAttachmentCacheScope::install(QWidget* root, MemoAttachmentCache* cache)
+void MemoAttachmentCacheScope::install(QWidget* root, MemoAttachmentCache* cache, const QString& spaceId)
 {
     root->setProperty(kProperty, QVariant::fromValue(static_cast<void*>(cache)));
+    root->setProperty(kSpaceProperty, spaceId);
+}
+
+QString MemoAttachmentCacheScope::spaceIdOf(const QWidget* widget)
+{
+    for (const QWidget* each = widget; each; each = each->parentWidget()) {
+        const QVariant value = each->property(kSpaceProperty);
+        if (value.isValid())
+            return value.toString();
+    }
+    return {};
 }
 
 MemoAttachmentCache* MemoAttachmentCacheScope::maybeOf(const QWidget* widget)

@@ -45,8 +45,8 @@ QImage decodeDevice(QImageReader& reader, QSize request)
 
 }  // namespace
 
-MemoAttachmentImage::MemoAttachmentImage(MemoAttachment attachment, Look look, QWidget* parent)
-    : QWidget(parent), m_attachment(std::move(attachment)), m_look(std::move(look))
+MemoAttachmentImage::MemoAttachmentImage(MemoAttachment attachment, QString memoId, Look look, QWidget* parent)
+    : QWidget(parent), m_attachment(std::move(attachment)), m_memoId(std::move(memoId)), m_look(std::move(look))
 {
 }
 
@@ -83,11 +83,20 @@ QSize MemoAttachmentImage::decodeRequest() const
 
 std::optional<QString> MemoAttachmentImage::immediatePath(MemoAttachmentCache* cache) const
 {
+    if (cache) {
+        if (std::optional<QString> own = cache->localFileOf(m_attachment))
+            return own;
+        return cache->findSync(m_attachment, photoOwner());
+    }
+    // Only the demonstration inbox has no cache; its photos are the picker's own staged copies.
     if (m_attachment.localPath && !m_attachment.localPath->isEmpty() && QFileInfo::exists(*m_attachment.localPath))
         return m_attachment.localPath;
-    if (cache)
-        return cache->findSync(m_attachment);
     return std::nullopt;
+}
+
+MemoStoragePathOwner MemoAttachmentImage::photoOwner() const
+{
+    return MemoStoragePathOwner{MemoAttachmentCacheScope::spaceIdOf(this), m_memoId};
 }
 
 void MemoAttachmentImage::load()
@@ -108,7 +117,7 @@ void MemoAttachmentImage::load()
        int generation) -> QCoro::Task<> {
         std::optional<QString> path;
         try {
-            path = co_await cache->resolve(attachment);
+            path = co_await cache->resolve(attachment, self->photoOwner());
         } catch (const std::exception& error) {
             debugLine(QStringLiteral("Memo photo could not be resolved: ") + QString::fromUtf8(error.what()));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/memos/domain/memo_attachment.h"
+#include "features/memos/domain/memo_attachment_storage_path.h"
 
 #include <QColor>
 #include <QImage>
@@ -16,8 +17,9 @@ namespace orsel {
 class MemoAttachmentCache;
 
 // One photo of a memo from the best source at hand: its local file, the user's photo cache, the
-// cache's fetch, the download address, else a placeholder. Decoding runs off the UI thread and is
-// capped in size, so a huge image cannot exhaust memory.
+// cache's fetch, the download address, else a placeholder. With a cache, only local files inside the
+// user's photo folders are read, and only photos stored under the memo's own "<space>/<memo>/".
+// Decoding runs off the UI thread and is capped in size, so a huge image cannot exhaust memory.
 class MemoAttachmentImage final : public QWidget {
     Q_OBJECT
 
@@ -39,7 +41,8 @@ public:
     // Downloads beyond this size are dropped.
     static constexpr qint64 kMaxDownloadBytes = 25 * 1024 * 1024;
 
-    MemoAttachmentImage(MemoAttachment attachment, Look look, QWidget* parent = nullptr);
+    // memoId: the memo that shows the photo; its space comes from the photo cache's scope.
+    MemoAttachmentImage(MemoAttachment attachment, QString memoId, Look look, QWidget* parent = nullptr);
 
     void setAttachment(MemoAttachment attachment);
     [[nodiscard]] bool hasImage() const { return !m_image.isNull(); }
@@ -60,8 +63,10 @@ private:
     void setImage(QImage image, QString source);
     [[nodiscard]] QSize decodeRequest() const;
     [[nodiscard]] std::optional<QString> immediatePath(MemoAttachmentCache* cache) const;
+    [[nodiscard]] MemoStoragePathOwner photoOwner() const;
 
     MemoAttachment m_attachment;
+    QString m_memoId;
     Look m_look;
     QImage m_image;
     QString m_source;

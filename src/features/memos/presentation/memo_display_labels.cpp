@@ -35,9 +35,7 @@ QString relativeTimeLabel(const DateTime& time, const DateTime& now)
 
 QString dueDateLabel(const DateTime& dueOn, const DateTime& now)
 {
-    const DateTime today = dateOnly(now);
-    const DateTime due = DateTime::local(dueOn.year(), dueOn.month(), dueOn.day());
-    const std::int64_t days = due.differenceInMicroseconds(today) / kDay;
+    const int days = calendarDaysBetween(now, dueOn);
     if (days == 0)
         return QStringLiteral("오늘까지");
     if (days == 1)

@@ -204,7 +204,7 @@ void MemoEditForm::refreshPhotos()
         look.ground = color(style.photoGround);
         look.placeholder = color(style.placeholder);
         look.placeholderIcon = color(style.placeholderIcon);
-        auto* picture = new MemoAttachmentImage(retained.at(i), look);
+        auto* picture = new MemoAttachmentImage(retained.at(i), m_setup.memoId, look);
         const QString id = retained.at(i).id;
         m_stripLayout->addWidget(photoTile(
             picture, QStringLiteral("editExistingMemoImage-") + id, QStringLiteral("removeExistingMemoImage-") + id,

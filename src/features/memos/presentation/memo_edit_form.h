@@ -36,6 +36,8 @@ class MemoEditForm final : public QWidget {
 
 public:
     struct Setup {
+        // The memo being edited; its photos are looked up for it.
+        QString memoId;
         QString content;
         OptionalDateTime dueOn;
         OptionalDateTime remindAt;

@@ -300,7 +300,7 @@ void MemoRow::refreshMetadata(const DateTime& now)
     m_metadataLayout->addWidget(who);
 
     if (memo.dueOn()) {
-        const DateTime dueDay = DateTime::local(memo.dueOn()->year(), memo.dueOn()->month(), memo.dueOn()->day());
+        const DateTime dueDay = dateOnly(*memo.dueOn());
         const bool overdue = dueDay.isBefore(today);
         auto* due = metadataLabel(dueDateLabel(*memo.dueOn(), now), m_data.done || overdue ? style.muted : style.accent,
                                   QFont::DemiBold, overdue && !m_data.done);
@@ -348,7 +348,7 @@ void MemoRow::refreshThumbnail()
         look.decodeHeight = style.thumbnailDecode;
         look.placeholder = color(style.placeholder);
         look.placeholderIcon = color(style.placeholderIcon);
-        m_thumbnailImage = new MemoAttachmentImage(first, look, m_thumbnail);
+        m_thumbnailImage = new MemoAttachmentImage(first, m_data.memo->id(), look, m_thumbnail);
         m_thumbnailImage->setGeometry(0, 0, style.thumbnailSide, style.thumbnailSide);
         m_thumbnailImage->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_extraCount = new ThumbnailVeil(m_thumbnail);

@@ -14,15 +14,33 @@ private:
     std::function<void()> m_onCancel;
 };
 
-template <typename Row> std::vector<Row> nextPage(QList<std::vector<Row>>& pages)
+std::optional<RemoteRowPosition> positionOf(const RemoteMemoRow& row)
 {
-    return pages.isEmpty() ? std::vector<Row>() : pages.takeFirst();
+    return row.updatedAt ? std::optional(RemoteRowPosition{*row.updatedAt, row.id}) : std::nullopt;
+}
+
+std::optional<RemoteRowPosition> positionOf(const RemoteMemoReceiptRow& row)
+{
+    return row.updatedAt ? std::optional(RemoteRowPosition{*row.updatedAt, row.memoId}) : std::nullopt;
+}
+
+template <typename Row> RemotePage<Row> nextPage(QList<std::vector<Row>>& pages)
+{
+    RemotePage<Row> page;
+    if (pages.isEmpty())
+        return page;
+    page.rows = pages.takeFirst();
+    page.fetched = static_cast<int>(page.rows.size());
+    if (!page.rows.empty())
+        page.last = positionOf(page.rows.back());
+    for (auto row = page.rows.rbegin(); row != page.rows.rend() && !page.lastKnown; ++row)
+        page.lastKnown = positionOf(*row);
+    return page;
 }
 
 }  // namespace
 
-QCoro::Task<std::vector<RemoteMemoRow>> FakeMemoRemoteSource::fetchMemoChanges(std::optional<SyncCursor> cursor,
-                                                                               int limit, QString)
+QCoro::Task<RemoteMemoPage> FakeMemoRemoteSource::fetchMemoChanges(std::optional<SyncCursor> cursor, int limit, QString)
 {
     const int index = static_cast<int>(memoCursors.size());
     memoCursors.append(cursor);
@@ -32,8 +50,7 @@ QCoro::Task<std::vector<RemoteMemoRow>> FakeMemoRemoteSource::fetchMemoChanges(s
     co_return nextPage(memoPages);
 }
 
-QCoro::Task<std::vector<RemoteMemoReceiptRow>>
-FakeMemoRemoteSource::fetchReceiptChanges(std::optional<SyncCursor> cursor, int, QString)
+QCoro::Task<RemoteReceiptPage> FakeMemoRemoteSource::fetchReceiptChanges(std::optional<SyncCursor> cursor, int, QString)
 {
     receiptCursors.append(cursor);
     co_return nextPage(receiptPages);

@@ -18,16 +18,16 @@ public:
         bool cancelled = false;
     };
 
-    QCoro::Task<std::vector<RemoteMemoRow>> fetchMemoChanges(std::optional<SyncCursor> cursor, int limit,
-                                                             QString spaceId) override;
-    QCoro::Task<std::vector<RemoteMemoReceiptRow>> fetchReceiptChanges(std::optional<SyncCursor> cursor, int limit,
-                                                                       QString spaceId) override;
+    QCoro::Task<RemoteMemoPage> fetchMemoChanges(std::optional<SyncCursor> cursor, int limit, QString spaceId) override;
+    QCoro::Task<RemoteReceiptPage> fetchReceiptChanges(std::optional<SyncCursor> cursor, int limit,
+                                                       QString spaceId) override;
     std::unique_ptr<RemoteRowSubscription> watchMemos(QString spaceId,
                                                       RemoteRowListener<RemoteMemoRow> listener) override;
     std::unique_ptr<RemoteRowSubscription> watchReceipts(QString spaceId,
                                                          RemoteRowListener<RemoteMemoReceiptRow> listener) override;
 
-    // Answered in order, one per fetch; an empty page once they run out.
+    // Answered in order, one per fetch; an empty page once they run out. Every row counts as
+    // fetched; a row without an update time has no position.
     QList<std::vector<RemoteMemoRow>> memoPages;
     QList<std::vector<RemoteMemoReceiptRow>> receiptPages;
     // Thrown by the fetch with that index (counted from 0) instead of its page.

@@ -4,17 +4,21 @@
 
 namespace orsel::test {
 
-QCoro::Task<std::optional<QString>> FakeMemoSyncAttachmentCache::find(MemoAttachment attachment)
+QCoro::Task<std::optional<QString>> FakeMemoSyncAttachmentCache::find(MemoAttachment attachment,
+                                                                      MemoStoragePathOwner owner)
 {
     found << attachment.storagePath;
+    owners << owner.spaceId + u'/' + owner.memoId;
     if (!cachedPaths.contains(attachment.storagePath))
         co_return std::nullopt;
     co_return QStringLiteral("/cache/") + attachment.storagePath;
 }
 
-QCoro::Task<std::optional<QString>> FakeMemoSyncAttachmentCache::resolve(MemoAttachment attachment)
+QCoro::Task<std::optional<QString>> FakeMemoSyncAttachmentCache::resolve(MemoAttachment attachment,
+                                                                         MemoStoragePathOwner owner)
 {
     resolved << attachment;
+    owners << owner.spaceId + u'/' + owner.memoId;
     if (failResolve)
         throw AppFailure(QStringLiteral("디스크가 가득 찼습니다"));
     cachedPaths.insert(attachment.storagePath);

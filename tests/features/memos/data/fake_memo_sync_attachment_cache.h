@@ -13,12 +13,14 @@ namespace orsel::test {
 // recorded.
 class FakeMemoSyncAttachmentCache final : public MemoSyncAttachmentCache {
 public:
-    QCoro::Task<std::optional<QString>> find(MemoAttachment attachment) override;
-    QCoro::Task<std::optional<QString>> resolve(MemoAttachment attachment) override;
+    QCoro::Task<std::optional<QString>> find(MemoAttachment attachment, MemoStoragePathOwner owner) override;
+    QCoro::Task<std::optional<QString>> resolve(MemoAttachment attachment, MemoStoragePathOwner owner) override;
     QCoro::Task<> evictStoragePath(QString storagePath) override;
 
     QSet<QString> cachedPaths;
     QList<MemoAttachment> resolved;
+    // The memo each lookup was made for, as "<space id>/<memo id>".
+    QStringList owners;
     QStringList found;
     QStringList evicted;
     bool failResolve = false;

@@ -74,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(merged.authorId, kPartner);
         QCOMPARE(merged.content, QStringLiteral("서버 글 m"));
         QCOMPARE(merged.createdAt, stored(DateTime::utc(2026, 3, 1, 8)));
-        QCOMPARE(merged.dueOn, OptionalDateTime(DateTime::local(2026, 3, 9)));
+        QCOMPARE(merged.dueOn, OptionalDateTime(stored(DateTime::utc(2026, 3, 9))));
         QCOMPARE(merged.remindAt, OptionalDateTime(stored(DateTime::utc(2026, 3, 8, 22))));
         QCOMPARE(merged.doneAt, OptionalDateTime(stored(DateTime::utc(2026, 3, 6, 1))));
         QCOMPARE(merged.doneBy, std::optional(kMe));
@@ -270,6 +270,100 @@ private Q_SLOTS:
              .spaceId = kSpace}));
         QVERIFY(QFile::exists(staged));
         QCOMPARE(fixture.memos().size(), std::size_t{2});
+    }
+
+    void aRowOfAnotherSpaceNeverTakesOverAMemo_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("unsent memo of the other space") << "pending";
+        QTest::newRow("failed memo of the other space") << "failed";
+        QTest::newRow("synced memo of the other space") << "synced";
+    }
+
+    void aRowOfAnotherSpaceNeverTakesOverAMemo()
+    {
+        QFETCH(QString, state);
+        LocalMemoFixture fixture;
+        LocalMemosCompanion theirs = storedMemo(QStringLiteral("shared"));
+        theirs.spaceId = kOtherSpace;
+        theirs.content = QStringLiteral("다른 공간의 글 😀");
+        theirs.syncState = state;
+        theirs.remoteUpdatedAt = kStoredUpdate;
+        fixture.insertMemo(theirs);
+        awaitTask(fixture.database().outboxCommands().insert(
+            fixture.database(), OutboxCommandsCompanion{.id = QStringLiteral("c"),
+                                                        .spaceId = kOtherSpace,
+                                                        .memoId = QStringLiteral("shared"),
+                                                        .commandType = QStringLiteral("update"),
+                                                        .createdAt = kFetchedAt}));
+        QTest::ignoreMessage(QtDebugMsg,
+                             "Skipped a backend memo row: id=shared, because it is stored under another space");
+        awaitTask(fixture.source().mergeRemoteMemos(
+            {.fetchedAt = kFetchedAt,
+             .memos = {remoteRow(QStringLiteral("shared"), kStoredUpdate.addSeconds(60)),
+                       remoteRow(QStringLiteral("own"))},
+             .spaceId = kSpace}));
+        QCOMPARE(fixture.memos().size(), std::size_t{2});
+        const LocalMemo kept = fixture.memo(QStringLiteral("shared"));
+        QCOMPARE(kept.spaceId, kOtherSpace);
+        QCOMPARE(kept.content, QStringLiteral("다른 공간의 글 😀"));
+        QCOMPARE(kept.syncState, state);
+        QCOMPARE(fixture.commands().size(), std::size_t{1});
+        QCOMPARE(fixture.memo(QStringLiteral("own")).spaceId, kSpace);
+    }
+
+    void receiptsNeverMoveBetweenSpaces()
+    {
+        LocalMemoFixture fixture;
+        LocalMemosCompanion theirs = storedMemo(QStringLiteral("their-memo"));
+        theirs.spaceId = kOtherSpace;
+        fixture.insertMemo(theirs);
+        const DateTime oldSeen = DateTime::utc(2026, 3, 1);
+        awaitTask(fixture.database().localMemoReceipts().insert(
+            fixture.database(),
+            LocalMemoReceiptsCompanion{
+                .memoId = QStringLiteral("their-receipt"), .spaceId = kOtherSpace, .userId = kMe, .seenAt = oldSeen}));
+        QTest::ignoreMessage(QtDebugMsg,
+                             "Skipped a backend receipt: memo=their-memo, because it is stored under another space");
+        QTest::ignoreMessage(QtDebugMsg,
+                             "Skipped a backend receipt: memo=their-receipt, because it is stored under another space");
+        const DateTime newSeen = DateTime::utc(2026, 3, 7);
+        awaitTask(fixture.source().mergeRemoteReceipts(
+            {.currentUserId = kMe,
+             .receipts = {{QStringLiteral("their-memo"), kSpace, kMe, newSeen, kStoredUpdate},
+                          {QStringLiteral("their-receipt"), kSpace, kMe, newSeen, kStoredUpdate},
+                          {QStringLiteral("own"), kSpace, kMe, newSeen, kStoredUpdate}},
+             .spaceId = kSpace}));
+        QStringList receipts;
+        for (const LocalMemoReceipt& receipt : fixture.receipts())
+            receipts << receipt.memoId + u' ' + receipt.spaceId + u' ' + receipt.seenAt.toUtc().toIsoText();
+        receipts.sort();
+        QCOMPARE(receipts, (QStringList{QStringLiteral("own space-1 2026-03-07T00:00:00.000Z"),
+                                        QStringLiteral("their-receipt space-2 2026-03-01T00:00:00.000Z")}));
+    }
+
+    void mergedRowsKeepOnlyLocalPathsOfThePhotoFolders()
+    {
+        LocalMemoFixture fixture;
+        const QString staged = fixture.writeFile(fixture.stagingFolder(), QStringLiteral("사진.jpg"));
+        const QString cached = fixture.writeFile(fixture.cacheFolder(), QStringLiteral("a.jpg"));
+        RemoteMemoRow row = remoteRow(QStringLiteral("m"));
+        Json numeric = photo(QStringLiteral("n"), {});
+        numeric["local_path"] = 42;
+        row.attachments = {
+            photo(QStringLiteral("s"), staged),
+            photo(QStringLiteral("c"), cached),
+            photo(QStringLiteral("etc"), QStringLiteral("/etc/hostname")),
+            photo(QStringLiteral("climb"), fixture.stagingFolder() + QStringLiteral("/../outside/x.jpg")),
+            photo(QStringLiteral("relative"), QStringLiteral("memo-images/x.jpg")),
+            numeric};
+        QTest::ignoreMessage(QtDebugMsg,
+                             "Dropped local photo paths outside the photo folders from a backend memo row: id=m");
+        awaitTask(fixture.source().mergeRemoteMemos({.fetchedAt = kFetchedAt, .memos = {row}, .spaceId = kSpace}));
+        QCOMPARE(fixture.memo(QStringLiteral("m")).attachmentsJson,
+                 photosText({photo(QStringLiteral("s"), staged), photo(QStringLiteral("c"), cached),
+                             photo(QStringLiteral("etc"), {}), photo(QStringLiteral("climb"), {}),
+                             photo(QStringLiteral("relative"), {}), photo(QStringLiteral("n"), {})}));
     }
 
     void receiptRules_data()

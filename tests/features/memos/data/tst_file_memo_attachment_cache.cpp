@@ -1,7 +1,8 @@
+#include "core/database/user_key_text.h"
 #include "core/platform/network_download_client.h"
 #include "core/platform/fake_download_client.h"
 #include "features/memos/data/file_memo_attachment_cache.h"
-#include "features/memos/data/memo_attachment_storage_path.h"
+#include "features/memos/domain/memo_attachment_storage_path.h"
 #include "await_task.h"
 
 #include <QCoroTask>
@@ -26,6 +27,8 @@ using orsel::test::FakeDownloadClient;
 namespace {
 
 using PathResult = std::optional<QString>;
+
+const QString kUserKey = QStringLiteral("7d6780e4032b48f2");
 
 // A loopback web server for photo downloads. "/hang" never answers; "/trickle" answers one byte at a time.
 class PhotoServer final : public QObject {
@@ -141,6 +144,30 @@ QStringList filesBelow(const QString& folder)
     return files;
 }
 
+// The memo that a test photo's storage path names: its first two segments.
+MemoStoragePathOwner ownerOf(const MemoAttachment& attachment)
+{
+    const QStringList parts = attachment.storagePath.split(u'/');
+    return {parts.value(0), parts.value(1)};
+}
+
+QCoro::Task<PathResult> resolveFor(FileMemoAttachmentCache& cache, MemoAttachment attachment)
+{
+    const MemoStoragePathOwner owner = ownerOf(attachment);
+    co_return co_await cache.resolve(std::move(attachment), owner);
+}
+
+QCoro::Task<PathResult> findFor(FileMemoAttachmentCache& cache, MemoAttachment attachment)
+{
+    const MemoStoragePathOwner owner = ownerOf(attachment);
+    co_return co_await cache.find(std::move(attachment), owner);
+}
+
+PathResult findSyncFor(FileMemoAttachmentCache& cache, const MemoAttachment& attachment)
+{
+    return cache.findSync(attachment, ownerOf(attachment));
+}
+
 // Failures are caught inside, so a case can compare their text.
 QCoro::Task<PathResult> catching(QCoro::Task<PathResult> task, QString* error)
 {
@@ -155,7 +182,7 @@ QCoro::Task<PathResult> catching(QCoro::Task<PathResult> task, QString* error)
 // Starts a resolution that the test does not wait for; out is set when it ends.
 QCoro::Task<> resolveInto(FileMemoAttachmentCache& cache, MemoAttachment attachment, std::optional<PathResult>& out)
 {
-    out = co_await cache.resolve(std::move(attachment));
+    out = co_await resolveFor(cache, std::move(attachment));
 }
 
 QCoro::Task<QString> catchingVoid(QCoro::Task<> task)
@@ -186,9 +213,11 @@ private:
             FileMemoAttachmentCache::Folders{.supportFolder = supportFolder(), .userKey = userKey}, downloads);
     }
 
-    QString localPhoto(const QString& name, const QByteArray& content = QByteArrayLiteral("jpeg bytes"))
+    // A staged copy in the picker's folder of the user, the only place the cache copies from.
+    QString localPhoto(const QString& name, const QByteArray& content = QByteArrayLiteral("jpeg bytes"),
+                       const QString& userKey = kUserKey)
     {
-        const QString path = m_root->filePath(QStringLiteral("local/") + name);
+        const QString path = MemoPhotoFolders::forUser(supportFolder(), userKey).stagingFolder + u'/' + name;
         writeFile(path, content);
         return path;
     }
@@ -225,7 +254,8 @@ private:
     {
         FakeDownloadClient unused;
         const auto scratch = makeCache(QStringLiteral("scratch"), unused);
-        const PathResult path = await(scratch->resolve(withLocalFile(attachment, localPhoto(QStringLiteral("any")))));
+        const PathResult path = await(resolveFor(
+            *scratch, withLocalFile(attachment, localPhoto(QStringLiteral("any"), "jpeg", QStringLiteral("scratch")))));
         if (!path)
             qFatal("cannot learn the layout");
         const QString relative = QDir(scratch->userFolder()).relativeFilePath(*path);
@@ -244,7 +274,7 @@ private Q_SLOTS:
     {
         m_root = std::make_unique<QTemporaryDir>();
         m_downloads = std::make_unique<FakeDownloadClient>();
-        m_cache = makeCache(QStringLiteral("7d6780e4032b48f2"), *m_downloads);
+        m_cache = makeCache(kUserKey, *m_downloads);
     }
 
     void cleanup()
@@ -282,7 +312,7 @@ private Q_SLOTS:
         QFETCH(QString, contentType);
         QFETCH(QString, extension);
         const MemoAttachment attachment = photo(QStringLiteral("space/memo/p"), fileName, contentType);
-        const PathResult path = await(m_cache->resolve(withLocalFile(attachment, localPhoto(QStringLiteral("a")))));
+        const PathResult path = await(resolveFor(*m_cache, withLocalFile(attachment, localPhoto(QStringLiteral("a")))));
         QVERIFY(path);
         QVERIFY2(path->endsWith(extension), qPrintable(*path));
         QCOMPARE(path->count(u'.'), 1);
@@ -291,35 +321,32 @@ private Q_SLOTS:
     void filesAreKeptPerUserAndSpace_data()
     {
         QTest::addColumn<QString>("storagePath");
-        QTest::addColumn<QString>("fileName");
-        QTest::addColumn<bool>("unscoped");
-        QTest::newRow("space of the path") << QStringLiteral("user/memo/p.jpg") << QString() << false;
-        QTest::newRow("no slash") << QStringLiteral("abc") << QStringLiteral("-18e05de6fabea8b5.jpg") << true;
-        QTest::newRow("padded negative hash")
-            << QStringLiteral("b0a") << QStringLiteral("0-66d8e6ed4efb76.jpg") << true;
-        QTest::newRow("padded positive hash") << QStringLiteral("aa") << QStringLiteral("089c4307b54596b7.jpg") << true;
-        QTest::newRow("leading slash") << QStringLiteral("/user/p.jpg") << QString() << true;
+        QTest::addColumn<bool>("filed");
+        QTest::newRow("space of the path") << QStringLiteral("user/memo/p.jpg") << true;
+        QTest::newRow("korean ids") << QStringLiteral("공간/메모/사진.jpg") << true;
+        // Paths that name no memo are never the path of the memo asking.
+        QTest::newRow("no slash") << QStringLiteral("abc") << false;
+        QTest::newRow("leading slash") << QStringLiteral("/user/p.jpg") << false;
+        QTest::newRow("folder only") << QStringLiteral("user/memo/") << false;
     }
 
     void filesAreKeptPerUserAndSpace()
     {
         QFETCH(QString, storagePath);
-        QFETCH(QString, fileName);
-        QFETCH(bool, unscoped);
-        QCOMPARE(m_cache->userFolder(), supportFolder() + QStringLiteral("/orsel_bim/memo_images/7d6780e4032b48f2"));
-        const QString unscopedFolder = QFileInfo(layoutOf(photo(QStringLiteral("user")))).absolutePath();
+        QFETCH(bool, filed);
+        QCOMPARE(m_cache->userFolder(), supportFolder() + QStringLiteral("/orsel_bim/memo_images/") + kUserKey);
 
         const PathResult path =
-            await(m_cache->resolve(withLocalFile(photo(storagePath), localPhoto(QStringLiteral("a")))));
-        QVERIFY(path);
+            await(resolveFor(*m_cache, withLocalFile(photo(storagePath), localPhoto(QStringLiteral("a")))));
+        QCOMPARE(path.has_value(), filed);
+        if (!filed) {
+            QCOMPARE(filesBelow(m_cache->userFolder()), QStringList());
+            return;
+        }
         const QFileInfo file(*path);
         QCOMPARE(QFileInfo(file.absolutePath()).absolutePath(), m_cache->userFolder());
-        if (unscoped)
-            QCOMPARE(file.absolutePath(), unscopedFolder);
-        else
-            QCOMPARE(QFileInfo(file.absolutePath()).fileName(), QStringLiteral("7d6780e4032b48f2"));
-        if (!fileName.isEmpty())
-            QCOMPARE(file.fileName(), fileName);
+        QCOMPARE(QFileInfo(file.absolutePath()).fileName(), userKeyText(storagePath.section(u'/', 0, 0)));
+        QCOMPARE(file.fileName(), userKeyText(storagePath) + QStringLiteral(".jpg"));
     }
 
     void findSyncSeesOnlyWholeFiles()
@@ -327,65 +354,68 @@ private Q_SLOTS:
         const MemoAttachment attachment =
             withAddress(photo(QStringLiteral("s/m/p.jpg")), QStringLiteral("https://x/p"));
         m_downloads->setAnswer(QUrl(*attachment.downloadUrl), {200, "photo bytes"});
-        QVERIFY(!m_cache->findSync(attachment));
+        QVERIFY(!findSyncFor(*m_cache, attachment));
 
         m_downloads->hold();
         std::optional<PathResult> resolved;
         auto running = resolveInto(*m_cache, attachment, resolved);
         QTRY_COMPARE(m_downloads->waitingCount(), 1);
-        QVERIFY(!m_cache->findSync(attachment));
+        QVERIFY(!findSyncFor(*m_cache, attachment));
         m_downloads->release();
         QTRY_VERIFY(resolved.has_value());
         QVERIFY(resolved->has_value());
-        QCOMPARE(m_cache->findSync(attachment), *resolved);
+        QCOMPARE(findSyncFor(*m_cache, attachment), *resolved);
 
         // The next run finds the file on disk without waiting.
         FakeDownloadClient nextRunDownloads;
-        const auto nextRun = makeCache(QStringLiteral("7d6780e4032b48f2"), nextRunDownloads);
-        QCOMPARE(nextRun->findSync(attachment), *resolved);
+        const auto nextRun = makeCache(kUserKey, nextRunDownloads);
+        QCOMPARE(findSyncFor(*nextRun, attachment), *resolved);
         QFile::remove(**resolved);
-        QVERIFY(!m_cache->findSync(attachment));
-        QVERIFY(!nextRun->findSync(attachment));
+        QVERIFY(!findSyncFor(*m_cache, attachment));
+        QVERIFY(!findSyncFor(*nextRun, attachment));
     }
 
     void findMovesAFlatLayoutFile()
     {
-        const MemoAttachment attachment = photo(QStringLiteral("abc"));
-        const QString flat = m_cache->userFolder() + QStringLiteral("/-18e05de6fabea8b5.jpg");
+        const MemoAttachment attachment = photo(QStringLiteral("s/m/abc.jpg"));
+        const QString flat =
+            m_cache->userFolder() + u'/' + userKeyText(attachment.storagePath) + QStringLiteral(".jpg");
         writeFile(flat, "old layout");
         setModified(flat, QDateTime::currentDateTime().addDays(-3));
 
-        const PathResult found = await(m_cache->find(attachment));
+        const PathResult found = await(findFor(*m_cache, attachment));
         QCOMPARE(found, PathResult(layoutOf(attachment)));
         QCOMPARE(readAll(*found), QByteArray("old layout"));
         QVERIFY(!QFileInfo::exists(flat));
         QVERIFY(QFileInfo(*found).lastModified() > QDateTime::currentDateTime().addSecs(-60));
-        QCOMPARE(m_cache->findSync(attachment), found);
+        QCOMPARE(findSyncFor(*m_cache, attachment), found);
         QCOMPARE(filesBelow(m_cache->userFolder()).size(), 1);
     }
 
     void findKeepsTheFlatFileWhenTheMoveFails()
     {
-        const MemoAttachment attachment = photo(QStringLiteral("abc"));
-        const QString flat = m_cache->userFolder() + QStringLiteral("/-18e05de6fabea8b5.jpg");
+        const MemoAttachment attachment = photo(QStringLiteral("s/m/abc.jpg"));
+        const QString flat =
+            m_cache->userFolder() + u'/' + userKeyText(attachment.storagePath) + QStringLiteral(".jpg");
         writeFile(flat, "old layout");
         // A file where the space folder belongs makes the copy fail.
         writeFile(QFileInfo(layoutOf(attachment)).absolutePath(), "in the way");
 
-        QCOMPARE(await(m_cache->find(attachment)), PathResult(flat));
+        QCOMPARE(await(findFor(*m_cache, attachment)), PathResult(flat));
         QCOMPARE(readAll(flat), QByteArray("old layout"));
-        QVERIFY(!m_cache->findSync(attachment));
+        QVERIFY(!findSyncFor(*m_cache, attachment));
     }
 
     void findMarksTheFileAsUsed()
     {
         const MemoAttachment attachment = photo(QStringLiteral("s/m/p.jpg"));
-        const PathResult cached = await(m_cache->resolve(withLocalFile(attachment, localPhoto(QStringLiteral("a")))));
+        const PathResult cached =
+            await(resolveFor(*m_cache, withLocalFile(attachment, localPhoto(QStringLiteral("a")))));
         QVERIFY(cached);
         setModified(*cached, QDateTime::currentDateTime().addDays(-10));
-        QCOMPARE(await(m_cache->find(attachment)), cached);
+        QCOMPARE(await(findFor(*m_cache, attachment)), cached);
         QVERIFY(QFileInfo(*cached).lastModified() > QDateTime::currentDateTime().addSecs(-60));
-        QVERIFY(!await(m_cache->find(photo(QStringLiteral("s/m/other.jpg")))));
+        QVERIFY(!await(findFor(*m_cache, photo(QStringLiteral("s/m/other.jpg")))));
     }
 
     void resolveCopiesTheLocalFile()
@@ -393,15 +423,95 @@ private Q_SLOTS:
         const QString local = localPhoto(QStringLiteral("staged.jpg"), "내 사진");
         const MemoAttachment attachment =
             withAddress(withLocalFile(photo(QStringLiteral("s/m/p.jpg")), local), QStringLiteral("https://x/p"));
-        const PathResult cached = await(m_cache->resolve(attachment));
+        const PathResult cached = await(resolveFor(*m_cache, attachment));
         QVERIFY(cached);
         QVERIFY(*cached != local);
         QCOMPARE(readAll(*cached), QByteArray("내 사진"));
         QVERIFY(m_downloads->requests().isEmpty());
         QFile::remove(local);
-        QCOMPARE(await(m_cache->resolve(attachment)), cached);
+        QCOMPARE(await(resolveFor(*m_cache, attachment)), cached);
         QVERIFY(m_downloads->requests().isEmpty());
         QCOMPARE(filesBelow(m_cache->userFolder()).size(), 1);
+    }
+
+    void lookupsForAnotherMemoFindNothing_data()
+    {
+        QTest::addColumn<QString>("spaceId");
+        QTest::addColumn<QString>("memoId");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("the memo of the path") << "s2"
+                                              << "m2" << true;
+        QTest::newRow("a memo of another space") << "s1"
+                                                 << "m1" << false;
+        QTest::newRow("another memo of the same space") << "s2"
+                                                        << "m9" << false;
+        QTest::newRow("the right memo in another space") << "s1"
+                                                         << "m2" << false;
+        QTest::newRow("no memo") << ""
+                                 << "" << false;
+    }
+
+    void lookupsForAnotherMemoFindNothing()
+    {
+        QFETCH(QString, spaceId);
+        QFETCH(QString, memoId);
+        QFETCH(bool, found);
+        const MemoAttachment theirs = photo(QStringLiteral("s2/m2/p.jpg"));
+        const PathResult cached =
+            await(m_cache->resolve(withLocalFile(theirs, localPhoto(QStringLiteral("a"), "그들의 사진")),
+                                   MemoStoragePathOwner{QStringLiteral("s2"), QStringLiteral("m2")}));
+        QVERIFY(cached);
+        const MemoStoragePathOwner asking{spaceId, memoId};
+        const MemoAttachment named = withAddress(theirs, QStringLiteral("https://x/p"));
+        m_downloads->setAnswer(QUrl(QStringLiteral("https://x/p")), {200, "downloaded"});
+
+        QCOMPARE(m_cache->findSync(named, asking), found ? cached : PathResult());
+        QCOMPARE(await(m_cache->find(named, asking)), found ? cached : PathResult());
+        QCOMPARE(await(m_cache->resolve(withLocalFile(named, localPhoto(QStringLiteral("b"))), asking)),
+                 found ? cached : PathResult());
+        QVERIFY(m_downloads->requests().isEmpty());
+        QCOMPARE(filesBelow(m_cache->userFolder()).size(), 1);
+        QCOMPARE(readAll(*cached), QByteArray("그들의 사진"));
+    }
+
+    void localFilesOutsideThePhotoFoldersAreNeverCopied_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("another folder") << "outside";
+        QTest::newRow("climbing out of the staging folder") << "climb";
+        QTest::newRow("a link in the staging folder") << "link";
+        QTest::newRow("a relative path") << "relative";
+    }
+
+    void localFilesOutsideThePhotoFoldersAreNeverCopied()
+    {
+        QFETCH(QString, route);
+        const QString secret = m_root->filePath(QStringLiteral("outside/hostname"));
+        writeFile(secret, "비밀");
+        const QString staging = m_cache->photoFolders().stagingFolder;
+        QDir().mkpath(staging);
+        QString path = secret;
+        if (route == u"climb")
+            path = staging + QStringLiteral("/../../../outside/hostname");
+        else if (route == u"link")
+            QVERIFY(QFile::link(secret, path = staging + QStringLiteral("/link.jpg")));
+        else if (route == u"relative")
+            path = QDir::current().relativeFilePath(secret);
+        QVERIFY(QFileInfo(path).isFile());
+        const MemoAttachment attachment = withLocalFile(photo(QStringLiteral("s/m/p.jpg")), path);
+
+        QVERIFY(!m_cache->localFileOf(attachment));
+        QVERIFY(!await(resolveFor(*m_cache, attachment)));
+        QCOMPARE(filesBelow(m_cache->userFolder()), QStringList());
+        // With an address the photo is downloaded instead; the local file is never read.
+        m_downloads->setAnswer(QUrl(QStringLiteral("https://x/p")), {200, "downloaded"});
+        const PathResult downloaded =
+            await(resolveFor(*m_cache, withAddress(attachment, QStringLiteral("https://x/p"))));
+        QVERIFY(downloaded);
+        QCOMPARE(readAll(*downloaded), QByteArray("downloaded"));
+        QCOMPARE(readAll(secret), QByteArray("비밀"));
+        const QString staged = localPhoto(QStringLiteral("own.jpg"));
+        QCOMPARE(m_cache->localFileOf(withLocalFile(attachment, staged)), QFileInfo(staged).canonicalFilePath());
     }
 
     void failedLocalCopyDoesNotDownload()
@@ -410,7 +520,7 @@ private Q_SLOTS:
             withLocalFile(photo(QStringLiteral("s/m/p.jpg")), localPhoto(QStringLiteral("a"))), "https://x/p");
         m_downloads->setAnswer(QUrl(QStringLiteral("https://x/p")), {200, "downloaded"});
         writeFile(QFileInfo(layoutOf(attachment)).absolutePath(), "in the way");
-        QVERIFY(!await(m_cache->resolve(attachment)));
+        QVERIFY(!await(resolveFor(*m_cache, attachment)));
         QVERIFY(m_downloads->requests().isEmpty());
     }
 
@@ -431,7 +541,7 @@ private Q_SLOTS:
         MemoAttachment attachment = photo(QStringLiteral("s/m/p.jpg"));
         attachment.localPath = localPath;
         attachment.downloadUrl = downloadUrl;
-        QVERIFY(!await(m_cache->resolve(attachment)));
+        QVERIFY(!await(resolveFor(*m_cache, attachment)));
         QVERIFY(m_downloads->requests().isEmpty());
         QVERIFY(filesBelow(m_cache->userFolder()).isEmpty());
     }
@@ -452,9 +562,9 @@ private Q_SLOTS:
         const MemoAttachment attachment =
             withAddress(withLocalFile(photo(storagePath), localPhoto(QStringLiteral("a"))), "https://x/p");
         m_downloads->setAnswer(QUrl(QStringLiteral("https://x/p")), {200, "downloaded"});
-        QVERIFY(!await(m_cache->resolve(attachment)));
-        QVERIFY(!await(m_cache->find(attachment)));
-        QVERIFY(!m_cache->findSync(attachment));
+        QVERIFY(!await(resolveFor(*m_cache, attachment)));
+        QVERIFY(!await(findFor(*m_cache, attachment)));
+        QVERIFY(!findSyncFor(*m_cache, attachment));
         QVERIFY(m_downloads->requests().isEmpty());
         QVERIFY(filesBelow(m_cache->userFolder()).isEmpty());
     }
@@ -477,7 +587,7 @@ private Q_SLOTS:
         QCOMPARE(m_downloads->requests(), QList<QUrl>{QUrl(QStringLiteral("https://x/1"))});
         QCOMPARE(readAll(**results[0]), QByteArray("first"));
         // Once done, a new resolution finds the file instead of downloading again.
-        QCOMPARE(await(m_cache->resolve(second)), *results[0]);
+        QCOMPARE(await(resolveFor(*m_cache, second)), *results[0]);
         QCOMPARE(m_downloads->requests().size(), 1);
     }
 
@@ -504,9 +614,9 @@ private Q_SLOTS:
         PhotoServer server;
         server.setAnswer(QStringLiteral("/p.jpg"), {status, body});
         NetworkDownloadClient network;
-        const auto cache = makeCache(QStringLiteral("7d6780e4032b48f2"), network);
+        const auto cache = makeCache(kUserKey, network);
         const PathResult path = await(
-            cache->resolve(withAddress(photo(QStringLiteral("s/m/p.jpg")), server.url(QStringLiteral("/p.jpg")))));
+            resolveFor(*cache, withAddress(photo(QStringLiteral("s/m/p.jpg")), server.url(QStringLiteral("/p.jpg")))));
         QCOMPARE(path.has_value(), cached);
         if (cached)
             QCOMPARE(readAll(*path), body);
@@ -527,9 +637,9 @@ private Q_SLOTS:
         PhotoServer server;
         NetworkDownloadClient network(
             {.silence = std::chrono::milliseconds(300), .total = std::chrono::milliseconds(800)});
-        const auto cache = makeCache(QStringLiteral("7d6780e4032b48f2"), network);
+        const auto cache = makeCache(kUserKey, network);
         // Neither server ever finishes, so the resolution can only end through the limits.
-        QVERIFY(!await(cache->resolve(withAddress(photo(QStringLiteral("s/m/p.jpg")), server.url(path)))));
+        QVERIFY(!await(resolveFor(*cache, withAddress(photo(QStringLiteral("s/m/p.jpg")), server.url(path)))));
         QVERIFY(filesBelow(cache->userFolder()).isEmpty());
     }
 
@@ -546,8 +656,9 @@ private Q_SLOTS:
         QFETCH(QString, address);
         const QString secret = localPhoto(QStringLiteral("secret.jpg"), "private");
         NetworkDownloadClient network;
-        const auto cache = makeCache(QStringLiteral("7d6780e4032b48f2"), network);
-        QVERIFY(!await(cache->resolve(withAddress(photo(QStringLiteral("s/m/p.jpg")), address.replace("%1", secret)))));
+        const auto cache = makeCache(kUserKey, network);
+        QVERIFY(
+            !await(resolveFor(*cache, withAddress(photo(QStringLiteral("s/m/p.jpg")), address.replace("%1", secret)))));
         QVERIFY(filesBelow(cache->userFolder()).isEmpty());
     }
 
@@ -576,8 +687,8 @@ private Q_SLOTS:
         setModified(folder + QStringLiteral("/first"), othersInFuture ? now.addSecs(3600) : now.addSecs(-7200));
         setModified(folder + QStringLiteral("/second"), othersInFuture ? now.addSecs(7200) : now.addSecs(-3600));
         setModified(folder + QStringLiteral("/third.jpg.part"), now.addDays(-30));
-        const PathResult added = await(m_cache->resolve(
-            withLocalFile(photo(QStringLiteral("s/m/new.jpg")), localPhoto(QStringLiteral("new"), "1"))));
+        const PathResult added = await(resolveFor(
+            *m_cache, withLocalFile(photo(QStringLiteral("s/m/new.jpg")), localPhoto(QStringLiteral("new"), "1"))));
         QVERIFY(added);
         QFile::rename(*added, folder + QStringLiteral("/new"));
         QStringList left = QDir(folder).entryList(QDir::Files);
@@ -588,24 +699,26 @@ private Q_SLOTS:
 
     void evictStoragePathRemovesExactlyItsFiles()
     {
-        const MemoAttachment attachment = photo(QStringLiteral("abc"));
-        const PathResult cached = await(m_cache->resolve(withLocalFile(attachment, localPhoto(QStringLiteral("a")))));
+        const MemoAttachment attachment = photo(QStringLiteral("s/m/abc.jpg"));
+        const QString hash = userKeyText(attachment.storagePath);
+        const PathResult cached =
+            await(resolveFor(*m_cache, withLocalFile(attachment, localPhoto(QStringLiteral("a")))));
         QVERIFY(cached);
         const QString root = m_cache->userFolder();
         const QString spaceFolder = QFileInfo(*cached).absolutePath();
-        writeFile(root + QStringLiteral("/-18e05de6fabea8b5.png"), "flat layout");
-        writeFile(spaceFolder + QStringLiteral("/-18e05de6fabea8b5.webp.part"), "leftover");
+        writeFile(root + u'/' + hash + QStringLiteral(".png"), "flat layout");
+        writeFile(spaceFolder + u'/' + hash + QStringLiteral(".webp.part"), "leftover");
         // Another path whose hash text begins with this one's, and unrelated files, stay.
-        const QStringList survivors{root + QStringLiteral("/-18e05de6fabea8b51.jpg"),
-                                    spaceFolder + QStringLiteral("/-18e05de6fabea8b5a.png"),
-                                    spaceFolder + QStringLiteral("/-18e05de6fabea8b5.jpg.bak")};
+        const QStringList survivors{root + u'/' + hash + QStringLiteral("1.jpg"),
+                                    spaceFolder + u'/' + hash + QStringLiteral("a.png"),
+                                    spaceFolder + u'/' + hash + QStringLiteral(".jpg.bak")};
         for (const QString& survivor : survivors)
             writeFile(survivor, "other photo");
-        const PathResult other =
-            await(m_cache->resolve(withLocalFile(photo(QStringLiteral("s/m/q.jpg")), localPhoto(QStringLiteral("b")))));
+        const PathResult other = await(
+            resolveFor(*m_cache, withLocalFile(photo(QStringLiteral("s/m/q.jpg")), localPhoto(QStringLiteral("b")))));
 
-        awaitDone(m_cache->evictStoragePath(QStringLiteral("abc")));
-        QVERIFY(!m_cache->findSync(attachment));
+        awaitDone(m_cache->evictStoragePath(attachment.storagePath));
+        QVERIFY(!findSyncFor(*m_cache, attachment));
         QVERIFY(!QFileInfo::exists(*cached));
         QStringList expected;
         for (const QString& survivor : survivors)
@@ -618,14 +731,14 @@ private Q_SLOTS:
     void evictSpaceRemovesOnlyThatSpace()
     {
         const PathResult mine = await(
-            m_cache->resolve(withLocalFile(photo(QStringLiteral("s1/m/p.jpg")), localPhoto(QStringLiteral("a")))));
+            resolveFor(*m_cache, withLocalFile(photo(QStringLiteral("s1/m/p.jpg")), localPhoto(QStringLiteral("a")))));
         const PathResult kept = await(
-            m_cache->resolve(withLocalFile(photo(QStringLiteral("s2/m/p.jpg")), localPhoto(QStringLiteral("b")))));
+            resolveFor(*m_cache, withLocalFile(photo(QStringLiteral("s2/m/p.jpg")), localPhoto(QStringLiteral("b")))));
         QVERIFY(mine && kept);
         awaitDone(m_cache->evictSpace(QStringLiteral("s1")));
-        QVERIFY(!m_cache->findSync(photo(QStringLiteral("s1/m/p.jpg"))));
+        QVERIFY(!findSyncFor(*m_cache, photo(QStringLiteral("s1/m/p.jpg"))));
         QVERIFY(!QFileInfo::exists(QFileInfo(*mine).absolutePath()));
-        QCOMPARE(m_cache->findSync(photo(QStringLiteral("s2/m/p.jpg"))), kept);
+        QCOMPARE(findSyncFor(*m_cache, photo(QStringLiteral("s2/m/p.jpg"))), kept);
         // Evicting a space without photos is no error.
         awaitDone(m_cache->evictSpace(QStringLiteral("빈 공간")));
     }
@@ -633,17 +746,19 @@ private Q_SLOTS:
     void clearRemovesOnlyThisUsersPhotos()
     {
         FakeDownloadClient otherDownloads;
-        const auto otherUser = makeCache(QStringLiteral("-18e05de6fabea8b5"), otherDownloads);
+        const QString otherKey = QStringLiteral("-18e05de6fabea8b5");
+        const auto otherUser = makeCache(otherKey, otherDownloads);
         const MemoAttachment attachment = withLocalFile(photo(QStringLiteral("s/m/p.jpg")), localPhoto("a"));
-        const PathResult mine = await(m_cache->resolve(attachment));
-        const PathResult theirs = await(otherUser->resolve(attachment));
+        const PathResult mine = await(resolveFor(*m_cache, attachment));
+        const PathResult theirs =
+            await(resolveFor(*otherUser, withLocalFile(attachment, localPhoto("a", "jpeg bytes", otherKey))));
         QVERIFY(mine && theirs && *mine != *theirs);
         awaitDone(m_cache->clear());
         QVERIFY(!QFileInfo::exists(m_cache->userFolder()));
-        QVERIFY(!m_cache->findSync(attachment));
+        QVERIFY(!findSyncFor(*m_cache, attachment));
         QVERIFY(QFileInfo::exists(*theirs));
         // The cache works again after clearing.
-        QVERIFY(await(m_cache->resolve(attachment)));
+        QVERIFY(await(resolveFor(*m_cache, attachment)));
         awaitDone(otherUser->clear());
         awaitDone(otherUser->clear());
     }

@@ -169,7 +169,8 @@ void TestMemoRebuild::copiesRowValues()
 {
     LocalMemo stored = row(QStringLiteral("m1"));
     stored.content = QString();
-    stored.dueOn = DateTime::fromDatabaseSeconds(1'780'099'200);
+    // Due dates are stored as UTC midnight of their day and shown as that day's local midnight.
+    stored.dueOn = DateTime::fromDatabaseSeconds(DateTime::utc(2026, 5, 30).toDatabaseSeconds());
     stored.remindAt = DateTime::fromDatabaseSeconds(1'780'050'000);
     stored.doneAt = DateTime::fromDatabaseSeconds(1'780'060'000);
     stored.doneBy = kMe;
@@ -177,7 +178,7 @@ void TestMemoRebuild::copiesRowValues()
     const MemoPtr memo = rebuildOne(stored);
     QCOMPARE(memo->content(), QString());
     QCOMPARE(memo->createdAt(), stored.createdAt);
-    QCOMPARE(memo->dueOn(), stored.dueOn);
+    QCOMPARE(memo->dueOn(), OptionalDateTime(DateTime::local(2026, 5, 30)));
     QCOMPARE(memo->remindAt(), stored.remindAt);
     QCOMPARE(memo->doneAt(), stored.doneAt);
     QCOMPARE(memo->doneBy(), stored.doneBy);

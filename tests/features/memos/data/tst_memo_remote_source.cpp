@@ -43,6 +43,8 @@ private Q_SLOTS:
     void decodesMemoRows();
     void undecodableRowsFail_data();
     void undecodableRowsFail();
+    void undecodableEntriesAreSkippedAndStillCounted_data();
+    void undecodableEntriesAreSkippedAndStillCounted();
     void pagesSendTheCursor_data();
     void pagesSendTheCursor();
     void pageResultShapes();
@@ -116,21 +118,39 @@ void TestMemoRemoteSource::undecodableRowsFail_data()
 {
     QTest::addColumn<QString>("row");
     QTest::addColumn<bool>("receipt");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("memo without id") << R"({"space_id":"s1","content":"x"})" << false;
-    QTest::newRow("memo with numeric content") << R"({"id":"m","space_id":"s1","content":5})" << false;
-    QTest::newRow("receipt without user") << R"({"memo_id":"m","space_id":"s1"})" << true;
+    QTest::newRow("memo without id") << R"({"space_id":"s1","content":"x"})" << false << R"(it has no text "id")";
+    QTest::newRow("memo with null content")
+        << R"({"id":"m","space_id":"s1","content":null})" << false << R"(it has no text "content")";
+    QTest::newRow("memo with numeric content")
+        << R"({"id":"m","space_id":"s1","content":5})" << false << R"(it has no text "content")";
+    QTest::newRow("memo of year -292000")
+        << R"({"id":"m","space_id":"s1","content":"x","created_at":"-292000-01-01T00:00:00Z"})" << false
+        << R"(its "created_at" lies outside the supported years)";
+    QTest::newRow("memo that is a list") << R"([1])" << false << "it is not an object";
+    QTest::newRow("receipt without user")
+        << R"({"memo_id":"m","space_id":"s1"})" << true << R"(it has no text "user_id")";
+    QTest::newRow("receipt of year 999999")
+        << R"({"memo_id":"m","space_id":"s1","user_id":"u","seen_at":"999999-01-01T00:00:00Z"})" << true
+        << R"(its "seen_at" lies outside the supported years)";
 }
 
 void TestMemoRemoteSource::undecodableRowsFail()
 {
     QFETCH(QString, row);
     QFETCH(bool, receipt);
+    QFETCH(QString, reason);
     const Json value = *parseJson(row);
-    if (receipt)
-        QVERIFY_THROWS_EXCEPTION(BackendProtocolError, SupabaseMemoRemoteDataSource::decodeReceiptRow(value));
-    else
-        QVERIFY_THROWS_EXCEPTION(BackendProtocolError, SupabaseMemoRemoteDataSource::decodeMemoRow(value));
+    try {
+        if (receipt)
+            (void)SupabaseMemoRemoteDataSource::decodeReceiptRow(value);
+        else
+            (void)SupabaseMemoRemoteDataSource::decodeMemoRow(value);
+        QFAIL("the row was decoded");
+    } catch (const BackendProtocolError& error) {
+        QCOMPARE(error.message(), reason);
+    }
 }
 
 void TestMemoRemoteSource::pagesSendTheCursor_data()
@@ -173,22 +193,75 @@ void TestMemoRemoteSource::pageResultShapes()
 {
     m_fixture->backend.upsertRow(QStringLiteral("memos"), memoRow("b"));
     m_fixture->backend.upsertRow(QStringLiteral("memos"), memoRow("a"));
-    const auto rows = awaitTask(m_source->fetchMemoChanges(std::nullopt, 500, kSpace));
-    QCOMPARE(rows.size(), size_t(2));
-    QCOMPARE(rows[0].id, QStringLiteral("a"));
-    QCOMPARE(rows[0].content, QStringLiteral("메모 a"));
+    const auto page = awaitTask(m_source->fetchMemoChanges(std::nullopt, 500, kSpace));
+    QCOMPARE(page.rows.size(), size_t(2));
+    QCOMPARE(page.fetched, 2);
+    QCOMPARE(page.rows[0].id, QStringLiteral("a"));
+    QCOMPARE(page.rows[0].content, QStringLiteral("메모 a"));
+    QCOMPARE(page.last->rowId, QStringLiteral("b"));
 
     m_fixture->backend.registerProcedure(QStringLiteral("get_memo_changes"),
                                          [](TestBackend&, const ProcedureCall&) { return Json::object(); });
-    QCOMPARE(awaitTask(m_source->fetchMemoChanges(std::nullopt, 500, kSpace)).size(), size_t(0));
-    m_fixture->backend.registerProcedure(QStringLiteral("get_memo_changes"), [](TestBackend&, const ProcedureCall&) {
-        return Json::array({memoRow("a"), 7});
-    });
-    awaitFailure<BackendProtocolError>(m_source->fetchMemoChanges(std::nullopt, 500, kSpace));
-    m_fixture->backend.registerProcedure(QStringLiteral("get_memo_changes"), [](TestBackend&, const ProcedureCall&) {
-        return Json::array({memoRow("a"), Json{{"id", "b"}}});
-    });
-    awaitFailure<BackendProtocolError>(m_source->fetchMemoChanges(std::nullopt, 500, kSpace));
+    const auto none = awaitTask(m_source->fetchMemoChanges(std::nullopt, 500, kSpace));
+    QCOMPARE(none.fetched, 0);
+    QVERIFY(!none.last && !none.lastKnown);
+}
+
+void TestMemoRemoteSource::undecodableEntriesAreSkippedAndStillCounted_data()
+{
+    QTest::addColumn<bool>("receipts");
+    QTest::newRow("memo page") << false;
+    QTest::newRow("receipt page") << true;
+}
+
+void TestMemoRemoteSource::undecodableEntriesAreSkippedAndStillCounted()
+{
+    QFETCH(bool, receipts);
+    const std::string idKey = receipts ? "memo_id" : "id";
+    const auto entry = [&](const std::string& id, const char* updatedAt) {
+        Json row = receipts ? Json{{"memo_id", id}, {"space_id", "s1"}, {"user_id", "u-2"}} : memoRow(id);
+        row["updated_at"] = updatedAt;
+        return row;
+    };
+    Json nullContent = entry("no-text", "2026-03-07T09:00:03Z");
+    nullContent[receipts ? "user_id" : "content"] = nullptr;
+    Json lastUndecodable = entry("last", "2026-03-07T09:00:05Z");
+    lastUndecodable["space_id"] = 42;
+    const Json answer = Json::array({entry("first", "2026-03-07T09:00:01Z"), 7, nullContent,
+                                     entry("middle", "2026-03-07T09:00:04Z"), lastUndecodable});
+    m_fixture->backend.registerProcedure(receipts ? QStringLiteral("get_memo_receipt_changes")
+                                                  : QStringLiteral("get_memo_changes"),
+                                         [answer](TestBackend&, const ProcedureCall&) { return answer; });
+    const QString skipped = receipts ? QStringLiteral("Skipped a backend receipt: memo=")
+                                     : QStringLiteral("Skipped a backend memo row: id=");
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(skipped + QStringLiteral(", because it is not an object")));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(skipped + QStringLiteral("no-text, because it has no text \"") +
+                                                (receipts ? QStringLiteral("user_id") : QStringLiteral("content")) +
+                                                QStringLiteral("\"")));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(skipped + QStringLiteral("last, because it has no text \"space_id\"")));
+
+    QStringList ids;
+    int fetched = 0;
+    std::optional<RemoteRowPosition> last;
+    if (receipts) {
+        const RemoteReceiptPage page = awaitTask(m_source->fetchReceiptChanges(std::nullopt, 500, kSpace));
+        for (const RemoteMemoReceiptRow& row : page.rows)
+            ids << row.memoId;
+        fetched = page.fetched;
+        last = page.last;
+    } else {
+        const RemoteMemoPage page = awaitTask(m_source->fetchMemoChanges(std::nullopt, 500, kSpace));
+        for (const RemoteMemoRow& row : page.rows)
+            ids << row.id;
+        fetched = page.fetched;
+        last = page.last;
+    }
+    QCOMPARE(ids, (QStringList{"first", "middle"}));
+    QCOMPARE(fetched, 5);
+    // The cursor can move past the undecodable last entry.
+    QVERIFY(last);
+    QCOMPARE(last->rowId, QStringLiteral("last"));
+    QCOMPARE(last->updatedAt, DateTime::utc(2026, 3, 7, 9, 0, 5));
 }
 
 void TestMemoRemoteSource::photosArePreparedFromTrimmedEntries()
@@ -212,7 +285,7 @@ void TestMemoRemoteSource::photosArePreparedFromTrimmedEntries()
     QTest::ignoreMessage(QtDebugMsg, "Memo attachment is unavailable: path=s1/m1/missing.jpg, status=404");
     QTest::ignoreMessage(QtDebugMsg, "Memo attachment path refused: memo=m1, path=s1/other/p5.jpg");
 
-    const auto rows = awaitTask(m_source->fetchMemoChanges(std::nullopt, 500, kSpace));
+    const auto rows = awaitTask(m_source->fetchMemoChanges(std::nullopt, 500, kSpace)).rows;
 
     QCOMPARE(rows.size(), size_t(2));
     const std::vector<Json>& prepared = rows[0].attachments;
@@ -248,7 +321,7 @@ void TestMemoRemoteSource::signedAddressesAreReusedForSixDays()
         // The warm-up would have cached it; this test is about the addresses.
         QTest::qWait(5);
         m_cache->cachedPaths.clear();
-        const auto rows = awaitTask(m_source->fetchMemoChanges(std::nullopt, 500, kSpace));
+        const auto rows = awaitTask(m_source->fetchMemoChanges(std::nullopt, 500, kSpace)).rows;
         return QString::fromStdString(rows.front().attachments.front().value("download_url", ""));
     };
     const QString first = addressNow();
@@ -293,17 +366,19 @@ void TestMemoRemoteSource::streamsDeliverPreparedRowsAndEnd()
     QTRY_COMPARE(receiptSets.size(), 2);
     QCOMPARE(receiptSets.last().front().userId, QStringLiteral("u-2"));
 
-    // A row that cannot be decoded ends the memo stream with an error; the receipts go on.
+    // A row that cannot be decoded is skipped; the stream and the other rows go on.
+    QTest::ignoreMessage(QtDebugMsg, "Skipped a backend memo row: id=bad, because it has no text \"content\"");
     m_fixture->backend.upsertRow(QStringLiteral("memos"), Json{{"id", "bad"}, {"space_id", "s1"}});
-    QTRY_COMPARE(errors.size(), 1);
-    QVERIFY(errors.front().startsWith(QLatin1String("memo: ")));
+    QTRY_COMPARE(memoSets.size(), 3);
+    QCOMPARE(memoSets.last().size(), size_t(2));
+    QTest::ignoreMessage(QtDebugMsg, "Skipped a backend memo row: id=bad, because it has no text \"content\"");
     m_fixture->backend.upsertRow(QStringLiteral("memos"), memoRow("m3"));
-    QTest::qWait(50);
-    QCOMPARE(memoSets.size(), 2);
+    QTRY_COMPARE(memoSets.size(), 4);
+    QCOMPARE(memoSets.last().back().id, QStringLiteral("m3"));
+    QVERIFY(errors.isEmpty());
 
     m_fixture->backend.dropWebSockets();
     QTRY_COMPARE(errors.size(), 2);
-    QVERIFY(errors.last().startsWith(QLatin1String("receipt: ")));
     receipts.reset();
     memos.reset();
 }

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void resumeResetsRecoveryAndSendsPausedCommands();
     void disposeEndsEverything();
     void deadLetterRaisesTheIssueCountOnce();
+    void fullPageEndingWithoutUpdateTimesStillMovesTheCursor_data();
+    void fullPageEndingWithoutUpdateTimesStillMovesTheCursor();
 
 private:
     [[nodiscard]] std::unique_ptr<MemoSyncCoordinator> makeCoordinator(MemoSyncCoordinatorOptions options = {});
@@ -427,6 +429,40 @@ void TestMemoSyncCoordinator::deadLetterRaisesTheIssueCountOnce()
     awaitTask(coordinator->resume());
     QCOMPARE(coordinator->issueCount(), 1);
     QCOMPARE(changes.count(), 1);
+}
+
+void TestMemoSyncCoordinator::fullPageEndingWithoutUpdateTimesStillMovesTheCursor_data()
+{
+    QTest::addColumn<int>("withoutTime");
+    QTest::addColumn<int>("fetches");
+    QTest::addColumn<QString>("secondCursor");
+
+    QTest::newRow("last two rows without a time") << 2 << 2 << "m-0-497";
+    QTest::newRow("only the last row without a time") << 1 << 2 << "m-0-498";
+    // No position at all: the same page would only come back.
+    QTest::newRow("no row with a time") << 500 << 1 << "";
+}
+
+void TestMemoSyncCoordinator::fullPageEndingWithoutUpdateTimesStillMovesTheCursor()
+{
+    QFETCH(int, withoutTime);
+    QFETCH(int, fetches);
+    QFETCH(QString, secondCursor);
+    std::vector<RemoteMemoRow> full = memoPage(500, 0);
+    for (int i = 500 - withoutTime; i < 500; ++i)
+        full[size_t(i)].updatedAt.reset();
+    m_remote->memoPages = {full, memoPage(10, 1)};
+    auto coordinator = makeCoordinator();
+
+    awaitTask(coordinator->start());
+
+    QCOMPARE(m_remote->memoCursors.size(), fetches);
+    QCOMPARE(m_local->memoMerges.front().memos.size(), size_t(500));
+    if (fetches > 1) {
+        QCOMPARE(m_remote->memoCursors[1]->rowId, secondCursor);
+        const auto stored = awaitTask(m_database->syncCursor(SyncCursorKey{kSpace, QStringLiteral("memos")}));
+        QCOMPARE(stored->rowId, QStringLiteral("m-1-009"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMemoSyncCoordinator)

@@ -380,8 +380,9 @@ void TestMemoSyncEndToEnd::photosAreUploadedAndDownloadedIntoTheOtherCache()
 {
     awaitTask(m_alice.coordinator->start());
     awaitTask(m_bora.coordinator->start());
-    const QString staged = m_alice.folder + QStringLiteral("/staging/photo.png");
-    QDir().mkpath(m_alice.folder + QStringLiteral("/staging"));
+    // Staged where the picker stages, the one folder besides its own that the cache copies from.
+    const QString staged = m_alice.fileCache->photoFolders().stagingFolder + QStringLiteral("/photo.png");
+    QDir().mkpath(m_alice.fileCache->photoFolders().stagingFolder);
     QFile file(staged);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("PNG 사진 bytes");
@@ -408,7 +409,7 @@ void TestMemoSyncEndToEnd::photosAreUploadedAndDownloadedIntoTheOtherCache()
     QVERIFY(received.attachmentsJson.contains(QLatin1String("download_url")));
 
     // The next page finds the cached file and hands out its path instead.
-    const auto rows = awaitTask(m_bora.remote->fetchMemoChanges(std::nullopt, 500, kSpace));
+    const auto rows = awaitTask(m_bora.remote->fetchMemoChanges(std::nullopt, 500, kSpace)).rows;
     QVERIFY(rows.front().attachments.front().contains("local_path"));
     QVERIFY(!rows.front().attachments.front().contains("download_url"));
 }

@@ -3,9 +3,11 @@
 #include "fake_store_local_data_source.h"
 #include "fake_store_sync.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
+#include "features/memos/data/supabase_memo_remote_source.h"
 #include "features/memos/data/supabase_memo_store.h"
 #include "time_zone_scope.h"
 
+#include <QDate>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +67,7 @@ public:
     SupabaseMemoStore& store() { return *m_store; }
     FakeStoreSync& sync() { return *m_sync; }
     FakeStoreLocalDataSource& local() { return *m_local; }
+    DriftMemoLocalDataSource& drift() { return m_drift; }
     AppDatabase& database() { return *m_database; }
 
     // Initializes the store and waits for the first list of both watches.
@@ -145,6 +148,8 @@ private Q_SLOTS:
     void addMemoWithOnlyAPhotoKeepsEmptyText();
     void dueDateKeepsItsCalendarDay_data();
     void dueDateKeepsItsCalendarDay();
+    void dueDateStaysThePickedDayThroughEveryStep_data();
+    void dueDateStaysThePickedDayThroughEveryStep();
     void markSeenOnlyForNewMemos_data();
     void markSeenOnlyForNewMemos();
     void projectionShowsAtOnceAndLetsGoWhenReflected();
@@ -321,6 +326,68 @@ void TestSupabaseMemoStore::dueDateKeepsItsCalendarDay()
     QCOMPARE(jsonString(payload, "remind_at"), remindAt.toUtc().toIsoText());
     QCOMPARE(SupabaseMemoStore::normalizeDueOn(DateTime::local(2026, 3, 3, hour, minute)), DateTime::utc(2026, 3, 3));
     QCOMPARE(SupabaseMemoStore::normalizeDueOn(std::nullopt), OptionalDateTime());
+}
+
+void TestSupabaseMemoStore::dueDateStaysThePickedDayThroughEveryStep_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("day");
+
+    QTest::newRow("Seoul") << QByteArray("Asia/Seoul") << QDate(2026, 3, 3);
+    QTest::newRow("Los Angeles") << QByteArray("America/Los_Angeles") << QDate(2026, 3, 3);
+    QTest::newRow("UTC") << QByteArray("UTC") << QDate(2026, 3, 3);
+    QTest::newRow("Kiritimati, fourteen hours east") << QByteArray("Pacific/Kiritimati") << QDate(2026, 12, 31);
+    QTest::newRow("Los Angeles, the day the clocks go forward")
+        << QByteArray("America/Los_Angeles") << QDate(2026, 3, 8);
+    QTest::newRow("Santiago, a day without midnight") << QByteArray("America/Santiago") << QDate(2026, 9, 6);
+    QTest::newRow("Santiago, a day whose last hour repeats") << QByteArray("America/Santiago") << QDate(2026, 4, 4);
+}
+
+void TestSupabaseMemoStore::dueDateStaysThePickedDayThroughEveryStep()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, day);
+    const orsel::test::TimeZoneScope scope(zone.constData());
+    StoreFixture fixture;
+    fixture.start();
+    const QString dayText = day.toString(Qt::ISODate);
+    const auto showsTheDay = [&](const MemoPtr& memo) {
+        return memo && memo->dueOn() && memo->dueOn()->year() == day.year() && memo->dueOn()->month() == day.month() &&
+               memo->dueOn()->day() == day.day();
+    };
+
+    // The date sheet hands over the local midnight of the picked day.
+    awaitTask(fixture.store().addMemo(
+        NewMemo{.content = QStringLiteral("병원 🏥"), .dueOn = DateTime::local(day.year(), day.month(), day.day())}));
+    QTRY_COMPARE(fixture.store().memos().size(), 1);
+    const QString memoId = fixture.store().memos().first()->id();
+    QVERIFY(showsTheDay(fixture.shown(memoId)));
+
+    // Each edit hands the shown date back; the day never moves.
+    for (const QString& text : {QStringLiteral("병원 예약"), QStringLiteral("병원 예약 확인")}) {
+        awaitTask(fixture.store().updateMemo(
+            MemoEdit{.memoId = memoId, .content = text, .dueOn = fixture.shown(memoId)->dueOn()}));
+        QTRY_COMPARE(fixture.shown(memoId)->content(), text);
+        QVERIFY(showsTheDay(fixture.shown(memoId)));
+    }
+    QCOMPARE(fixture.commands().size(), std::size_t{3});
+    for (const OutboxCommand& command : fixture.commands())
+        QCOMPARE(jsonString(*parseJson(command.payloadJson), "due_on"), std::optional(dayText));
+
+    // Another member's memo names the day in the payload's date text.
+    const RemoteMemoRow remote =
+        SupabaseMemoRemoteDataSource::decodeMemoRow(Json{{"id", "remote"},
+                                                         {"space_id", kSpace.toStdString()},
+                                                         {"author_id", kPartner.toStdString()},
+                                                         {"content", "서버 메모"},
+                                                         {"due_on", dayText.toStdString()},
+                                                         {"updated_at", "2026-03-01T00:00:00Z"}});
+    awaitTask(
+        fixture.drift().mergeRemoteMemos({.fetchedAt = DateTime::nowUtc(), .memos = {remote}, .spaceId = kSpace}));
+    QTRY_VERIFY(fixture.shown(QStringLiteral("remote")));
+    QVERIFY(showsTheDay(fixture.shown(QStringLiteral("remote"))));
+    for (const LocalMemo& row : fixture.rows())
+        QCOMPARE(row.dueOn->toUtc(), DateTime::utc(day.year(), day.month(), day.day()));
 }
 
 void TestSupabaseMemoStore::markSeenOnlyForNewMemos_data()

@@ -134,7 +134,8 @@ void TestSupabaseMemoStoreFactory::startStore(SupabaseMemoStore& store)
 
 MemoAttachment TestSupabaseMemoStoreFactory::cachePhoto(const QString& spaceId)
 {
-    const QString local = m_root->filePath(QStringLiteral("local/") + spaceId + QStringLiteral(".jpg"));
+    const QString local =
+        m_factory->attachmentCache().photoFolders().stagingFolder + u'/' + spaceId + QStringLiteral(".jpg");
     writeFile(local);
     MemoAttachment photo{.id = QStringLiteral("p1"),
                          .fileName = QStringLiteral("사진.jpg"),
@@ -142,7 +143,7 @@ MemoAttachment TestSupabaseMemoStoreFactory::cachePhoto(const QString& spaceId)
                          .storagePath = spaceId + QStringLiteral("/m1/p1.jpg"),
                          .localPath = local,
                          .downloadUrl = std::nullopt};
-    awaitTask(m_factory->attachmentCache().resolve(photo));
+    awaitTask(m_factory->attachmentCache().resolve(photo, {spaceId, QStringLiteral("m1")}));
     return photo;
 }
 
@@ -221,7 +222,7 @@ void TestSupabaseMemoStoreFactory::clearSpaceLeavesOtherSpaces()
     awaitTask(storeB->addMemo(NewMemo{.content = QStringLiteral("나")}));
     const MemoAttachment photoA = cachePhoto(kSpaceA);
     const MemoAttachment photoB = cachePhoto(kSpaceB);
-    QVERIFY(m_factory->attachmentCache().findSync(photoA));
+    QVERIFY(m_factory->attachmentCache().findSync(photoA, {kSpaceA, QStringLiteral("m1")}));
 
     awaitTask(m_factory->clearSpace(kSpaceA));
 
@@ -231,8 +232,8 @@ void TestSupabaseMemoStoreFactory::clearSpaceLeavesOtherSpaces()
     AppDatabase& database = m_factory->database();
     QCOMPARE(awaitTask(database.pendingCommands(kSpaceA)).size(), size_t(0));
     QCOMPARE(awaitTask(database.pendingCommands(kSpaceB)).size(), size_t(1));
-    QVERIFY(!m_factory->attachmentCache().findSync(photoA));
-    QVERIFY(m_factory->attachmentCache().findSync(photoB));
+    QVERIFY(!m_factory->attachmentCache().findSync(photoA, {kSpaceA, QStringLiteral("m1")}));
+    QVERIFY(m_factory->attachmentCache().findSync(photoB, {kSpaceB, QStringLiteral("m1")}));
 }
 
 void TestSupabaseMemoStoreFactory::clearAllLocalDataLeavesAnOpenEmptyDatabase()

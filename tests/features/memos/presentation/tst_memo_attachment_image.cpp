@@ -1,7 +1,9 @@
 #include "core/platform/fake_platform.h"
+#include "features/memos/application/memo_attachment_cache.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/root_stack.h"
 #include "features/memos/application/memo_store.h"
+#include "features/memos/presentation/memo_attachment_cache_scope.h"
 #include "features/memos/presentation/memo_attachment_image.h"
 #include "features/memos/presentation/memo_inbox_page.h"
 #include "features/memos/presentation/memo_row_checkbox.h"
@@ -28,6 +30,25 @@ QString writePhoto(const QTemporaryDir& dir, const QString& name, QRgb tone)
     return path;
 }
 
+// A photo cache that owns no file and records for which memo each lookup was made.
+class FakeCache final : public MemoAttachmentCache {
+public:
+    QCoro::Task<std::optional<QString>> resolve(MemoAttachment attachment, MemoStoragePathOwner owner) override
+    {
+        resolvedFor << owner.spaceId + u'/' + owner.memoId;
+        co_return localFileOf(attachment);
+    }
+    std::optional<QString> findSync(const MemoAttachment&, const MemoStoragePathOwner& owner) override
+    {
+        foundFor << owner.spaceId + u'/' + owner.memoId;
+        return std::nullopt;
+    }
+    std::optional<QString> localFileOf(const MemoAttachment&) const override { return std::nullopt; }
+
+    QStringList foundFor;
+    QStringList resolvedFor;
+};
+
 }  // namespace
 
 class TestMemoAttachmentImage : public QObject {
@@ -37,13 +58,15 @@ private Q_SLOTS:
     void localFileShowsWithoutACache();
     void missingFileWithoutAddressShowsThePlaceholder();
     void sentPhotoShowsInTheDoneTab();
+    void readsNoLocalFileThatTheCacheDoesNotOwn();
 };
 
 void TestMemoAttachmentImage::localFileShowsWithoutACache()
 {
     QTemporaryDir dir;
     const QString path = writePhoto(dir, QStringLiteral("사진.png"), 0xFF3366CC);
-    MemoAttachmentImage image(MemoAttachment{"a1", "사진.png", "image/png", "", path, std::nullopt}, {});
+    MemoAttachmentImage image(MemoAttachment{"a1", "사진.png", "image/png", "", path, std::nullopt},
+                              QStringLiteral("m1"), {});
     image.resize(66, 66);
     image.show();
     QTRY_VERIFY(image.hasImage());
@@ -54,7 +77,7 @@ void TestMemoAttachmentImage::missingFileWithoutAddressShowsThePlaceholder()
 {
     QTemporaryDir dir;
     MemoAttachmentImage image(MemoAttachment{"a1", "gone.png", "image/png", "", dir.filePath("gone.png"), std::nullopt},
-                              {});
+                              QStringLiteral("m1"), {});
     image.resize(66, 66);
     image.show();
     QVERIFY(QTest::qWaitForWindowExposed(&image));
@@ -112,6 +135,33 @@ void TestMemoAttachmentImage::sentPhotoShowsInTheDoneTab()
     MemoAttachmentImage* shown = nullptr;
     QTRY_VERIFY((shown = page->findChild<MemoAttachmentImage*>(photoKey)) && shown->hasImage());
     QCOMPARE(shown->shownSource(), path);
+}
+
+void TestMemoAttachmentImage::readsNoLocalFileThatTheCacheDoesNotOwn()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("사진.png"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(path));
+    FakeCache cache;
+    QWidget root;
+    MemoAttachmentCacheScope::install(&root, &cache, QStringLiteral("공간-1"));
+    const MemoAttachment attachment{QStringLiteral("p"),
+                                    QStringLiteral("사진.png"),
+                                    QStringLiteral("image/png"),
+                                    QStringLiteral("공간-2/메모-2/p.png"),
+                                    path,
+                                    std::nullopt};
+    auto* image = new MemoAttachmentImage(attachment, QStringLiteral("메모-1"), {}, &root);
+    root.show();
+
+    // The cache is asked for the memo that shows the photo, never for the one its path names.
+    const QStringList asking(QStringLiteral("공간-1/메모-1"));
+    QTRY_COMPARE(cache.resolvedFor, asking);
+    QCOMPARE(cache.foundFor, asking);
+    QVERIFY(!image->hasImage());
+    QVERIFY(image->shownSource().isEmpty());
 }
 
 QTEST_MAIN(TestMemoAttachmentImage)

@@ -1,7 +1,9 @@
 #include "features/memos/presentation/centered_empty_message.h"
 #include "features/memos/presentation/memo_display_labels.h"
 #include "features/memos/presentation/today_line.h"
+#include "time_zone_scope.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QLayout>
 #include <QTest>
@@ -21,6 +23,8 @@ private Q_SLOTS:
     void calendarAndTodayLabels_data();
     void calendarAndTodayLabels();
     void viewsShowPlainText();
+    void dueDateCountsCalendarDaysInEveryZone_data();
+    void dueDateCountsCalendarDaysInEveryZone();
 };
 
 void TestMemoDisplayLabels::relativeTime_data()
@@ -124,6 +128,34 @@ void TestMemoDisplayLabels::viewsShowPlainText()
     QVERIFY(label);
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(message.layout()->contentsMargins().bottom(), 72);
+}
+
+void TestMemoDisplayLabels::dueDateCountsCalendarDaysInEveryZone_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("today");
+    QTest::newRow("Los Angeles, before the clocks go forward")
+        << QByteArray("America/Los_Angeles") << QDate(2026, 3, 8);
+    QTest::newRow("Los Angeles, before the clocks go back") << QByteArray("America/Los_Angeles") << QDate(2026, 11, 1);
+    QTest::newRow("Santiago, before a day without midnight") << QByteArray("America/Santiago") << QDate(2026, 9, 5);
+    QTest::newRow("Kiritimati") << QByteArray("Pacific/Kiritimati") << QDate(2026, 12, 31);
+    QTest::newRow("Seoul") << QByteArray("Asia/Seoul") << QDate(2026, 3, 7);
+}
+
+void TestMemoDisplayLabels::dueDateCountsCalendarDaysInEveryZone()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, today);
+    const test::TimeZoneScope scope(zone.constData());
+    const DateTime now = DateTime::local(today.year(), today.month(), today.day(), 22, 45);
+    const auto dueIn = [&](int days) {
+        const QDate day = today.addDays(days);
+        return DateTime::local(day.year(), day.month(), day.day());
+    };
+    QCOMPARE(dueDateLabel(dueIn(0), now), QStringLiteral("오늘까지"));
+    QCOMPARE(dueDateLabel(dueIn(1), now), QStringLiteral("내일까지"));
+    QVERIFY(dueDateLabel(dueIn(2), now).endsWith(QStringLiteral("까지")));
+    QVERIFY(dueDateLabel(dueIn(2), now) != QStringLiteral("내일까지"));
 }
 
 QTEST_MAIN(TestMemoDisplayLabels)

@@ -1,4 +1,4 @@
-#include "features/memos/data/memo_attachment_storage_path.h"
+#include "features/memos/domain/memo_attachment_storage_path.h"
 
 namespace orsel {
 
