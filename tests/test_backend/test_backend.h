@@ -80,8 +80,8 @@ public:
     explicit TestBackend(QObject* parent = nullptr);
     ~TestBackend() override;
 
-    // Listens on a free port of 127.0.0.1.
-    bool start();
+    // Listens on 127.0.0.1, on a free port when port is 0.
+    bool start(quint16 port = 0);
     [[nodiscard]] QUrl url() const;
     [[nodiscard]] QString publishableKey() const { return QStringLiteral("test-publishable-key"); }
 
@@ -124,6 +124,11 @@ public:
     void failNext(const QString& route, int count, int status, Json body);
     void delayNext(const QString& route, int count, std::chrono::milliseconds delay);
     void neverAnswerNext(const QString& route, int count);
+    // The next request of the route waits until releaseHeld(), so a test decides when it is answered.
+    void holdNext(const QString& route);
+    // Answers every held request, in the order they came.
+    void releaseHeld();
+    [[nodiscard]] int heldCount() const { return static_cast<int>(m_held.size()); }
     void dropWebSockets();
     void refuseNextJoins(int count, const QString& reason = QStringLiteral("join refused"));
     // While false, heartbeats get no reply (a connection that silently died).
@@ -140,6 +145,8 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const QString& path);
+    // A code was mailed (a sign-up or a recovery), at the moment it is mailed.
+    void mailSent(const orsel::test::MailedCode& mail);
     void channelJoined(const QString& topic);
 
 private:
@@ -159,6 +166,11 @@ private:
         Json body;
         std::chrono::milliseconds delay{0};
         bool neverAnswer = false;
+        bool hold = false;
+    };
+    struct HeldRequest {
+        TestHttpRequest request;
+        TestHttpResponder responder;
     };
     struct Binding {
         int id = 0;
@@ -230,6 +242,7 @@ private:
     QHash<QString, SignedToken> m_signedTokens;
 
     QList<Fault> m_faults;
+    QList<HeldRequest> m_held;
     QList<LoggedRequest> m_log;
 
     QHash<QWebSocket*, Peer> m_peers;

@@ -91,9 +91,9 @@ TestHttpServer::TestHttpServer(Handler handler, QString webSocketPath, QObject* 
 
 TestHttpServer::~TestHttpServer() = default;
 
-bool TestHttpServer::listen()
+bool TestHttpServer::listen(quint16 port)
 {
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    return m_server->listen(QHostAddress::LocalHost, port);
 }
 
 quint16 TestHttpServer::port() const

@@ -52,7 +52,8 @@ public:
     TestHttpServer(Handler handler, QString webSocketPath, QObject* parent = nullptr);
     ~TestHttpServer() override;
 
-    bool listen();
+    // On 127.0.0.1; a free port when port is 0.
+    bool listen(quint16 port = 0);
     [[nodiscard]] quint16 port() const;
     // Closes every open HTTP connection (the client sees a connection failure).
     void dropConnections();
