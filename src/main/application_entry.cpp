@@ -2,8 +2,11 @@
 
 #include "app/orsel_bim_app.h"
 #include "core/async/start_without_waiting.h"
+#include "core/backend/backend_client.h"
 #include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
+#include "core/platform/preference_store_file.h"
+#include "core/platform/secret_store_keychain.h"
 #include "core/platform/windows_shell.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/brand_artwork.h"
@@ -24,8 +27,23 @@ ApplicationServices::ApplicationServices() : windowManager(&window), lifecycle(&
     ports = PlatformPorts{&windowManager,   &tray,      &screenInfo, &urlLauncher,
                           &processLauncher, &clipboard, &lifecycle,  &timers};
     attachmentPicker = std::make_unique<FilePickerMemoAttachmentPicker>(
-        FilePickerMemoAttachmentPicker::Folders{applicationSupportFolder(), userKeyText(QString::fromLatin1(Memo::kLocalUserId))},
+        FilePickerMemoAttachmentPicker::Folders{applicationSupportFolder(),
+                                                userKeyText(QString::fromLatin1(Memo::kLocalUserId))},
         fileDialog);
+}
+
+void ApplicationServices::startBackend(const AppConfig& config)
+{
+    const QString supportFolder = applicationSupportFolder();
+    preferences = std::make_shared<PreferenceStoreFile>(supportFolder);
+    BackendClientOptions options;
+    options.projectUrl = QUrl(config.supabaseUrl());
+    options.publishableKey = config.supabasePublishableKey();
+    // The login's tokens live only in the system's secret store; without one the user signs in
+    // again at every start.
+    options.secretStore = std::make_shared<KeychainSecretStore>(QStringLiteral("com.orselbim.orsel_bim"));
+    options.sessionFolder = supportFolder;
+    backend = std::make_unique<BackendClient>(std::move(options));
 }
 
 ApplicationServices::~ApplicationServices()
@@ -38,11 +56,19 @@ ApplicationServices::~ApplicationServices()
 
 QCoro::Task<> ApplicationServices::start(AppConfig config)
 {
+    if (config.hasSupabase())
+        startBackend(config);
     // A named local: GCC 12 destroys a braced temporary inside co_await twice.
     WindowsShell::Ports shellPorts{&windowManager, &tray, &screenInfo, QDir::tempPath(),
                                    [] { return trayIconAsset(); }};
     shell = co_await WindowsShell::initialize(std::move(shellPorts));
-    root = std::make_unique<OrselBimApp>(shell.get(), ports, attachmentPicker.get(), config.isDevelopment());
+    std::optional<OrselBimAppBackend> gateChain;
+    if (backend) {
+        // The memo toasts come with their own service; until then the gate chain runs without.
+        gateChain = OrselBimAppBackend{backend.get(), nullptr, preferences, &fileDialog, &downloads};
+    }
+    root = std::make_unique<OrselBimApp>(shell.get(), ports, attachmentPicker.get(), config.isDevelopment(),
+                                         std::move(gateChain), QUrl(config.serviceWebUrl()));
     root->build(&window);
 }
 
@@ -65,12 +91,6 @@ int runApplication()
         QTextStream(stderr) << "orsel_bim: " << error.message() << '\n';
         return 1;
     }
-    if (config->hasSupabase()) {
-        // The backend path needs the sign-in gate; the build refuses this configuration already.
-        QTextStream(stderr) << "orsel_bim: this build cannot sign in to a backend yet.\n";
-        return 1;
-    }
-
     applyAppTheme(qtApplication, buildAppTheme());
     ApplicationServices services;
     startWithoutWaiting(services.start(*config), QStringLiteral("Start-up failed: "));

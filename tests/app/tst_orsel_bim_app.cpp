@@ -1,11 +1,17 @@
 #include "app/orsel_bim_app.h"
+#include "core/backend/backend_test_fixture.h"
 #include "core/platform/app_update_gate.h"
+#include "core/platform/fake_download_client.h"
+#include "core/platform/fake_file_dialog.h"
+#include "core/platform/preference_store_file.h"
 #include "core/platform/fake_platform.h"
 #include "core/platform/fake_shell.h"
 #include "core/platform/platform_ports.h"
 #include "core/platform/windows_desktop_layout.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/root_stack.h"
+#include "features/auth/presentation/email_auth_page.h"
+#include "features/auth/presentation/supabase_app_gate.h"
 #include "features/memos/presentation/memo_inbox_page.h"
 
 #include <QTest>
@@ -19,6 +25,8 @@ class TestOrselBimApp : public QObject {
 private Q_SLOTS:
     void buildsTheHomeForItsEnvironment_data();
     void buildsTheHomeForItsEnvironment();
+    void buildsTheGateChainWithABackend_data();
+    void buildsTheGateChainWithABackend();
 };
 
 void TestOrselBimApp::buildsTheHomeForItsEnvironment_data()
@@ -63,6 +71,48 @@ void TestOrselBimApp::buildsTheHomeForItsEnvironment()
     }
     QCOMPARE(window.findChild<WindowsDesktopLayout*>() != nullptr, withShell);
     QCOMPARE(window.findChild<QWidget*>(QStringLiteral("devBanner")) != nullptr, development);
+}
+
+void TestOrselBimApp::buildsTheGateChainWithABackend_data()
+{
+    QTest::addColumn<bool>("development");
+    QTest::newRow("development") << true;
+    QTest::newRow("production") << false;
+}
+
+void TestOrselBimApp::buildsTheGateChainWithABackend()
+{
+    QFETCH(bool, development);
+    BackendTestFixture server;
+    const std::unique_ptr<BackendClient> client = server.makeClient();
+    FakeAppLifecycle lifecycle;
+    FakeTimerFactory timers;
+    FakeUrlLauncher browser;
+    FakeFileDialog dialog;
+    FakeDownloadClient downloads;
+    PlatformPorts ports;
+    ports.lifecycle = &lifecycle;
+    ports.timers = &timers;
+    ports.urlLauncher = &browser;
+    OrselBimAppBackend backend{client.get(), nullptr,
+                               std::make_shared<PreferenceStoreFile>(server.folder.filePath(QStringLiteral("prefs"))),
+                               &dialog, &downloads};
+    const OrselBimApp app(nullptr, ports, nullptr, development, backend,
+                          QUrl(QStringLiteral("https://service.example")));
+    QWidget window;
+    app.build(&window);
+    window.resize(420, 720);
+    window.show();
+
+    // Nobody is signed in: the app gate shows the sign-in page, in the update gate outside development.
+    auto* gate = window.findChild<SupabaseAppGate*>();
+    QVERIFY(gate);
+    QVERIFY(qobject_cast<EmailAuthPage*>(gate->content()));
+    QVERIFY(!window.findChild<MemoInboxPage*>());
+    auto* update = window.findChild<AppUpdateGate*>();
+    QCOMPARE(update != nullptr, !development);
+    if (update)
+        QCOMPARE(update->child(), gate);
 }
 
 QTEST_MAIN(TestOrselBimApp)

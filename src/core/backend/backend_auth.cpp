@@ -5,7 +5,9 @@
 #include "core/log/debug_log.h"
 
 #include <QCoroSignal>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QPointer>
 
 #include <algorithm>
@@ -18,10 +20,18 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-QString secretKeyFor(const QUrl& projectUrl)
+// One login per project and per login folder: two programs with their own data folders share the
+// one secret store of the desktop session without taking each other's login.
+QString secretKeyFor(const QUrl& projectUrl, const QString& sessionFolder)
 {
-    return QStringLiteral("backend-login:") + projectUrl.host() + QLatin1Char(':') +
-           QString::number(projectUrl.port(projectUrl.scheme() == QLatin1String("https") ? 443 : 80));
+    QString key = QStringLiteral("backend-login:") + projectUrl.host() + QLatin1Char(':') +
+                  QString::number(projectUrl.port(projectUrl.scheme() == QLatin1String("https") ? 443 : 80));
+    if (!sessionFolder.isEmpty()) {
+        const QByteArray folder = QDir::cleanPath(QDir(sessionFolder).absolutePath()).toUtf8();
+        key += QLatin1Char(':') +
+               QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
+    }
+    return key;
 }
 
 // The auth service has answered errors in several shapes over its versions.
@@ -76,7 +86,7 @@ AuthChangeSubscription::~AuthChangeSubscription()
 
 BackendAuth::BackendAuth(const BackendClientOptions& options, const BackendHttp& http, QObject* parent)
     : QObject(parent), m_options(options), m_http(http),
-      m_store(options.sessionFolder, options.secretStore, secretKeyFor(options.projectUrl))
+      m_store(options.sessionFolder, options.secretStore, secretKeyFor(options.projectUrl, options.sessionFolder))
 {
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this,
