@@ -54,6 +54,12 @@ bool TestBackend::start(quint16 port)
     return m_server->listen(port);
 }
 
+void TestBackend::stop()
+{
+    dropWebSockets();
+    m_server->close();
+}
+
 QUrl TestBackend::url() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(m_server->port()));

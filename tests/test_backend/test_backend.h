@@ -82,6 +82,9 @@ public:
 
     // Listens on 127.0.0.1, on a free port when port is 0.
     bool start(quint16 port = 0);
+    // Plays the service going away: refuses connections and drops the open ones, keeping all its
+    // state; start() on the same port brings it back.
+    void stop();
     [[nodiscard]] QUrl url() const;
     [[nodiscard]] QString publishableKey() const { return QStringLiteral("test-publishable-key"); }
 

@@ -57,6 +57,8 @@ public:
     [[nodiscard]] quint16 port() const;
     // Closes every open HTTP connection (the client sees a connection failure).
     void dropConnections();
+    // Stops listening and closes every connection; listen() may start it again.
+    void close();
 
 Q_SIGNALS:
     void webSocketConnected(QWebSocket* socket);
@@ -72,6 +74,7 @@ private:
     QTcpServer* m_server = nullptr;
     QWebSocketServer* m_webSockets = nullptr;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    quint16 m_port = 0;
 };
 
 }  // namespace orsel::test

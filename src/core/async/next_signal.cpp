@@ -4,7 +4,7 @@
 
 namespace orsel::next_signal_detail {
 
-void Wait::finish(bool byEmission)
+void Wait::finish(bool byEmission, bool resumeNow)
 {
     if (done)
         return;
@@ -14,7 +14,12 @@ void Wait::finish(bool byEmission)
         context = nullptr;
         ended->deleteLater();
     }
-    if (std::coroutine_handle<> handle = std::exchange(waiter, {}))
+    std::coroutine_handle<> handle = std::exchange(waiter, {});
+    if (!handle)
+        return;
+    if (resumeNow)
+        handle.resume();
+    else
         QTimer::singleShot(0, [handle] { handle.resume(); });
 }
 

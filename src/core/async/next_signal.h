@@ -19,8 +19,9 @@ struct Wait {
     std::coroutine_handle<> waiter;
     QPointer<QObject> context;
 
-    // The first end wins; the waiter resumes from the event loop, never inside the emitter.
-    void finish(bool byEmission);
+    // The first end wins. The waiter resumes from the event loop, never inside the emitter; when
+    // the sender goes, at once, so that no wait is left behind by a sender deleted at the end.
+    void finish(bool byEmission, bool resumeNow = false);
 };
 
 struct Awaiter {
@@ -44,7 +45,7 @@ QCoro::Task<bool> nextSignal(Sender* sender, Signal signal, std::chrono::millise
     auto* context = new QObject(sender);
     wait->context = context;
     QObject::connect(sender, signal, context, [wait] { wait->finish(true); });
-    QObject::connect(context, &QObject::destroyed, [wait] { wait->finish(false); });
+    QObject::connect(context, &QObject::destroyed, [wait] { wait->finish(false, true); });
     QTimer::singleShot(timeout, context, [wait] { wait->finish(false); });
     const next_signal_detail::Awaiter awaiter{wait};
     co_return co_await awaiter;

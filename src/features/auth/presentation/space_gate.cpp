@@ -25,7 +25,8 @@ const QString kRefreshFailed = QStringLiteral("Space refresh failed: ");
 }  // namespace
 
 SpaceGate::SpaceGate(SpaceGateConfig config, SignedInUser user, QWidget* parent)
-    : QWidget(parent), m_config(std::move(config)), m_user(std::move(user)), m_userName(userDisplayName(m_user)),
+    : QWidget(parent), m_config(std::move(config)), m_lifecycle(m_config.ports.lifecycle),
+      m_coordinator(m_config.pushNotificationCoordinator), m_user(std::move(user)), m_userName(userDisplayName(m_user)),
       m_moderation(m_config.moderationController), m_slot(this)
 {
     setObjectName(QStringLiteral("spaceGate"));
@@ -46,10 +47,10 @@ SpaceGate::SpaceGate(SpaceGateConfig config, SignedInUser user, QWidget* parent)
 
 SpaceGate::~SpaceGate()
 {
-    if (m_config.ports.lifecycle)
-        disconnect(m_config.ports.lifecycle, nullptr, this, nullptr);
-    if (m_config.pushNotificationCoordinator)
-        disconnect(m_config.pushNotificationCoordinator, nullptr, this, nullptr);
+    if (m_lifecycle)
+        disconnect(m_lifecycle, nullptr, this, nullptr);
+    if (m_coordinator)
+        disconnect(m_coordinator, nullptr, this, nullptr);
     disconnect(m_spaceController.get(), nullptr, this, nullptr);
     m_slot.destroyNow();
     if (m_memoStore) {
@@ -257,17 +258,15 @@ void SpaceGate::onSpacesChanged()
 
 void SpaceGate::onLifecycleChanged()
 {
-    AppLifecycle* lifecycle = m_config.ports.lifecycle;
-    if (lifecycle && lifecycle->state() == AppLifecycleState::resumed)
+    if (m_lifecycle && m_lifecycle->state() == AppLifecycleState::resumed)
         startWithoutWaiting(m_spaceController->refresh(), kRefreshFailed);
 }
 
 void SpaceGate::onPushNavigation()
 {
-    PushNotificationCoordinator* coordinator = m_config.pushNotificationCoordinator;
-    if (!coordinator)
+    if (!m_coordinator)
         return;
-    if (const std::optional<QString> spaceId = coordinator->takePendingSpaceId())
+    if (const std::optional<QString> spaceId = m_coordinator->takePendingSpaceId())
         startWithoutWaiting(openPushSpace(*spaceId), kRefreshFailed);
 }
 

@@ -21,6 +21,7 @@
 
 namespace orsel {
 
+class AppLifecycle;
 class ModerationController;
 class PushNotificationCoordinator;
 class SharedRun;
@@ -68,6 +69,7 @@ public:
 
     [[nodiscard]] SpaceController& spaceController() const { return *m_spaceController; }
     [[nodiscard]] SpaceMemoStore* liveStore() const { return m_memoStore.get(); }
+    [[nodiscard]] SpaceMemoStoreFactory& memoStoreFactory() const { return *m_factory; }
     [[nodiscard]] int inboxGeneration() const { return m_inboxGeneration; }
     [[nodiscard]] QWidget* content() const { return m_slot.current(); }
     [[nodiscard]] bool isClearingSpace(const QString& spaceId) const { return m_clearing.contains(spaceId); }
@@ -110,6 +112,9 @@ private:
     QCoro::Task<bool> deleteAccount(AccountSuccessors successors);
 
     SpaceGateConfig m_config;
+    // Watched only while they live: at the end of the process they may go first.
+    QPointer<AppLifecycle> m_lifecycle;
+    QPointer<PushNotificationCoordinator> m_coordinator;
     SignedInUser m_user;
     QString m_userName;
     std::shared_ptr<SpaceMemoStoreFactory> m_factory;
