@@ -102,7 +102,9 @@ void SpaceSwitcherMenu::rebuild()
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(style.menuIconGap);
         line->addWidget(icon(row, value.isPersonal ? kLock : kGroup, current ? style.accent : style.muted));
-        auto* name = new QLabel(value.name, row);
+        auto* name = new QLabel(row);
+        name->setTextFormat(Qt::PlainText);
+        name->setText(value.name);
         name->setFont(appFont(14.5, current ? QFont::Bold : QFont::Medium));
         line->addWidget(name, 1);
         if (value.newMemoCount > 0) {
@@ -134,6 +136,11 @@ void SpaceSwitcherMenu::rebuild()
         label->setFont(appFont(14.5, QFont::Medium));
         line->addWidget(label, 1);
         layout->addWidget(row);
+    }
+    // Rows made while the menu is open stay hidden unless shown, and the size would leave them out.
+    if (isVisible()) {
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->show();
     }
     layout->activate();
     adjustSize();
