@@ -25,6 +25,15 @@ QString fieldSheet(const AuthStyle& style)
         .arg(hex(colors::kButtonDisabledText));
 }
 
+// The painter resolves a font against the field's own, which the code fields space out: the label
+// states every attribute it needs, so that it never inherits the spacing of the typed digits.
+QFont labelFont(qreal pixelSize, QFont::Weight weight)
+{
+    QFont font = appFont(pixelSize, weight);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    return font;
+}
+
 }  // namespace
 
 AuthTextField::AuthTextField(const QString& label, const QString& key, QWidget* parent, Kind kind)
@@ -83,7 +92,7 @@ void AuthTextField::paintEvent(QPaintEvent* event)
     const QColor tone = color(!isEnabled() ? colors::kButtonDisabledText
                                            : (isLabelFloating() ? style.fieldFloatingLabel : style.fieldLabel));
     if (isLabelFloating()) {
-        const QFont font = appFont(style.fieldFloatingLabelSize, QFont::DemiBold);
+        const QFont font = labelFont(style.fieldFloatingLabelSize, QFont::DemiBold);
         painter.setFont(font);
         const QFontMetrics metrics(font);
         const int textWidth = metrics.horizontalAdvance(m_label);
@@ -96,7 +105,7 @@ void AuthTextField::paintEvent(QPaintEvent* event)
         painter.drawText(gap, Qt::AlignCenter, m_label);
         return;
     }
-    painter.setFont(appFont(style.fieldLabelSize));
+    painter.setFont(labelFont(style.fieldLabelSize, QFont::Normal));
     painter.setPen(tone);
     const QRect box(style.fieldSidePadding, style.fieldLabelRoom, width() - 2 * style.fieldSidePadding,
                     height() - style.fieldLabelRoom);
