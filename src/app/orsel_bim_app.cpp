@@ -1,21 +1,35 @@
 #include "app/orsel_bim_app.h"
 
 #include "app/dev_corner_banner.h"
-#include "core/presentation/desktop/app_update_gate.h"
+#include "core/backend/backend_client.h"
+#include "core/database/user_key_text.h"
+#include "core/platform/application_support_folder.h"
 #include "core/platform/platform_ports.h"
+#include "core/platform/service_page_opener.h"
+#include "core/presentation/desktop/app_update_gate.h"
 #include "core/presentation/desktop/windows_desktop_layout.h"
 #include "core/platform/windows_shell.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/root_stack.h"
+#include "features/auth/data/shared_preferences_pending_auth_state_store.h"
+#include "features/auth/data/shared_preferences_recent_account_store.h"
+#include "features/auth/data/supabase_auth_repository.h"
+#include "features/auth/presentation/supabase_app_gate.h"
+#include "features/memos/data/file_memo_attachment_cache.h"
+#include "features/memos/data/supabase_memo_store_factory.h"
 #include "features/memos/presentation/memo_inbox_page.h"
+#include "features/moderation/data/supabase_moderation_repository.h"
+#include "features/spaces/data/shared_preferences_space_selection_store.h"
+#include "features/spaces/data/supabase_space_repository.h"
 
 #include <QVBoxLayout>
 
 namespace orsel {
 
 OrselBimApp::OrselBimApp(WindowsShell* shell, const PlatformPorts& ports, MemoAttachmentPicker* attachmentPicker,
-                         bool isDevelopment)
-    : m_shell(shell), m_ports(&ports), m_attachmentPicker(attachmentPicker), m_isDevelopment(isDevelopment)
+                         bool isDevelopment, std::optional<OrselBimAppBackend> backend, QUrl serviceWebUrl)
+    : m_shell(shell), m_ports(&ports), m_attachmentPicker(attachmentPicker), m_isDevelopment(isDevelopment),
+      m_backend(std::move(backend)), m_serviceWebUrl(std::move(serviceWebUrl))
 {
 }
 
@@ -26,9 +40,13 @@ QString OrselBimApp::title() const
 
 QWidget* OrselBimApp::buildHome(QWidget* parent) const
 {
+    return m_backend && m_backend->client ? buildGateChain(parent) : buildDemonstrationHome(parent);
+}
+
+QWidget* OrselBimApp::buildDemonstrationHome(QWidget* parent) const
+{
     // Without a backend client the home is the demonstration inbox over the page's own in-memory
-    // store. The backend path (the app gate with its repositories, preference stores and store
-    // factory builder) comes with the sign-in screens; the entry refuses a backend until then.
+    // store.
     MemoInboxPageConfig config;
     config.windowsShell = m_shell;
     config.lifecycle = m_ports->lifecycle;
@@ -36,6 +54,42 @@ QWidget* OrselBimApp::buildHome(QWidget* parent) const
     config.urlLauncher = m_ports->urlLauncher;
     config.attachmentPicker = m_attachmentPicker;
     return new MemoInboxPage(std::move(config), parent);
+}
+
+QWidget* OrselBimApp::buildGateChain(QWidget* parent) const
+{
+    const OrselBimAppBackend& backend = *m_backend;
+    BackendClient& client = *backend.client;
+    SupabaseAppGateConfig config;
+    config.authRepository = std::make_shared<SupabaseAuthRepository>(client);
+    config.recentAccountStore = std::make_shared<SharedPreferencesRecentAccountStore>(backend.preferences);
+    config.pendingAuthStateStore = std::make_shared<SharedPreferencesPendingAuthStateStore>(backend.preferences);
+    config.spaceRepository = std::make_shared<SupabaseSpaceRepository>(client);
+    config.moderationRepository = std::make_shared<SupabaseModerationRepository>(client);
+    FileDialog* fileDialog = backend.fileDialog;
+    DownloadClient* downloads = backend.downloads;
+    TimerFactory* timers = m_ports->timers;
+    config.memoStoreFactoryBuilder = [&client, fileDialog, downloads,
+                                      timers](const QString& userId) -> std::unique_ptr<SpaceMemoStoreFactory> {
+        auto cache = std::make_unique<FileMemoAttachmentCache>(
+            FileMemoAttachmentCache::Folders{.supportFolder = applicationSupportFolder(),
+                                             .userKey = userKeyText(userId)},
+            *downloads);
+        return std::make_unique<SupabaseMemoStoreFactory>(
+            SupabaseMemoStoreFactory::Dependencies{.client = client,
+                                                   .attachmentCache = std::move(cache),
+                                                   .fileDialog = *fileDialog,
+                                                   .userId = userId,
+                                                   .buildSync = {},
+                                                   .timers = timers,
+                                                   .clock = systemUtcClock()});
+    };
+    config.spaceSelectionStore = std::make_shared<SharedPreferencesSpaceSelectionStore>(backend.preferences);
+    config.windowsShell = m_shell;
+    config.notificationService = backend.notificationService;
+    config.ports = GatePorts{m_ports->lifecycle, m_ports->timers, m_ports->urlLauncher, m_ports->clipboard,
+                             ServicePageOpener(m_ports->urlLauncher, m_serviceWebUrl)};
+    return new SupabaseAppGate(std::move(config), parent);
 }
 
 RootStack* OrselBimApp::build(QWidget* window) const

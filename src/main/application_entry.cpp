@@ -2,8 +2,11 @@
 
 #include "app/orsel_bim_app.h"
 #include "core/async/start_without_waiting.h"
+#include "core/backend/backend_client.h"
 #include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
+#include "core/platform/preference_store_file.h"
+#include "core/platform/secret_store_keychain.h"
 #include "core/platform/single_instance_guard.h"
 #include "core/platform/windows_shell.h"
 #include "core/presentation/app_colors.h"
@@ -31,6 +34,22 @@ ApplicationServices::ApplicationServices() : windowManager(&window), lifecycle(&
         fileDialog);
 }
 
+void ApplicationServices::startBackend(const AppConfig& config)
+{
+    const QString supportFolder = applicationSupportFolder();
+    preferences = std::make_shared<PreferenceStoreFile>(supportFolder);
+    BackendClientOptions options;
+    options.projectUrl = QUrl(config.supabaseUrl());
+    options.publishableKey = config.supabasePublishableKey();
+    // The login's tokens live only in the system's secret store; without one the user signs in
+    // again at every start.
+    options.secretStore = std::make_shared<KeychainSecretStore>(QStringLiteral("com.orselbim.orsel_bim"));
+    options.sessionFolder = supportFolder;
+    options.timers = &timers;
+    options.clock = systemUtcClock();
+    backend = std::make_unique<BackendClient>(std::move(options));
+}
+
 ApplicationServices::~ApplicationServices()
 {
     // The screens hold the adapters and the shell, which are members after the window: the
@@ -41,6 +60,8 @@ ApplicationServices::~ApplicationServices()
 
 QCoro::Task<> ApplicationServices::start(AppConfig config)
 {
+    if (config.hasSupabase())
+        startBackend(config);
     // A named local: GCC 12 destroys a braced temporary inside co_await twice.
     WindowsShell::Ports shellPorts{&windowManager,
                                    &tray,
@@ -49,7 +70,13 @@ QCoro::Task<> ApplicationServices::start(AppConfig config)
                                    [] { return trayIconAsset(); },
                                    color(colors::kWindowBackground)};
     shell = co_await WindowsShell::initialize(std::move(shellPorts));
-    root = std::make_unique<OrselBimApp>(shell.get(), ports, attachmentPicker.get(), config.isDevelopment());
+    std::optional<OrselBimAppBackend> gateChain;
+    if (backend) {
+        // The memo toasts come with their own service; until then the gate chain runs without.
+        gateChain = OrselBimAppBackend{backend.get(), nullptr, preferences, &fileDialog, &downloads};
+    }
+    root = std::make_unique<OrselBimApp>(shell.get(), ports, attachmentPicker.get(), config.isDevelopment(),
+                                         std::move(gateChain), QUrl(config.serviceWebUrl()));
     root->build(&window);
 }
 
@@ -72,12 +99,6 @@ int runApplication()
         QTextStream(stderr) << "orsel_bim: " << error.message() << '\n';
         return 1;
     }
-    if (config->hasSupabase()) {
-        // The backend path needs the sign-in gate; the build refuses this configuration already.
-        QTextStream(stderr) << "orsel_bim: this build cannot sign in to a backend yet.\n";
-        return 1;
-    }
-
     // The program closes to the tray, so a second start is easy: with the same data folders it
     // shows the running program's window and ends instead of opening the same database twice.
     SingleInstanceGuard instance(applicationSupportFolder());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/app_config.h"
+#include "core/platform/network_download_client.h"
 #include "core/platform/file_dialog.h"
 #include "core/platform/platform_ports.h"
 #include "core/platform/qt_app_lifecycle.h"
@@ -19,12 +20,14 @@
 
 namespace orsel {
 
+class BackendClient;
 class FilePickerMemoAttachmentPicker;
 class OrselBimApp;
+class PreferenceStore;
 class WindowsShell;
 
 // Everything the entry creates for one run, alive until the event loop ends: the window, the
-// platform adapters, the desktop shell and the root. Needs a QApplication.
+// platform adapters, the backend client, the desktop shell and the root. Needs a QApplication.
 struct ApplicationServices {
     QWidget window;
     QtWindowManager windowManager;
@@ -36,17 +39,25 @@ struct ApplicationServices {
     QtAppLifecycle lifecycle;
     QtTimerFactory timers;
     QtFileDialog fileDialog;
+    NetworkDownloadClient downloads;
     PlatformPorts ports;
     // The photo picker of the demonstration inbox, staging under the in-memory user's key.
     std::unique_ptr<FilePickerMemoAttachmentPicker> attachmentPicker;
+    std::shared_ptr<PreferenceStore> preferences;
+    // Only with a configured backend.
+    std::unique_ptr<BackendClient> backend;
     std::unique_ptr<WindowsShell> shell;
     std::unique_ptr<OrselBimApp> root;
 
     ApplicationServices();
     ~ApplicationServices();
 
-    // Sets up the shell (the window shows after the first frame) and builds the root into the window.
+    // Sets up the backend client when one is configured, then the shell (the window shows after
+    // the first frame), and builds the root into the window.
     QCoro::Task<> start(AppConfig config);
+
+private:
+    void startBackend(const AppConfig& config);
 };
 
 // The application entry: builds the Qt application, the configuration, the backend client,

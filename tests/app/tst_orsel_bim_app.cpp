@@ -1,4 +1,8 @@
 #include "app/orsel_bim_app.h"
+#include "core/backend/backend_test_fixture.h"
+#include "core/platform/fake_download_client.h"
+#include "core/platform/fake_file_dialog.h"
+#include "core/platform/preference_store_file.h"
 #include "core/presentation/desktop/app_update_gate.h"
 #include "core/platform/fake_platform.h"
 #include "core/platform/fake_shell.h"
@@ -6,6 +10,8 @@
 #include "core/presentation/desktop/windows_desktop_layout.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/root_stack.h"
+#include "features/auth/presentation/email_auth_page.h"
+#include "features/auth/presentation/supabase_app_gate.h"
 #include "features/memos/presentation/memo_inbox_page.h"
 
 #include "app/dev_corner_banner.h"
@@ -25,6 +31,8 @@ private Q_SLOTS:
     void buildsTheHomeForItsEnvironment();
     void devRibbonHidesNoControl_data();
     void devRibbonHidesNoControl();
+    void buildsTheGateChainWithABackend_data();
+    void buildsTheGateChainWithABackend();
 };
 
 namespace {
@@ -149,6 +157,48 @@ void TestOrselBimApp::devRibbonHidesNoControl()
         QVERIFY2(painted.isEmpty() || !ribbon.intersects(QPolygonF(QRectF(painted))),
                  qPrintable(control->objectName() + QStringLiteral(" is under the ribbon")));
     }
+}
+
+void TestOrselBimApp::buildsTheGateChainWithABackend_data()
+{
+    QTest::addColumn<bool>("development");
+    QTest::newRow("development") << true;
+    QTest::newRow("production") << false;
+}
+
+void TestOrselBimApp::buildsTheGateChainWithABackend()
+{
+    QFETCH(bool, development);
+    BackendTestFixture server;
+    const std::unique_ptr<BackendClient> client = server.makeClient();
+    FakeAppLifecycle lifecycle;
+    FakeTimerFactory timers;
+    FakeUrlLauncher browser;
+    FakeFileDialog dialog;
+    FakeDownloadClient downloads;
+    PlatformPorts ports;
+    ports.lifecycle = &lifecycle;
+    ports.timers = &timers;
+    ports.urlLauncher = &browser;
+    OrselBimAppBackend backend{client.get(), nullptr,
+                               std::make_shared<PreferenceStoreFile>(server.folder.filePath(QStringLiteral("prefs"))),
+                               &dialog, &downloads};
+    const OrselBimApp app(nullptr, ports, nullptr, development, backend,
+                          QUrl(QStringLiteral("https://service.example")));
+    QWidget window;
+    app.build(&window);
+    window.resize(420, 720);
+    window.show();
+
+    // Nobody is signed in: the app gate shows the sign-in page, in the update gate outside development.
+    auto* gate = window.findChild<SupabaseAppGate*>();
+    QVERIFY(gate);
+    QVERIFY(qobject_cast<EmailAuthPage*>(gate->content()));
+    QVERIFY(!window.findChild<MemoInboxPage*>());
+    auto* update = window.findChild<AppUpdateGate*>();
+    QCOMPARE(update != nullptr, !development);
+    if (update)
+        QCOMPARE(update->child(), gate);
 }
 
 QTEST_MAIN(TestOrselBimApp)

@@ -49,9 +49,15 @@ TestBackend::~TestBackend()
     }
 }
 
-bool TestBackend::start()
+bool TestBackend::start(quint16 port)
 {
-    return m_server->listen();
+    return m_server->listen(port);
+}
+
+void TestBackend::stop()
+{
+    dropWebSockets();
+    m_server->close();
 }
 
 QUrl TestBackend::url() const
@@ -73,6 +79,10 @@ void TestBackend::handle(const TestHttpRequest& request, TestHttpResponder respo
         --fault.remaining;
         if (fault.neverAnswer)
             return;
+        if (fault.hold) {
+            m_held.append(HeldRequest{request, responder});
+            return;
+        }
         if (fault.delay.count() > 0) {
             QTimer::singleShot(fault.delay, this, [this, request, responder] { route(request, responder); });
             return;
@@ -216,6 +226,19 @@ void TestBackend::neverAnswerNext(const QString& route, int count)
 void TestBackend::throttleTransfers(qint64 bytesPerTick, std::chrono::milliseconds tick)
 {
     m_server->setThrottle(bytesPerTick, tick);
+}
+
+void TestBackend::holdNext(const QString& route)
+{
+    Fault fault{route, 1, 0, Json(), std::chrono::milliseconds(0), false};
+    fault.hold = true;
+    m_faults.append(fault);
+}
+
+void TestBackend::releaseHeld()
+{
+    for (const HeldRequest& held : std::exchange(m_held, {}))
+        route(held.request, held.responder);
 }
 
 QList<LoggedRequest> TestBackend::requests(const QString& route) const

@@ -80,8 +80,11 @@ public:
     explicit TestBackend(QObject* parent = nullptr);
     ~TestBackend() override;
 
-    // Listens on a free port of 127.0.0.1.
-    bool start();
+    // Listens on 127.0.0.1, on a free port when port is 0.
+    bool start(quint16 port = 0);
+    // Plays the service going away: refuses connections and drops the open ones, keeping all its
+    // state; start() on the same port brings it back.
+    void stop();
     [[nodiscard]] QUrl url() const;
     [[nodiscard]] QString publishableKey() const { return QStringLiteral("test-publishable-key"); }
 
@@ -127,6 +130,11 @@ public:
     // While bytesPerTick is above 0, every HTTP request is read and answered at most that many bytes
     // per tick: a slow link whose bytes keep moving. 0 ends it.
     void throttleTransfers(qint64 bytesPerTick, std::chrono::milliseconds tick = std::chrono::milliseconds(20));
+    // The next request of the route waits until releaseHeld(), so a test decides when it is answered.
+    void holdNext(const QString& route);
+    // Answers every held request, in the order they came.
+    void releaseHeld();
+    [[nodiscard]] int heldCount() const { return static_cast<int>(m_held.size()); }
     void dropWebSockets();
     // Sends every joined channel a message of the event with this payload, as a broken or hostile
     // service could; raw text goes to every realtime connection as it stands.
@@ -147,6 +155,8 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const QString& path);
+    // A code was mailed (a sign-up or a recovery), at the moment it is mailed.
+    void mailSent(const orsel::test::MailedCode& mail);
     void channelJoined(const QString& topic);
 
 private:
@@ -166,6 +176,11 @@ private:
         Json body;
         std::chrono::milliseconds delay{0};
         bool neverAnswer = false;
+        bool hold = false;
+    };
+    struct HeldRequest {
+        TestHttpRequest request;
+        TestHttpResponder responder;
     };
     struct Binding {
         int id = 0;
@@ -237,6 +252,7 @@ private:
     QHash<QString, SignedToken> m_signedTokens;
 
     QList<Fault> m_faults;
+    QList<HeldRequest> m_held;
     QList<LoggedRequest> m_log;
 
     QHash<QWebSocket*, Peer> m_peers;

@@ -94,6 +94,7 @@ QString TestBackend::mailCode(const QString& email, const QString& kind, const Q
 {
     const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
     m_mails.append(MailedCode{email.trimmed().toLower(), kind, code, redirectTo});
+    Q_EMIT mailSent(m_mails.last());
     return code;
 }
 

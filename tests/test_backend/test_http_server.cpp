@@ -94,14 +94,24 @@ TestHttpServer::TestHttpServer(Handler handler, QString webSocketPath, QObject* 
 
 TestHttpServer::~TestHttpServer() = default;
 
-bool TestHttpServer::listen()
+bool TestHttpServer::listen(quint16 port)
 {
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    if (!m_server->listen(QHostAddress::LocalHost, port))
+        return false;
+    m_port = m_server->serverPort();
+    return true;
 }
 
 quint16 TestHttpServer::port() const
 {
-    return m_server->serverPort();
+    // Kept while stopped, so that the address stays the one to come back on.
+    return m_port;
+}
+
+void TestHttpServer::close()
+{
+    m_server->close();
+    dropConnections();
 }
 
 void TestHttpServer::dropConnections()

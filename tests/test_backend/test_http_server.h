@@ -57,7 +57,8 @@ public:
     TestHttpServer(Handler handler, QString webSocketPath, QObject* parent = nullptr);
     ~TestHttpServer() override;
 
-    bool listen();
+    // On 127.0.0.1; a free port when port is 0.
+    bool listen(quint16 port = 0);
     [[nodiscard]] quint16 port() const;
     // Closes every open HTTP connection (the client sees a connection failure).
     void dropConnections();
@@ -66,6 +67,8 @@ public:
     void setThrottle(qint64 bytesPerTick, std::chrono::milliseconds tick);
     // Writes the bytes at once, or in the throttle's pace.
     void write(QTcpSocket* socket, const QByteArray& bytes);
+    // Stops listening and closes every connection; listen() may start it again.
+    void close();
 
 Q_SIGNALS:
     void webSocketConnected(QWebSocket* socket);
@@ -86,6 +89,7 @@ private:
     QHash<QTcpSocket*, QByteArray> m_unsent;
     qint64 m_throttle = 0;
     QTimer m_throttleTick;
+    quint16 m_port = 0;
 };
 
 }  // namespace orsel::test

@@ -81,7 +81,10 @@ QCoro::Task<> AuthSessionStore::save(AuthUser user, SessionTokens tokens)
     try {
         co_await m_secretStore->writeSecret(m_secretKey, toJsonText(secret));
     } catch (const SecretStoreError& error) {
-        debugLine(QStringLiteral("The secret store did not take the login, so it is not kept: ") + error.message());
+        // Signs in again on the next start; the tokens never go to a plain file instead.
+        if (!m_reportedUnkept)
+            debugLine(QStringLiteral("The secret store did not take the login, so it is not kept: ") + error.message());
+        m_reportedUnkept = true;
         removeSnapshot();
         co_return;
     }

@@ -38,6 +38,8 @@ private:
     QString m_folder;
     std::shared_ptr<SecretStore> m_secretStore;
     QString m_secretKey;
+    // The secret store refused the login once already; said once, not at every token refresh.
+    bool m_reportedUnkept = false;
 };
 
 }  // namespace orsel

@@ -1,11 +1,13 @@
 #include "core/backend/backend_auth.h"
 
+#include "core/async/next_signal.h"
 #include "core/async/start_without_waiting.h"
 #include "core/backend/backend_errors.h"
 #include "core/log/debug_log.h"
 
-#include <QCoroSignal>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QPointer>
 
 #include <algorithm>
@@ -13,10 +15,18 @@
 namespace orsel {
 namespace {
 
-QString secretKeyFor(const QUrl& projectUrl)
+// One login per project and per login folder: two programs with their own data folders share the
+// one secret store of the desktop session without taking each other's login.
+QString secretKeyFor(const QUrl& projectUrl, const QString& sessionFolder)
 {
-    return QStringLiteral("backend-login:") + projectUrl.host() + QLatin1Char(':') +
-           QString::number(projectUrl.port(projectUrl.scheme() == QLatin1String("https") ? 443 : 80));
+    QString key = QStringLiteral("backend-login:") + projectUrl.host() + QLatin1Char(':') +
+                  QString::number(projectUrl.port(projectUrl.scheme() == QLatin1String("https") ? 443 : 80));
+    if (!sessionFolder.isEmpty()) {
+        const QByteArray folder = QDir::cleanPath(QDir(sessionFolder).absolutePath()).toUtf8();
+        key += QLatin1Char(':') +
+               QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
+    }
+    return key;
 }
 
 // The auth service has answered errors in several shapes over its versions.
@@ -71,7 +81,7 @@ AuthChangeSubscription::~AuthChangeSubscription()
 
 BackendAuth::BackendAuth(const BackendClientOptions& options, const BackendHttp& http, QObject* parent)
     : QObject(parent), m_options(options), m_http(http),
-      m_store(options.sessionFolder, options.secretStore, secretKeyFor(options.projectUrl)),
+      m_store(options.sessionFolder, options.secretStore, secretKeyFor(options.projectUrl, options.sessionFolder)),
       m_timers(requireTimers(options.timers)), m_clock(requireClock(options.clock))
 {
     m_user = m_store.readSnapshot();
@@ -346,7 +356,7 @@ QCoro::Task<> BackendAuth::signOut()
 QCoro::Task<> BackendAuth::waitForRestore()
 {
     if (m_restoring)
-        co_await qCoro(this, &BackendAuth::restoreFinished);
+        co_await nextSignal(this, &BackendAuth::restoreFinished);
 }
 
 QCoro::Task<> BackendAuth::restore()
@@ -400,7 +410,7 @@ QCoro::Task<bool> BackendAuth::refresh()
 {
     QPointer<BackendAuth> self(this);
     if (m_refreshing) {
-        co_await qCoro(this, &BackendAuth::refreshFinished);
+        co_await nextSignal(this, &BackendAuth::refreshFinished);
         co_return self&& m_lastRefreshOk;
     }
     if (!m_tokens)

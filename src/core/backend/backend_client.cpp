@@ -8,6 +8,9 @@
 #include "core/backend/row_stream.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <algorithm>
 
 namespace orsel {
 namespace {
@@ -35,6 +38,13 @@ BackendClient::BackendClient(BackendClientOptions options, QObject* parent)
         m_options.projectUrl, m_options.publishableKey, *m_auth, *m_http,
         TransferLimits{m_options.storageSilenceTimeout, m_options.storageTotalTimeout});
     m_realtime = std::make_unique<RealtimeClient>(m_options, *m_auth);
+}
+
+int BackendClient::requestsInFlight() const
+{
+    const QList<QNetworkReply*> replies = m_network->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    return static_cast<int>(
+        std::count_if(replies.cbegin(), replies.cend(), [](const QNetworkReply* reply) { return !reply->isFinished(); }));
 }
 
 BackendClient::~BackendClient()

@@ -53,6 +53,9 @@ public:
     [[nodiscard]] std::unique_ptr<RowStream> streamRows(RowStreamOptions options);
     [[nodiscard]] RealtimeClient& realtime() const { return *m_realtime; }
 
+    // HTTP requests sent and not yet answered, of every part of the client.
+    [[nodiscard]] int requestsInFlight() const;
+
 private:
     QCoro::Task<Json> restRequest(QByteArray method, QByteArray encodedPathAndQuery, QByteArray body,
                                   QString operation);

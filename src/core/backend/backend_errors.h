@@ -66,6 +66,13 @@ private:
     bool m_timedOut = false;
 };
 
+// The request ended with its client (the program is closing it): whoever catches failures to go
+// on must stop here, as nothing of that client may be used any more.
+class BackendClosedError : public BackendNetworkError {
+public:
+    explicit BackendClosedError(QString message) : BackendNetworkError(std::move(message), false) {}
+};
+
 // A realtime channel was refused, timed out or lost its connection.
 class RealtimeError : public AppFailure {
 public:

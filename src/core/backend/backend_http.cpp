@@ -1,9 +1,9 @@
 #include "core/backend/backend_http.h"
 
+#include "core/async/next_signal.h"
 #include "core/backend/backend_errors.h"
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -65,9 +65,10 @@ QCoro::Task<HttpAnswer> BackendHttp::send(BackendRequest request) const
     } else {
         QTimer::singleShot(m_timeout, reply, stop);
     }
-    co_await reply.get();
+    if (!reply->isFinished())
+        co_await nextSignal(reply.data(), &QNetworkReply::finished);
     if (!reply)
-        throw BackendNetworkError(request.operation + QStringLiteral(": the request was cancelled"), false);
+        throw BackendClosedError(request.operation + QStringLiteral(": the request was cancelled"));
     reply->deleteLater();
     if (*timedOut)
         throw BackendNetworkError(request.operation + QStringLiteral(": the service did not answer in time"), true);

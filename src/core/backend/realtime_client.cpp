@@ -1,11 +1,11 @@
 #include "core/backend/realtime_client.h"
 
+#include "core/async/next_signal.h"
 #include "core/async/start_without_waiting.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/realtime_channel.h"
 #include "core/log/debug_log.h"
 
-#include <QCoroSignal>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -102,11 +102,10 @@ QCoro::Task<> RealtimeClient::join(QPointer<RealtimeChannel> channel)
     channel->m_state = RealtimeChannel::State::Joining;
     ensureOpen();
     if (!m_connected) {
-        const std::optional<bool> opened =
-            co_await qCoro(this, &RealtimeClient::connectedChanged, m_options.channelJoinTimeout);
+        const bool changed = co_await nextSignal(this, &RealtimeClient::connectedChanged, m_options.channelJoinTimeout);
         if (!self || !channel)
             co_return;
-        if (!opened || !*opened) {
+        if (!changed || !m_connected) {
             channel->fail(QStringLiteral("The realtime service could not be reached"));
             co_return;
         }
@@ -123,7 +122,7 @@ QCoro::Task<> RealtimeClient::join(QPointer<RealtimeChannel> channel)
     channel->m_joinRef = ref;
     push(channel->m_topic, QStringLiteral("phx_join"), payload, ref);
 
-    co_await qCoro(channel.data(), &RealtimeChannel::joinSettled, m_options.channelJoinTimeout);
+    co_await nextSignal(channel.data(), &RealtimeChannel::joinSettled, m_options.channelJoinTimeout);
     if (self && channel && channel->m_state == RealtimeChannel::State::Joining)
         channel->fail(QStringLiteral("The realtime channel did not answer the join in time"));
 }

@@ -4,9 +4,10 @@
 
 namespace orsel {
 
-AppConfig::AppConfig(QString supabaseUrl, QString supabasePublishableKey, AppEnvironment environment)
+AppConfig::AppConfig(QString supabaseUrl, QString supabasePublishableKey, AppEnvironment environment,
+                     QString serviceWebUrl)
     : m_supabaseUrl(std::move(supabaseUrl)), m_supabasePublishableKey(std::move(supabasePublishableKey)),
-      m_environment(environment)
+      m_environment(environment), m_serviceWebUrl(std::move(serviceWebUrl))
 {
 }
 
@@ -18,6 +19,7 @@ BuildSettingValues AppConfig::compiledSettings()
         QString::fromUtf8(build::kSupabasePublishableKey),
         QString::fromUtf8(build::kProductionSupabaseUrl),
         QString::fromUtf8(build::kProductionSupabasePublishableKey),
+        QString::fromUtf8(build::kServiceWebUrl),
     };
 }
 
@@ -38,7 +40,8 @@ AppConfig AppConfig::fromSettings(const BuildSettingValues& settings)
         return production ? productionDefault : QString();
     };
     return AppConfig(pick(settings.supabaseUrl, settings.productionSupabaseUrl),
-                     pick(settings.supabasePublishableKey, settings.productionSupabasePublishableKey), *environment);
+                     pick(settings.supabasePublishableKey, settings.productionSupabasePublishableKey), *environment,
+                     settings.serviceWebUrl.trimmed());
 }
 
 void AppConfig::validate(bool deliveryBuild) const

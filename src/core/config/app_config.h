@@ -20,13 +20,16 @@ struct BuildSettingValues {
     QString supabasePublishableKey;
     QString productionSupabaseUrl;
     QString productionSupabasePublishableKey;
+    // Where "/terms", "/privacy" and "/support" are served; the build accepts only https.
+    QString serviceWebUrl;
 };
 
 // The configuration of one start, built once from the compile-time settings. Nothing is read
 // from the environment, the command line or files at run time.
 class AppConfig final {
 public:
-    AppConfig(QString supabaseUrl, QString supabasePublishableKey, AppEnvironment environment);
+    AppConfig(QString supabaseUrl, QString supabasePublishableKey, AppEnvironment environment,
+              QString serviceWebUrl = QString());
 
     // Throws ConfigFormatError when APP_ENV cannot be parsed.
     [[nodiscard]] static AppConfig fromEnvironment();
@@ -42,6 +45,7 @@ public:
     [[nodiscard]] const QString& supabaseUrl() const { return m_supabaseUrl; }
     [[nodiscard]] const QString& supabasePublishableKey() const { return m_supabasePublishableKey; }
     [[nodiscard]] AppEnvironment environment() const { return m_environment; }
+    [[nodiscard]] const QString& serviceWebUrl() const { return m_serviceWebUrl; }
     [[nodiscard]] bool hasSupabase() const { return !m_supabaseUrl.isEmpty() && !m_supabasePublishableKey.isEmpty(); }
     [[nodiscard]] bool isDevelopment() const { return m_environment == AppEnvironment::development; }
 
@@ -49,6 +53,7 @@ private:
     QString m_supabaseUrl;
     QString m_supabasePublishableKey;
     AppEnvironment m_environment;
+    QString m_serviceWebUrl;
 };
 
 }  // namespace orsel

@@ -1,6 +1,7 @@
 #include "core/platform/network_download_client.h"
 
-#include <QCoroSignal>
+#include "core/async/next_signal.h"
+
 #include <QIODevice>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -111,7 +112,7 @@ QCoro::Task<DownloadResult> NetworkDownloadClient::download(QUrl url, QIODevice*
     deadline.start(m_timeouts.total);
 
     if (!reply->isFinished())
-        co_await qCoro(reply.data(), &QNetworkReply::finished);
+        co_await nextSignal(reply.data(), &QNetworkReply::finished);
     deadline.stop();
     if (reply == nullptr) {
         result.error = QStringLiteral("the download client was closed");

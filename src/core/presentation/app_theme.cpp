@@ -74,6 +74,14 @@ void setTextColor(QWidget* widget, QRgb rgba)
     widget->setPalette(palette);
 }
 
+void setGroundColor(QWidget* widget, QRgb rgba)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color(rgba));
+    widget->setPalette(palette);
+}
+
 AppTheme buildAppTheme()
 {
     AppTheme theme;

@@ -28,6 +28,9 @@ struct AppTheme {
 // own, which makes every such widget restyle itself on its own.
 void setTextColor(QWidget* widget, QRgb rgba);
 
+// Fills a screen's own ground with a colour through the palette, for the same reason.
+void setGroundColor(QWidget* widget, QRgb rgba);
+
 [[nodiscard]] AppTheme buildAppTheme();
 
 void applyAppTheme(QApplication& application, const AppTheme& theme);

@@ -31,6 +31,18 @@ inline constexpr char32_t kPersonOutline = 0xe7ff;
 inline constexpr char32_t kListBulleted = 0xe241;
 inline constexpr char32_t kCalendarMonth = 0xebcc;
 inline constexpr char32_t kCheckCircleOutline = 0xe92d;
+inline constexpr char32_t kErrorOutline = 0xe001;
+inline constexpr char32_t kVisibility = 0xe8f4;
+inline constexpr char32_t kVisibilityOff = 0xe8f5;
+inline constexpr char32_t kMarkEmailRead = 0xf18c;
+inline constexpr char32_t kVolunteerActivism = 0xea70;
+inline constexpr char32_t kOpenInNew = 0xe89e;
+inline constexpr char32_t kCloudOff = 0xe2c1;
+inline constexpr char32_t kPersonSearch = 0xf106;
+inline constexpr char32_t kSchedule = 0xe8b5;
+inline constexpr char32_t kContentCopy = 0xe14d;
+inline constexpr char32_t kLogout = 0xe9ba;
+inline constexpr char32_t kArrowBack = 0xe5c4;
 }  // namespace icons
 
 enum class IconStyle { filled, outlined };

@@ -1,6 +1,7 @@
 #include "backend_test_fixture.h"
 
 #include "core/backend/backend_auth.h"
+#include "late_answers.h"
 
 #include <QTest>
 
@@ -10,6 +11,13 @@ BackendTestFixture::BackendTestFixture()
 {
     if (!backend.start())
         throw std::runtime_error("the test backend could not listen");
+}
+
+BackendTestFixture::~BackendTestFixture()
+{
+    // Stopped first: the contracts a test registered may be gone already.
+    backend.stop();
+    deliverLateAnswers();
 }
 
 BackendClientOptions BackendTestFixture::options() const

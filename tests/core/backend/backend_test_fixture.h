@@ -24,6 +24,10 @@ namespace orsel::test {
 class BackendTestFixture {
 public:
     BackendTestFixture();
+    // Delivers what the clients of the test left in flight, after they are gone.
+    ~BackendTestFixture();
+    BackendTestFixture(const BackendTestFixture&) = delete;
+    BackendTestFixture& operator=(const BackendTestFixture&) = delete;
 
     [[nodiscard]] BackendClientOptions options() const;
     [[nodiscard]] std::unique_ptr<BackendClient> makeClient() const;

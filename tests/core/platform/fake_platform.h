@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/app_lifecycle.h"
+#include "core/platform/clipboard.h"
 #include "core/platform/screen_info.h"
 #include "core/platform/system_tray.h"
 #include "core/platform/timer_factory.h"
@@ -68,6 +69,12 @@ public:
         launched.append(url);
         co_return succeed;
     }
+};
+
+class FakeClipboard final : public Clipboard {
+public:
+    QStringList texts;
+    void setText(const QString& text) override { texts.append(text); }
 };
 
 }  // namespace orsel::test

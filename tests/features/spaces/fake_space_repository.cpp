@@ -25,6 +25,8 @@ QCoro::Task<QList<SharedSpace>> FakeSpaceRepository::loadSpaces(SpaceListRequest
 QCoro::Task<CreatedSpace> FakeSpaceRepository::createSpace(QString name)
 {
     calls << QStringLiteral("createSpace:") + name;
+    if (const auto latch = createLatch)
+        co_await latch->wait();
     if (operationFailure)
         std::rethrow_exception(operationFailure);
     co_return CreatedSpace(created);

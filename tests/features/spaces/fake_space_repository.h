@@ -46,6 +46,8 @@ public:
     std::deque<LoadAnswer> loads;
     std::exception_ptr ensureFailure;
     std::exception_ptr operationFailure;
+    // When set, creating a space waits for it.
+    std::shared_ptr<CallLatch> createLatch;
     CreatedSpace created{QStringLiteral("space-new"), QStringLiteral("ABCD2345")};
     QString joinedSpaceId = QStringLiteral("space-joined");
     QStringList calls;

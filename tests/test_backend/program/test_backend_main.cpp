@@ -1,18 +1,82 @@
-// Runs the test backend by hand: prints its address and key, then serves until stopped.
+// Runs the test backend by hand, for trying the program on one machine: serves every contract on
+// a fixed loopback port, makes two ready accounts that share a space, and prints its address and
+// key, the accounts and every code it mails, at the moment it mails it.
+#include "account_procedures.h"
+#include "memo_procedures.h"
 #include "test_backend.h"
 
+#include "core/util/uuid.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+
+namespace {
+
+constexpr quint16 kDefaultPort = 54329;
+
+// A fresh password each start: a fixed one would let anything on this machine sign in.
+QString newPassword()
+{
+    return QStringLiteral("orsel-") + orsel::newUuidV4().remove(QLatin1Char('-')).left(12);
+}
+
+struct ReadyAccount {
+    QString email;
+    QString name;
+    QString password;
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The loopback test backend of orsel_bim"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port on 127.0.0.1 (default %1).").arg(kDefaultPort),
+                                        QStringLiteral("port"), QString::number(kDefaultPort));
+    parser.addOption(portOption);
+    parser.process(application);
+    bool validPort = false;
+    const uint port = parser.value(portOption).toUInt(&validPort);
+    QTextStream err(stderr);
+    if (!validPort || port == 0 || port > 65535) {
+        err << "The port must be a number from 1 to 65535\n";
+        return 2;
+    }
+
     orsel::test::TestBackend backend;
-    if (!backend.start()) {
-        QTextStream(stderr) << "The test backend could not listen on 127.0.0.1\n";
+    orsel::test::AccountContract accounts(backend);
+    orsel::test::MemoContract memos(backend);
+    if (!backend.start(static_cast<quint16>(port))) {
+        err << "The test backend could not listen on 127.0.0.1:" << port << " (is it running already?)\n";
         return 1;
     }
-    QTextStream(stdout) << "url " << backend.url().toString() << "\nkey " << backend.publishableKey() << "\n"
-                        << Qt::flush;
+
+    const ReadyAccount owner{QStringLiteral("hana@orsel.test"), QStringLiteral("김하나"), newPassword()};
+    const ReadyAccount member{QStringLiteral("dure@orsel.test"), QStringLiteral("이두레"), newPassword()};
+    const QString ownerId = backend.createUser(owner.email, owner.password, {{"full_name", owner.name.toStdString()}});
+    const QString memberId =
+        backend.createUser(member.email, member.password, {{"full_name", member.name.toStdString()}});
+    const QString space = accounts.addSpace(QStringLiteral("우리 공간"), ownerId);
+    accounts.addMember(space, memberId);
+
+    QTextStream out(stdout);
+    out << "url " << backend.url().toString() << "\nkey " << backend.publishableKey() << "\n"
+        << "account " << owner.email << " password " << owner.password << " (owns the space \"우리 공간\")\n"
+        << "account " << member.email << " password " << member.password << " (member of \"우리 공간\")\n"
+        << "invite code of \"우리 공간\" " << accounts.inviteCode(space) << "\n"
+        << "Codes that would be mailed are printed below as they are sent; stop with Ctrl+C.\n"
+        << Qt::flush;
+    QObject::connect(&backend, &orsel::test::TestBackend::mailSent, &backend,
+                     [&out](const orsel::test::MailedCode& mail) {
+                         out << "mail to " << mail.email << ": "
+                             << (mail.kind == QLatin1String("recovery") ? "password recovery" : "sign-up") << " code "
+                             << mail.code << "\n"
+                             << Qt::flush;
+                     });
     return application.exec();
 }

@@ -37,7 +37,7 @@ OptionalDateTime toUtc(const OptionalDateTime& time)
 SupabaseMemoStore::SupabaseMemoStore(SupabaseMemoStoreConfig config,
                                      std::shared_ptr<MemoLocalDataSource> localDataSource,
                                      std::unique_ptr<MemoStoreSync> sync, QObject* parent)
-    : MemoStore(parent), m_config(std::move(config)), m_local(std::move(localDataSource)), m_sync(std::move(sync))
+    : SpaceMemoStore(parent), m_config(std::move(config)), m_local(std::move(localDataSource)), m_sync(std::move(sync))
 {
     if (!m_config.clock)
         m_config.clock = systemLocalClock();

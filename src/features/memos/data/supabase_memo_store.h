@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/time/clock.h"
-#include "features/memos/application/memo_store.h"
+#include "features/memos/application/space_memo_store.h"
 #include "features/memos/data/memo_projection.h"
 
 #include <QList>
@@ -34,7 +34,7 @@ struct SupabaseMemoStoreConfig {
 // change a screen asks for is one local write (rows and outbox commands
 // together), after which delivery starts in the background. Ticking, completing
 // and reopening show their result at once until the rows agree.
-class SupabaseMemoStore final : public MemoStore {
+class SupabaseMemoStore final : public SpaceMemoStore {
     Q_OBJECT
 
 public:
@@ -46,7 +46,7 @@ public:
     [[nodiscard]] QList<MemoPtr> doneMemos() const override;
     [[nodiscard]] QString currentUserId() const override { return m_config.currentUserId; }
     [[nodiscard]] QString currentUserName() const override { return m_config.currentUserName; }
-    [[nodiscard]] const QString& spaceId() const { return m_config.spaceId; }
+    [[nodiscard]] const QString& spaceId() const override { return m_config.spaceId; }
     [[nodiscard]] bool isInitialized() const { return m_initialized; }
 
     // Once, and never after dispose(); fails only when the sync engine fails to
@@ -58,7 +58,7 @@ public:
     void dispose() override;
 
     // Rebuilds only when the names really differ.
-    void updateAuthorNames(const QMap<QString, QString>& names);
+    void updateAuthorNames(const QMap<QString, QString>& names) override;
 
     QCoro::Task<> addMemo(NewMemo memo) override;
     QCoro::Task<> updateMemo(MemoEdit edit) override;

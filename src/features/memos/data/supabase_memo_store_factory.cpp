@@ -35,6 +35,21 @@ std::unique_ptr<MemoStore> SupabaseMemoStoreFactory::create(MemoStoreRequest req
     return createStore(std::move(request));
 }
 
+std::unique_ptr<SpaceMemoStore> SupabaseMemoStoreFactory::createSpaceStore(MemoStoreRequest request)
+{
+    return createStore(std::move(request));
+}
+
+MemoAttachmentCache& SupabaseMemoStoreFactory::userAttachmentCache() const
+{
+    return *m_attachmentCache;
+}
+
+MemoAttachmentPicker& SupabaseMemoStoreFactory::userAttachmentPicker() const
+{
+    return *m_attachmentPicker;
+}
+
 std::unique_ptr<SupabaseMemoStore> SupabaseMemoStoreFactory::createStore(MemoStoreRequest request)
 {
     if (m_disposed)

@@ -2,7 +2,7 @@
 
 #include "core/platform/timer_factory.h"
 #include "core/time/clock.h"
-#include "features/memos/application/memo_store_factory.h"
+#include "features/memos/application/space_memo_store_factory.h"
 #include "features/memos/data/supabase_memo_store_sync.h"
 
 #include <QString>
@@ -40,7 +40,7 @@ using MemoStoreSyncBuilder = std::function<std::unique_ptr<MemoStoreSync>(const 
 // cache and the photo picker, and wires a new backend memo store for any space on request. Every
 // store shares the one database and cache; each has its own local source and sync engine. Keeps no
 // list of the stores it made: their owner disposes them.
-class SupabaseMemoStoreFactory final : public MemoStoreFactory {
+class SupabaseMemoStoreFactory final : public SpaceMemoStoreFactory {
 public:
     struct Dependencies {
         BackendClient& client;
@@ -61,6 +61,7 @@ public:
     ~SupabaseMemoStoreFactory() override;
 
     [[nodiscard]] std::unique_ptr<MemoStore> create(MemoStoreRequest request) override;
+    [[nodiscard]] std::unique_ptr<SpaceMemoStore> createSpaceStore(MemoStoreRequest request) override;
     // The same store with its own type, for callers that also pass it member names.
     [[nodiscard]] std::unique_ptr<SupabaseMemoStore> createStore(MemoStoreRequest request);
     // The space's rows, commands, receipts and cursors, then its cached photos.
@@ -74,6 +75,8 @@ public:
     [[nodiscard]] AppDatabase& database() const { return *m_database; }
     [[nodiscard]] FileMemoAttachmentCache& attachmentCache() const { return *m_attachmentCache; }
     [[nodiscard]] FilePickerMemoAttachmentPicker& attachmentPicker() const { return *m_attachmentPicker; }
+    [[nodiscard]] MemoAttachmentCache& userAttachmentCache() const override;
+    [[nodiscard]] MemoAttachmentPicker& userAttachmentPicker() const override;
 
 private:
     BackendClient& m_client;

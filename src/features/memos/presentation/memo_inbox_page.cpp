@@ -148,6 +148,14 @@ void MemoInboxPage::start()
     });
 }
 
+void MemoInboxPage::updateConfig(MemoInboxPageConfig config)
+{
+    config.store = m_config.store;
+    config.initialTabIndex = m_config.initialTabIndex;
+    m_config = std::move(config);
+    redraw();
+}
+
 bool MemoInboxPage::isCompact() const
 {
     return m_config.windowsShell && m_config.windowsShell->compact();

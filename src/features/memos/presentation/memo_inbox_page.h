@@ -35,6 +35,9 @@ public:
     ~MemoInboxPage() override;
 
     [[nodiscard]] const MemoInboxPageConfig& config() const { return m_config; }
+    // The gate's fields of a kept page changed (names, members, counts, callbacks); the store
+    // and the tab stay those the page was made with.
+    void updateConfig(MemoInboxPageConfig config);
     [[nodiscard]] MemoStore* controller() const { return m_controller; }
     [[nodiscard]] bool ownsController() const { return m_ownedController != nullptr; }
     [[nodiscard]] MemoInboxSession& inboxSession() { return m_inboxSession; }

@@ -2,8 +2,10 @@
 
 #include "core/time/clock.h"
 #include "core/time/date_time.h"
+#include "features/auth/domain/account_deletion_owned_space.h"
 #include "features/memos/domain/memo_space_destination.h"
 #include "features/memos/domain/memo_space_member.h"
+#include "features/moderation/domain/moderation_repository.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -37,8 +39,7 @@ struct SharedMemo {
 
 // Everything the memo inbox of one space is built with: the whole interface between the page and
 // the gates above it. Pointers are borrowed; their owners outlive the page. An empty callback means
-// the action is not offered. The account screens' moderation entries (owned spaces, reports,
-// blocked users) join this record together with those screens.
+// the action is not offered.
 struct MemoInboxPageConfig {
     MemoStore* store = nullptr;  // none: the page runs its own demonstration store
     MemoAttachmentCache* attachmentCache = nullptr;
@@ -49,7 +50,12 @@ struct MemoInboxPageConfig {
     std::function<QCoro::Task<std::optional<bool>>(MemoProfileUpdate)> onUpdateProfile;
     // Space id to the user id of the member who takes it over.
     std::function<QCoro::Task<bool>(QMap<QString, QString>)> onDeleteAccount;
+    // Shared spaces the user owns that have other members: a deletion must hand them over.
+    QList<AccountDeletionOwnedSpace> ownedSpaces;
+    std::function<QCoro::Task<>(MemoReport)> onReportMemo;
+    std::function<QCoro::Task<>(UserReport)> onReportMember;
     std::function<QCoro::Task<>(QString userId)> onBlockMember;
+    std::function<QCoro::Task<QList<BlockedUser>>()> loadBlockedUsers;
     std::function<QCoro::Task<>(QString userId)> unblockUser;
 
     std::optional<QString> email;

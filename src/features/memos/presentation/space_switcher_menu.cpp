@@ -138,6 +138,11 @@ void SpaceSwitcherMenu::rebuild()
         line->addWidget(label, 1);
         layout->addWidget(row);
     }
+    // Rows made while the menu is open stay hidden unless shown, and the size would leave them out.
+    if (isVisible()) {
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->show();
+    }
     layout->activate();
     adjustSize();
 }

@@ -57,10 +57,13 @@ std::optional<SharedSpace> SpaceController::selectedSpace() const
 
 QCoro::Task<> SpaceController::initialize(std::optional<QString> initialSpaceId)
 {
+    if (m_starting || m_membershipSubscription)
+        co_return;
     QPointer<SpaceController> self(this);
     auto repository = m_repository;
     auto selectionStore = m_selectionStore;
     const QString userId = m_userId;
+    m_starting = true;
     m_selectedSpaceId = std::move(initialSpaceId);
     if (!m_selectedSpaceId) {
         try {
@@ -84,6 +87,7 @@ QCoro::Task<> SpaceController::initialize(std::optional<QString> initialSpaceId)
         co_return;
     if (failure) {
         // Without the personal space nothing else is loaded and no membership stream starts.
+        m_starting = false;
         m_error = failure;
         notifyListeners();
         co_return;
@@ -92,9 +96,20 @@ QCoro::Task<> SpaceController::initialize(std::optional<QString> initialSpaceId)
     co_await refresh();
     if (isGone(self))
         co_return;
+    m_starting = false;
     m_membershipSubscription = repository->watchMemberships(
         userId, [this] { startWithoutWaiting(refresh(), kRefreshFailedPrefix); },
         [](const QString& error) { debugLine(QStringLiteral("Space membership realtime is unavailable: ") + error); });
+}
+
+QCoro::Task<> SpaceController::retry(std::optional<QString> preferredSpaceId)
+{
+    if (isDisposed())
+        co_return;
+    if (!m_starting && !m_membershipSubscription)
+        co_await initialize(preferredSpaceId ? preferredSpaceId : m_selectedSpaceId);
+    else
+        co_await refresh(std::move(preferredSpaceId));
 }
 
 QCoro::Task<> SpaceController::refresh(std::optional<QString> preferredSpaceId)

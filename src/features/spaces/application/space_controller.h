@@ -40,6 +40,10 @@ public:
     [[nodiscard]] std::exception_ptr error() const { return m_error; }
 
     QCoro::Task<> initialize(std::optional<QString> initialSpaceId);
+    // The retry after a failed load: the whole start again when it stopped before the membership
+    // stream (the personal space could not be made), so that the stream is not missing for the
+    // rest of the session; otherwise a reload. Never fails.
+    QCoro::Task<> retry(std::optional<QString> preferredSpaceId = std::nullopt);
     // Never fails: a failure is shown as error before the first list and only logged after it.
     QCoro::Task<> refresh(std::optional<QString> preferredSpaceId = std::nullopt);
     void selectSpace(const QString& spaceId);
@@ -66,6 +70,7 @@ private:
     std::optional<QString> m_selectedSpaceId;
     std::exception_ptr m_error;
     int m_refreshGeneration = 0;
+    bool m_starting = false;
     // New memos seen here that the backend's count may not reflect yet, and the backend's count
     // when they were last reconciled.
     QHash<QString, int> m_acknowledgedNewMemos;

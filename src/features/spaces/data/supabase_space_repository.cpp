@@ -116,6 +116,8 @@ QCoro::Task<QHash<QString, int>> SupabaseSpaceRepository::loadNewMemoCounts()
                 throw BackendProtocolError(QStringLiteral("A new-memo count row without a number"));
             counts.insert(spaceId, static_cast<int>(std::trunc(std::clamp(*count, -1e9, 1e9))));
         }
+    } catch (const BackendClosedError&) {
+        throw;
     } catch (const std::exception& error) {
         // The counts only decorate the list: without them every space shows 0.
         debugLine(QStringLiteral("New memo counts could not be loaded: ") + describeError(error));
@@ -138,6 +140,8 @@ SupabaseSpaceRepository::loadMembers(std::vector<Membership> memberships, SpaceL
                                                 requiredText(row, "role", what)));
         }
         co_return members;
+    } catch (const BackendClosedError&) {
+        throw;
     } catch (const std::exception& error) {
         // A failed or malformed member list falls back to the user alone in each space.
         debugLine(QStringLiteral("Space members could not be loaded: ") + describeError(error));

@@ -333,6 +333,7 @@ void TestMemoInboxScreens::switcherRedrawsWhileOpen()
     QTRY_COMPARE(f.findInOverlay<QLabel>("spaceNewMemoCount-s2")->text(), QStringLiteral("7"));
     QWidget* row = f.findInOverlay("switchSpace-s2");
     QTRY_VERIFY(row->isVisible() && row->width() > 0);
+    QVERIFY(f.findInOverlay<SpaceSwitcherMenu>("spaceSwitcherMenu")->rect().contains(row->geometry()));
     f.click(row);
     QTRY_COMPARE(f.selectedSpaces, QStringList{"s2"});
 }

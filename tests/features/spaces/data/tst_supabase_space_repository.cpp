@@ -1,4 +1,5 @@
 #include "features/auth/account_backend.h"
+#include "patient_try.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"
 #include "core/backend/backend_test_fixture.h"
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void memberAndCountFailuresFallBack_data();
     void memberAndCountFailuresFallBack();
     void bothFallbacksAtOnce();
+    void aClientClosedDuringTheLoadEndsItInsteadOfFallingBack();
     void createJoinLeaveAndInvite();
     void refusalsBecomeSpaceFailures_data();
     void refusalsBecomeSpaceFailures();
@@ -174,6 +176,22 @@ void TestSupabaseSpaceRepository::bothFallbacksAtOnce()
         QCOMPARE(space.members().first().role(), space.role());
     }
     QVERIFY(spaces.first().isOwner());
+}
+
+// The program closing while the list loads: the fallbacks must not go on with a client that is gone.
+void TestSupabaseSpaceRepository::aClientClosedDuringTheLoadEndsItInsteadOfFallingBack()
+{
+    const QString family = m_backend->contract.addSpace(QStringLiteral("가족"), m_userId);
+    const QString counts = QStringLiteral("/rest/v1/rpc/get_my_space_new_memo_counts");
+    m_backend->fixture.backend.holdNext(counts);
+    m_backend->fixture.backend.clearRequestLog();
+    QCoro::Task<QList<SharedSpace>> loading = m_repository->loadSpaces({m_userId, QStringLiteral("김하나")});
+    QTRY_COMPARE_PATIENT(m_backend->fixture.backend.requests(counts).size(), 1);
+    m_repository.reset();
+    m_backend->client.reset();
+    QVERIFY_THROWS_EXCEPTION(BackendClosedError, awaitTask(std::move(loading)));
+    QVERIFY(m_backend->fixture.backend.requests(QStringLiteral("/rest/v1/rpc/get_my_space_members")).isEmpty());
+    m_backend->fixture.backend.releaseHeld();
 }
 
 void TestSupabaseSpaceRepository::createJoinLeaveAndInvite()

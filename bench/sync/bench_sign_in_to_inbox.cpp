@@ -1,0 +1,253 @@
+// The way in: from the click on the sign-in button to the inbox showing the 1,000 memos of the
+// account's space, through the real root and gate chain against the test backend, compared with
+// the bare requests the client makes for it (the e-mail check, the password grant, the personal
+// space, the space list with its members and counts, the catch-up pages) issued one after
+// another by a client of their own.
+#include "account_procedures.h"
+#include "app/orsel_bim_app.h"
+#include "await_task.h"
+#include "core/backend/backend_auth.h"
+#include "core/backend/backend_client.h"
+#include "core/backend/table_query.h"
+#include "core/platform/application_support_folder.h"
+#include "core/platform/network_download_client.h"
+#include "core/platform/file_dialog.h"
+#include "core/platform/platform_ports.h"
+#include "core/platform/preference_store_file.h"
+#include "core/platform/qt_app_lifecycle.h"
+#include "core/platform/qt_timer_factory.h"
+#include "core/platform/secret_store_memory.h"
+#include "core/presentation/app_theme.h"
+#include "features/auth/presentation/auth_text_field.h"
+#include "features/auth/presentation/space_gate.h"
+#include "features/auth/presentation/supabase_app_gate.h"
+#include "features/memos/presentation/memo_inbox_page.h"
+#include "features/moderation/domain/service_terms.h"
+#include "memo_procedures.h"
+#include "support/paired_samples.h"
+#include "test_backend.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <memory>
+
+using namespace orsel;
+using orsel::test::awaitTask;
+
+namespace {
+
+constexpr int kMemos = 1000;
+const QString kEmail = QStringLiteral("bench@example.com");
+const QString kPassword = QStringLiteral("secret-password");
+
+// The backend with one account whose personal space holds the memos; the terms are accepted.
+struct Backend {
+    test::TestBackend backend;
+    test::AccountContract accounts{backend};
+    test::MemoContract memos{backend};
+    QString userId;
+    QString spaceId;
+
+    Backend()
+    {
+        if (!backend.start())
+            qFatal("the test backend could not listen");
+        userId = backend.createUser(kEmail, kPassword,
+                                    {{"full_name", "김하나"},
+                                     {kTermsVersionKey, kCurrentTermsVersion.toStdString()},
+                                     {kTermsAcceptedAtKey, "2026-08-10T00:00:00Z"}});
+        spaceId = accounts.addSpace(QStringLiteral("나의 공간"), userId, true);
+        for (int i = 0; i < kMemos; ++i) {
+            const std::string id = QStringLiteral("memo-%1").arg(i, 4, 10, QLatin1Char('0')).toStdString();
+            backend.upsertRow(QStringLiteral("memos"), Json{{"id", id},
+                                                            {"space_id", spaceId.toStdString()},
+                                                            {"author_id", userId.toStdString()},
+                                                            {"content", "장보기 목록 " + id},
+                                                            {"created_at", "2026-03-07T09:00:00.000Z"},
+                                                            {"updated_at", memos.nextUpdatedAt().toStdString()},
+                                                            {"items", Json::array()},
+                                                            {"attachments", Json::array()},
+                                                            {"sort_order", i}});
+        }
+    }
+
+    [[nodiscard]] BackendClientOptions clientOptions(const QString& sessionFolder) const
+    {
+        BackendClientOptions options;
+        options.projectUrl = backend.url();
+        options.publishableKey = backend.publishableKey();
+        options.secretStore = std::make_shared<InMemorySecretStore>();
+        options.sessionFolder = sessionFolder;
+        return options;
+    }
+};
+
+Backend& backend()
+{
+    static Backend shared;
+    return shared;
+}
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 120'000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// One start of the program with fresh folders, showing the sign-in page with the fields filled.
+struct Program {
+    // Owns the screens and the lifecycle adapter; goes first.
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QTemporaryDir folder;
+    std::unique_ptr<BackendClient> client;
+    QtAppLifecycle* lifecycle = new QtAppLifecycle(window.get());
+    QtTimerFactory timers;
+    QtFileDialog dialog;
+    NetworkDownloadClient downloads;
+    PlatformPorts ports;
+    std::unique_ptr<OrselBimApp> root;
+
+    Program()
+    {
+        setApplicationSupportFolderForTesting(folder.filePath(QStringLiteral("support")));
+        client = std::make_unique<BackendClient>(backend().clientOptions(folder.path()));
+        ports.lifecycle = lifecycle;
+        ports.timers = &timers;
+        OrselBimAppBackend gateChain{client.get(), nullptr,
+                                     std::make_shared<PreferenceStoreFile>(folder.filePath(QStringLiteral("prefs"))),
+                                     &dialog, &downloads};
+        root = std::make_unique<OrselBimApp>(nullptr, ports, nullptr, true, gateChain, QUrl());
+        root->build(window.get());
+        window->resize(420, 720);
+        window->show();
+        auto* gate = window->findChild<SupabaseAppGate*>();
+        gate->findChild<AuthTextField*>(QStringLiteral("emailInput"))->setText(kEmail);
+        gate->findChild<AuthTextField*>(QStringLiteral("passwordInput"))->setText(kPassword);
+        waitUntil(
+            [gate] { return gate->findChild<QAbstractButton*>(QStringLiteral("authSubmitButton"))->isEnabled(); });
+    }
+
+    ~Program()
+    {
+        // The screens go before the adapters they watch, as in the program.
+        qDeleteAll(window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+        window.reset();
+        setApplicationSupportFolderForTesting(QString());
+    }
+
+    [[nodiscard]] bool holdsAllMemos() const
+    {
+        auto* gate = window->findChild<SupabaseAppGate*>();
+        SpaceGate* spaces = gate ? gate->spaceGate() : nullptr;
+        auto* inbox = spaces ? qobject_cast<MemoInboxPage*>(spaces->content()) : nullptr;
+        return inbox && inbox->isVisible() && inbox->controller()->memos().size() == kMemos;
+    }
+
+    // The click, and the wait until the inbox shows every memo and has laid them out. Answers the
+    // milliseconds until its store held them all and until they were shown; none when they never
+    // came.
+    std::optional<std::pair<double, double>> signIn()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        window->findChild<QAbstractButton*>(QStringLiteral("authSubmitButton"))->click();
+        if (!waitUntil([this] { return holdsAllMemos(); }))
+            return std::nullopt;
+        const double heldMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        QCoreApplication::sendPostedEvents();
+        return std::pair{heldMs, static_cast<double>(clock.nsecsElapsed()) / 1e6};
+    }
+};
+
+QCoro::Task<> bareRequests(BackendClient& client, QString spaceId)
+{
+    Json email = Json::object();
+    email["p_email"] = kEmail.toStdString();
+    co_await client.rpc(QStringLiteral("check_signup_email_available"), email);
+    co_await client.auth().signInWithPassword(kEmail, kPassword);
+    co_await client.rpc(QStringLiteral("ensure_personal_space"));
+    TableQuery memberships(QStringLiteral("space_members"));
+    memberships.select(QStringLiteral("space_id,role")).eq(QStringLiteral("user_id"), backend().userId);
+    co_await client.select(std::move(memberships));
+    TableQuery spaces(QStringLiteral("spaces"));
+    spaces.select(QStringLiteral("id,name,is_personal")).in(QStringLiteral("id"), QStringList{spaceId});
+    co_await client.select(std::move(spaces));
+    co_await client.rpc(QStringLiteral("get_my_space_members"));
+    co_await client.rpc(QStringLiteral("get_my_space_new_memo_counts"));
+    for (const char* procedure : {"get_memo_changes", "get_memo_receipt_changes"}) {
+        Json after = nullptr;
+        Json afterId = nullptr;
+        while (true) {
+            Json params = Json::object();
+            params["p_space_id"] = spaceId.toStdString();
+            params["p_after"] = after;
+            params["p_after_id"] = afterId;
+            params["p_limit"] = 500;
+            const Json page = co_await client.rpc(QString::fromLatin1(procedure), params);
+            if (!page.is_array() || page.empty())
+                break;
+            after = page.back().value("updated_at", Json(nullptr));
+            afterId = page.back().value("id", page.back().value("memo_id", Json(nullptr)));
+            if (page.size() < 500)
+                break;
+        }
+    }
+}
+
+void BM_SignInToInbox(benchmark::State& state)
+{
+    Backend& server = backend();
+    bench::PairedSamples shown;
+    bench::PairedSamples held;
+    for (auto _ : state) {
+        std::optional<std::pair<double, double>> subject;
+        {
+            Program program;
+            subject = program.signIn();
+        }
+        if (!subject) {
+            state.SkipWithError("the inbox did not show the memos");
+            return;
+        }
+        QTemporaryDir folder;
+        BackendClient client(server.clientOptions(folder.path()));
+        QElapsedTimer clock;
+        clock.start();
+        awaitTask(bareRequests(client, server.spaceId));
+        const double floorMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        shown.add(subject->second, floorMs);
+        held.add(subject->first, floorMs);
+        awaitTask(client.auth().signOut());
+    }
+    bench::reportRatio(
+        state, QStringLiteral("sign-in click to the inbox showing 1,000 memos against the bare requests"), shown, 1.5);
+    bench::reportPlainRatio(
+        state, QStringLiteral("sign-in click to the inbox's store holding the 1,000 memos against the bare requests"),
+        held);
+}
+BENCHMARK(BM_SignInToInbox)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    applyAppTheme(application, buildAppTheme());
+    return orsel::bench::runBenchmarks(argc, argv);
+}

@@ -1,0 +1,331 @@
+#include "features/auth/presentation/space_gate.h"
+
+#include "core/async/shared_run.h"
+#include "core/async/start_without_waiting.h"
+#include "core/log/debug_log.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/push_notification_coordinator.h"
+#include "core/async/after_next_frame.h"
+#include "core/presentation/message_bar_model.h"
+#include "core/presentation/navigator.h"
+#include "core/presentation/root_stack.h"
+#include "core/presentation/widgets/orsel_bim_loading_page.h"
+#include "features/auth/presentation/auth_presentation_support.h"
+#include "features/auth/presentation/space_load_error.h"
+#include "features/auth/presentation/space_setup_page.h"
+#include "features/memos/presentation/memo_inbox_page.h"
+#include "features/moderation/application/moderation_controller.h"
+#include "features/spaces/application/space_controller.h"
+
+namespace orsel {
+namespace {
+
+const QString kRefreshFailed = QStringLiteral("Space refresh failed: ");
+
+}  // namespace
+
+SpaceGate::SpaceGate(SpaceGateConfig config, SignedInUser user, QWidget* parent)
+    : QWidget(parent), m_config(std::move(config)), m_lifecycle(m_config.ports.lifecycle),
+      m_coordinator(m_config.pushNotificationCoordinator), m_user(std::move(user)), m_userName(userDisplayName(m_user)),
+      m_moderation(m_config.moderationController), m_slot(this)
+{
+    setObjectName(QStringLiteral("spaceGate"));
+    if (AppLifecycle* lifecycle = m_config.ports.lifecycle)
+        connect(lifecycle, &AppLifecycle::stateChanged, this, &SpaceGate::onLifecycleChanged);
+    m_factory = m_config.memoStoreFactoryBuilder(m_user.id());
+    m_spaceController = std::make_unique<SpaceController>(m_config.spaceRepository, m_config.spaceSelectionStore,
+                                                          m_user.id(), m_userName);
+    connect(m_spaceController.get(), &ChangeNotifier::changed, this, &SpaceGate::onSpacesChanged);
+    std::optional<QString> pendingSpaceId;
+    if (PushNotificationCoordinator* coordinator = m_config.pushNotificationCoordinator) {
+        pendingSpaceId = coordinator->takePendingSpaceId();
+        connect(coordinator, &ChangeNotifier::changed, this, &SpaceGate::onPushNavigation);
+    }
+    startWithoutWaiting(m_spaceController->initialize(pendingSpaceId), QStringLiteral("Spaces could not be loaded: "));
+    rebuild();
+}
+
+SpaceGate::~SpaceGate()
+{
+    if (m_lifecycle)
+        disconnect(m_lifecycle, nullptr, this, nullptr);
+    if (m_coordinator)
+        disconnect(m_coordinator, nullptr, this, nullptr);
+    disconnect(m_spaceController.get(), nullptr, this, nullptr);
+    m_slot.destroyNow();
+    if (m_memoStore) {
+        m_memoStore->dispose();
+        m_memoStore.reset();
+    }
+    for (const QPointer<SpaceMemoStore>& store : std::exchange(m_retiredStores, {})) {
+        if (!store)
+            continue;
+        store->dispose();
+        delete store.data();
+    }
+    m_spaceController->dispose();
+    m_spaceController.reset();
+    if (m_accountDeletion)
+        m_accountDeletion->disposeFactoryAfterwards = true;
+    else
+        m_factory->dispose();
+}
+
+void SpaceGate::updateUser(const SignedInUser& user)
+{
+    const QString name = userDisplayName(user);
+    const bool nameChanged = name != m_userName;
+    const bool pageFieldsChanged =
+        user.email() != m_user.email() ||
+        user.metadata().value("full_name", Json()) != m_user.metadata().value("full_name", Json()) ||
+        user.metadata().value("nickname", Json()) != m_user.metadata().value("nickname", Json());
+    m_user = user;
+    m_userName = name;
+    if (nameChanged) {
+        // The store carries the user's name; the next build makes one with the new name.
+        releaseStoreNow();
+        m_spaceController->updateUserName(name);
+    } else if (pageFieldsChanged) {
+        ++m_inboxGeneration;
+    }
+    rebuild();
+}
+
+void SpaceGate::rebuild()
+{
+    const std::optional<QList<SharedSpace>>& spaces = m_spaceController->spaces();
+    if (!spaces) {
+        const std::exception_ptr error = m_spaceController->error();
+        if (!error) {
+            m_slot.show(QStringLiteral("loading"), [](QWidget* parent) {
+                return new OrselBimLoadingPage(QStringLiteral("공간을 준비하고 있어요"), parent);
+            });
+            return;
+        }
+        const QString message = friendlyAuthError(error);
+        m_slot.show(QStringLiteral("error:") + message, [this, message](QWidget* parent) {
+            return new SpaceLoadError(
+                message, [this] { reloadSpaces(std::nullopt); },
+                [this] { startWithoutWaiting(m_config.onSignOut(), QStringLiteral("Sign-out failed: ")); }, parent);
+        });
+        return;
+    }
+    if (spaces->isEmpty() || m_showingSpaceSetup) {
+        const bool canGoBack = !spaces->isEmpty();
+        m_slot.show(canGoBack ? QStringLiteral("setup:added") : QStringLiteral("setup:first"), [this, canGoBack](
+                                                                                                   QWidget* parent) {
+            SpaceSetupActions actions;
+            actions.onReload = [this](std::optional<QString> spaceId) { reloadSpaces(spaceId); };
+            actions.onSignOut = [this] {
+                startWithoutWaiting(m_config.onSignOut(), QStringLiteral("Sign-out failed: "));
+            };
+            if (canGoBack) {
+                actions.onBack = [this] {
+                    m_showingSpaceSetup = false;
+                    rebuild();
+                };
+            }
+            return new SpaceSetupPage(*m_spaceController, std::move(actions), m_config.ports.clipboard, parent);
+        });
+        return;
+    }
+    const std::optional<SharedSpace> selected = m_spaceController->selectedSpace();
+    if (m_clearing.contains(selected->id()) || m_leftSpaces.contains(selected->id())) {
+        // No store is made for a space whose local data is still being cleared.
+        m_slot.show(QStringLiteral("clearing"), [](QWidget* parent) {
+            return new OrselBimLoadingPage(QStringLiteral("공간을 준비하고 있어요"), parent);
+        });
+        return;
+    }
+    showInbox(*selected);
+}
+
+void SpaceGate::showInbox(const SharedSpace& space)
+{
+    SpaceMemoStore* store = storeForSpace(space.id());
+    const QString key = space.id() + QLatin1Char(':') + QString::number(m_inboxGeneration);
+    const bool kept = m_slot.key() == key;
+    QWidget* shown = m_slot.show(
+        key, [this, &space, store](QWidget* parent) { return new MemoInboxPage(inboxConfig(space, store), parent); });
+    if (!kept)
+        return;
+    // A kept page takes the new names, members and counts from the event loop: this build may
+    // run inside one of the page's own callbacks, whose record must not change under it.
+    QPointer<MemoInboxPage> page = qobject_cast<MemoInboxPage*>(shown);
+    QPointer<SpaceGate> guard(this);
+    afterNextFrame(this, [guard, page, key] {
+        if (!guard || !page || guard->m_slot.key() != key || !guard->m_memoStore)
+            return;
+        const std::optional<SharedSpace> current = guard->m_spaceController->selectedSpace();
+        if (current && current->id() == guard->m_memoStore->spaceId())
+            page->updateConfig(guard->inboxConfig(*current, guard->m_memoStore.get()));
+    });
+}
+
+SpaceMemoStore* SpaceGate::storeForSpace(const QString& spaceId)
+{
+    const QMap<QString, QString> names = authorNamesForSpace(spaceId);
+    if (m_memoStore && m_memoStore->spaceId() == spaceId) {
+        QPointer<SpaceMemoStore> store(m_memoStore.get());
+        afterNextFrame(this, [store, names] {
+            if (store && !store->isDisposed())
+                store->updateAuthorNames(names);
+        });
+        return m_memoStore.get();
+    }
+    MemoStoreRequest request{names, m_user.id(), m_userName, spaceId};
+    std::unique_ptr<SpaceMemoStore> fresh = m_factory->createSpaceStore(std::move(request));
+    if (m_memoStore)
+        retireStore(std::move(m_memoStore), false);
+    m_memoStore = std::move(fresh);
+    return m_memoStore.get();
+}
+
+QMap<QString, QString> SpaceGate::authorNamesForSpace(const QString& spaceId) const
+{
+    QMap<QString, QString> names;
+    const std::optional<QList<SharedSpace>>& spaces = m_spaceController->spaces();
+    if (spaces) {
+        for (const SharedSpace& space : *spaces) {
+            if (space.id() != spaceId)
+                continue;
+            for (const SpaceMember& member : space.members())
+                names.insert(member.userId(), member.displayName());
+            return names;
+        }
+    }
+    names.insert(m_user.id(), m_userName);
+    return names;
+}
+
+void SpaceGate::releaseStoreNow()
+{
+    if (!m_memoStore)
+        return;
+    ++m_inboxGeneration;
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popToFirst();
+    if (qobject_cast<MemoInboxPage*>(m_slot.current()))
+        m_slot.clear();
+    retireStore(std::move(m_memoStore), true);
+}
+
+void SpaceGate::retireStore(std::unique_ptr<SpaceMemoStore> store, bool disposeNow)
+{
+    std::erase_if(m_retiredStores, [](const QPointer<SpaceMemoStore>& each) { return each.isNull(); });
+    SpaceMemoStore* retired = store.release();
+    m_retiredStores.emplace_back(retired);
+    // Deleted from the event loop after the page and the screens that showed it, whose
+    // deletions were queued first.
+    if (disposeNow) {
+        retired->dispose();
+        retired->deleteLater();
+        return;
+    }
+    QPointer<SpaceMemoStore> guard(retired);
+    afterNextFrame(this, [guard] {
+        if (!guard)
+            return;
+        guard->dispose();
+        guard->deleteLater();
+    });
+}
+
+void SpaceGate::onSpacesChanged()
+{
+    const std::optional<QList<SharedSpace>>& spaces = m_spaceController->spaces();
+    if (spaces) {
+        for (auto it = m_leftSpaces.begin(); it != m_leftSpaces.end();) {
+            const QString left = *it;
+            const bool listed = std::any_of(spaces->cbegin(), spaces->cend(),
+                                            [&](const SharedSpace& space) { return space.id() == left; });
+            it = listed ? std::next(it) : m_leftSpaces.erase(it);
+        }
+    }
+    if (m_memoStore && spaces) {
+        const QString spaceId = m_memoStore->spaceId();
+        const bool listed = std::any_of(spaces->cbegin(), spaces->cend(),
+                                        [&](const SharedSpace& space) { return space.id() == spaceId; });
+        if (!listed) {
+            // Left, deleted, or the user was removed from it.
+            releaseStoreNow();
+            startWithoutWaiting(clearSpaceOnce(spaceId), QStringLiteral("Local data of a lost space could not be "
+                                                                        "cleared: "));
+        }
+    }
+    rebuild();
+}
+
+void SpaceGate::onLifecycleChanged()
+{
+    if (m_lifecycle && m_lifecycle->state() == AppLifecycleState::resumed)
+        startWithoutWaiting(m_spaceController->refresh(), kRefreshFailed);
+}
+
+void SpaceGate::onPushNavigation()
+{
+    if (!m_coordinator)
+        return;
+    if (const std::optional<QString> spaceId = m_coordinator->takePendingSpaceId())
+        startWithoutWaiting(openPushSpace(*spaceId), kRefreshFailed);
+}
+
+QCoro::Task<> SpaceGate::openPushSpace(QString spaceId)
+{
+    QPointer<SpaceController> controller = m_spaceController.get();
+    // A fresh inbox of that space on its first tab, with nothing pushed over it.
+    m_showingSpaceSetup = false;
+    ++m_inboxGeneration;
+    m_inboxTabIndex = 0;
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popToFirst();
+    m_spaceController->selectSpace(spaceId);
+    rebuild();
+    if (controller)
+        co_await controller->refresh(spaceId);
+}
+
+void SpaceGate::reloadSpaces(std::optional<QString> preferredSpaceId)
+{
+    releaseStoreNow();
+    m_showingSpaceSetup = false;
+    rebuild();
+    startWithoutWaiting(m_spaceController->retry(std::move(preferredSpaceId)), kRefreshFailed);
+}
+
+QCoro::Task<> SpaceGate::clearSpaceOnce(QString spaceId)
+{
+    std::shared_ptr<SharedRun> run = m_clearing.value(spaceId);
+    if (!run) {
+        run = std::make_shared<SharedRun>(m_factory->clearSpace(spaceId));
+        m_clearing.insert(spaceId, run);
+        m_lastClear.insert(spaceId, run);
+    }
+    co_await awaitClear(spaceId, run);
+}
+
+QCoro::Task<> SpaceGate::awaitClear(QString spaceId, std::shared_ptr<SharedRun> run)
+{
+    QPointer<SpaceGate> guard(this);
+    std::exception_ptr failure;
+    try {
+        co_await run->wait();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (guard && m_clearing.value(spaceId) == run) {
+        m_clearing.remove(spaceId);
+        rebuild();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void SpaceGate::showMessage(const QString& text)
+{
+    if (RootStack* root = RootStack::of(this))
+        root->messageBars()->show(MessageBarEntry{text, 4000, QString(), nullptr},
+                                  MessageBarModel::Placement::replaceCurrent);
+}
+
+}  // namespace orsel

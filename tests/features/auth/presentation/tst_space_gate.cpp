@@ -1,0 +1,395 @@
+#include "await_task.h"
+#include "core/presentation/message_bar_model.h"
+#include "core/presentation/navigator.h"
+#include "core/presentation/overlay_host.h"
+#include "core/presentation/root_stack.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/auth/presentation/invite_code_dialog.h"
+#include "features/auth/presentation/space_gate.h"
+#include "features/auth/presentation/space_load_error.h"
+#include "features/auth/presentation/space_setup_page.h"
+#include "features/auth/presentation/supabase_app_gate.h"
+#include "features/memos/presentation/memo_inbox_page.h"
+#include "features/spaces/application/space_controller.h"
+#include "gate_fixture.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include "patient_try.h"
+
+#include <QTest>
+#include <QTimer>
+
+using namespace orsel;
+using namespace orsel::test;
+
+namespace {
+
+const QString kHana = QStringLiteral("hana@example.com");
+
+// A screen pushed over the inbox that reads its store while it is shown, as a detail screen
+// does; it notes when the store it reads was already released.
+class StoreReader final : public QWidget {
+public:
+    StoreReader(MemoStore* store, std::shared_ptr<bool> readReleasedStore)
+        : m_store(store), m_readReleasedStore(std::move(readReleasedStore))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (!isVisible())
+                return;
+            if (m_store->isDisposed())
+                *m_readReleasedStore = true;
+            [[maybe_unused]] const auto memos = m_store->memos();
+        });
+        m_timer.start(2);
+    }
+
+private:
+    MemoStore* m_store;
+    std::shared_ptr<bool> m_readReleasedStore;
+    QTimer m_timer;
+};
+
+struct SpacesFixture : GateFixture {
+    QString user;
+    QString owner;
+
+    SpacesFixture()
+    {
+        user = createUser(kHana, QStringLiteral("김하나"));
+        owner = createUser(QStringLiteral("owner@example.com"), QStringLiteral("박주인"));
+    }
+
+    // A shared space of the owner with the user as a member.
+    QString sharedSpace(const QString& name)
+    {
+        const QString id = accounts.addSpace(name, owner);
+        accounts.addMember(id, user);
+        return id;
+    }
+
+    void signedInToInbox()
+    {
+        start();
+        signInThroughPage(kHana);
+        if (!QTest::qWaitFor([this] { return inbox(); }, 60000))
+            qFatal("no inbox");
+    }
+
+    [[nodiscard]] bool showsInboxOf(const QString& spaceId) const
+    {
+        return inbox() && inbox()->config().spaceId == spaceId;
+    }
+
+    [[nodiscard]] QString personalSpace() const
+    {
+        for (const SharedSpace& space : *spaceGate()->spaceController().spaces()) {
+            if (space.isPersonal())
+                return space.id();
+        }
+        return {};
+    }
+
+    void open(const QString& spaceId)
+    {
+        inbox()->config().onSelectSpace(spaceId);
+        if (!QTest::qWaitFor([&] { return showsInboxOf(spaceId); }, 60000))
+            qFatal("the space did not open");
+    }
+
+    [[nodiscard]] int clearsOf(const QString& spaceId) const
+    {
+        return static_cast<int>(factoryLog->calls.count(QStringLiteral("clearSpace:") + spaceId));
+    }
+
+    [[nodiscard]] QString messageBar() const
+    {
+        const MessageBarEntry* entry = stack->messageBars()->current();
+        return entry ? entry->text : QString();
+    }
+};
+
+}  // namespace
+
+class TestSpaceGate : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void failedFirstLoadShowsTheWordedError();
+    void retryAfterAFailedPersonalSpaceRunsTheWholeStart();
+    void leavingWhileADetailScreenIsOpen();
+    void losingTheSpaceWhileADetailScreenIsOpen();
+    void toastOpensAFreshInboxOfItsSpace();
+    void switchingSpacesReleasesTheOldStoreAfterTheNextFrame();
+    void inboxFieldsFollowTheSpace();
+    void blockingAMemberClearsEverySharedSpace();
+    void invitations();
+    void failedAccountDeletionKeepsTheStoreSyncing();
+    void signOutDuringAccountDeletionLeavesTheDatabaseToIt();
+    void nameChangeMakesAStoreWithTheNewName();
+    void sharingIntoAnotherSpaceSwitchesToIt();
+};
+
+void TestSpaceGate::failedFirstLoadShowsTheWordedError()
+{
+    SpacesFixture f;
+    f.server.backend.holdNext(QStringLiteral("/rest/v1/rpc/ensure_personal_space"));
+    f.server.backend.failNext(QStringLiteral("/rest/v1/space_members"), 1, 503,
+                              Json{{"code", "PGRST000"}, {"message", "database unavailable"}});
+    f.start();
+    f.signInThroughPage(kHana);
+    QTRY_VERIFY_PATIENT(f.spaceGate() && f.server.backend.heldCount() == 1);
+    QVERIFY(f.find(QStringLiteral("orselBimLoadingPage")));
+    // Read when the gate has just been redrawn: the membership stream that starts right after
+    // the failed load reloads the list by itself.
+    QString shown;
+    QObject::connect(&f.spaceGate()->spaceController(), &ChangeNotifier::changed, f.window.get(), [&] {
+        if (qobject_cast<SpaceLoadError*>(f.spaceGate()->content()))
+            shown = static_cast<QLabel*>(f.find(QStringLiteral("spaceLoadErrorMessage")))->text();
+    });
+    f.server.backend.releaseHeld();
+    QTRY_VERIFY_PATIENT(shown.contains(QStringLiteral("database unavailable")));
+    QTRY_VERIFY_PATIENT(f.inbox());
+    QCOMPARE(f.inbox()->config().spaceId.value_or(QString()), f.personalSpace());
+}
+
+void TestSpaceGate::retryAfterAFailedPersonalSpaceRunsTheWholeStart()
+{
+    SpacesFixture f;
+    f.server.backend.failNext(QStringLiteral("/rest/v1/rpc/ensure_personal_space"), 1, 400,
+                              Json{{"code", "P0001"}, {"message", "user already belongs to this space"}});
+    f.start();
+    f.signInThroughPage(kHana);
+    QTRY_VERIFY_PATIENT(f.find(QStringLiteral("spaceLoadErrorMessage")));
+    QCOMPARE(static_cast<QLabel*>(f.find(QStringLiteral("spaceLoadErrorMessage")))->text(),
+             QStringLiteral("이미 참여한 공간입니다."));
+    static_cast<QAbstractButton*>(f.find(QStringLiteral("spaceLoadRetryButton")))->click();
+    QTRY_VERIFY_PATIENT(f.inbox());
+    QCOMPARE(f.server.backend.requests(QStringLiteral("/rest/v1/rpc/ensure_personal_space")).size(), 2);
+
+    // The membership stream runs: a space the user is added to elsewhere shows up.
+    const QString added = f.sharedSpace(QStringLiteral("새 공간"));
+    QTRY_COMPARE_PATIENT(f.inbox()->config().spaceDestinations.size(), 2);
+    QCOMPARE(f.inbox()->config().spaceDestinations.last().spaceId, added);
+}
+
+void TestSpaceGate::leavingWhileADetailScreenIsOpen()
+{
+    SpacesFixture f;
+    const QString shared = f.sharedSpace(QStringLiteral("우리 공간"));
+    f.signedInToInbox();
+    f.open(shared);
+    SpaceMemoStore* store = f.spaceGate()->liveStore();
+    QPointer<SpaceMemoStore> released = store;
+    const auto readReleasedStore = std::make_shared<bool>(false);
+    QPointer<StoreReader> detail = new StoreReader(store, readReleasedStore);
+    f.stack->navigator()->push(detail);
+    QTRY_VERIFY_PATIENT(detail->isVisible());
+    const int generation = f.spaceGate()->inboxGeneration();
+
+    awaitTask(f.inbox()->config().onLeaveSpace());
+    QTRY_VERIFY_PATIENT(f.showsInboxOf(f.personalSpace()));
+    QTRY_VERIFY_PATIENT(!detail);
+    QTRY_VERIFY_PATIENT(!released);
+    QVERIFY(f.spaceGate()->inboxGeneration() > generation);
+    QCOMPARE(f.stack->navigator()->depth(), 1);
+    // The leave and the membership listener share one clear.
+    QCOMPARE(f.clearsOf(shared), 1);
+    QVERIFY(!f.spaceGate()->isClearingSpace(shared));
+    QVERIFY(!f.accounts.roleOf(shared, f.user));
+    QVERIFY(!*readReleasedStore);
+}
+
+void TestSpaceGate::losingTheSpaceWhileADetailScreenIsOpen()
+{
+    SpacesFixture f;
+    const QString shared = f.sharedSpace(QStringLiteral("우리 공간"));
+    f.signedInToInbox();
+    f.open(shared);
+    const auto readReleasedStore = std::make_shared<bool>(false);
+    auto* detail = new StoreReader(f.spaceGate()->liveStore(), readReleasedStore);
+    QPointer<StoreReader> guard = detail;
+    f.stack->navigator()->push(detail);
+    QPointer<SpaceMemoStore> released = f.spaceGate()->liveStore();
+
+    // The owner removes the user.
+    f.server.backend.deleteRow(QStringLiteral("space_members"),
+                               Json{{"space_id", shared.toStdString()}, {"user_id", f.user.toStdString()}});
+    QTRY_VERIFY_PATIENT(f.showsInboxOf(f.personalSpace()));
+    QTRY_VERIFY_PATIENT(!guard && !released);
+    QCOMPARE(f.stack->navigator()->depth(), 1);
+    QTRY_COMPARE_PATIENT(f.clearsOf(shared), 1);
+    QVERIFY(!*readReleasedStore);
+}
+
+void TestSpaceGate::toastOpensAFreshInboxOfItsSpace()
+{
+    SpacesFixture f;
+    const QString shared = f.sharedSpace(QStringLiteral("우리 공간"));
+    f.signedInToInbox();
+    f.inbox()->setTabIndex(2);
+    QPointer<MemoInboxPage> before = f.inbox();
+    QPointer<QWidget> detail = new QWidget;
+    f.stack->navigator()->push(detail);
+
+    f.notifications.coordinator().openSpace(shared);
+    QTRY_VERIFY_PATIENT(f.showsInboxOf(shared));
+    QVERIFY(f.inbox() != before);
+    QCOMPARE(f.inbox()->tabIndex(), 0);
+    QCOMPARE(f.stack->navigator()->depth(), 1);
+    QTRY_VERIFY_PATIENT(!detail);
+    QVERIFY(!f.notifications.coordinator().pendingSpaceId());
+}
+
+void TestSpaceGate::switchingSpacesReleasesTheOldStoreAfterTheNextFrame()
+{
+    SpacesFixture f;
+    const QString shared = f.sharedSpace(QStringLiteral("우리 공간"));
+    f.signedInToInbox();
+    QPointer<SpaceMemoStore> old = f.spaceGate()->liveStore();
+    f.inbox()->config().onSelectSpace(shared);
+    // The outgoing page may still draw it during this frame.
+    QVERIFY(old && !old->isDisposed());
+    QVERIFY(f.showsInboxOf(shared));
+    QTRY_VERIFY_PATIENT(!old);
+    QCOMPARE(f.factoryLog->calls.filter(QStringLiteral("create:")).last(), "create:" + shared);
+}
+
+void TestSpaceGate::inboxFieldsFollowTheSpace()
+{
+    SpacesFixture f;
+    const QString shared = f.sharedSpace(QStringLiteral("우리 공간"));
+    // A shared space the user owns with one other member, and one with nobody else.
+    const QString owned = f.accounts.addSpace(QStringLiteral("하나의 공간"), f.user);
+    f.accounts.addMember(owned, f.owner);
+    f.accounts.addSpace(QStringLiteral("빈 공간"), f.user);
+    f.signedInToInbox();
+    QVERIFY(f.showsInboxOf(f.personalSpace()));
+    const MemoInboxPageConfig& personal = f.inbox()->config();
+    QVERIFY(personal.isPersonalSpace);
+    QVERIFY(!personal.onInviteMembers && !personal.onLeaveSpace);
+    QCOMPARE(personal.ownedSpaces.size(), 1);
+    QCOMPARE(personal.ownedSpaces.first().spaceId(), owned);
+    QCOMPARE(personal.ownedSpaces.first().candidates().size(), 1);
+    QCOMPARE(personal.ownedSpaces.first().candidates().first().userId(), f.owner);
+    QCOMPARE(personal.spaceDestinations.size(), 4);
+    QCOMPARE(personal.email.value_or(QString()), kHana);
+    QCOMPARE(personal.fullName, QStringLiteral("김하나"));
+    QCOMPARE(personal.nickname, QString());
+
+    f.open(shared);
+    const MemoInboxPageConfig& config = f.inbox()->config();
+    QVERIFY(config.onInviteMembers && config.onLeaveSpace);
+    QVERIFY(!config.isOwner);
+    QCOMPARE(config.spaceName.value_or(QString()), QStringLiteral("우리 공간"));
+    QCOMPARE(config.members.size(), 2);
+    for (const MemoSpaceMember& member : config.members) {
+        QCOMPARE(member.isCurrentUser, member.userId == f.user);
+        QCOMPARE(member.isOwner, member.userId == f.owner);
+    }
+    config.onTabChanged(3);
+    f.notifications.coordinator().openSpace(shared);
+    QTRY_COMPARE_PATIENT(f.inbox()->tabIndex(), 0);
+}
+
+void TestSpaceGate::blockingAMemberClearsEverySharedSpace()
+{
+    SpacesFixture f;
+    const QString first = f.sharedSpace(QStringLiteral("첫째 공간"));
+    const QString second = f.sharedSpace(QStringLiteral("둘째 공간"));
+    f.signedInToInbox();
+    f.open(first);
+    QPointer<SpaceMemoStore> open = f.spaceGate()->liveStore();
+    awaitTask(f.inbox()->config().onBlockMember(f.owner));
+    QCOMPARE(f.clearsOf(first), 1);
+    QCOMPARE(f.clearsOf(second), 1);
+    QCOMPARE(f.clearsOf(f.personalSpace()), 0);
+    QTRY_VERIFY_PATIENT(!open);
+    QTRY_VERIFY_PATIENT(f.showsInboxOf(first));
+    QCOMPARE(f.server.backend.requests(QStringLiteral("/rest/v1/rpc/block_user")).size(), 1);
+}
+
+void TestSpaceGate::invitations()
+{
+    SpacesFixture f;
+    const QString shared = f.sharedSpace(QStringLiteral("남의 공간"));
+    const QString owned = f.accounts.addSpace(QStringLiteral("하나의 공간"), f.user);
+    f.signedInToInbox();
+
+    // A member is refused a new code: the worded error, and no dialog.
+    f.open(shared);
+    awaitTask(f.inbox()->config().onInviteMembers());
+    QTRY_COMPARE_PATIENT(f.messageBar(), QStringLiteral("공간 관리자만 초대 코드를 새로 만들 수 있습니다."));
+    QCOMPARE(f.stack->overlay()->layerCount(), 0);
+
+    f.open(owned);
+    awaitTask(f.inbox()->config().onInviteMembers());
+    QTRY_VERIFY_PATIENT(qobject_cast<InviteCodeDialog*>(f.stack->overlay()->topContent()));
+    auto* dialog = f.stack->overlay()->topContent();
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("inviteCodeDialogTitle"))->text(), QStringLiteral("멤버 초대"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("inviteCodeText"))->text(), f.accounts.inviteCode(owned));
+    QVERIFY(f.stack->overlay()->dismissTop());
+}
+
+void TestSpaceGate::failedAccountDeletionKeepsTheStoreSyncing()
+{
+    SpacesFixture f;
+    f.signedInToInbox();
+    QPointer<SpaceMemoStore> store = f.spaceGate()->liveStore();
+    f.server.backend.failNext(QStringLiteral("/rest/v1/rpc/delete_my_account"), 1, 400,
+                              Json{{"code", "P0001"}, {"message", "successor required"}});
+    f.notifications.calls.clear();
+    QVERIFY(!awaitTask(f.inbox()->config().onDeleteAccount({})));
+    QVERIFY(store && !store->isDisposed());
+    QCOMPARE(f.spaceGate()->liveStore(), store.data());
+    QVERIFY(!f.factoryLog->calls.contains(QStringLiteral("clearAllLocalData")));
+    QCOMPARE(f.notifications.calls, (QStringList{QStringLiteral("deactivate"), QStringLiteral("activate")}));
+    QVERIFY(f.gate->controller().session());
+}
+
+void TestSpaceGate::signOutDuringAccountDeletionLeavesTheDatabaseToIt()
+{
+    SpacesFixture f;
+    f.signedInToInbox();
+    f.factoryLog->clearAllLatch = std::make_shared<CallLatch>();
+    QPointer<SpaceGate> spaces = f.spaceGate();
+    auto deleting = f.inbox()->config().onDeleteAccount({});
+    // The deletion signs the user out; the gate goes while the local data is still being cleared.
+    QTRY_VERIFY_PATIENT(!spaces);
+    QTRY_VERIFY_PATIENT(f.factoryLog->calls.contains(QStringLiteral("clearAllLocalData")));
+    QVERIFY(f.factoryLog->calls.filter(QStringLiteral("dispose:")).isEmpty());
+    f.factoryLog->clearAllLatch->open();
+    QVERIFY(awaitTask(std::move(deleting)));
+    QCOMPARE(f.factoryLog->calls.last(), "dispose:" + f.user);
+    QTRY_VERIFY_PATIENT(f.find(QStringLiteral("emailInput")));
+}
+
+void TestSpaceGate::nameChangeMakesAStoreWithTheNewName()
+{
+    SpacesFixture f;
+    f.signedInToInbox();
+    QPointer<SpaceMemoStore> old = f.spaceGate()->liveStore();
+    QCOMPARE(old->currentUserName(), QStringLiteral("김하나"));
+    const std::optional<bool> saved = awaitTask(
+        f.inbox()->config().onUpdateProfile(MemoProfileUpdate{QStringLiteral("김하나"), QStringLiteral("하나")}));
+    QVERIFY(saved.value_or(false));
+    QTRY_VERIFY_PATIENT(f.inbox() && f.spaceGate()->liveStore() && f.spaceGate()->liveStore() != old.data());
+    QCOMPARE(f.spaceGate()->liveStore()->currentUserName(), QStringLiteral("하나"));
+    QCOMPARE(f.inbox()->config().nickname, QStringLiteral("하나"));
+    QTRY_VERIFY_PATIENT(!old);
+}
+
+void TestSpaceGate::sharingIntoAnotherSpaceSwitchesToIt()
+{
+    SpacesFixture f;
+    const QString shared = f.sharedSpace(QStringLiteral("우리 공간"));
+    f.signedInToInbox();
+    awaitTask(
+        f.inbox()->config().onSaveSharedMemo(SharedMemo{shared, QStringLiteral("공유된 메모 🙂"), {}, {}}));
+    QTRY_VERIFY_PATIENT(f.showsInboxOf(shared));
+    QTRY_VERIFY_PATIENT(!f.spaceGate()->liveStore()->memos().isEmpty());
+    QCOMPARE(f.spaceGate()->liveStore()->memos().first()->content(), QStringLiteral("공유된 메모 🙂"));
+}
+
+QTEST_MAIN(TestSpaceGate)
+#include "tst_space_gate.moc"
