@@ -60,7 +60,6 @@ MemoInboxTab::MemoInboxTab(QTextDocument* composerDocument, QWidget* parent) : Q
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* content = new QWidget(m_scroll);
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);

@@ -35,29 +35,32 @@ MemoRowEmphasis emphasisOf(const MemoListConfig& config, const QString& memoId)
 // refresh has anything to change.
 class MemoListView::Item final : public QWidget {
 public:
-    explicit Item(QWidget* parent) : QWidget(parent)
-    {
-        row = new MemoRow(this);
-        divider = new QWidget(this);
-        divider->setAutoFillBackground(true);
-        QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, color(kMemoRowStyle.divider));
-        divider->setPalette(palette);
-    }
+    explicit Item(QWidget* parent) : QWidget(parent) { row = new MemoRow(this); }
 
     void place(const QRect& area, int rowHeight, bool withDivider)
     {
         setGeometry(area);
         row->setGeometry(0, 0, area.width(), rowHeight);
-        divider->setGeometry(0, rowHeight, area.width(), kMemoRowStyle.dividerHeight);
-        divider->setVisible(withDivider);
+        m_divider = withDivider ? QRect(0, rowHeight, area.width(), kMemoRowStyle.dividerHeight) : QRect();
+        update(QRect(0, rowHeight, area.width(), kMemoRowStyle.dividerHeight));
     }
 
     MemoRow* row = nullptr;
-    QWidget* divider = nullptr;
     MemoRowMeasurePtr measure;
     bool selected = false;
     bool selectionMode = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_divider.isNull())
+            return;
+        QPainter painter(this);
+        painter.fillRect(m_divider, color(kMemoRowStyle.divider));
+    }
+
+private:
+    QRect m_divider;
 };
 
 MemoListView::MemoListView(QWidget* parent) : QWidget(parent)

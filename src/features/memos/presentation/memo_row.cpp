@@ -15,6 +15,8 @@
 #include <QVariantAnimation>
 #include <QResizeEvent>
 
+#include <optional>
+
 namespace orsel {
 
 namespace {
@@ -27,33 +29,35 @@ QString keyed(const QString& prefix, const QString& id)
     return prefix + QLatin1Char('-') + id;
 }
 
-// A small painted widget: the emphasis dot.
-class EmphasisDot final : public QWidget {
+// A metadata piece; the reminder's starts with a bell in its own tone.
+class PieceLabel final : public QLabel {
 public:
-    explicit EmphasisDot(QWidget* parent) : QWidget(parent)
+    explicit PieceLabel(QWidget* parent) : QLabel(parent)
     {
-        const int side = qCeil(kMemoRowStyle.dotRadius * 2);
-        setFixedSize(side, side);
+        // Author names come from outside: never read as markup.
+        setTextFormat(Qt::PlainText);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    void setTone(QRgb tone)
+    void setBell(std::optional<QColor> tone)
     {
-        m_tone = tone;
+        m_bell = tone;
+        setIndent(tone ? kMemoRowStyle.bellSide + kMemoRowStyle.bellGap : 0);
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
+        QLabel::paintEvent(event);
+        if (!m_bell)
+            return;
+        const int side = kMemoRowStyle.bellSide;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color(m_tone));
-        painter.drawEllipse(rect());
+        paintMaterialIcon(painter, QRectF(0, (height() - side) / 2.0, side, side), kBell, *m_bell, side);
     }
 
 private:
-    QRgb m_tone = kMemoRowStyle.accent;
+    std::optional<QColor> m_bell;
 };
 
 // The veil and "+n" over the thumbnail.
@@ -125,9 +129,6 @@ void MemoRow::build()
         QRect(QPoint((style.checkboxBox - check.width()) / 2, (style.checkboxBox - check.height()) / 2), check));
     connect(m_checkbox, &MemoRowCheckbox::clicked, this, [this] { onCheckbox(); });
 
-    m_dragHandle = new DragHandle(m_surfaceWidget);
-    m_dragHandle->installEventFilter(this);
-
     m_content = new QWidget(m_surfaceWidget);
     m_content->installEventFilter(this);
     m_longPress = new LongPressDetector(m_content);
@@ -136,9 +137,6 @@ void MemoRow::build()
     m_headline = new MemoLinkText(memoHeadlineLook(false), m_content);
     m_metadata = new QWidget(m_content);
     m_metadata->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_thumbnail = new QWidget(m_content);
-    m_thumbnail->setFixedSize(style.thumbnailSide, style.thumbnailSide);
-    m_dot = new EmphasisDot(m_content);
 
     m_surfaceAnimation = new QVariantAnimation(this);
     m_surfaceAnimation->setDuration(style.backgroundAnimationMs);
@@ -210,14 +208,20 @@ void MemoRow::refresh()
     setObjectName(rowKey(m_data));
     m_surfaceWidget->setObjectName(keyed(QStringLiteral("memoRowSurface"), id));
     m_checkAlignment->setObjectName(keyed(QStringLiteral("memoCheckAlignment"), id));
-    m_dragHandle->setObjectName(keyed(QStringLiteral("memoDragHandle"), id));
     m_content->setObjectName(keyed(QStringLiteral("memoContent"), id));
     m_headline->setObjectName(keyed(QStringLiteral("memoHeadline"), id));
     m_metadata->setObjectName(keyed(QStringLiteral("memoMetadata"), id));
-    m_thumbnail->setObjectName(keyed(QStringLiteral("memoPhoto"), id));
 
     m_checkAlignment->setVisible(!m_data.reorderable);
-    m_dragHandle->setVisible(m_data.reorderable);
+    // The drag handle comes with the first reorder mode; most rows never need one.
+    if (m_data.reorderable && !m_dragHandle) {
+        m_dragHandle = new DragHandle(m_surfaceWidget);
+        m_dragHandle->installEventFilter(this);
+    }
+    if (m_dragHandle) {
+        m_dragHandle->setObjectName(keyed(QStringLiteral("memoDragHandle"), id));
+        m_dragHandle->setVisible(m_data.reorderable);
+    }
     m_checkbox->setObjectName(memo.hasItems() ? keyed(QStringLiteral("memoProgress"), id) : QString());
     m_checkbox->setChecked(m_data.selectionMode ? m_data.selected : m_data.done);
     m_checkbox->setEnabled(!m_data.selectionMode || m_data.isMine);
@@ -232,33 +236,18 @@ void MemoRow::refresh()
 
     refreshMetadata();
     refreshThumbnail();
-    m_dot->setVisible(m_data.emphasis != MemoRowEmphasis::none);
-    static_cast<EmphasisDot*>(m_dot)->setTone(m_data.emphasis == MemoRowEmphasis::itemAdded ? style.slate
-                                                                                            : style.accent);
+    m_dotTone = color(m_data.emphasis == MemoRowEmphasis::itemAdded ? style.slate : style.accent);
+    m_content->update();
     m_content->setCursor(m_data.reorderable ? Qt::ArrowCursor : Qt::PointingHandCursor);
     placeParts();
 }
 
-MemoRow::Piece& MemoRow::pieceFor(const MemoRowPiece& piece)
+QLabel* MemoRow::pieceFor(const MemoRowPiece& piece)
 {
-    Piece& slot = m_pieces.at(static_cast<std::size_t>(piece.kind));
-    if (slot.box)
-        return slot;
-    if (piece.withBell) {
-        slot.box = new QWidget(m_metadata);
-        slot.bell = new QLabel(slot.box);
-        slot.text = new QLabel(slot.box);
-    } else {
-        slot.text = new QLabel(m_metadata);
-        slot.box = slot.text;
-    }
-    // Author names come from outside: never read as markup.
-    slot.text->setTextFormat(Qt::PlainText);
-    for (QWidget* each : {slot.box, static_cast<QWidget*>(slot.text), static_cast<QWidget*>(slot.bell)}) {
-        if (each)
-            each->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    return slot;
+    QLabel*& label = m_pieces.at(static_cast<std::size_t>(piece.kind));
+    if (!label)
+        label = new PieceLabel(m_metadata);
+    return label;
 }
 
 void MemoRow::refreshMetadata()
@@ -267,23 +256,20 @@ void MemoRow::refreshMetadata()
                                          QStringLiteral("memoReminder"), QStringLiteral("memoChecklistCount")};
     std::array<bool, 4> shown{};
     for (const MemoRowPiece& piece : m_measure->pieces) {
-        Piece& slot = pieceFor(piece);
+        auto* label = static_cast<PieceLabel*>(pieceFor(piece));
         shown.at(static_cast<std::size_t>(piece.kind)) = true;
-        slot.box->setObjectName(keyed(kPieceKeys[static_cast<int>(piece.kind)], m_data.memo->id()));
-        slot.text->setFont(piece.font);
-        slot.text->setText(piece.text);
-        QPalette palette = slot.text->palette();
+        label->setObjectName(keyed(kPieceKeys[static_cast<int>(piece.kind)], m_data.memo->id()));
+        label->setFont(piece.font);
+        label->setText(piece.text);
+        QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, color(piece.tone));
-        slot.text->setPalette(palette);
-        if (slot.bell) {
-            const int side = kMemoRowStyle.bellSide;
-            slot.bell->setPixmap(materialIcon(kBell, color(piece.tone), side).pixmap(side, side));
-        }
+        label->setPalette(palette);
+        label->setBell(piece.withBell ? std::optional(color(piece.tone)) : std::nullopt);
     }
     for (std::size_t kind = 0; kind < m_pieces.size(); ++kind) {
-        if (m_pieces.at(kind).box && !shown.at(kind)) {
-            m_pieces.at(kind).box->hide();
-            m_pieces.at(kind).box->setObjectName(QString());
+        if (m_pieces.at(kind) && !shown.at(kind)) {
+            m_pieces.at(kind)->hide();
+            m_pieces.at(kind)->setObjectName(QString());
         }
     }
 }
@@ -292,11 +278,15 @@ void MemoRow::refreshThumbnail()
 {
     const MemoRowStyle& style = kMemoRowStyle;
     const QList<MemoAttachment>& photos = m_data.memo->attachments();
-    m_thumbnail->setVisible(!photos.isEmpty());
+    if (m_thumbnail)
+        m_thumbnail->setVisible(!photos.isEmpty());
     if (photos.isEmpty())
         return;
     const MemoAttachment& first = photos.first();
-    if (!m_thumbnailImage) {
+    if (!m_thumbnail) {
+        m_thumbnail = new QWidget(m_content);
+        m_thumbnail->setFixedSize(style.thumbnailSide, style.thumbnailSide);
+        m_thumbnail->show();
         MemoAttachmentImage::Look look;
         look.fit = MemoAttachmentImage::Fit::cover;
         look.decodeWidth = style.thumbnailDecode;
@@ -315,6 +305,7 @@ void MemoRow::refreshThumbnail()
     } else {
         m_thumbnailImage->setAttachment(first);
     }
+    m_thumbnail->setObjectName(keyed(QStringLiteral("memoPhoto"), m_data.memo->id()));
     m_thumbnailImage->setObjectName(keyed(QStringLiteral("memoPhoto"), first.id));
     const auto extra = photos.size() - 1;
     m_extraCount->setVisible(extra > 0);
@@ -338,28 +329,20 @@ void MemoRow::placeParts()
     const MemoRowGeometry geometry = layoutMemoRow(*m_measure, width());
     // Only one of the two leading controls shows; the measure sized the leading box for it.
     m_checkAlignment->setGeometry(geometry.leading);
-    m_dragHandle->setGeometry(geometry.leading);
+    if (m_dragHandle)
+        m_dragHandle->setGeometry(geometry.leading);
     m_content->setGeometry(geometry.content);
     m_headline->setGeometry(geometry.headline);
     m_metadata->setGeometry(geometry.metadata);
     for (int i = 0; i < m_measure->pieces.size(); ++i) {
-        const MemoRowPiece& piece = m_measure->pieces.at(i);
-        Piece& slot = pieceFor(piece);
-        const QRect area = geometry.pieces.at(i);
-        slot.box->setGeometry(area);
-        if (slot.bell) {
-            const int side = kMemoRowStyle.bellSide;
-            slot.bell->setGeometry(0, (area.height() - side) / 2, side, side);
-            const int textX = side + kMemoRowStyle.bellGap;
-            const int textHeight = slot.text->fontMetrics().height();
-            slot.text->setGeometry(textX, (area.height() - textHeight) / 2, area.width() - textX, textHeight);
-        }
-        slot.box->show();
+        QLabel* label = pieceFor(m_measure->pieces.at(i));
+        label->setGeometry(geometry.pieces.at(i));
+        label->show();
     }
-    if (!geometry.thumbnail.isNull())
+    if (m_thumbnail && !geometry.thumbnail.isNull())
         m_thumbnail->setGeometry(geometry.thumbnail);
-    if (!geometry.dot.isNull())
-        m_dot->setGeometry(geometry.dot);
+    m_dot = geometry.dot;
+    m_content->update();
 }
 
 void MemoRow::onCheckbox()
@@ -409,6 +392,16 @@ bool MemoRow::eventFilter(QObject* watched, QEvent* event)
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_surface);
         painter.drawRoundedRect(m_surfaceWidget->rect(), kMemoRowStyle.surfaceRadius, kMemoRowStyle.surfaceRadius);
+        return true;
+    }
+    if (watched == m_content && event->type() == QEvent::Paint) {
+        if (m_dot.isValid()) {
+            QPainter painter(m_content);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(m_dotTone);
+            painter.drawEllipse(QRectF(m_dot).center(), kMemoRowStyle.dotRadius, kMemoRowStyle.dotRadius);
+        }
         return true;
     }
     if (watched == m_content && event->type() == QEvent::MouseButtonRelease) {

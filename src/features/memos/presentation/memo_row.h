@@ -70,18 +70,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Piece {
-        QWidget* box = nullptr;
-        QLabel* text = nullptr;
-        QLabel* bell = nullptr;
-    };
-
     void build();
     void refresh();
     void refreshMetadata();
     void refreshThumbnail();
     void placeParts();
-    Piece& pieceFor(const MemoRowPiece& piece);
+    QLabel* pieceFor(const MemoRowPiece& piece);
     void onCheckbox();
     void onContentTap();
     void onContentLongPress();
@@ -99,11 +93,13 @@ private:
     LongPressDetector* m_longPress = nullptr;
     MemoLinkText* m_headline = nullptr;
     QWidget* m_metadata = nullptr;
-    std::array<Piece, 4> m_pieces;
+    std::array<QLabel*, 4> m_pieces{};
     QWidget* m_thumbnail = nullptr;
     MemoAttachmentImage* m_thumbnailImage = nullptr;
     QLabel* m_extraCount = nullptr;
-    QWidget* m_dot = nullptr;
+    // The emphasis dot is drawn on the content, where the measure put it.
+    QRect m_dot;
+    QColor m_dotTone;
     bool m_headlineDone = false;
 };
 

@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace orsel {
@@ -73,14 +74,26 @@ QSize textSize(const QFont& font, const QString& text)
     return QSize(*found, cache->height);
 }
 
+// The few fonts of the metadata, shared by every piece of every row.
+const QFont& metadataFont(QFont::Weight weight, bool struck)
+{
+    static std::map<std::pair<int, bool>, QFont> fonts;
+    auto found = fonts.find({weight, struck});
+    if (found == fonts.end()) {
+        QFont font = appFont(kMemoRowStyle.metadataSize, weight);
+        font.setStrikeOut(struck);
+        found = fonts.emplace(std::pair{int(weight), struck}, font).first;
+    }
+    return found->second;
+}
+
 MemoRowPiece piece(MemoRowPiece::Kind kind, QString text, QRgb tone, QFont::Weight weight, bool struck)
 {
     MemoRowPiece result;
     result.kind = kind;
     result.text = std::move(text);
     result.tone = tone;
-    result.font = appFont(kMemoRowStyle.metadataSize, weight);
-    result.font.setStrikeOut(struck);
+    result.font = metadataFont(weight, struck);
     result.size = textSize(result.font, result.text);
     return result;
 }
