@@ -47,6 +47,19 @@ private:
     QHash<int, QRawFont> m_bySize;
 };
 
+struct IconKey {
+    char32_t codePoint;
+    QRgb color;
+    int pixelSize;
+    IconStyle style;
+    friend bool operator==(const IconKey&, const IconKey&) = default;
+};
+
+size_t qHash(const IconKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.codePoint, key.color, key.pixelSize, int(key.style));
+}
+
 IconFont& iconFont()
 {
     // Never destroyed: font engines must not outlive the application's font machinery, and the
@@ -109,13 +122,22 @@ void paintMaterialIcon(QPainter& painter, const QRectF& rect, char32_t codePoint
 
 QIcon materialIcon(char32_t codePoint, const QColor& color, int pixelSize, IconStyle style)
 {
+    // Screens set their icons again on every redraw. A new icon each time would leave a scaled
+    // pixmap of each in the application's pixmap cache until it is full; the same few icons
+    // come back instead. Never destroyed, like the icon font: pixmaps must not outlive the
+    // application object.
+    static auto* cache = new QHash<IconKey, QIcon>;
+    QHash<IconKey, QIcon>& icons = *cache;
+    const IconKey key{codePoint, color.rgba(), pixelSize, style};
+    if (const auto found = icons.constFind(key); found != icons.constEnd())
+        return *found;
     QPixmap pixmap(pixelSize * 2, pixelSize * 2);
     pixmap.setDevicePixelRatio(2.0);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     paintMaterialIcon(painter, QRectF(0, 0, pixelSize, pixelSize), codePoint, color, pixelSize, style);
     painter.end();
-    return QIcon(pixmap);
+    return *icons.insert(key, QIcon(pixmap));
 }
 
 }  // namespace orsel

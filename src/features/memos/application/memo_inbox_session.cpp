@@ -6,10 +6,10 @@ namespace orsel {
 
 namespace {
 
-QString activitySignature(const Memo& memo)
+bool sameActivity(const Memo& a, const Memo& b)
 {
-    return memo.activityId() + QChar(u'\0') + memo.activityBy() + QChar(u'\0') +
-           QString::number(memo.activityAt().microsecondsSinceEpoch());
+    return a.activityAt().microsecondsSinceEpoch() == b.activityAt().microsecondsSinceEpoch() &&
+           a.activityId() == b.activityId() && a.activityBy() == b.activityBy();
 }
 
 bool isChecklistActivity(const Memo& memo)
@@ -25,20 +25,15 @@ bool isChecklistActivity(const Memo& memo)
 
 void MemoInboxSession::synchronize(const QList<MemoPtr>& memos)
 {
-    QSet<QString> present;
-    for (const MemoPtr& memo : memos)
-        present.insert(memo->id());
-    m_activitySignatures.removeIf([&](const auto& entry) { return !present.contains(entry.key()); });
-    for (QSet<QString>* ids : {&m_newMemoIds, &m_updatedMemoIds, &m_doneMemoIds, &m_claimedMemoIds})
-        ids->removeIf([&](const QString& id) { return !present.contains(id); });
-
     for (const MemoPtr& memo : memos) {
         const QString& id = memo->id();
-        const auto previous = m_activitySignatures.constFind(id);
-        const std::optional<QString> previousSignature =
-            previous == m_activitySignatures.constEnd() ? std::nullopt : std::optional(*previous);
-        const QString signature = activitySignature(*memo);
-        m_activitySignatures.insert(id, signature);
+        auto tracked = m_tracked.find(id);
+        // Records are immutable: the same record as last time has nothing new to say.
+        if (tracked != m_tracked.end() && *tracked == memo)
+            continue;
+        // The record before this one, kept for its activity.
+        const MemoPtr previous = tracked == m_tracked.end() ? nullptr : *tracked;
+        m_tracked.insert(id, memo);
 
         if (memo->isDone()) {
             m_newMemoIds.remove(id);
@@ -52,14 +47,24 @@ void MemoInboxSession::synchronize(const QList<MemoPtr>& memos)
             m_updatedMemoIds.remove(id);
             continue;
         }
-        if (!previousSignature) {
+        if (!previous) {
             classify(*memo);
-        } else if (*previousSignature != signature) {
+        } else if (!sameActivity(*previous, *memo)) {
             m_newMemoIds.remove(id);
             m_updatedMemoIds.remove(id);
             classify(*memo);
         }
     }
+    // Every listed memo is tracked now; more tracked ones mean some left the space.
+    if (m_tracked.size() <= memos.size())
+        return;
+    QSet<QString> present;
+    present.reserve(memos.size());
+    for (const MemoPtr& memo : memos)
+        present.insert(memo->id());
+    m_tracked.removeIf([&](const auto& entry) { return !present.contains(entry.key()); });
+    for (QSet<QString>* ids : {&m_newMemoIds, &m_updatedMemoIds, &m_doneMemoIds, &m_claimedMemoIds})
+        ids->removeIf([&](const QString& id) { return !present.contains(id); });
 }
 
 void MemoInboxSession::classify(const Memo& memo)
@@ -114,7 +119,7 @@ void MemoInboxSession::acknowledge(const QString& memoId)
 
 void MemoInboxSession::reset()
 {
-    m_activitySignatures.clear();
+    m_tracked.clear();
     m_newMemoIds.clear();
     m_updatedMemoIds.clear();
     m_doneMemoIds.clear();

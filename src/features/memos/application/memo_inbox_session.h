@@ -24,6 +24,9 @@ public:
     [[nodiscard]] QList<MemoPtr> newMemos(const QList<MemoPtr>& memos) const;
     // The given memos whose unread activity concerns one of their checklist items.
     [[nodiscard]] QList<MemoPtr> updatedMemos(const QList<MemoPtr>& memos) const;
+    // The ids of every new and every updated memo of the space, for lookups by id.
+    [[nodiscard]] const QSet<QString>& newMemoIds() const { return m_newMemoIds; }
+    [[nodiscard]] const QSet<QString>& updatedMemoIds() const { return m_updatedMemoIds; }
     // True exactly once per emphasised memo that is on screen.
     [[nodiscard]] bool claimExposure(const Memo& memo, bool visible);
     // Lets the memo be claimed again, after reporting it seen failed.
@@ -38,7 +41,8 @@ private:
     [[nodiscard]] static QList<MemoPtr> filtered(const QList<MemoPtr>& memos, const QSet<QString>& ids);
 
     QString m_userId;
-    QHash<QString, QString> m_activitySignatures;
+    // The record each memo had at the last synchronize.
+    QHash<QString, MemoPtr> m_tracked;
     QSet<QString> m_newMemoIds;
     QSet<QString> m_updatedMemoIds;
     QSet<QString> m_doneMemoIds;

@@ -28,7 +28,6 @@ MemoDoneTab::MemoDoneTab(QWidget* parent) : QWidget(parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     outer->addWidget(m_scroll);
     auto* content = new QWidget(m_scroll);
     auto* column = new QVBoxLayout(content);
@@ -49,7 +48,7 @@ MemoDoneTab::MemoDoneTab(QWidget* parent) : QWidget(parent)
     m_count = new QLabel(heading);
     m_count->setObjectName(QStringLiteral("doneSectionCount"));
     m_count->setFont(appFont(14, QFont::Bold));
-    m_count->setStyleSheet(QStringLiteral("color: #%1;").arg(style.accent & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    setTextColor(m_count, style.accent);
     row->addWidget(m_count);
     row->addStretch(1);
     column->addWidget(heading);

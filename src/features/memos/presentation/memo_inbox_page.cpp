@@ -132,6 +132,8 @@ void MemoInboxPage::start()
     });
 
     refreshFrame();
+    QMetaObject::invokeMethod(
+        this, [this] { m_eventLoopTurned = true; }, Qt::QueuedConnection);
 
     QPointer<MemoInboxPage> guard(this);
     afterNextFrame(this, [this, guard] {
@@ -169,7 +171,30 @@ QWidget* MemoInboxPage::tabBody() const
 void MemoInboxPage::redraw()
 {
     update();
+    // A redraw still waiting in the queue draws this change too.
+    if (m_redrawPending)
+        return;
+    // From the first turn of the event loop until the page has drawn once, the changes of the
+    // start (the window shown and activated, the store's first answers) come in a burst: they
+    // are drawn together, in one redraw queued behind them.
+    if (m_eventLoopTurned && !m_painted) {
+        m_redrawPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_redrawPending = false;
+                Q_EMIT contentRedrawn();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     Q_EMIT contentRedrawn();
+}
+
+void MemoInboxPage::paintEvent(QPaintEvent* event)
+{
+    m_painted = true;
+    QWidget::paintEvent(event);
 }
 
 void MemoInboxPage::refreshFrame()

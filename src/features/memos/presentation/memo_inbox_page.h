@@ -69,6 +69,9 @@ Q_SIGNALS:
     // change); the tab bodies follow it.
     void contentRedrawn();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void start();
     void redraw();
@@ -91,6 +94,9 @@ private:
     int m_tabIndex = 0;
     AppLifecycleState m_lifecycleState = AppLifecycleState::resumed;
     int m_lifecycleGeneration = 0;
+    bool m_eventLoopTurned = false;
+    bool m_painted = false;
+    bool m_redrawPending = false;
     std::unique_ptr<PeriodicTimer> m_repaintTimer;
     std::unique_ptr<TimerFactory> m_ownTimers;
     QPointer<MessageBarModel> m_fallbackMessageBars;

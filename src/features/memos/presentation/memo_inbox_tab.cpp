@@ -60,7 +60,6 @@ MemoInboxTab::MemoInboxTab(QTextDocument* composerDocument, QWidget* parent) : Q
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* content = new QWidget(m_scroll);
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
@@ -125,19 +124,17 @@ void MemoInboxTab::refresh()
     const DateTime now = MemoScreenServices::clockOf(this)();
     m_config.inboxSession->synchronize(m_config.store->memos());
     const QList<MemoPtr> open = openMemos();
-    const QStringList order = m_reorder->visibleOrder(idsOf(open));
-    QHash<QString, MemoPtr> byId;
-    for (const MemoPtr& memo : open)
-        byId.insert(memo->id(), memo);
-    m_visible.clear();
-    for (const QString& id : order)
-        m_visible.append(byId.value(id));
-    QSet<QString> newIds;
-    for (const MemoPtr& memo : m_config.inboxSession->newMemos(m_visible))
-        newIds.insert(memo->id());
-    QSet<QString> updatedIds;
-    for (const MemoPtr& memo : m_config.inboxSession->updatedMemos(m_visible))
-        updatedIds.insert(memo->id());
+    if (m_reorder->isReordering()) {
+        const QStringList order = m_reorder->visibleOrder(idsOf(open));
+        QHash<QString, MemoPtr> byId;
+        for (const MemoPtr& memo : open)
+            byId.insert(memo->id(), memo);
+        m_visible.clear();
+        for (const QString& id : order)
+            m_visible.append(byId.value(id));
+    } else {
+        m_visible = open;
+    }
 
     const int available = height();
     const bool compact = m_config.compact;
@@ -178,8 +175,9 @@ void MemoInboxTab::refresh()
         list.selection = m_config.selection;
         list.recordExposure = m_config.recordExposure;
         list.onCompleteMemo = m_config.onCompleteMemo;
-        list.newMemoIds = newIds;
-        list.updatedMemoIds = updatedIds;
+        // The list only looks its memos up in them; the session's own sets serve as they are.
+        list.newMemoIds = m_config.inboxSession->newMemoIds();
+        list.updatedMemoIds = m_config.inboxSession->updatedMemoIds();
         list.reorderable = m_reorder->isReordering();
         list.onReorder = [this](int from, int to) { m_reorder->moveEntry(idsOf(m_visible), from, to); };
         m_list->setConfig(std::move(list));

@@ -83,16 +83,25 @@ void MemoLinkText::setLinksActive(bool active)
 const MemoLinkText::Laid& MemoLinkText::laidOut(int width) const
 {
     width = qMax(width, 1);
-    if (m_laid && m_laid->width == width)
-        return *m_laid;
+    if (!m_laid || m_laid->width != width)
+        m_laid = layOut(m_parts, m_look, width);
+    return *m_laid;
+}
+
+int MemoLinkText::heightFor(const QString& text, const Look& look, int width)
+{
+    return layOut({MemoLinkPart{text, std::nullopt}}, look, qMax(width, 1))->height;
+}
+
+std::unique_ptr<MemoLinkText::Laid> MemoLinkText::layOut(const QList<MemoLinkPart>& parts, const Look& look, int width)
+{
     auto laid = std::make_unique<Laid>();
     laid->width = width;
-    laid->lineSpacing = lineSpacingOf(m_look);
-
+    laid->lineSpacing = lineSpacingOf(look);
     QString full;
     QList<QPair<int, int>> spans;
     QList<QUrl> urls;
-    for (const MemoLinkPart& part : m_parts) {
+    for (const MemoLinkPart& part : parts) {
         if (part.url) {
             spans.append({static_cast<int>(full.size()), static_cast<int>(part.text.size())});
             urls.append(*part.url);
@@ -102,7 +111,7 @@ const MemoLinkText::Laid& MemoLinkText::laidOut(int width) const
     full.replace(QLatin1Char('\n'), QChar::LineSeparator);
 
     auto build = [&](const QString& shown) {
-        auto layout = std::make_unique<QTextLayout>(shown, m_look.font);
+        auto layout = std::make_unique<QTextLayout>(shown, look.font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout->setTextOption(option);
@@ -116,9 +125,9 @@ const MemoLinkText::Laid& MemoLinkText::laidOut(int width) const
             QTextLayout::FormatRange range;
             range.start = start;
             range.length = length;
-            range.format.setForeground(m_look.linkColor);
+            range.format.setForeground(look.linkColor);
             range.format.setFontUnderline(true);
-            range.format.setUnderlineColor(m_look.linkColor);
+            range.format.setUnderlineColor(look.linkColor);
             formats.append(range);
             laid->links.append({range, urls.at(i)});
         }
@@ -129,14 +138,14 @@ const MemoLinkText::Laid& MemoLinkText::laidOut(int width) const
 
     laid->shown = full;
     laid->layout = build(full);
-    if (m_look.maxLines > 0 && laid->layout->lineCount() > m_look.maxLines) {
+    if (look.maxLines > 0 && laid->layout->lineCount() > look.maxLines) {
         laid->cut = true;
-        const QTextLine last = laid->layout->lineAt(m_look.maxLines - 1);
+        const QTextLine last = laid->layout->lineAt(look.maxLines - 1);
         int keep = last.textStart() + last.textLength();
         while (keep > 0) {
             const QString candidate = full.left(keep).trimmed() + QChar(0x2026);
             auto layout = build(candidate);
-            if (layout->lineCount() <= m_look.maxLines) {
+            if (layout->lineCount() <= look.maxLines) {
                 laid->shown = candidate;
                 laid->layout = std::move(layout);
                 break;
@@ -146,8 +155,7 @@ const MemoLinkText::Laid& MemoLinkText::laidOut(int width) const
     }
     const int lines = qMax(1, laid->layout->lineCount());
     laid->height = static_cast<int>(std::ceil(lines * laid->lineSpacing));
-    m_laid = std::move(laid);
-    return *m_laid;
+    return laid;
 }
 
 int MemoLinkText::visibleLineCount() const

@@ -42,6 +42,8 @@ public:
     // The link under position, if any.
     [[nodiscard]] std::optional<QUrl> linkAt(QPoint position) const;
     [[nodiscard]] int visibleLineCount() const;
+    // The height text takes in look at width, as a view of it lays it out (links do not change it).
+    [[nodiscard]] static int heightFor(const QString& text, const Look& look, int width);
     [[nodiscard]] bool isFaded() const;
 
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
@@ -62,6 +64,7 @@ protected:
 private:
     struct Laid;
     const Laid& laidOut(int width) const;
+    static std::unique_ptr<Laid> layOut(const QList<MemoLinkPart>& parts, const Look& look, int width);
 
     Look m_look;
     QString m_text;

@@ -1,23 +1,21 @@
 #include "features/memos/presentation/memo_row.h"
 
-#include "core/calendar/date_utils.h"
 #include "core/presentation/app_theme.h"
-#include "core/presentation/flow_layout.h"
 #include "core/presentation/long_press_detector.h"
 #include "core/presentation/material_icons.h"
 #include "features/memos/presentation/memo_attachment_image.h"
-#include "features/memos/presentation/memo_display_labels.h"
 #include "features/memos/presentation/memo_link_text.h"
 #include "features/memos/presentation/memo_row_checkbox.h"
 #include "features/memos/presentation/memo_row_style.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
-#include <QVBoxLayout>
+#include <QResizeEvent>
+
+#include <optional>
 
 namespace orsel {
 
@@ -31,48 +29,35 @@ QString keyed(const QString& prefix, const QString& id)
     return prefix + QLatin1Char('-') + id;
 }
 
-// A metadata piece: text in one tone, optionally struck through.
-QLabel* metadataLabel(const QString& text, QRgb tone, QFont::Weight weight, bool struck)
-{
-    auto* label = new QLabel(text);
-    // The author's name comes from outside: never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    QFont font = appFont(kMemoRowStyle.metadataSize, weight);
-    font.setStrikeOut(struck);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color(tone));
-    label->setPalette(palette);
-    return label;
-}
-
-// A small painted widget: the emphasis dot.
-class EmphasisDot final : public QWidget {
+// A metadata piece; the reminder's starts with a bell in its own tone.
+class PieceLabel final : public QLabel {
 public:
-    explicit EmphasisDot(QWidget* parent) : QWidget(parent)
+    explicit PieceLabel(QWidget* parent) : QLabel(parent)
     {
-        const int side = qCeil(kMemoRowStyle.dotRadius * 2);
-        setFixedSize(side, side);
+        // Author names come from outside: never read as markup.
+        setTextFormat(Qt::PlainText);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    void setTone(QRgb tone)
+    void setBell(std::optional<QColor> tone)
     {
-        m_tone = tone;
+        m_bell = tone;
+        setIndent(tone ? kMemoRowStyle.bellSide + kMemoRowStyle.bellGap : 0);
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
+        QLabel::paintEvent(event);
+        if (!m_bell)
+            return;
+        const int side = kMemoRowStyle.bellSide;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color(m_tone));
-        painter.drawEllipse(rect());
+        paintMaterialIcon(painter, QRectF(0, (height() - side) / 2.0, side, side), kBell, *m_bell, side);
     }
 
 private:
-    QRgb m_tone = kMemoRowStyle.accent;
+    std::optional<QColor> m_bell;
 };
 
 // The veil and "+n" over the thumbnail.
@@ -126,84 +111,32 @@ QString MemoRow::rowKey(const MemoRowData& data)
     return keyed(prefix, data.memo->id());
 }
 
-MemoRow::MemoRow(MemoRowData data, DateTime now, QWidget* parent) : QWidget(parent), m_data(std::move(data))
+MemoRow::MemoRow(QWidget* parent) : QWidget(parent)
 {
     build();
-    m_surface = surfaceColor();
-    refresh(now);
 }
 
 void MemoRow::build()
 {
     const MemoRowStyle& style = kMemoRowStyle;
-    const QString& id = m_data.memo->id();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     m_surfaceWidget = new QWidget(this);
-    m_surfaceWidget->setObjectName(keyed(QStringLiteral("memoRowSurface"), id));
     m_surfaceWidget->installEventFilter(this);
-    outer->addWidget(m_surfaceWidget);
-
-    auto* row = new QHBoxLayout(m_surfaceWidget);
-    row->setSpacing(style.contentGap);
 
     m_checkAlignment = new QWidget(m_surfaceWidget);
-    m_checkAlignment->setObjectName(keyed(QStringLiteral("memoCheckAlignment"), id));
-    m_checkAlignment->setFixedSize(style.checkboxBox, style.checkboxBox);
-    auto* checkLayout = new QHBoxLayout(m_checkAlignment);
-    checkLayout->setContentsMargins(0, 0, 0, 0);
     m_checkbox = new MemoRowCheckbox(m_checkAlignment);
+    const QSize check = m_checkbox->sizeHint();
+    m_checkbox->setGeometry(
+        QRect(QPoint((style.checkboxBox - check.width()) / 2, (style.checkboxBox - check.height()) / 2), check));
     connect(m_checkbox, &MemoRowCheckbox::clicked, this, [this] { onCheckbox(); });
-    checkLayout->addWidget(m_checkbox, 0, Qt::AlignCenter);
-    row->addWidget(m_checkAlignment, 0, Qt::AlignTop);
-
-    m_dragHandle = new DragHandle(m_surfaceWidget);
-    m_dragHandle->setObjectName(keyed(QStringLiteral("memoDragHandle"), id));
-    m_dragHandle->installEventFilter(this);
-    row->addWidget(m_dragHandle, 0, Qt::AlignVCenter);
 
     m_content = new QWidget(m_surfaceWidget);
-    m_content->setObjectName(keyed(QStringLiteral("memoContent"), id));
     m_content->installEventFilter(this);
     m_longPress = new LongPressDetector(m_content);
     connect(m_longPress, &LongPressDetector::longPressed, this, [this] { onContentLongPress(); });
-    row->addWidget(m_content, 1);
 
-    auto* content = new QHBoxLayout(m_content);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(0);
-    m_textBlock = new QWidget(m_content);
-    m_textBlock->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    auto* text = new QVBoxLayout(m_textBlock);
-    text->setContentsMargins(0, 0, 0, 0);
-    text->setSpacing(style.headlineGap);
-    MemoLinkText::Look look{appFont(style.headlineSize, QFont::Medium),
-                            color(style.headline),
-                            color(style.accent),
-                            style.headlineLineHeight,
-                            style.headlineMaxLines,
-                            false,
-                            true};
-    m_headline = new MemoLinkText(look, m_textBlock);
-    m_headline->setObjectName(keyed(QStringLiteral("memoHeadline"), id));
-    text->addWidget(m_headline);
-    text->addStretch(1);
-    m_metadata = new QWidget(m_textBlock);
-    m_metadata->setObjectName(keyed(QStringLiteral("memoMetadata"), id));
-    m_metadataLayout = new FlowLayout(m_metadata, style.metadataSpacing, style.metadataLineSpacing);
-    m_metadataLayout->setContentsMargins(0, 0, 0, 0);
-    text->addWidget(m_metadata);
-    content->addWidget(m_textBlock, 1);
-
-    m_thumbnail = new QWidget(m_content);
-    m_thumbnail->setObjectName(keyed(QStringLiteral("memoPhoto"), id));
-    m_thumbnail->setFixedSize(style.thumbnailSide, style.thumbnailSide);
-    content->addSpacing(style.photoGap);
-    content->addWidget(m_thumbnail, 0, Qt::AlignVCenter);
-
-    m_dot = new EmphasisDot(m_content);
-    content->addSpacing(style.dotGap);
-    content->addWidget(m_dot, 0, Qt::AlignVCenter);
+    m_headline = new MemoLinkText(memoHeadlineLook(false), m_content);
+    m_metadata = new QWidget(m_content);
+    m_metadata->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_surfaceAnimation = new QVariantAnimation(this);
     m_surfaceAnimation->setDuration(style.backgroundAnimationMs);
@@ -213,20 +146,42 @@ void MemoRow::build()
     });
 }
 
-void MemoRow::setData(MemoRowData data, DateTime now)
+void MemoRow::setData(MemoRowData data, MemoRowMeasurePtr measure)
 {
-    const bool sameMemo = data.memo->id() == m_data.memo->id();
+    // The same row of the same memo changes its tint gradually; a row handed to another memo, or
+    // whose emphasis (and with it its key) changed, shows its tint at once.
+    const bool sameRow = m_data.memo && rowKey(m_data) == rowKey(data);
     m_data = std::move(data);
-    Q_ASSERT(sameMemo);
-    Q_UNUSED(sameMemo);
-    refresh(now);
+    m_measure = std::move(measure);
+    refresh();
     const QColor target = surfaceColor();
-    if (target != m_surface) {
+    if (!sameRow) {
+        m_surfaceAnimation->stop();
+        m_surface = target;
+        m_surfaceWidget->update();
+    } else if (target != m_surface && !(m_surfaceAnimation->state() == QAbstractAnimation::Running &&
+                                        m_surfaceAnimation->endValue().value<QColor>() == target)) {
         m_surfaceAnimation->stop();
         m_surfaceAnimation->setStartValue(m_surface);
         m_surfaceAnimation->setEndValue(target);
         m_surfaceAnimation->start();
     }
+}
+
+void MemoRow::clearKeys()
+{
+    m_surfaceAnimation->stop();
+    setObjectName(QString());
+    for (QObject* child : findChildren<QObject*>())
+        child->setObjectName(QString());
+    m_data = MemoRowData{};
+    m_measure.reset();
+}
+
+QSize MemoRow::sizeHint() const
+{
+    const int width = this->width() > 0 ? this->width() : 420;
+    return QSize(width, m_measure ? memoRowHeight(*m_measure, width) : 0);
 }
 
 QColor MemoRow::surfaceColor() const
@@ -245,103 +200,93 @@ QColor MemoRow::surfaceColor() const
     return QColor(Qt::transparent);
 }
 
-void MemoRow::refresh(const DateTime& now)
+void MemoRow::refresh()
 {
     const MemoRowStyle& style = kMemoRowStyle;
     const Memo& memo = *m_data.memo;
+    const QString& id = memo.id();
     setObjectName(rowKey(m_data));
-    const int padding = m_data.compactRows ? style.compactVerticalPadding : style.verticalPadding;
-    m_surfaceWidget->layout()->setContentsMargins(style.horizontalPadding, padding, style.horizontalPadding, padding);
+    m_surfaceWidget->setObjectName(keyed(QStringLiteral("memoRowSurface"), id));
+    m_checkAlignment->setObjectName(keyed(QStringLiteral("memoCheckAlignment"), id));
+    m_content->setObjectName(keyed(QStringLiteral("memoContent"), id));
+    m_headline->setObjectName(keyed(QStringLiteral("memoHeadline"), id));
+    m_metadata->setObjectName(keyed(QStringLiteral("memoMetadata"), id));
 
     m_checkAlignment->setVisible(!m_data.reorderable);
-    m_dragHandle->setVisible(m_data.reorderable);
-    m_checkbox->setObjectName(memo.hasItems() ? keyed(QStringLiteral("memoProgress"), memo.id()) : QString());
+    // The drag handle comes with the first reorder mode; most rows never need one.
+    if (m_data.reorderable && !m_dragHandle) {
+        m_dragHandle = new DragHandle(m_surfaceWidget);
+        m_dragHandle->installEventFilter(this);
+    }
+    if (m_dragHandle) {
+        m_dragHandle->setObjectName(keyed(QStringLiteral("memoDragHandle"), id));
+        m_dragHandle->setVisible(m_data.reorderable);
+    }
+    m_checkbox->setObjectName(memo.hasItems() ? keyed(QStringLiteral("memoProgress"), id) : QString());
     m_checkbox->setChecked(m_data.selectionMode ? m_data.selected : m_data.done);
     m_checkbox->setEnabled(!m_data.selectionMode || m_data.isMine);
 
-    MemoLinkText::Look look{appFont(style.headlineSize, QFont::Medium),
-                            color(m_data.done ? style.muted : style.headline),
-                            color(style.accent),
-                            style.headlineLineHeight,
-                            style.headlineMaxLines,
-                            m_data.done,
-                            true};
-    m_headline->setLook(look);
+    if (m_headlineDone != m_data.done) {
+        m_headlineDone = m_data.done;
+        m_headline->setLook(memoHeadlineLook(m_data.done));
+    }
     m_headline->setText(memo.content());
     // A tap in selection or reorder mode selects or drags; links wait for normal mode.
     m_headline->setLinksActive(!m_data.selectionMode && !m_data.reorderable);
 
-    refreshMetadata(now);
+    refreshMetadata();
     refreshThumbnail();
-    const bool hasPhotos = !memo.attachments().isEmpty();
-    m_textBlock->setFixedHeight(hasPhotos ? style.photoBlockHeight : QWIDGETSIZE_MAX);
-    if (!hasPhotos)
-        m_textBlock->setMinimumHeight(0);
-    m_dot->setVisible(m_data.emphasis != MemoRowEmphasis::none);
-    static_cast<EmphasisDot*>(m_dot)->setTone(m_data.emphasis == MemoRowEmphasis::itemAdded ? style.slate
-                                                                                            : style.accent);
+    m_dotTone = color(m_data.emphasis == MemoRowEmphasis::itemAdded ? style.slate : style.accent);
+    m_content->update();
     m_content->setCursor(m_data.reorderable ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    placeParts();
 }
 
-void MemoRow::refreshMetadata(const DateTime& now)
+QLabel* MemoRow::pieceFor(const MemoRowPiece& piece)
 {
-    const MemoRowStyle& style = kMemoRowStyle;
-    const Memo& memo = *m_data.memo;
-    while (QLayoutItem* item = m_metadataLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const DateTime today = dateOnly(now.toLocal());
-    const QString author = m_data.isMine ? QStringLiteral("나") : memo.authorName();
-    const DateTime shownTime = m_data.done && memo.doneAt() ? *memo.doneAt() : memo.createdAt();
-    auto* who = metadataLabel(author + QStringLiteral(" · ") + relativeTimeLabel(shownTime, now), style.muted,
-                              QFont::Normal, false);
-    who->setObjectName(keyed(QStringLiteral("memoAuthorTime"), memo.id()));
-    m_metadataLayout->addWidget(who);
+    QLabel*& label = m_pieces.at(static_cast<std::size_t>(piece.kind));
+    if (!label)
+        label = new PieceLabel(m_metadata);
+    return label;
+}
 
-    if (memo.dueOn()) {
-        const DateTime dueDay = dateOnly(*memo.dueOn());
-        const bool overdue = dueDay.isBefore(today);
-        auto* due = metadataLabel(dueDateLabel(*memo.dueOn(), now), m_data.done || overdue ? style.muted : style.accent,
-                                  QFont::DemiBold, overdue && !m_data.done);
-        due->setObjectName(keyed(QStringLiteral("memoDueDate"), memo.id()));
-        m_metadataLayout->addWidget(due);
+void MemoRow::refreshMetadata()
+{
+    static const QString kPieceKeys[] = {QStringLiteral("memoAuthorTime"), QStringLiteral("memoDueDate"),
+                                         QStringLiteral("memoReminder"), QStringLiteral("memoChecklistCount")};
+    std::array<bool, 4> shown{};
+    for (const MemoRowPiece& piece : m_measure->pieces) {
+        auto* label = static_cast<PieceLabel*>(pieceFor(piece));
+        shown.at(static_cast<std::size_t>(piece.kind)) = true;
+        label->setObjectName(keyed(kPieceKeys[static_cast<int>(piece.kind)], m_data.memo->id()));
+        label->setFont(piece.font);
+        label->setText(piece.text);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color(piece.tone));
+        label->setPalette(palette);
+        label->setBell(piece.withBell ? std::optional(color(piece.tone)) : std::nullopt);
     }
-    if (memo.remindAt()) {
-        const bool passed = !memo.remindAt()->isAfter(now);
-        const QRgb tone = m_data.done || passed ? style.muted : style.accent;
-        auto* reminder = new QWidget;
-        reminder->setObjectName(keyed(QStringLiteral("memoReminder"), memo.id()));
-        auto* layout = new QHBoxLayout(reminder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(style.bellGap);
-        auto* bell = new QLabel(reminder);
-        bell->setPixmap(materialIcon(kBell, color(tone), 13).pixmap(13, 13));
-        layout->addWidget(bell);
-        layout->addWidget(
-            metadataLabel(formatReminderTime(*memo.remindAt()), tone, QFont::Medium, passed && !m_data.done));
-        m_metadataLayout->addWidget(reminder);
+    for (std::size_t kind = 0; kind < m_pieces.size(); ++kind) {
+        if (m_pieces.at(kind) && !shown.at(kind)) {
+            m_pieces.at(kind)->hide();
+            m_pieces.at(kind)->setObjectName(QString());
+        }
     }
-    if (memo.hasItems()) {
-        auto* progress =
-            metadataLabel(QStringLiteral("%1/%2 완료").arg(memo.completedItemCount()).arg(memo.checklistItems().size()),
-                          m_data.done ? style.muted : style.accent, QFont::Medium, false);
-        progress->setObjectName(keyed(QStringLiteral("memoChecklistCount"), memo.id()));
-        m_metadataLayout->addWidget(progress);
-    }
-    for (QLabel* label : m_metadata->findChildren<QLabel*>())
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void MemoRow::refreshThumbnail()
 {
     const MemoRowStyle& style = kMemoRowStyle;
     const QList<MemoAttachment>& photos = m_data.memo->attachments();
-    m_thumbnail->setVisible(!photos.isEmpty());
+    if (m_thumbnail)
+        m_thumbnail->setVisible(!photos.isEmpty());
     if (photos.isEmpty())
         return;
     const MemoAttachment& first = photos.first();
-    if (!m_thumbnailImage) {
+    if (!m_thumbnail) {
+        m_thumbnail = new QWidget(m_content);
+        m_thumbnail->setFixedSize(style.thumbnailSide, style.thumbnailSide);
+        m_thumbnail->show();
         MemoAttachmentImage::Look look;
         look.fit = MemoAttachmentImage::Fit::cover;
         look.decodeWidth = style.thumbnailDecode;
@@ -360,10 +305,44 @@ void MemoRow::refreshThumbnail()
     } else {
         m_thumbnailImage->setAttachment(first);
     }
+    m_thumbnail->setObjectName(keyed(QStringLiteral("memoPhoto"), m_data.memo->id()));
     m_thumbnailImage->setObjectName(keyed(QStringLiteral("memoPhoto"), first.id));
     const auto extra = photos.size() - 1;
     m_extraCount->setVisible(extra > 0);
     m_extraCount->setText(QStringLiteral("+%1").arg(extra));
+}
+
+void MemoRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != width())
+        placeParts();
+    else
+        m_surfaceWidget->setGeometry(rect());
+}
+
+void MemoRow::placeParts()
+{
+    m_surfaceWidget->setGeometry(rect());
+    if (!m_measure)
+        return;
+    const MemoRowGeometry geometry = layoutMemoRow(*m_measure, width());
+    // Only one of the two leading controls shows; the measure sized the leading box for it.
+    m_checkAlignment->setGeometry(geometry.leading);
+    if (m_dragHandle)
+        m_dragHandle->setGeometry(geometry.leading);
+    m_content->setGeometry(geometry.content);
+    m_headline->setGeometry(geometry.headline);
+    m_metadata->setGeometry(geometry.metadata);
+    for (int i = 0; i < m_measure->pieces.size(); ++i) {
+        QLabel* label = pieceFor(m_measure->pieces.at(i));
+        label->setGeometry(geometry.pieces.at(i));
+        label->show();
+    }
+    if (m_thumbnail && !geometry.thumbnail.isNull())
+        m_thumbnail->setGeometry(geometry.thumbnail);
+    m_dot = geometry.dot;
+    m_content->update();
 }
 
 void MemoRow::onCheckbox()
@@ -415,6 +394,16 @@ bool MemoRow::eventFilter(QObject* watched, QEvent* event)
         painter.drawRoundedRect(m_surfaceWidget->rect(), kMemoRowStyle.surfaceRadius, kMemoRowStyle.surfaceRadius);
         return true;
     }
+    if (watched == m_content && event->type() == QEvent::Paint) {
+        if (m_dot.isValid()) {
+            QPainter painter(m_content);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(m_dotTone);
+            painter.drawEllipse(QRectF(m_dot).center(), kMemoRowStyle.dotRadius, kMemoRowStyle.dotRadius);
+        }
+        return true;
+    }
     if (watched == m_content && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         // The long-press detector swallows the release that ends a long press before it gets here.
@@ -441,7 +430,5 @@ bool MemoRow::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
-
-void MemoRow::paintEvent(QPaintEvent*) {}
 
 }  // namespace orsel

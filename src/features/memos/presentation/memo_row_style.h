@@ -35,6 +35,7 @@ struct MemoRowStyle {
     int metadataSpacing = 8;
     int metadataLineSpacing = 3;
     int bellGap = 2;
+    int bellSide = 13;
     qreal veilOpacity = 0.4;
     int dividerHeight = 1;
     int autoScrollMargin = 40;

@@ -38,7 +38,7 @@ SectionHeading::SectionHeading(QWidget* parent) : QWidget(parent)
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("memoSectionCount"));
     m_count->setFont(appFont(14, QFont::Bold));
-    m_count->setStyleSheet(QStringLiteral("color: #%1;").arg(style.accent & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    setTextColor(m_count, style.accent);
     row->addWidget(m_count);
     row->addStretch(1);
     m_slot = new QWidget(this);

@@ -162,6 +162,12 @@ void TestMemoInboxSession::removedMemoIsForgotten()
     session.synchronize({memo});
     QCOMPARE(session.newMemos({memo}).size(), 1);
     QVERIFY(session.claimExposure(*memo, true));
+
+    // A list of the same length in which another memo took its place forgets it too.
+    const MemoPtr other = memoBy(QStringLiteral("o"), QStringLiteral("partner"));
+    session.synchronize({other});
+    session.synchronize({memo});
+    QVERIFY(session.claimExposure(*memo, true));
 }
 
 void TestMemoInboxSession::resetSeesEverythingAgain()

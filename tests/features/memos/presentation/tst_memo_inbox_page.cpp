@@ -67,6 +67,7 @@ private Q_SLOTS:
     void resumedToResumedOnlyRaisesTheGeneration();
     void failedResumeSkipsTheReset();
     void minuteTimerRedrawsOnlyWhileResumed();
+    void changesBeforeTheFirstFrameAreDrawnOnce();
     void removalDeletesStagedPhotos();
     void photosOfDemonstrationMemosGoWithTheirMemos();
     void bodyWidths_data();
@@ -170,6 +171,29 @@ void TestMemoInboxPage::minuteTimerRedrawsOnlyWhileResumed()
     }
     f.closePage();
     QCOMPARE(f.timers.liveCount(), 0);
+}
+
+void TestMemoInboxPage::changesBeforeTheFirstFrameAreDrawnOnce()
+{
+    FakeAppLifecycle lifecycle;
+    lifecycle.current = AppLifecycleState::resumed;
+    FakeTimerFactory timers;
+    FakeMemoStore store;
+    MemoInboxPageConfig config;
+    config.store = &store;
+    config.lifecycle = &lifecycle;
+    config.timers = &timers;
+    // Never shown, so never drawn: the start's burst goes on.
+    MemoInboxPage page(std::move(config));
+    QSignalSpy redrawn(&page, &MemoInboxPage::contentRedrawn);
+    QTest::qWait(1);
+    lifecycle.moveTo(AppLifecycleState::inactive);
+    timers.tickAll();
+    lifecycle.moveTo(AppLifecycleState::resumed);
+    QCOMPARE(redrawn.count(), 0);
+    QTRY_COMPARE(redrawn.count(), 1);
+    QTest::qWait(20);
+    QCOMPARE(redrawn.count(), 1);
 }
 
 void TestMemoInboxPage::removalDeletesStagedPhotos()

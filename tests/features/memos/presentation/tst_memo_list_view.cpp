@@ -6,6 +6,9 @@
 #include "shown_text.h"
 
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -55,6 +58,55 @@ struct ListFixture {
     }
 };
 
+QList<MemoPtr> manyMemos(int count)
+{
+    QList<MemoPtr> memos;
+    for (int i = 0; i < count; ++i)
+        memos.append(memo(QStringLiteral("m%1").arg(i), QStringLiteral("메모 %1 🛒").arg(i), i % 7 == 0 ? 1 : 0));
+    return memos;
+}
+
+// A list under a heading in a scroll area, as the tabs hold it.
+struct ScrollFixture {
+    QWidget window;
+    QScrollArea* scroll = new QScrollArea;
+    MemoListView* list = nullptr;
+    QList<std::pair<int, int>> reorders;
+
+    explicit ScrollFixture(QList<MemoPtr> memos, bool reorderable = false)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scroll);
+        scroll->setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addSpacing(40);
+        list = new MemoListView(content);
+        column->addWidget(list);
+        column->addStretch(1);
+        scroll->setWidget(content);
+        MemoListConfig config;
+        config.memos = std::move(memos);
+        config.currentUserId = QStringLiteral("me");
+        config.reorderable = reorderable;
+        config.onReorder = [this](int from, int to) { reorders.append({from, to}); };
+        list->setConfig(std::move(config));
+        window.resize(420, 500);
+        window.show();
+    }
+
+    [[nodiscard]] QScrollBar* bar() const { return scroll->verticalScrollBar(); }
+    void mouse(QWidget* target, QEvent::Type type, QPoint inList) const
+    {
+        const QPointF global = list->mapToGlobal(QPointF(inList));
+        QMouseEvent event(type, target->mapFromGlobal(global), global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &event);
+    }
+};
+
 }  // namespace
 
 class TestMemoListView : public QObject {
@@ -65,6 +117,11 @@ private Q_SLOTS:
     void rowHeightsFollowTheLineHeights();
     void singleDoneRowKeepsItsHeight();
     void authorNameIsPlainText();
+    void onlyRowsOnScreenAreBuilt();
+    void builtRowsTakeTheSpaceTheListGaveThem_data();
+    void builtRowsTakeTheSpaceTheListGaveThem();
+    void storeChangeKeepsRowsAndScroll();
+    void dragReordersAndKeepsTheDraggedRow();
 };
 
 void TestMemoListView::rowHeightsFollowTheLineHeights_data()
@@ -145,6 +202,142 @@ void TestMemoListView::authorNameIsPlainText()
     auto* author = f.list->rowFor("m")->findChild<QLabel*>("memoAuthorTime-m");
     QVERIFY(author);
     QVERIFY2(shownText(author).startsWith(QStringLiteral("<b>x</b> · ")), qPrintable(shownText(author)));
+}
+
+void TestMemoListView::onlyRowsOnScreenAreBuilt()
+{
+    ScrollFixture f(manyMemos(300));
+    QTRY_VERIFY(!f.list->builtMemoIds().isEmpty());
+    const QStringList shown = f.list->builtMemoIds();
+    QCOMPARE(shown.first(), QStringLiteral("m0"));
+    QVERIFY2(shown.size() < 12, qPrintable(shown.join(' ')));
+    // The list is as high as all its rows, built or not.
+    const QRect last = f.list->itemRect(299);
+    QCOMPARE(f.list->height(), last.bottom() + 1);
+    QVERIFY(f.bar()->maximum() > 300 * 40);
+
+    f.bar()->setValue(f.bar()->maximum());
+    QTRY_VERIFY(f.list->rowFor("m299"));
+    QVERIFY(!f.list->rowFor("m0"));
+    // Rows that left keep no keys behind them.
+    QVERIFY(!f.window.findChild<QWidget*>("memoListItem-m0"));
+    QVERIFY(!f.window.findChild<QWidget*>("active-m0"));
+    QVERIFY(!f.window.findChild<QWidget*>("memoContent-m0"));
+    QVERIFY(f.window.findChild<QWidget*>("memoContent-m299")->isVisible());
+    QVERIFY(f.list->builtMemoIds().size() < 12);
+    const QRect item = f.list->findChild<QWidget*>("memoListItem-m299")->geometry();
+    QCOMPARE(item.height(), last.height());
+    QCOMPARE(item.top(), last.top());
+
+    f.bar()->setValue(0);
+    QTRY_VERIFY(f.list->rowFor("m0"));
+    QCOMPARE(f.list->builtMemoIds().first(), QStringLiteral("m0"));
+}
+
+void TestMemoListView::builtRowsTakeTheSpaceTheListGaveThem_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 520;
+    QTest::newRow("window") << 420;
+    QTest::newRow("narrow") << 260;
+}
+
+void TestMemoListView::builtRowsTakeTheSpaceTheListGaveThem()
+{
+    QFETCH(int, width);
+    QList<MemoPtr> memos;
+    const QStringList contents{QStringLiteral("장보기 목록 12 — 우유, 달걀, 두부 🛒"),
+                               QStringLiteral("AVAWAY To Ty LT VA Wa Yo AVAWAY To Ty LT VA Wa Yo"),
+                               QStringLiteral("👨‍👩‍👧‍👦 가족 여행 준비물 챙기기 🇰🇷"),
+                               QString(),
+                               QStringLiteral("첫 줄\n둘째 줄\n셋째 줄"),
+                               QStringLiteral("확인 https://example.com/list?id=1 부탁해요 그리고 조금 더 길게")};
+    for (int i = 0; i < contents.size(); ++i) {
+        MemoFields fields = openMemoFields(QStringLiteral("c%1").arg(i));
+        fields.content = contents.at(i);
+        fields.dueOn = DateTime::local(2026, 3, 6);
+        fields.remindAt = fixtureTime(60);
+        if (i % 2)
+            fields.attachments.append(MemoAttachment{"p", "p.jpg", "image/jpeg", "", std::nullopt, std::nullopt});
+        memos.append(Memo::create(std::move(fields)));
+    }
+    ListFixture f(memos, false, width);
+    QTRY_COMPARE(f.list->builtMemoIds().size(), contents.size());
+    int top = 0;
+    for (int i = 0; i < contents.size(); ++i) {
+        const QString id = QStringLiteral("c%1").arg(i);
+        MemoRow* row = f.list->rowFor(id);
+        const QRect item = f.list->itemRect(i);
+        QCOMPARE(item.top(), top);
+        QCOMPARE(row->height(), item.height());
+        top = item.bottom() + 2;
+        // Nothing of the row reaches past it: the headline shows all its lines, the metadata
+        // all its pieces.
+        auto* headline = row->findChild<MemoLinkText*>("memoHeadline-" + id);
+        QCOMPARE(headline->height(), headline->heightForWidth(headline->width()));
+        auto* metadata = row->findChild<QWidget*>("memoMetadata-" + id);
+        const QRect metadataArea(metadata->mapTo(row, QPoint(0, 0)), metadata->size());
+        QVERIFY(metadataArea.bottom() < row->height());
+        QVERIFY(metadataArea.top() > headline->mapTo(row, QPoint(0, 0)).y() + headline->height());
+        for (QWidget* piece : metadata->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!piece->isHidden())
+                QVERIFY(QRect(QPoint(0, 0), metadata->size()).contains(piece->geometry()));
+        }
+    }
+}
+
+void TestMemoListView::storeChangeKeepsRowsAndScroll()
+{
+    ScrollFixture f(manyMemos(100));
+    f.bar()->setValue(1500);
+    QTRY_VERIFY(!f.list->builtMemoIds().isEmpty());
+    const QStringList shown = f.list->builtMemoIds();
+    QList<MemoRow*> rows;
+    for (const QString& id : shown)
+        rows.append(f.list->rowFor(id));
+
+    MemoListConfig changed = f.list->config();
+    // A memo in the middle of the screen gets a new record.
+    const int index = shown.first().mid(1).toInt() + int(shown.size() / 2);
+    MemoFields fields = changed.memos.at(index)->fields();
+    fields.content = QStringLiteral("고친 메모");
+    changed.memos[index] = Memo::create(std::move(fields));
+    f.list->setConfig(changed);
+
+    QCOMPARE(f.bar()->value(), 1500);
+    QCOMPARE(f.list->builtMemoIds(), shown);
+    for (int i = 0; i < shown.size(); ++i)
+        QCOMPARE(f.list->rowFor(shown.at(i)), rows.at(i));
+    auto* headline = f.list->rowFor(changed.memos.at(index)->id())->findChild<MemoLinkText*>();
+    QCOMPARE(headline->text(), QStringLiteral("고친 메모"));
+}
+
+void TestMemoListView::dragReordersAndKeepsTheDraggedRow()
+{
+    ScrollFixture f(manyMemos(60), true);
+    QTRY_VERIFY(f.list->rowFor("m0"));
+    QWidget* handle = f.list->findChild<QWidget*>("memoDragHandle-m0");
+    QVERIFY(handle && handle->isVisible());
+    const QPoint start = f.list->itemRect(0).center();
+    f.mouse(handle, QEvent::MouseButtonPress, start);
+    f.mouse(handle, QEvent::MouseMove, f.list->itemRect(2).center() + QPoint(0, 2));
+    f.mouse(handle, QEvent::MouseButtonRelease, f.list->itemRect(2).center() + QPoint(0, 2));
+    QCOMPARE(f.reorders, (QList<std::pair<int, int>>{{0, 2}}));
+
+    // Held near the bottom edge the list scrolls on; the dragged row stays until it is let go.
+    f.mouse(handle, QEvent::MouseButtonPress, start);
+    const int bottom = f.scroll->viewport()->height() - 5;
+    for (int i = 0; i < 80; ++i) {
+        const QPoint edge = f.list->mapFrom(f.scroll->viewport(), QPoint(100, bottom));
+        f.mouse(handle, QEvent::MouseMove, edge);
+    }
+    QVERIFY(f.bar()->value() > f.list->itemRect(3).bottom());
+    QVERIFY(f.list->rowFor("m0"));
+    const QPoint end = f.list->mapFrom(f.scroll->viewport(), QPoint(100, bottom));
+    f.mouse(handle, QEvent::MouseButtonRelease, end);
+    QCOMPARE(f.reorders.size(), 2);
+    QVERIFY(f.reorders.last().second > 10);
+    QVERIFY(!f.list->rowFor("m0"));
 }
 
 QTEST_MAIN(TestMemoListView)
