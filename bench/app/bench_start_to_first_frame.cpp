@@ -2,9 +2,13 @@
 // minimal Qt Widgets program that shows one window with one label in each font, size and weight
 // that the application's first frame draws, holding the same text. A census run of the
 // application first lists those fonts and texts; then each round starts both as fresh processes
-// (this program in a child role) under the offscreen platform.
+// (this program in a child role) under the offscreen platform. A second benchmark gives the
+// application's memory once its inbox shows 1,000 more memos (some with checklists and photos),
+// added through its store after the first frame, beside the same minimal program.
 #include "core/config/app_config.h"
 #include "core/presentation/app_theme.h"
+#include "features/memos/application/memo_store.h"
+#include "features/memos/presentation/memo_inbox_page.h"
 #include "main/application_entry.h"
 #include "support/paired_samples.h"
 
@@ -15,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QList>
 #include <QPaintDevice>
@@ -28,6 +33,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -133,11 +139,23 @@ void writeFontCensus(QWidget* window, const QString& path)
         file.write((it.key() + QLatin1Char('\t') + it.value().simplified() + QLatin1Char('\n')).toUtf8());
 }
 
-// Reports the memory once anything in the window has painted, then quits. Opaque children keep
-// the window itself from painting, hence the filter on the whole application.
+void printMemory(const char* label)
+{
+    const Memory memory = memoryOfThisProcess();
+    std::printf("%s %.0f %.0f %.0f\n", label, memory.resident, memory.proportional, memory.anonymous);
+    std::fflush(stdout);
+}
+
+// Reports the memory once anything in the window has painted, then quits, or hands over to what
+// the role does after the first frame, which quits when it is done. Opaque children keep the window itself from
+// painting, hence the filter on the whole application.
 class FirstFrameWatch final : public QObject {
 public:
-    explicit FirstFrameWatch(QWidget* window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
+    explicit FirstFrameWatch(QWidget* window, std::function<void()> afterFrame = {})
+        : QObject(window), m_window(window), m_afterFrame(std::move(afterFrame))
+    {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -149,10 +167,11 @@ protected:
                 const QString census = qEnvironmentVariable(kCensusVariable);
                 if (!census.isEmpty())
                     writeFontCensus(m_window, census);
-                const Memory memory = memoryOfThisProcess();
-                std::printf("frame %.0f %.0f %.0f\n", memory.resident, memory.proportional, memory.anonymous);
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
+                printMemory("frame");
+                if (m_afterFrame)
+                    m_afterFrame();
+                else
+                    QCoreApplication::exit(0);
             });
         }
         return QObject::eventFilter(watched, event);
@@ -160,8 +179,41 @@ protected:
 
 private:
     QWidget* m_window;
+    std::function<void()> m_afterFrame;
     bool m_seen = false;
 };
+
+// 1,000 memos through the inbox's own store, the way a user adds them: every fifth with a
+// checklist of two items, every tenth with a photo. The memory is taken once the window has
+// painted them.
+void addThousandMemos(QWidget* window, const QString& photoPath)
+{
+    auto* page = window->findChild<orsel::MemoInboxPage*>();
+    if (!page)
+        return;
+    orsel::MemoStore* store = page->controller();
+    for (int index = 0; index < 1000; ++index) {
+        orsel::NewMemo memo;
+        memo.content = QStringLiteral("장보기 목록 %1 — 우유, 달걀, 두부 🛒").arg(index);
+        if (index % 10 == 0)
+            memo.attachments = {
+                orsel::MemoAttachmentDraft{photoPath, QStringLiteral("photo.png"), QStringLiteral("image/png")}};
+        auto add = store->addMemo(std::move(memo));
+        if (index % 5 == 0) {
+            const QString memoId = store->memos().first()->id();
+            for (const QString& item : {QStringLiteral("우유"), QStringLiteral("달걀")})
+                auto addItem = store->addMemoItem(orsel::NewMemoItem{memoId, item});
+        }
+    }
+    // The inbox takes the store's changes on its next turns; the memory is read once the window
+    // has painted what they left on screen.
+    QTimer::singleShot(0, window, [window] {
+        QCoreApplication::processEvents();
+        window->repaint();
+        printMemory("memos");
+        QCoreApplication::exit(0);
+    });
+}
 
 // The minimal program: one window, one label per font of the census with that font's texts.
 int runMinimal(const QString& censusPath)
@@ -200,7 +252,16 @@ int runChild(const char* role, const char* censusPath)
         return runMinimal(QString::fromLocal8Bit(censusPath));
     orsel::applyAppTheme(application, orsel::buildAppTheme());
     orsel::ApplicationServices services;
-    new FirstFrameWatch(&services.window);
+    QTemporaryDir folder;
+    std::function<void()> afterFrame;
+    if (std::strcmp(role, "memos") == 0) {
+        const QString photo = folder.filePath(QStringLiteral("photo.png"));
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(QColor(0x88, 0xaa, 0xcc));
+        image.save(photo);
+        afterFrame = [&services, photo] { addThousandMemos(&services.window, photo); };
+    }
+    new FirstFrameWatch(&services.window, afterFrame);
     auto start = services.start(orsel::AppConfig::fromEnvironment());
     return QApplication::exec();
 }
@@ -210,7 +271,8 @@ struct Launch {
     Memory memory;
 };
 
-Launch launch(const char* role, const QString& censusPath, bool takeCensus = false)
+// Starts the role and reads the memory line with the given label; the time is the time to it.
+Launch launch(const char* role, const QString& censusPath, bool takeCensus = false, const char* label = "frame ")
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -225,14 +287,14 @@ Launch launch(const char* role, const QString& censusPath, bool takeCensus = fal
     Launch result;
     while (child.waitForReadyRead(10'000)) {
         const QByteArray line = child.readLine().trimmed();
-        if (line.startsWith("frame ")) {
+        if (line.startsWith(label)) {
             result.milliseconds = clock.nsecsElapsed() / 1e6;
             const QList<QByteArray> parts = line.split(' ');
             result.memory = {parts.value(1).toDouble(), parts.value(2).toDouble(), parts.value(3).toDouble()};
             break;
         }
     }
-    child.waitForFinished(10'000);
+    child.waitForFinished(30'000);
     return result;
 }
 
@@ -263,6 +325,29 @@ void BM_StartToFirstFrame(benchmark::State& state)
     orsel::bench::reportPlainRatio(state, QStringLiteral("anonymous memory after the first frame (kB)"), anonymous);
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void BM_MemoryWithThousandMemos(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString census = folder.filePath(QStringLiteral("fonts.txt"));
+    launch("app", census, true);
+    orsel::bench::PairedSamples resident;
+    orsel::bench::PairedSamples proportional;
+    orsel::bench::PairedSamples anonymous;
+    for (auto _ : state) {
+        const Launch full = launch("memos", census, false, "memos ");
+        const Launch baseline = launch("minimal", census);
+        resident.add(full.memory.resident, baseline.memory.resident);
+        proportional.add(full.memory.proportional, baseline.memory.proportional);
+        anonymous.add(full.memory.anonymous, baseline.memory.anonymous);
+        state.SetIterationTime(full.milliseconds / 1000);
+    }
+    orsel::bench::reportPlainRatio(state, QStringLiteral("resident memory with 1,000 memos (kB)"), resident);
+    orsel::bench::reportPlainRatio(state, QStringLiteral("proportional memory with 1,000 memos (kB)"), proportional);
+    orsel::bench::reportRatio(state, QStringLiteral("anonymous memory with 1,000 memos"), anonymous, 3.0,
+                              QStringLiteral("kB"));
+}
+BENCHMARK(BM_MemoryWithThousandMemos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -65,18 +65,21 @@ inline std::vector<QString>& ratioLines()
 }
 
 // Sets the benchmark's counters and keeps the line "ratio <label>: <x> (target <= <t>) ...".
-inline void reportRatio(benchmark::State& state, const QString& label, const PairedSamples& samples, double target)
+// The unit names what the medians count: milliseconds unless said otherwise.
+inline void reportRatio(benchmark::State& state, const QString& label, const PairedSamples& samples, double target,
+                        const QString& unit = QStringLiteral("ms"))
 {
-    state.counters["subject_ms"] = samples.subjectMedian();
-    state.counters["floor_ms"] = samples.floorMedian();
+    state.counters[("subject_" + unit).toStdString()] = samples.subjectMedian();
+    state.counters[("floor_" + unit).toStdString()] = samples.floorMedian();
     state.counters["ratio"] = samples.ratio();
-    ratioLines().push_back(QStringLiteral("ratio %1: %2 (target <= %3; median %4 ms against %5 ms over %6 rounds)")
+    ratioLines().push_back(QStringLiteral("ratio %1: %2 (target <= %3; median %4 %7 against %5 %7 over %6 rounds)")
                                .arg(label)
                                .arg(samples.ratio(), 0, 'f', 2)
                                .arg(target, 0, 'f', 2)
                                .arg(samples.subjectMedian(), 0, 'f', 3)
                                .arg(samples.floorMedian(), 0, 'f', 3)
-                               .arg(samples.subject().size()));
+                               .arg(samples.subject().size())
+                               .arg(unit));
 }
 
 // A ratio without a target, for figures that are only reported.
