@@ -18,6 +18,7 @@
 #include "core/platform/qt_timer_factory.h"
 #include "core/platform/secret_store_memory.h"
 #include "core/presentation/app_theme.h"
+#include "core/time/clock.h"
 #include "features/auth/presentation/auth_text_field.h"
 #include "features/auth/presentation/space_gate.h"
 #include "features/auth/presentation/supabase_app_gate.h"
@@ -86,8 +87,12 @@ struct Backend {
         options.publishableKey = backend.publishableKey();
         options.secretStore = std::make_shared<InMemorySecretStore>();
         options.sessionFolder = sessionFolder;
+        options.timers = &timers;
+        options.clock = systemUtcClock();
         return options;
     }
+
+    mutable QtTimerFactory timers;
 };
 
 Backend& backend()
