@@ -1,6 +1,6 @@
 #include "await_task.h"
 #include "core/async/shared_run.h"
-#include "features/auth/call_latch.h"
+#include "call_latch.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "core/platform/preference_store_file.h"
-#include "features/auth/task_failure.h"
+#include "task_failure.h"
 #include "await_task.h"
 
 #include <QCoroTask>

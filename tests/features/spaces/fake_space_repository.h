@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/call_latch.h"
+#include "call_latch.h"
 #include "features/spaces/domain/space_repository.h"
 
 #include <QPointer>

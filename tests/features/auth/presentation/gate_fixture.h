@@ -8,7 +8,7 @@
 #include "core/platform/fake_platform.h"
 #include "core/platform/memo_notification_service.h"
 #include "core/platform/push_notification_coordinator.h"
-#include "features/auth/call_latch.h"
+#include "call_latch.h"
 #include "features/memos/application/space_memo_store_factory.h"
 #include "memo_procedures.h"
 

@@ -1,17 +1,12 @@
 #include "account_procedures.h"
 #include "core/backend/backend_errors.h"
 #include "core/backend/backend_test_fixture.h"
-#include "core/database/app_database.h"
 #include "core/platform/secret_store_memory.h"
-#include "core/platform/network_download_client.h"
 #include "core/platform/qt_timer_factory.h"
-#include "features/memos/data/drift_memo_local_data_source.h"
-#include "features/memos/data/file_memo_attachment_cache.h"
-#include "features/memos/data/memo_sync_coordinator.h"
-#include "features/memos/data/memo_sync_file_attachment_cache.h"
-#include "features/memos/data/supabase_memo_command_transport.h"
-#include "features/memos/data/supabase_memo_remote_source.h"
 #include "fake_timer_factory.h"
+#include "features/memos/data/supabase_memo_command_transport.h"
+#include "memo_sync_engine.h"
+#include "patient_try.h"
 #include "memo_procedures.h"
 
 #include <QDir>
@@ -30,18 +25,11 @@ const QString kSpace = QStringLiteral("space-e2e");
 const QString kExecuteRoute = QStringLiteral("/rest/v1/rpc/execute_memo_command");
 
 // One member's program: own login, own database, own sync engine.
-struct Member {
+struct Member : MemoSyncEngine {
     QString name;
     QString userId;
     QString folder;
     std::unique_ptr<BackendClient> client;
-    std::unique_ptr<AppDatabase> database;
-    std::unique_ptr<DriftMemoLocalDataSource> local;
-    NetworkDownloadClient downloads;
-    std::unique_ptr<FileMemoAttachmentCache> fileCache;
-    std::unique_ptr<MemoSyncFileAttachmentCache> cache;
-    std::unique_ptr<SupabaseMemoRemoteDataSource> remote;
-    std::unique_ptr<MemoSyncCoordinator> coordinator;
     QList<int> reopenAttempts;
     std::function<std::chrono::milliseconds(int)> reopenDelay = [](int) { return 20ms; };
     QtTimerFactory realTimers;
@@ -52,38 +40,25 @@ struct Member {
     // Opens (or reopens, after a "kill") the database and starts syncing.
     void startProgram()
     {
-        database = AppDatabase::atPath(folder + QStringLiteral("/memos.sqlite"));
-        local = std::make_unique<DriftMemoLocalDataSource>(
-            *database, MemoPhotoFolders{folder + QStringLiteral("/staging"), folder + QStringLiteral("/cache")});
-        fileCache = std::make_unique<FileMemoAttachmentCache>(
-            FileMemoAttachmentCache::Folders{folder + QStringLiteral("/support"), name}, downloads);
-        cache = std::make_unique<MemoSyncFileAttachmentCache>(*fileCache);
-        remote = std::make_unique<SupabaseMemoRemoteDataSource>(*client, *cache);
-        auto transport =
-            std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(*client), *database, *cache);
-        MemoSyncCoordinatorOptions options;
-        options.timers = timers;
-        options.clock = clock;
-        options.realtimeRetryDelay = [this](int attempt) {
+        Setup setup{folder,
+                    name,
+                    kSpace,
+                    userId,
+                    client.get(),
+                    MemoPhotoFolders{folder + QStringLiteral("/staging"), folder + QStringLiteral("/cache")},
+                    {}};
+        setup.options.timers = timers;
+        setup.options.clock = clock;
+        setup.options.realtimeRetryDelay = [this](int attempt) {
             reopenAttempts << attempt;
             return reopenDelay(attempt);
         };
-        options.outbox.retryDelay = [](int) { return 1ms; };
-        coordinator = std::make_unique<MemoSyncCoordinator>(transport, MemoSyncScope{kSpace, userId}, *database, *local,
-                                                            *remote, std::move(options));
+        setup.options.outbox.retryDelay = [](int) { return 1ms; };
+        open(std::move(setup));
     }
 
     // Ends the program without flushing, as a kill would; the queue stays in the file.
-    void killProgram()
-    {
-        coordinator.reset();
-        remote.reset();
-        local.reset();
-        cache.reset();
-        fileCache.reset();
-        awaitTask(database->close());
-        database.reset();
-    }
+    void killProgram() { close(); }
 
     QCoro::Task<> create(const QString& content, QList<MemoAttachmentDraft> photos = {})
     {
@@ -176,9 +151,11 @@ void TestMemoSyncEndToEnd::cleanup()
         if (member->database)
             member->killProgram();
     }
-    // Requests of the stopped programs still on the wire end first: a client destroyed under
-    // them would leave their awaiting coroutines suspended for ever.
-    QTest::qWait(100);
+    // Requests of the stopped programs still on the wire end first, so none is cut off.
+    for (Member* member : {&m_alice, &m_bora}) {
+        if (member->client)
+            QTRY_COMPARE_PATIENT(member->client->requestsInFlight(), 0);
+    }
     for (Member* member : {&m_alice, &m_bora}) {
         member->client.reset();
         member->reopenAttempts.clear();

@@ -1,17 +1,12 @@
 #include "account_procedures.h"
 #include "core/backend/backend_test_fixture.h"
 #include "core/database/app_database.h"
-#include "core/platform/network_download_client.h"
 #include "core/platform/qt_timer_factory.h"
-#include "features/memos/data/drift_memo_local_data_source.h"
 #include "features/memos/data/file_memo_attachment_cache.h"
 #include "features/memos/data/memo_rebuild.h"
-#include "features/memos/data/memo_sync_coordinator.h"
-#include "features/memos/data/memo_sync_file_attachment_cache.h"
-#include "features/memos/data/supabase_memo_command_transport.h"
-#include "features/memos/data/supabase_memo_remote_source.h"
 #include "hostile_memo_rows.h"
 #include "memo_procedures.h"
+#include "memo_sync_engine.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -80,50 +75,16 @@ ProcedureHandler pagesOf(std::vector<Json> entries, const char* idKey)
 }
 
 // One run of the program's sync side for one user, over real folders, database and cache.
-struct Program {
+struct Program : MemoSyncEngine {
     QtTimerFactory timers;
-    QString supportFolder;
-    QString userId;
-    BackendClient* client = nullptr;
-    std::unique_ptr<AppDatabase> database;
-    std::unique_ptr<DriftMemoLocalDataSource> local;
-    NetworkDownloadClient downloads;
-    std::unique_ptr<FileMemoAttachmentCache> fileCache;
-    std::unique_ptr<MemoSyncFileAttachmentCache> cache;
-    std::unique_ptr<SupabaseMemoRemoteDataSource> remote;
-    std::unique_ptr<MemoSyncCoordinator> coordinator;
 
-    void open(const QString& folder, BackendClient& backendClient, const QString& user)
+    void open(const QString& folder, BackendClient& client, const QString& userId)
     {
-        supportFolder = folder + QStringLiteral("/support");
-        userId = user;
-        client = &backendClient;
-        QDir().mkpath(folder);
-        database = AppDatabase::atPath(folder + QStringLiteral("/memos.sqlite"));
-        fileCache = std::make_unique<FileMemoAttachmentCache>(
-            FileMemoAttachmentCache::Folders{supportFolder, QStringLiteral("user-key")}, downloads);
-        local = std::make_unique<DriftMemoLocalDataSource>(*database, fileCache->photoFolders());
-        cache = std::make_unique<MemoSyncFileAttachmentCache>(*fileCache);
-        remote = std::make_unique<SupabaseMemoRemoteDataSource>(*client, *cache);
-        auto transport =
-            std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(*client), *database, *cache);
-        MemoSyncCoordinatorOptions options;
-        options.timers = &timers;
-        options.clock = systemUtcClock();
-        options.realtimeRetryDelay = [](int) { return 1h; };
-        coordinator = std::make_unique<MemoSyncCoordinator>(transport, MemoSyncScope{kSpace, userId}, *database, *local,
-                                                            *remote, std::move(options));
-    }
-
-    void close()
-    {
-        coordinator.reset();
-        remote.reset();
-        local.reset();
-        cache.reset();
-        fileCache.reset();
-        awaitTask(database->close());
-        database.reset();
+        Setup setup{folder, QStringLiteral("user-key"), kSpace, userId, &client, std::nullopt, {}};
+        setup.options.timers = &timers;
+        setup.options.clock = systemUtcClock();
+        setup.options.realtimeRetryDelay = [](int) { return 1h; };
+        MemoSyncEngine::open(std::move(setup));
     }
 
     [[nodiscard]] std::vector<LocalMemo> rows(const QString& spaceId = kSpace)

@@ -1,4 +1,4 @@
-#include "features/auth/task_failure.h"
+#include "task_failure.h"
 #include "features/moderation/application/moderation_controller.h"
 #include "features/moderation/domain/moderation_failure.h"
 #include "features/moderation/fake_moderation_repository.h"

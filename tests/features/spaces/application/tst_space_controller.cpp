@@ -1,6 +1,6 @@
 #include "core/platform/preference_store_file.h"
 #include "features/auth/failing_preference_store.h"
-#include "features/auth/task_failure.h"
+#include "task_failure.h"
 #include "features/spaces/application/space_controller.h"
 #include "features/spaces/data/shared_preferences_space_selection_store.h"
 #include "features/spaces/domain/space_failure.h"

@@ -1,5 +1,5 @@
 #include "core/platform/preference_store_file.h"
-#include "features/auth/account_backend.h"
+#include "account_backend.h"
 #include "features/spaces/application/space_controller.h"
 #include "features/spaces/data/shared_preferences_space_selection_store.h"
 #include "features/spaces/data/supabase_space_repository.h"

@@ -1,4 +1,4 @@
-#include "features/auth/account_backend.h"
+#include "account_backend.h"
 #include "patient_try.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_errors.h"

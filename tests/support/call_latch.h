@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoroSignal>
+#include "core/async/next_signal.h"
+
 #include <QCoroTask>
 #include <QObject>
 
@@ -16,7 +17,7 @@ public:
     {
         if (m_open)
             co_return;
-        co_await qCoro(this, &CallLatch::opened);
+        co_await nextSignal(this, &CallLatch::opened);
     }
 
     void open()
