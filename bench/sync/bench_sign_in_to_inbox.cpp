@@ -127,9 +127,10 @@ struct Program {
         client = std::make_unique<BackendClient>(backend().clientOptions(folder.path()));
         ports.lifecycle = lifecycle;
         ports.timers = &timers;
+        ports.downloads = &downloads;
         OrselBimAppBackend gateChain{client.get(), nullptr,
                                      std::make_shared<PreferenceStoreFile>(folder.filePath(QStringLiteral("prefs"))),
-                                     &dialog, &downloads};
+                                     &dialog};
         root = std::make_unique<OrselBimApp>(nullptr, ports, nullptr, true, gateChain, QUrl());
         root->build(window.get());
         window->resize(420, 720);

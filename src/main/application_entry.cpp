@@ -26,8 +26,8 @@ namespace orsel {
 ApplicationServices::ApplicationServices() : windowManager(&window), lifecycle(&window)
 {
     window.setObjectName(QStringLiteral("mainWindow"));
-    ports = PlatformPorts{&windowManager,   &tray,      &screenInfo, &urlLauncher,
-                          &processLauncher, &clipboard, &lifecycle,  &timers};
+    ports = PlatformPorts{&windowManager, &tray,      &screenInfo, &urlLauncher, &processLauncher,
+                          &clipboard,     &lifecycle, &timers,     &downloads};
     attachmentPicker = std::make_unique<FilePickerMemoAttachmentPicker>(
         FilePickerMemoAttachmentPicker::Folders{applicationSupportFolder(),
                                                 userKeyText(QString::fromLatin1(Memo::kLocalUserId))},
@@ -73,7 +73,7 @@ QCoro::Task<> ApplicationServices::start(AppConfig config)
     std::optional<OrselBimAppBackend> gateChain;
     if (backend) {
         // The memo toasts come with their own service; until then the gate chain runs without.
-        gateChain = OrselBimAppBackend{backend.get(), nullptr, preferences, &fileDialog, &downloads};
+        gateChain = OrselBimAppBackend{backend.get(), nullptr, preferences, &fileDialog};
     }
     root = std::make_unique<OrselBimApp>(shell.get(), ports, attachmentPicker.get(), config.isDevelopment(),
                                          std::move(gateChain), QUrl(config.serviceWebUrl()));

@@ -180,9 +180,10 @@ void TestOrselBimApp::buildsTheGateChainWithABackend()
     ports.lifecycle = &lifecycle;
     ports.timers = &timers;
     ports.urlLauncher = &browser;
+    ports.downloads = &downloads;
     OrselBimAppBackend backend{client.get(), nullptr,
                                std::make_shared<PreferenceStoreFile>(server.folder.filePath(QStringLiteral("prefs"))),
-                               &dialog, &downloads};
+                               &dialog};
     const OrselBimApp app(nullptr, ports, nullptr, development, backend,
                           QUrl(QStringLiteral("https://service.example")));
     QWidget window;

@@ -4,6 +4,7 @@ namespace orsel {
 
 class AppLifecycle;
 class Clipboard;
+class DownloadClient;
 class ProcessLauncher;
 class ScreenInfo;
 class SystemTray;
@@ -22,6 +23,7 @@ struct PlatformPorts {
     Clipboard* clipboard = nullptr;
     AppLifecycle* lifecycle = nullptr;
     TimerFactory* timers = nullptr;
+    DownloadClient* downloads = nullptr;
 };
 
 }  // namespace orsel

@@ -6,6 +6,7 @@ namespace orsel {
 
 class AppLifecycle;
 class Clipboard;
+class DownloadClient;
 class TimerFactory;
 class UrlLauncher;
 
@@ -18,6 +19,8 @@ struct GatePorts {
     Clipboard* clipboard = nullptr;
     // The terms and privacy pages of the sign-in and terms screens.
     ServicePageOpener servicePages;
+    // The photos of the memo screens that are only at their download address.
+    DownloadClient* downloads = nullptr;
 };
 
 }  // namespace orsel

@@ -18,6 +18,7 @@
 namespace orsel {
 
 class AppLifecycle;
+class DownloadClient;
 class MemoAttachmentCache;
 class MemoAttachmentPicker;
 class MemoStore;
@@ -43,6 +44,9 @@ struct SharedMemo {
 struct MemoInboxPageConfig {
     MemoStore* store = nullptr;  // none: the page runs its own demonstration store
     MemoAttachmentCache* attachmentCache = nullptr;
+    // Fetches the photos that are only at their download address; without it they show the
+    // placeholder.
+    DownloadClient* downloads = nullptr;
     MemoAttachmentPicker* attachmentPicker = nullptr;
     WindowsShell* windowsShell = nullptr;
 

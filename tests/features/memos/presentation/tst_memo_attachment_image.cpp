@@ -1,3 +1,4 @@
+#include "core/platform/fake_download_client.h"
 #include "core/platform/fake_platform.h"
 #include "features/memos/application/memo_attachment_cache.h"
 #include "core/presentation/navigator.h"
@@ -10,6 +11,7 @@
 #include "features/memos/presentation/page_window.h"
 #include "features/memos/presentation/screens_fake_picker.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -28,6 +30,27 @@ QString writePhoto(const QTemporaryDir& dir, const QString& name, QRgb tone)
     const QString path = dir.filePath(name);
     image.save(path, "PNG");
     return path;
+}
+
+QByteArray pngBytes(QRgb tone)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(tone);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+MemoAttachment remotePhoto(const QString& address)
+{
+    return MemoAttachment{QStringLiteral("r1"),
+                          QStringLiteral("원격.png"),
+                          QStringLiteral("image/png"),
+                          QStringLiteral("공간-1/메모-1/r1.png"),
+                          std::nullopt,
+                          address};
 }
 
 // A photo cache that owns no file and records for which memo each lookup was made.
@@ -59,6 +82,11 @@ private Q_SLOTS:
     void missingFileWithoutAddressShowsThePlaceholder();
     void sentPhotoShowsInTheDoneTab();
     void readsNoLocalFileThatTheCacheDoesNotOwn();
+    void downloadsOnlySecureAddresses_data();
+    void downloadsOnlySecureAddresses();
+    void dropsDownloadsPastTheCap_data();
+    void dropsDownloadsPastTheCap();
+    void survivesRemovalDuringADownload();
 };
 
 void TestMemoAttachmentImage::localFileShowsWithoutACache()
@@ -146,7 +174,7 @@ void TestMemoAttachmentImage::readsNoLocalFileThatTheCacheDoesNotOwn()
     QVERIFY(picture.save(path));
     FakeCache cache;
     QWidget root;
-    MemoAttachmentCacheScope::install(&root, &cache, QStringLiteral("공간-1"));
+    MemoAttachmentCacheScope::install(&root, &cache, QStringLiteral("공간-1"), nullptr);
     const MemoAttachment attachment{QStringLiteral("p"),
                                     QStringLiteral("사진.png"),
                                     QStringLiteral("image/png"),
@@ -162,6 +190,96 @@ void TestMemoAttachmentImage::readsNoLocalFileThatTheCacheDoesNotOwn()
     QCOMPARE(cache.foundFor, asking);
     QVERIFY(!image->hasImage());
     QVERIFY(image->shownSource().isEmpty());
+}
+
+void TestMemoAttachmentImage::downloadsOnlySecureAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("requested");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("https") << QStringLiteral("https://storage.example/sign/p.png?token=t") << 200 << true << true;
+    QTest::newRow("refused answer") << QStringLiteral("https://storage.example/sign/p.png") << 404 << true << false;
+    QTest::newRow("plain http") << QStringLiteral("http://storage.example/sign/p.png") << 200 << false << false;
+    QTest::newRow("local file") << QStringLiteral("file:///etc/passwd") << 200 << false << false;
+    QTest::newRow("no host") << QStringLiteral("https:///p.png") << 200 << false << false;
+}
+
+// Without a cache the download address is the only source; it is fetched through the scope's client.
+void TestMemoAttachmentImage::downloadsOnlySecureAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(int, status);
+    QFETCH(bool, requested);
+    QFETCH(bool, shown);
+    FakeDownloadClient downloads;
+    downloads.setAnswer(QUrl(address), {status, pngBytes(0xFF336699)});
+    QWidget root;
+    MemoAttachmentCacheScope::install(&root, nullptr, QStringLiteral("공간-1"), &downloads);
+    auto* image = new MemoAttachmentImage(remotePhoto(address), QStringLiteral("메모-1"), {}, &root);
+    image->resize(66, 66);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+
+    QCOMPARE(downloads.requests().size(), requested ? 1 : 0);
+    if (shown) {
+        QTRY_VERIFY(image->hasImage());
+        QCOMPARE(image->shownSource(), QStringLiteral("download"));
+    } else {
+        QTest::qWait(30);
+        QVERIFY(!image->hasImage());
+    }
+}
+
+void TestMemoAttachmentImage::dropsDownloadsPastTheCap_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("at the cap") << MemoAttachmentImage::kMaxDownloadBytes << true;
+    QTest::newRow("one byte over") << MemoAttachmentImage::kMaxDownloadBytes + 1 << false;
+}
+
+void TestMemoAttachmentImage::dropsDownloadsPastTheCap()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, shown);
+    const QString address = QStringLiteral("https://storage.example/sign/big.png");
+    // A real picture followed by padding that the decoder never reads.
+    QByteArray body = pngBytes(0xFF993366);
+    body.append(QByteArray(size - body.size(), '\0'));
+    FakeDownloadClient downloads;
+    downloads.setAnswer(QUrl(address), {200, std::move(body)});
+    QWidget root;
+    MemoAttachmentCacheScope::install(&root, nullptr, QStringLiteral("공간-1"), &downloads);
+    auto* image = new MemoAttachmentImage(remotePhoto(address), QStringLiteral("메모-1"), {}, &root);
+    image->resize(66, 66);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+
+    QCOMPARE(downloads.requests().size(), 1);
+    if (shown) {
+        QTRY_VERIFY(image->hasImage());
+    } else {
+        QTest::qWait(30);
+        QVERIFY(!image->hasImage());
+    }
+}
+
+// The answer of a download may come after its photo is gone; its body must still have somewhere to go.
+void TestMemoAttachmentImage::survivesRemovalDuringADownload()
+{
+    const QString address = QStringLiteral("https://storage.example/sign/late.png");
+    FakeDownloadClient downloads;
+    downloads.setAnswer(QUrl(address), {200, pngBytes(0xFF669933)});
+    downloads.hold();
+    QWidget root;
+    MemoAttachmentCacheScope::install(&root, nullptr, QStringLiteral("공간-1"), &downloads);
+    auto* image = new MemoAttachmentImage(remotePhoto(address), QStringLiteral("메모-1"), {}, &root);
+    root.show();
+    QTRY_COMPARE(downloads.waitingCount(), 1);
+    delete image;
+    downloads.release();
+    QTRY_COMPARE(downloads.waitingCount(), 0);
 }
 
 QTEST_MAIN(TestMemoAttachmentImage)
