@@ -12,6 +12,7 @@
 #include "core/platform/application_support_folder.h"
 #include "core/platform/network_download_client.h"
 #include "core/platform/file_dialog.h"
+#include "core/platform/method_channel_share_receiver.h"
 #include "core/platform/platform_ports.h"
 #include "core/platform/preference_store_file.h"
 #include "core/platform/qt_app_lifecycle.h"
@@ -128,6 +129,8 @@ struct Program {
         ports.lifecycle = lifecycle;
         ports.timers = &timers;
         ports.downloads = &downloads;
+        ports.makeShareReceiver = [] { return std::make_unique<MethodChannelShareReceiver>(); };
+        ports.clock = systemLocalClock();
         OrselBimAppBackend gateChain{client.get(), nullptr,
                                      std::make_shared<PreferenceStoreFile>(folder.filePath(QStringLiteral("prefs"))),
                                      &dialog};

@@ -53,6 +53,8 @@ QWidget* OrselBimApp::buildDemonstrationHome(QWidget* parent) const
     config.timers = m_ports->timers;
     config.urlLauncher = m_ports->urlLauncher;
     config.downloads = m_ports->downloads;
+    config.makeShareReceiver = m_ports->makeShareReceiver;
+    config.clock = m_ports->clock;
     config.attachmentPicker = m_attachmentPicker;
     return new MemoInboxPage(std::move(config), parent);
 }
@@ -93,7 +95,9 @@ QWidget* OrselBimApp::buildGateChain(QWidget* parent) const
                              m_ports->urlLauncher,
                              m_ports->clipboard,
                              ServicePageOpener(m_ports->urlLauncher, m_serviceWebUrl),
-                             m_ports->downloads};
+                             m_ports->downloads,
+                             m_ports->makeShareReceiver,
+                             m_ports->clock};
     return new SupabaseAppGate(std::move(config), parent);
 }
 

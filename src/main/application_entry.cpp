@@ -5,6 +5,7 @@
 #include "core/backend/backend_client.h"
 #include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
+#include "core/platform/method_channel_share_receiver.h"
 #include "core/platform/preference_store_file.h"
 #include "core/platform/secret_store_keychain.h"
 #include "core/platform/single_instance_guard.h"
@@ -28,6 +29,8 @@ ApplicationServices::ApplicationServices() : windowManager(&window), lifecycle(&
     window.setObjectName(QStringLiteral("mainWindow"));
     ports = PlatformPorts{&windowManager, &tray,      &screenInfo, &urlLauncher, &processLauncher,
                           &clipboard,     &lifecycle, &timers,     &downloads};
+    ports.makeShareReceiver = [] { return std::make_unique<MethodChannelShareReceiver>(); };
+    ports.clock = systemLocalClock();
     attachmentPicker = std::make_unique<FilePickerMemoAttachmentPicker>(
         FilePickerMemoAttachmentPicker::Folders{applicationSupportFolder(),
                                                 userKeyText(QString::fromLatin1(Memo::kLocalUserId))},

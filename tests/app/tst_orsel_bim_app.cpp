@@ -48,6 +48,8 @@ struct AppPlatform {
     {
         ports.lifecycle = &lifecycle;
         ports.timers = &timers;
+        ports.makeShareReceiver = FakeShareReceiver::maker();
+        ports.clock = timers.localClock();
     }
 };
 
@@ -181,6 +183,8 @@ void TestOrselBimApp::buildsTheGateChainWithABackend()
     ports.timers = &timers;
     ports.urlLauncher = &browser;
     ports.downloads = &downloads;
+    ports.makeShareReceiver = FakeShareReceiver::maker();
+    ports.clock = timers.localClock();
     OrselBimAppBackend backend{client.get(), nullptr,
                                std::make_shared<PreferenceStoreFile>(server.folder.filePath(QStringLiteral("prefs"))),
                                &dialog};

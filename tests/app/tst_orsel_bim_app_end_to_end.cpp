@@ -45,6 +45,8 @@ struct Program {
         ports.urlLauncher = &browser;
         ports.clipboard = &clipboard;
         ports.downloads = &downloads;
+        ports.makeShareReceiver = FakeShareReceiver::maker();
+        ports.clock = timers.localClock();
     }
     ~Program()
     {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "core/time/clock.h"
+
+#include <functional>
+#include <memory>
+
 namespace orsel {
 
 class AppLifecycle;
@@ -7,6 +12,7 @@ class Clipboard;
 class DownloadClient;
 class ProcessLauncher;
 class ScreenInfo;
+class ShareReceiver;
 class SystemTray;
 class TimerFactory;
 class UrlLauncher;
@@ -24,6 +30,10 @@ struct PlatformPorts {
     AppLifecycle* lifecycle = nullptr;
     TimerFactory* timers = nullptr;
     DownloadClient* downloads = nullptr;
+    // A new receiver of shared text for each inbox page.
+    std::function<std::unique_ptr<ShareReceiver>()> makeShareReceiver;
+    // The local wall clock the screens draw against.
+    Clock clock;
 };
 
 }  // namespace orsel

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "core/platform/service_page_opener.h"
+#include "core/time/clock.h"
+
+#include <functional>
+#include <memory>
 
 namespace orsel {
 
 class AppLifecycle;
 class Clipboard;
+class ShareReceiver;
 class DownloadClient;
 class TimerFactory;
 class UrlLauncher;
@@ -21,6 +26,10 @@ struct GatePorts {
     ServicePageOpener servicePages;
     // The photos of the memo screens that are only at their download address.
     DownloadClient* downloads = nullptr;
+    // A new receiver of shared text for each inbox page.
+    std::function<std::unique_ptr<ShareReceiver>()> makeShareReceiver;
+    // The local wall clock the screens draw against.
+    Clock clock;
 };
 
 }  // namespace orsel

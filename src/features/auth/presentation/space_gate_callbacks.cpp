@@ -141,6 +141,8 @@ MemoInboxPageConfig SpaceGate::inboxConfig(const SharedSpace& space, SpaceMemoSt
     config.timers = m_config.ports.timers;
     config.urlLauncher = m_config.ports.urlLauncher;
     config.downloads = m_config.ports.downloads;
+    config.makeShareReceiver = m_config.ports.makeShareReceiver;
+    config.clock = m_config.ports.clock;
     return config;
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orsel {
@@ -22,6 +23,7 @@ class DownloadClient;
 class MemoAttachmentCache;
 class MemoAttachmentPicker;
 class MemoStore;
+class ShareReceiver;
 class TimerFactory;
 class UrlLauncher;
 class WindowsShell;
@@ -85,13 +87,16 @@ struct MemoInboxPageConfig {
     int initialTabIndex = 0;  // 0 inbox, 1 calendar, 2 done, 3 space
     std::function<void(int)> onTabChanged;
 
-    // Platform components; without them the page assumes it is in the foreground and uses Qt's
-    // own timers.
+    // Without a lifecycle the page assumes it is in the foreground.
     AppLifecycle* lifecycle = nullptr;
+    // Required: the page's minute redraw runs on these timers.
     TimerFactory* timers = nullptr;
+    // Required: makes the page's receiver of text shared from other applications, once, when the
+    // page starts; the page owns it and releases it when it goes.
+    std::function<std::unique_ptr<ShareReceiver>()> makeShareReceiver;
     // Opens memo links in the browser; without it links report that they cannot be opened.
     UrlLauncher* urlLauncher = nullptr;
-    // The time the screens draw relative times and offer reminders against; the wall clock if empty.
+    // Required: the local time the screens draw relative times and offer reminders against.
     Clock clock;
 };
 

@@ -47,7 +47,7 @@ MemoInboxScreens::MemoInboxScreens(MemoInboxPage& page) : QObject(&page), m_page
 {
     const MemoInboxPageConfig& config = m_page.config();
     m_services.urlLauncher = config.urlLauncher;
-    m_services.clock = config.clock ? config.clock : systemLocalClock();
+    m_services.clock = config.clock;
     m_services.messageBars = [this] { return m_page.messageBars(); };
     MemoScreenServices::install(&m_page, &m_services);
     MemoAttachmentCacheScope::install(&m_page, config.attachmentCache, config.spaceId.value_or(QString()),

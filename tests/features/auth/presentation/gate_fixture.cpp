@@ -168,7 +168,9 @@ void GateFixture::start()
                              &browser,
                              &clipboard,
                              ServicePageOpener(&browser, QUrl(QStringLiteral("https://service.example"))),
-                             &downloads};
+                             &downloads,
+                             FakeShareReceiver::maker(),
+                             timers.localClock()};
 
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());

@@ -128,6 +128,8 @@ void TestMemoAttachmentImage::sentPhotoShowsInTheDoneTab()
     config.attachmentPicker = &picker;
     config.lifecycle = &lifecycle;
     config.timers = &timers;
+    config.clock = timers.localClock();
+    config.makeShareReceiver = FakeShareReceiver::maker();
     QWidget window;
     QPointer<MemoInboxPage> page = new MemoInboxPage(std::move(config));
     showAsFirstRoute(window, new RootStack, page);
