@@ -53,6 +53,34 @@ MemoAttachment remotePhoto(const QString& address)
                           address};
 }
 
+// One photo known only by its download address, shown without a cache.
+struct DownloadFixture {
+    FakeDownloadClient downloads;
+    QWidget root;
+    MemoAttachmentImage* image = nullptr;
+
+    DownloadFixture(const QString& address, FakeDownloadClient::Answer answer, bool held = false)
+    {
+        downloads.setAnswer(QUrl(address), std::move(answer));
+        if (held)
+            downloads.hold();
+        MemoAttachmentCacheScope::install(&root, nullptr, QStringLiteral("공간-1"), &downloads);
+        image = new MemoAttachmentImage(remotePhoto(address), QStringLiteral("메모-1"), {}, &root);
+        image->resize(66, 66);
+        root.show();
+    }
+
+    void expectShown(bool shown) const
+    {
+        if (shown) {
+            QTRY_VERIFY(image->hasImage());
+        } else {
+            QTest::qWait(30);
+            QVERIFY(!image->hasImage());
+        }
+    }
+};
+
 // A photo cache that owns no file and records for which memo each lookup was made.
 class FakeCache final : public MemoAttachmentCache {
 public:
@@ -214,23 +242,13 @@ void TestMemoAttachmentImage::downloadsOnlySecureAddresses()
     QFETCH(int, status);
     QFETCH(bool, requested);
     QFETCH(bool, shown);
-    FakeDownloadClient downloads;
-    downloads.setAnswer(QUrl(address), {status, pngBytes(0xFF336699)});
-    QWidget root;
-    MemoAttachmentCacheScope::install(&root, nullptr, QStringLiteral("공간-1"), &downloads);
-    auto* image = new MemoAttachmentImage(remotePhoto(address), QStringLiteral("메모-1"), {}, &root);
-    image->resize(66, 66);
-    root.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    DownloadFixture f(address, {status, pngBytes(0xFF336699)});
+    QVERIFY(QTest::qWaitForWindowExposed(&f.root));
 
-    QCOMPARE(downloads.requests().size(), requested ? 1 : 0);
-    if (shown) {
-        QTRY_VERIFY(image->hasImage());
-        QCOMPARE(image->shownSource(), QStringLiteral("download"));
-    } else {
-        QTest::qWait(30);
-        QVERIFY(!image->hasImage());
-    }
+    QCOMPARE(f.downloads.requests().size(), requested ? 1 : 0);
+    f.expectShown(shown);
+    if (shown)
+        QCOMPARE(f.image->shownSource(), QStringLiteral("download"));
 }
 
 void TestMemoAttachmentImage::dropsDownloadsPastTheCap_data()
@@ -245,43 +263,24 @@ void TestMemoAttachmentImage::dropsDownloadsPastTheCap()
 {
     QFETCH(qint64, size);
     QFETCH(bool, shown);
-    const QString address = QStringLiteral("https://storage.example/sign/big.png");
     // A real picture followed by padding that the decoder never reads.
     QByteArray body = pngBytes(0xFF993366);
     body.append(QByteArray(size - body.size(), '\0'));
-    FakeDownloadClient downloads;
-    downloads.setAnswer(QUrl(address), {200, std::move(body)});
-    QWidget root;
-    MemoAttachmentCacheScope::install(&root, nullptr, QStringLiteral("공간-1"), &downloads);
-    auto* image = new MemoAttachmentImage(remotePhoto(address), QStringLiteral("메모-1"), {}, &root);
-    image->resize(66, 66);
-    root.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    DownloadFixture f(QStringLiteral("https://storage.example/sign/big.png"), {200, std::move(body)});
+    QVERIFY(QTest::qWaitForWindowExposed(&f.root));
 
-    QCOMPARE(downloads.requests().size(), 1);
-    if (shown) {
-        QTRY_VERIFY(image->hasImage());
-    } else {
-        QTest::qWait(30);
-        QVERIFY(!image->hasImage());
-    }
+    QCOMPARE(f.downloads.requests().size(), 1);
+    f.expectShown(shown);
 }
 
 // The answer of a download may come after its photo is gone; its body must still have somewhere to go.
 void TestMemoAttachmentImage::survivesRemovalDuringADownload()
 {
-    const QString address = QStringLiteral("https://storage.example/sign/late.png");
-    FakeDownloadClient downloads;
-    downloads.setAnswer(QUrl(address), {200, pngBytes(0xFF669933)});
-    downloads.hold();
-    QWidget root;
-    MemoAttachmentCacheScope::install(&root, nullptr, QStringLiteral("공간-1"), &downloads);
-    auto* image = new MemoAttachmentImage(remotePhoto(address), QStringLiteral("메모-1"), {}, &root);
-    root.show();
-    QTRY_COMPARE(downloads.waitingCount(), 1);
-    delete image;
-    downloads.release();
-    QTRY_COMPARE(downloads.waitingCount(), 0);
+    DownloadFixture f(QStringLiteral("https://storage.example/sign/late.png"), {200, pngBytes(0xFF669933)}, true);
+    QTRY_COMPARE(f.downloads.waitingCount(), 1);
+    delete f.image;
+    f.downloads.release();
+    QTRY_COMPARE(f.downloads.waitingCount(), 0);
 }
 
 QTEST_MAIN(TestMemoAttachmentImage)
