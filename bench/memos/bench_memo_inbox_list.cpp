@@ -4,6 +4,8 @@
 // end with the same synchronous repaint of their window, after the event loop has handled what
 // the change posted, so the figure holds whatever the platform's paint timing.
 #include "await_task.h"
+#include "core/platform/method_channel_share_receiver.h"
+#include "core/platform/qt_timer_factory.h"
 #include "core/presentation/app_theme.h"
 #include "features/memos/application/memo_controller.h"
 #include "features/memos/presentation/memo_inbox_page.h"
@@ -75,6 +77,7 @@ void settleAndPaint(QWidget& window)
 }
 
 struct InboxSide {
+    QtTimerFactory timers;
     QWidget window;
     std::unique_ptr<MemoController> store;
     MemoInboxPage* page = nullptr;
@@ -88,6 +91,8 @@ struct InboxSide {
         MemoInboxPageConfig config;
         config.store = store.get();
         config.clock = [] { return kNow; };
+        config.timers = &timers;
+        config.makeShareReceiver = [] { return std::make_unique<MethodChannelShareReceiver>(); };
         page = new MemoInboxPage(std::move(config), &window);
         layout->addWidget(page);
         window.show();

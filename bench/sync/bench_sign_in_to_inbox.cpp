@@ -12,6 +12,7 @@
 #include "core/platform/application_support_folder.h"
 #include "core/platform/network_download_client.h"
 #include "core/platform/file_dialog.h"
+#include "core/platform/method_channel_share_receiver.h"
 #include "core/platform/platform_ports.h"
 #include "core/platform/preference_store_file.h"
 #include "core/platform/qt_app_lifecycle.h"
@@ -132,9 +133,12 @@ struct Program {
         client = std::make_unique<BackendClient>(backend().clientOptions(folder.path()));
         ports.lifecycle = lifecycle;
         ports.timers = &timers;
+        ports.downloads = &downloads;
+        ports.makeShareReceiver = [] { return std::make_unique<MethodChannelShareReceiver>(); };
+        ports.clock = systemLocalClock();
         OrselBimAppBackend gateChain{client.get(), nullptr,
                                      std::make_shared<PreferenceStoreFile>(folder.filePath(QStringLiteral("prefs"))),
-                                     &dialog, &downloads};
+                                     &dialog};
         root = std::make_unique<OrselBimApp>(nullptr, ports, nullptr, true, gateChain, QUrl());
         root->build(window.get());
         window->resize(420, 720);

@@ -52,6 +52,9 @@ QWidget* OrselBimApp::buildDemonstrationHome(QWidget* parent) const
     config.lifecycle = m_ports->lifecycle;
     config.timers = m_ports->timers;
     config.urlLauncher = m_ports->urlLauncher;
+    config.downloads = m_ports->downloads;
+    config.makeShareReceiver = m_ports->makeShareReceiver;
+    config.clock = m_ports->clock;
     config.attachmentPicker = m_attachmentPicker;
     return new MemoInboxPage(std::move(config), parent);
 }
@@ -67,7 +70,7 @@ QWidget* OrselBimApp::buildGateChain(QWidget* parent) const
     config.spaceRepository = std::make_shared<SupabaseSpaceRepository>(client);
     config.moderationRepository = std::make_shared<SupabaseModerationRepository>(client);
     FileDialog* fileDialog = backend.fileDialog;
-    DownloadClient* downloads = backend.downloads;
+    DownloadClient* downloads = m_ports->downloads;
     TimerFactory* timers = m_ports->timers;
     config.memoStoreFactoryBuilder = [&client, fileDialog, downloads,
                                       timers](const QString& userId) -> std::unique_ptr<SpaceMemoStoreFactory> {
@@ -87,8 +90,14 @@ QWidget* OrselBimApp::buildGateChain(QWidget* parent) const
     config.spaceSelectionStore = std::make_shared<SharedPreferencesSpaceSelectionStore>(backend.preferences);
     config.windowsShell = m_shell;
     config.notificationService = backend.notificationService;
-    config.ports = GatePorts{m_ports->lifecycle, m_ports->timers, m_ports->urlLauncher, m_ports->clipboard,
-                             ServicePageOpener(m_ports->urlLauncher, m_serviceWebUrl)};
+    config.ports = GatePorts{m_ports->lifecycle,
+                             m_ports->timers,
+                             m_ports->urlLauncher,
+                             m_ports->clipboard,
+                             ServicePageOpener(m_ports->urlLauncher, m_serviceWebUrl),
+                             m_ports->downloads,
+                             m_ports->makeShareReceiver,
+                             m_ports->clock};
     return new SupabaseAppGate(std::move(config), parent);
 }
 

@@ -11,7 +11,6 @@
 namespace orsel {
 
 class BackendClient;
-class DownloadClient;
 class FileDialog;
 class MemoAttachmentPicker;
 class MemoNotificationService;
@@ -27,9 +26,8 @@ struct OrselBimAppBackend {
     // The memo toasts, or null; the app gate releases it.
     MemoNotificationService* notificationService = nullptr;
     std::shared_ptr<PreferenceStore> preferences;
-    // The photo picker's open-file dialog and the photo cache's downloads of each user.
+    // The photo picker's open-file dialog of each user.
     FileDialog* fileDialog = nullptr;
-    DownloadClient* downloads = nullptr;
 };
 
 // The root of the application: chooses the home screen and wraps every screen in the desktop

@@ -5,6 +5,7 @@
 #include "core/backend/backend_client.h"
 #include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
+#include "core/platform/method_channel_share_receiver.h"
 #include "core/platform/preference_store_file.h"
 #include "core/platform/secret_store_keychain.h"
 #include "core/platform/single_instance_guard.h"
@@ -26,8 +27,10 @@ namespace orsel {
 ApplicationServices::ApplicationServices() : windowManager(&window), lifecycle(&window)
 {
     window.setObjectName(QStringLiteral("mainWindow"));
-    ports = PlatformPorts{&windowManager,   &tray,      &screenInfo, &urlLauncher,
-                          &processLauncher, &clipboard, &lifecycle,  &timers};
+    ports = PlatformPorts{&windowManager, &tray,      &screenInfo, &urlLauncher, &processLauncher,
+                          &clipboard,     &lifecycle, &timers,     &downloads};
+    ports.makeShareReceiver = [] { return std::make_unique<MethodChannelShareReceiver>(); };
+    ports.clock = systemLocalClock();
     attachmentPicker = std::make_unique<FilePickerMemoAttachmentPicker>(
         FilePickerMemoAttachmentPicker::Folders{applicationSupportFolder(),
                                                 userKeyText(QString::fromLatin1(Memo::kLocalUserId))},
@@ -73,7 +76,7 @@ QCoro::Task<> ApplicationServices::start(AppConfig config)
     std::optional<OrselBimAppBackend> gateChain;
     if (backend) {
         // The memo toasts come with their own service; until then the gate chain runs without.
-        gateChain = OrselBimAppBackend{backend.get(), nullptr, preferences, &fileDialog, &downloads};
+        gateChain = OrselBimAppBackend{backend.get(), nullptr, preferences, &fileDialog};
     }
     root = std::make_unique<OrselBimApp>(shell.get(), ports, attachmentPicker.get(), config.isDevelopment(),
                                          std::move(gateChain), QUrl(config.serviceWebUrl()));

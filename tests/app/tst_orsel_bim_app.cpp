@@ -48,6 +48,8 @@ struct AppPlatform {
     {
         ports.lifecycle = &lifecycle;
         ports.timers = &timers;
+        ports.makeShareReceiver = FakeShareReceiver::maker();
+        ports.clock = timers.localClock();
     }
 };
 
@@ -180,9 +182,12 @@ void TestOrselBimApp::buildsTheGateChainWithABackend()
     ports.lifecycle = &lifecycle;
     ports.timers = &timers;
     ports.urlLauncher = &browser;
+    ports.downloads = &downloads;
+    ports.makeShareReceiver = FakeShareReceiver::maker();
+    ports.clock = timers.localClock();
     OrselBimAppBackend backend{client.get(), nullptr,
                                std::make_shared<PreferenceStoreFile>(server.folder.filePath(QStringLiteral("prefs"))),
-                               &dialog, &downloads};
+                               &dialog};
     const OrselBimApp app(nullptr, ports, nullptr, development, backend,
                           QUrl(QStringLiteral("https://service.example")));
     QWidget window;

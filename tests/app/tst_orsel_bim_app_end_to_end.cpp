@@ -44,6 +44,9 @@ struct Program {
         ports.timers = &timers;
         ports.urlLauncher = &browser;
         ports.clipboard = &clipboard;
+        ports.downloads = &downloads;
+        ports.makeShareReceiver = FakeShareReceiver::maker();
+        ports.clock = timers.localClock();
     }
     ~Program()
     {
@@ -60,7 +63,7 @@ struct Program {
         client = server.makeClient(options);
         OrselBimAppBackend backend{client.get(), nullptr,
                                    std::make_shared<PreferenceStoreFile>(folder + QStringLiteral("/preferences")),
-                                   &dialog, &downloads};
+                                   &dialog};
         root = std::make_unique<OrselBimApp>(nullptr, ports, nullptr, true, backend, QUrl());
         window = std::make_unique<QWidget>();
         root->build(window.get());

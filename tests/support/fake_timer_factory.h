@@ -48,6 +48,11 @@ public:
     {
         return [this] { return now(); };
     }
+    // The same time as local time, as the screens read it.
+    [[nodiscard]] Clock localClock() const
+    {
+        return [this] { return now().toLocal(); };
+    }
 
     std::vector<std::shared_ptr<Entry>> entries;
 

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "core/time/clock.h"
+
+#include <functional>
+#include <memory>
+
 namespace orsel {
 
 class AppLifecycle;
 class Clipboard;
+class DownloadClient;
 class ProcessLauncher;
 class ScreenInfo;
+class ShareReceiver;
 class SystemTray;
 class TimerFactory;
 class UrlLauncher;
@@ -22,6 +29,11 @@ struct PlatformPorts {
     Clipboard* clipboard = nullptr;
     AppLifecycle* lifecycle = nullptr;
     TimerFactory* timers = nullptr;
+    DownloadClient* downloads = nullptr;
+    // A new receiver of shared text for each inbox page.
+    std::function<std::unique_ptr<ShareReceiver>()> makeShareReceiver;
+    // The local wall clock the screens draw against.
+    Clock clock;
 };
 
 }  // namespace orsel

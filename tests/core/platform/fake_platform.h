@@ -3,6 +3,7 @@
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/screen_info.h"
+#include "core/platform/share_receiver.h"
 #include "core/platform/system_tray.h"
 #include "core/platform/timer_factory.h"
 #include "core/platform/url_launcher.h"
@@ -12,6 +13,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace orsel::test {
@@ -75,6 +78,42 @@ class FakeClipboard final : public Clipboard {
 public:
     QStringList texts;
     void setText(const QString& text) override { texts.append(text); }
+};
+
+// What became of the share receivers that one maker made; outlives them.
+struct ShareReceiverLog {
+    int made = 0;
+    int started = 0;
+    int disposed = 0;
+    ShareReceiver::Handler handler;
+};
+
+class FakeShareReceiver final : public ShareReceiver {
+public:
+    explicit FakeShareReceiver(std::shared_ptr<ShareReceiverLog> log) : m_log(std::move(log)) { ++m_log->made; }
+
+    QCoro::Task<> start(Handler handler) override
+    {
+        ++m_log->started;
+        m_log->handler = std::move(handler);
+        co_return;
+    }
+    QCoro::Task<> dispose() override
+    {
+        ++m_log->disposed;
+        m_log->handler = {};
+        co_return;
+    }
+
+    // A maker for the page and gate configs whose receivers all report to log.
+    static std::function<std::unique_ptr<ShareReceiver>()>
+    maker(std::shared_ptr<ShareReceiverLog> log = std::make_shared<ShareReceiverLog>())
+    {
+        return [log] { return std::make_unique<FakeShareReceiver>(log); };
+    }
+
+private:
+    std::shared_ptr<ShareReceiverLog> m_log;
 };
 
 }  // namespace orsel::test

@@ -119,7 +119,9 @@ MemoInboxPageConfig SpaceGate::inboxConfig(const SharedSpace& space, SpaceMemoSt
         config.onLeaveSpace = [this, spaceId] { return leaveSpace(spaceId); };
     }
     // The seen reporter calls this after its own page is gone, so the gate may be gone as well.
-    config.onNewMemoSeen = [gate = QPointer<SpaceGate>(this)] { return gate ? gate->handleNewMemoSeen() : completed(); };
+    config.onNewMemoSeen = [gate = QPointer<SpaceGate>(this)] {
+        return gate ? gate->handleNewMemoSeen() : completed();
+    };
     config.onOpenNotificationSettings = m_config.onOpenNotificationSettings;
 
     config.spaceName = space.name();
@@ -138,6 +140,9 @@ MemoInboxPageConfig SpaceGate::inboxConfig(const SharedSpace& space, SpaceMemoSt
     config.lifecycle = m_config.ports.lifecycle;
     config.timers = m_config.ports.timers;
     config.urlLauncher = m_config.ports.urlLauncher;
+    config.downloads = m_config.ports.downloads;
+    config.makeShareReceiver = m_config.ports.makeShareReceiver;
+    config.clock = m_config.ports.clock;
     return config;
 }
 

@@ -1,14 +1,13 @@
 #include "features/memos/presentation/memo_attachment_image.h"
 
 #include "core/log/debug_log.h"
+#include "core/platform/download_client.h"
 #include "features/memos/application/memo_attachment_cache.h"
 #include "features/memos/presentation/memo_attachment_cache_scope.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QtConcurrent>
 
@@ -43,11 +42,41 @@ QImage decodeDevice(QImageReader& reader, QSize request)
     return image;
 }
 
+// Signed storage addresses are always https; a plain http fetch would send the photo, and the
+// token in its address, in the clear.
+bool isSecureWebAddress(const QUrl& url)
+{
+    return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+           !url.host().isEmpty();
+}
+
+// Refuses the write that would take the body past the cap, which ends the download.
+class CappedBuffer final : public QBuffer {
+public:
+    explicit CappedBuffer(qint64 cap) : m_cap(cap) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (buffer().size() + length > m_cap)
+            return -1;
+        return QBuffer::writeData(data, length);
+    }
+
+private:
+    qint64 m_cap;
+};
+
 }  // namespace
 
 MemoAttachmentImage::MemoAttachmentImage(MemoAttachment attachment, QString memoId, Look look, QWidget* parent)
     : QWidget(parent), m_attachment(std::move(attachment)), m_memoId(std::move(memoId)), m_look(std::move(look))
 {
+}
+
+MemoAttachmentImage::~MemoAttachmentImage()
+{
+    stopDownload();
 }
 
 QImage MemoAttachmentImage::decodeCapped(const QString& path, QSize request)
@@ -102,6 +131,7 @@ MemoStoragePathOwner MemoAttachmentImage::photoOwner() const
 void MemoAttachmentImage::load()
 {
     m_loaded = true;
+    stopDownload();
     const int generation = ++m_generation;
     MemoAttachmentCache* cache = MemoAttachmentCacheScope::maybeOf(this);
     if (const std::optional<QString> path = immediatePath(cache)) {
@@ -150,45 +180,51 @@ void MemoAttachmentImage::startFileDecode(const QString& path, bool fallbackToNe
 
 void MemoAttachmentImage::networkOrPlaceholder()
 {
+    DownloadClient* downloads = MemoAttachmentCacheScope::downloadsOf(this);
     const QUrl url(m_attachment.downloadUrl.value_or(QString()));
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+    if (!downloads || !isSecureWebAddress(url)) {
         setImage({}, QString());
         return;
     }
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    QNetworkReply* reply = m_network->get(QNetworkRequest(url));
-    const int generation = m_generation;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxDownloadBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
-        reply->deleteLater();
-        if (generation != m_generation)
-            return;
-        if (reply->error() != QNetworkReply::NoError) {
-            setImage({}, QString());
-            return;
+    stopDownload();
+    auto sink = std::make_shared<CappedBuffer>(kMaxDownloadBytes);
+    sink->open(QIODevice::WriteOnly);
+    m_download = sink;
+    QPointer<MemoAttachmentImage> guard(this);
+    [](QPointer<MemoAttachmentImage> self, DownloadClient* downloads, QUrl url, std::shared_ptr<QBuffer> sink,
+       QSize request, int generation) -> QCoro::Task<> {
+        DownloadResult result;
+        try {
+            result = co_await downloads->download(url, sink.get());
+        } catch (const std::exception& error) {
+            debugLine(QStringLiteral("Memo photo could not be downloaded: ") + QString::fromUtf8(error.what()));
         }
-        const QByteArray bytes = reply->readAll();
-        const QSize request = decodeRequest();
-        QPointer<MemoAttachmentImage> guard(this);
-        [](QPointer<MemoAttachmentImage> self, QByteArray bytes, QSize request, int generation) -> QCoro::Task<> {
-            auto decode = [bytes, request] {
-                QBuffer buffer;
-                buffer.setData(bytes);
-                buffer.open(QIODevice::ReadOnly);
-                QImageReader reader(&buffer);
-                return decodeDevice(reader, request);
-            };
-            QImage image = co_await QtConcurrent::run(decode);
-            if (self && self->m_generation == generation)
-                self->setImage(std::move(image), QStringLiteral("download"));
-        }(guard, bytes, request, generation);
-    });
+        if (!self || self->m_generation != generation)
+            co_return;
+        self->m_download.reset();
+        if (!result.isSuccess()) {
+            self->setImage({}, QString());
+            co_return;
+        }
+        auto decode = [bytes = sink->data(), request] {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            return decodeDevice(reader, request);
+        };
+        sink.reset();
+        QImage image = co_await QtConcurrent::run(decode);
+        if (self && self->m_generation == generation)
+            self->setImage(std::move(image), QStringLiteral("download"));
+    }(guard, downloads, url, sink, decodeRequest(), m_generation);
+}
+
+void MemoAttachmentImage::stopDownload()
+{
+    if (m_download)
+        m_download->close();
+    m_download.reset();
 }
 
 void MemoAttachmentImage::setImage(QImage image, QString source)

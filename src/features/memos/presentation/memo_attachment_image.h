@@ -8,9 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
+class QBuffer;
 
 namespace orsel {
 
@@ -19,6 +20,7 @@ class MemoAttachmentCache;
 // One photo of a memo from the best source at hand: its local file, the user's photo cache, the
 // cache's fetch, the download address, else a placeholder. With a cache, only local files inside the
 // user's photo folders are read, and only photos stored under the memo's own "<space>/<memo>/".
+// Downloads go through the scope's download client, over https only and up to kMaxDownloadBytes.
 // Decoding runs off the UI thread and is capped in size, so a huge image cannot exhaust memory.
 class MemoAttachmentImage final : public QWidget {
     Q_OBJECT
@@ -43,6 +45,7 @@ public:
 
     // memoId: the memo that shows the photo; its space comes from the photo cache's scope.
     MemoAttachmentImage(MemoAttachment attachment, QString memoId, Look look, QWidget* parent = nullptr);
+    ~MemoAttachmentImage() override;
 
     void setAttachment(MemoAttachment attachment);
     [[nodiscard]] bool hasImage() const { return !m_image.isNull(); }
@@ -60,6 +63,7 @@ private:
     void load();
     void startFileDecode(const QString& path, bool fallbackToNetwork);
     void networkOrPlaceholder();
+    void stopDownload();
     void setImage(QImage image, QString source);
     [[nodiscard]] QSize decodeRequest() const;
     [[nodiscard]] std::optional<QString> immediatePath(MemoAttachmentCache* cache) const;
@@ -72,7 +76,8 @@ private:
     QString m_source;
     int m_generation = 0;
     bool m_loaded = false;
-    QPointer<QNetworkAccessManager> m_network;
+    // The body of the running download; closing it ends the download.
+    std::shared_ptr<QBuffer> m_download;
 };
 
 }  // namespace orsel

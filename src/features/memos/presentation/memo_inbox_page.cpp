@@ -1,8 +1,8 @@
 #include "features/memos/presentation/memo_inbox_page.h"
 
 #include "core/async/start_without_waiting.h"
-#include "core/platform/method_channel_share_receiver.h"
-#include "core/platform/qt_timer_factory.h"
+#include "core/platform/share_receiver.h"
+#include "core/platform/timer_factory.h"
 #include "core/platform/windows_shell.h"
 #include "core/async/after_next_frame.h"
 #include "core/presentation/message_bar_model.h"
@@ -24,19 +24,30 @@ namespace {
 
 constexpr std::chrono::seconds kRepaintInterval{60};
 
-MemoStore* storeOrDemo(MemoStore* given, std::unique_ptr<MemoController>& owned)
+// The platform inputs the page cannot do without; a missing one is a wiring fault of its builder.
+MemoInboxPageConfig requireInputs(MemoInboxPageConfig config)
 {
-    if (given)
-        return given;
-    owned = MemoController::demo();
+    requireTimers(config.timers);
+    config.clock = requireClock(std::move(config.clock));
+    if (!config.makeShareReceiver)
+        throw std::invalid_argument("a share receiver is required");
+    return config;
+}
+
+MemoStore* storeOrDemo(const MemoInboxPageConfig& config, std::unique_ptr<MemoController>& owned)
+{
+    if (config.store)
+        return config.store;
+    owned = MemoController::demo(config.clock);
     return owned.get();
 }
 
 }  // namespace
 
 MemoInboxPage::MemoInboxPage(MemoInboxPageConfig config, QWidget* parent)
-    : QWidget(parent), m_config(std::move(config)), m_controller(storeOrDemo(m_config.store, m_ownedController)),
-      m_inboxSession(m_controller->currentUserId()), m_memoDraft(MemoEditorDraft::create())
+    : QWidget(parent), m_config(requireInputs(std::move(config))),
+      m_controller(storeOrDemo(m_config, m_ownedController)), m_inboxSession(m_controller->currentUserId()),
+      m_memoDraft(MemoEditorDraft::create())
 {
     setObjectName(QStringLiteral("memoInboxPage"));
     setAutoFillBackground(true);
@@ -94,7 +105,7 @@ MemoInboxPage::~MemoInboxPage()
     // The receiver goes with its own release, which may finish after the page is gone.
     if (m_shareReceiver) {
         startWithoutWaiting(
-            [](std::unique_ptr<MethodChannelShareReceiver> receiver) -> QCoro::Task<> {
+            [](std::unique_ptr<ShareReceiver> receiver) -> QCoro::Task<> {
                 co_await receiver->dispose();
             }(std::move(m_shareReceiver)),
             QStringLiteral("Share receiver could not be released: "));
@@ -104,7 +115,7 @@ MemoInboxPage::~MemoInboxPage()
 void MemoInboxPage::start()
 {
     m_tabIndex = m_config.initialTabIndex;
-    m_shareReceiver = std::make_unique<MethodChannelShareReceiver>();
+    m_shareReceiver = m_config.makeShareReceiver();
 
     connect(m_controller, &ChangeNotifier::changed, this, &MemoInboxPage::redraw);
     if (m_config.windowsShell) {
@@ -120,12 +131,7 @@ void MemoInboxPage::start()
         connect(m_config.lifecycle, &AppLifecycle::stateChanged, this, &MemoInboxPage::onLifecycleChanged);
     }
 
-    TimerFactory* timers = m_config.timers;
-    if (!timers) {
-        m_ownTimers = std::make_unique<QtTimerFactory>();
-        timers = m_ownTimers.get();
-    }
-    m_repaintTimer = timers->startPeriodic(kRepaintInterval, this, [this] {
+    m_repaintTimer = m_config.timers->startPeriodic(kRepaintInterval, this, [this] {
         // Relative times and the today line move on; nothing is redrawn in the background.
         if (m_lifecycleState == AppLifecycleState::resumed)
             redraw();

@@ -20,8 +20,8 @@ class MemoController;
 class MemoInboxScreens;
 class MemoInboxBody;
 class MessageBarModel;
-class MethodChannelShareReceiver;
 class PeriodicTimer;
+class ShareReceiver;
 
 // The memo inbox of one space: its store, unread tracking, composer state, lifecycle reactions
 // and the frame (app bar, body, bottom navigation) in which the tabs are shown. Built by the space
@@ -31,6 +31,7 @@ class MemoInboxPage final : public QWidget {
     Q_OBJECT
 
 public:
+    // Throws std::invalid_argument when the config lacks its timers, clock or share receiver.
     explicit MemoInboxPage(MemoInboxPageConfig config, QWidget* parent = nullptr);
     ~MemoInboxPage() override;
 
@@ -86,7 +87,7 @@ private:
     std::unique_ptr<MemoController> m_ownedController;
     MemoStore* m_controller = nullptr;
     DemoMemoPhotoCleaner* m_demoPhotos = nullptr;
-    std::unique_ptr<MethodChannelShareReceiver> m_shareReceiver;
+    std::unique_ptr<ShareReceiver> m_shareReceiver;
     MemoInboxSession m_inboxSession;
     QTextDocument m_composerDocument;
     QSet<QString> m_selectedMemoIds;
@@ -98,7 +99,6 @@ private:
     bool m_painted = false;
     bool m_redrawPending = false;
     std::unique_ptr<PeriodicTimer> m_repaintTimer;
-    std::unique_ptr<TimerFactory> m_ownTimers;
     QPointer<MessageBarModel> m_fallbackMessageBars;
 
     QWidget* m_appBar = nullptr;

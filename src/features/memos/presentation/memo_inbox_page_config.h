@@ -13,14 +13,17 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orsel {
 
 class AppLifecycle;
+class DownloadClient;
 class MemoAttachmentCache;
 class MemoAttachmentPicker;
 class MemoStore;
+class ShareReceiver;
 class TimerFactory;
 class UrlLauncher;
 class WindowsShell;
@@ -43,6 +46,9 @@ struct SharedMemo {
 struct MemoInboxPageConfig {
     MemoStore* store = nullptr;  // none: the page runs its own demonstration store
     MemoAttachmentCache* attachmentCache = nullptr;
+    // Fetches the photos that are only at their download address; without it they show the
+    // placeholder.
+    DownloadClient* downloads = nullptr;
     MemoAttachmentPicker* attachmentPicker = nullptr;
     WindowsShell* windowsShell = nullptr;
 
@@ -81,13 +87,16 @@ struct MemoInboxPageConfig {
     int initialTabIndex = 0;  // 0 inbox, 1 calendar, 2 done, 3 space
     std::function<void(int)> onTabChanged;
 
-    // Platform components; without them the page assumes it is in the foreground and uses Qt's
-    // own timers.
+    // Without a lifecycle the page assumes it is in the foreground.
     AppLifecycle* lifecycle = nullptr;
+    // Required: the page's minute redraw runs on these timers.
     TimerFactory* timers = nullptr;
+    // Required: makes the page's receiver of text shared from other applications, once, when the
+    // page starts; the page owns it and releases it when it goes.
+    std::function<std::unique_ptr<ShareReceiver>()> makeShareReceiver;
     // Opens memo links in the browser; without it links report that they cannot be opened.
     UrlLauncher* urlLauncher = nullptr;
-    // The time the screens draw relative times and offer reminders against; the wall clock if empty.
+    // Required: the local time the screens draw relative times and offer reminders against.
     Clock clock;
 };
 

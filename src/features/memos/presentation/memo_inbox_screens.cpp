@@ -47,10 +47,11 @@ MemoInboxScreens::MemoInboxScreens(MemoInboxPage& page) : QObject(&page), m_page
 {
     const MemoInboxPageConfig& config = m_page.config();
     m_services.urlLauncher = config.urlLauncher;
-    m_services.clock = config.clock ? config.clock : systemLocalClock();
+    m_services.clock = config.clock;
     m_services.messageBars = [this] { return m_page.messageBars(); };
     MemoScreenServices::install(&m_page, &m_services);
-    MemoAttachmentCacheScope::install(&m_page, config.attachmentCache, config.spaceId.value_or(QString()));
+    MemoAttachmentCacheScope::install(&m_page, config.attachmentCache, config.spaceId.value_or(QString()),
+                                      config.downloads);
 
     auto showError = [this](const std::exception& error) { m_page.showError(error); };
     m_seenReporter = new MemoSeenReporter(MemoSeenReporter::Setup{m_page.controller(), &m_page.inboxSession(),

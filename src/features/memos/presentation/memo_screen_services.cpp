@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <stdexcept>
+
 namespace orsel {
 
 namespace {
@@ -34,7 +36,9 @@ const MemoScreenServices* MemoScreenServices::of(const QWidget* widget)
 Clock MemoScreenServices::clockOf(const QWidget* widget)
 {
     const MemoScreenServices* services = of(widget);
-    return services && services->clock ? services->clock : systemLocalClock();
+    if (!services || !services->clock)
+        throw std::logic_error("a memo screen was shown without the clock of its page");
+    return services->clock;
 }
 
 QCoro::Task<> openMemoLink(QWidget* context, QUrl url)

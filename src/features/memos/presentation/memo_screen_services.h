@@ -19,13 +19,14 @@ class UrlLauncher;
 struct MemoScreenServices {
     UrlLauncher* urlLauncher = nullptr;
     std::function<MessageBarModel*()> messageBars;
-    Clock clock = systemLocalClock();
+    Clock clock;
 
     // The services stay owned by the caller and must outlive root.
     static void install(QWidget* root, const MemoScreenServices* services);
     // The services of the nearest root above widget, or null.
     [[nodiscard]] static const MemoScreenServices* of(const QWidget* widget);
-    // The clock of the nearest services, else the system clock.
+    // The clock of the nearest services; throws std::logic_error when widget has none above it,
+    // since a screen drawn against a guessed time shows wrong days.
     [[nodiscard]] static Clock clockOf(const QWidget* widget);
 };
 

@@ -1,5 +1,6 @@
 #include "features/memos/presentation/month_year_picker_sheet.h"
 
+#include "core/async/after_next_frame.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/overlay_host.h"
 #include "features/memos/presentation/month_calendar_style.h"
@@ -8,7 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orsel {
@@ -90,8 +90,8 @@ QListWidget* MonthYearPickerSheet::makeWheel(const QString& key, const QStringLi
                              .arg(style.wheelSelected & 0xFFFFFF, 6, 16, QLatin1Char('0')));
     wheel->setCurrentRow(current);
     refreshWheel(wheel, current);
-    QTimer::singleShot(
-        0, wheel, [wheel, current] { wheel->scrollToItem(wheel->item(current), QAbstractItemView::PositionAtCenter); });
+    afterNextFrame(
+        wheel, [wheel, current] { wheel->scrollToItem(wheel->item(current), QAbstractItemView::PositionAtCenter); });
     return wheel;
 }
 

@@ -10,7 +10,6 @@
 #include "features/memos/presentation/month_grid.h"
 #include "features/memos/presentation/month_year_picker_sheet.h"
 
-#include <QDateTime>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -161,22 +160,23 @@ void OrselMonthCalendar::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(rect(), style.cardRadius, style.cardRadius);
 }
 
-void OrselMonthCalendar::beginSwipe(QPointF globalPosition)
+void OrselMonthCalendar::beginSwipe(const QMouseEvent& press)
 {
-    m_swipeStart = globalPosition;
-    m_swipeStartMs = QDateTime::currentMSecsSinceEpoch();
+    m_swipeStart = press.globalPosition();
+    m_swipeStartMs = press.timestamp();
 }
 
-bool OrselMonthCalendar::endSwipe(QPointF globalPosition)
+bool OrselMonthCalendar::endSwipe(const QMouseEvent& release)
 {
     if (!m_swipeStart)
         return false;
-    const qreal dx = globalPosition.x() - m_swipeStart->x();
-    const qreal dy = globalPosition.y() - m_swipeStart->y();
+    const qreal dx = release.globalPosition().x() - m_swipeStart->x();
+    const qreal dy = release.globalPosition().y() - m_swipeStart->y();
     m_swipeStart.reset();
     if (std::abs(dx) < kMonthCalendarStyle.swipeSlop || std::abs(dx) < std::abs(dy))
         return false;
-    const qint64 elapsed = qMax<qint64>(1, QDateTime::currentMSecsSinceEpoch() - m_swipeStartMs);
+    const qint64 elapsed =
+        release.timestamp() > m_swipeStartMs ? static_cast<qint64>(release.timestamp() - m_swipeStartMs) : 1;
     const int delta = swipeMonthDelta(dx * 1000.0 / elapsed);
     if (delta != 0)
         changeMonth(delta);
@@ -185,21 +185,20 @@ bool OrselMonthCalendar::endSwipe(QPointF globalPosition)
 
 void OrselMonthCalendar::mousePressEvent(QMouseEvent* event)
 {
-    beginSwipe(event->globalPosition());
+    beginSwipe(*event);
 }
 
 void OrselMonthCalendar::mouseReleaseEvent(QMouseEvent* event)
 {
-    endSwipe(event->globalPosition());
+    endSwipe(*event);
 }
 
 bool OrselMonthCalendar::eventFilter(QObject* watched, QEvent* event)
 {
     // Swipes that start on a day cell still turn the month; a swipe is no tap.
     if (event->type() == QEvent::MouseButtonPress)
-        beginSwipe(static_cast<QMouseEvent*>(event)->globalPosition());
-    else if (event->type() == QEvent::MouseButtonRelease &&
-             endSwipe(static_cast<QMouseEvent*>(event)->globalPosition()))
+        beginSwipe(*static_cast<QMouseEvent*>(event));
+    else if (event->type() == QEvent::MouseButtonRelease && endSwipe(*static_cast<QMouseEvent*>(event)))
         return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -56,8 +56,9 @@ protected:
 private:
     void chooseMonth();
     void refreshCells();
-    void beginSwipe(QPointF globalPosition);
-    bool endSwipe(QPointF globalPosition);
+    // The speed of a swipe comes from the events' own times, never from reading a clock.
+    void beginSwipe(const QMouseEvent& press);
+    bool endSwipe(const QMouseEvent& release);
 
     Callbacks m_callbacks;
     Clock m_clock;
@@ -65,7 +66,7 @@ private:
     QPushButton* m_title = nullptr;
     QList<CalendarDayCell*> m_cells;
     std::optional<QPointF> m_swipeStart;
-    qint64 m_swipeStartMs = 0;
+    quint64 m_swipeStartMs = 0;
 };
 
 }  // namespace orsel

@@ -163,8 +163,14 @@ void GateFixture::start()
     };
     config.spaceSelectionStore = std::make_shared<SharedPreferencesSpaceSelectionStore>(preferences);
     config.notificationService = &notifications;
-    config.ports = GatePorts{&lifecycle, &timers, &browser, &clipboard,
-                             ServicePageOpener(&browser, QUrl(QStringLiteral("https://service.example")))};
+    config.ports = GatePorts{&lifecycle,
+                             &timers,
+                             &browser,
+                             &clipboard,
+                             ServicePageOpener(&browser, QUrl(QStringLiteral("https://service.example"))),
+                             &downloads,
+                             FakeShareReceiver::maker(),
+                             timers.localClock()};
 
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());

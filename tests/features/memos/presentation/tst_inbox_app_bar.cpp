@@ -39,6 +39,8 @@ struct BarFixture {
         config.windowsShell = shell.shell.get();
         config.lifecycle = &lifecycle;
         config.timers = &timers;
+        config.clock = timers.localClock();
+        config.makeShareReceiver = FakeShareReceiver::maker();
         page = new MemoInboxPage(std::move(config));
         showAsFirstRoute(window, stack, page);
     }

@@ -1,3 +1,4 @@
+#include "core/platform/fake_download_client.h"
 #include "core/platform/fake_platform.h"
 #include "features/memos/application/memo_attachment_cache.h"
 #include "core/presentation/navigator.h"
@@ -10,6 +11,7 @@
 #include "features/memos/presentation/page_window.h"
 #include "features/memos/presentation/screens_fake_picker.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -29,6 +31,55 @@ QString writePhoto(const QTemporaryDir& dir, const QString& name, QRgb tone)
     image.save(path, "PNG");
     return path;
 }
+
+QByteArray pngBytes(QRgb tone)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(tone);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+MemoAttachment remotePhoto(const QString& address)
+{
+    return MemoAttachment{QStringLiteral("r1"),
+                          QStringLiteral("원격.png"),
+                          QStringLiteral("image/png"),
+                          QStringLiteral("공간-1/메모-1/r1.png"),
+                          std::nullopt,
+                          address};
+}
+
+// One photo known only by its download address, shown without a cache.
+struct DownloadFixture {
+    FakeDownloadClient downloads;
+    QWidget root;
+    MemoAttachmentImage* image = nullptr;
+
+    DownloadFixture(const QString& address, FakeDownloadClient::Answer answer, bool held = false)
+    {
+        downloads.setAnswer(QUrl(address), std::move(answer));
+        if (held)
+            downloads.hold();
+        MemoAttachmentCacheScope::install(&root, nullptr, QStringLiteral("공간-1"), &downloads);
+        image = new MemoAttachmentImage(remotePhoto(address), QStringLiteral("메모-1"), {}, &root);
+        image->resize(66, 66);
+        root.show();
+    }
+
+    void expectShown(bool shown) const
+    {
+        if (shown) {
+            QTRY_VERIFY(image->hasImage());
+        } else {
+            QTest::qWait(30);
+            QVERIFY(!image->hasImage());
+        }
+    }
+};
 
 // A photo cache that owns no file and records for which memo each lookup was made.
 class FakeCache final : public MemoAttachmentCache {
@@ -59,6 +110,11 @@ private Q_SLOTS:
     void missingFileWithoutAddressShowsThePlaceholder();
     void sentPhotoShowsInTheDoneTab();
     void readsNoLocalFileThatTheCacheDoesNotOwn();
+    void downloadsOnlySecureAddresses_data();
+    void downloadsOnlySecureAddresses();
+    void dropsDownloadsPastTheCap_data();
+    void dropsDownloadsPastTheCap();
+    void survivesRemovalDuringADownload();
 };
 
 void TestMemoAttachmentImage::localFileShowsWithoutACache()
@@ -100,6 +156,8 @@ void TestMemoAttachmentImage::sentPhotoShowsInTheDoneTab()
     config.attachmentPicker = &picker;
     config.lifecycle = &lifecycle;
     config.timers = &timers;
+    config.clock = timers.localClock();
+    config.makeShareReceiver = FakeShareReceiver::maker();
     QWidget window;
     QPointer<MemoInboxPage> page = new MemoInboxPage(std::move(config));
     showAsFirstRoute(window, new RootStack, page);
@@ -146,7 +204,7 @@ void TestMemoAttachmentImage::readsNoLocalFileThatTheCacheDoesNotOwn()
     QVERIFY(picture.save(path));
     FakeCache cache;
     QWidget root;
-    MemoAttachmentCacheScope::install(&root, &cache, QStringLiteral("공간-1"));
+    MemoAttachmentCacheScope::install(&root, &cache, QStringLiteral("공간-1"), nullptr);
     const MemoAttachment attachment{QStringLiteral("p"),
                                     QStringLiteral("사진.png"),
                                     QStringLiteral("image/png"),
@@ -162,6 +220,67 @@ void TestMemoAttachmentImage::readsNoLocalFileThatTheCacheDoesNotOwn()
     QCOMPARE(cache.foundFor, asking);
     QVERIFY(!image->hasImage());
     QVERIFY(image->shownSource().isEmpty());
+}
+
+void TestMemoAttachmentImage::downloadsOnlySecureAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("requested");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("https") << QStringLiteral("https://storage.example/sign/p.png?token=t") << 200 << true << true;
+    QTest::newRow("refused answer") << QStringLiteral("https://storage.example/sign/p.png") << 404 << true << false;
+    QTest::newRow("plain http") << QStringLiteral("http://storage.example/sign/p.png") << 200 << false << false;
+    QTest::newRow("local file") << QStringLiteral("file:///etc/passwd") << 200 << false << false;
+    QTest::newRow("no host") << QStringLiteral("https:///p.png") << 200 << false << false;
+}
+
+// Without a cache the download address is the only source; it is fetched through the scope's client.
+void TestMemoAttachmentImage::downloadsOnlySecureAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(int, status);
+    QFETCH(bool, requested);
+    QFETCH(bool, shown);
+    DownloadFixture f(address, {status, pngBytes(0xFF336699)});
+    QVERIFY(QTest::qWaitForWindowExposed(&f.root));
+
+    QCOMPARE(f.downloads.requests().size(), requested ? 1 : 0);
+    f.expectShown(shown);
+    if (shown)
+        QCOMPARE(f.image->shownSource(), QStringLiteral("download"));
+}
+
+void TestMemoAttachmentImage::dropsDownloadsPastTheCap_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("at the cap") << MemoAttachmentImage::kMaxDownloadBytes << true;
+    QTest::newRow("one byte over") << MemoAttachmentImage::kMaxDownloadBytes + 1 << false;
+}
+
+void TestMemoAttachmentImage::dropsDownloadsPastTheCap()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, shown);
+    // A real picture followed by padding that the decoder never reads.
+    QByteArray body = pngBytes(0xFF993366);
+    body.append(QByteArray(size - body.size(), '\0'));
+    DownloadFixture f(QStringLiteral("https://storage.example/sign/big.png"), {200, std::move(body)});
+    QVERIFY(QTest::qWaitForWindowExposed(&f.root));
+
+    QCOMPARE(f.downloads.requests().size(), 1);
+    f.expectShown(shown);
+}
+
+// The answer of a download may come after its photo is gone; its body must still have somewhere to go.
+void TestMemoAttachmentImage::survivesRemovalDuringADownload()
+{
+    DownloadFixture f(QStringLiteral("https://storage.example/sign/late.png"), {200, pngBytes(0xFF669933)}, true);
+    QTRY_COMPARE(f.downloads.waitingCount(), 1);
+    delete f.image;
+    f.downloads.release();
+    QTRY_COMPARE(f.downloads.waitingCount(), 0);
 }
 
 QTEST_MAIN(TestMemoAttachmentImage)

@@ -29,6 +29,7 @@ struct PageFixture {
     FakeTimerFactory timers;
     FakeMemoStore store;
     FakeMemoAttachmentPicker picker;
+    std::shared_ptr<ShareReceiverLog> shares = std::make_shared<ShareReceiverLog>();
     QWidget window;
     RootStack* stack = new RootStack;
     QPointer<MemoInboxPage> page;
@@ -42,6 +43,8 @@ struct PageFixture {
         config.windowsShell = shell;
         config.lifecycle = &lifecycle;
         config.timers = &timers;
+        config.clock = timers.localClock();
+        config.makeShareReceiver = FakeShareReceiver::maker(shares);
         config.initialTabIndex = initialTab;
         page = new MemoInboxPage(std::move(config));
         showAsFirstRoute(window, stack, page);
@@ -75,6 +78,9 @@ private Q_SLOTS:
     void compactWindowDropsTheBottomNavigation();
     void showErrorReplacesTheShownBar();
     void backRequestEmptiesTheSelectionFirst();
+    void startsItsShareReceiverAfterTheFirstFrameAndReleasesIt();
+    void refusesAConfigWithoutItsPlatformInputs_data();
+    void refusesAConfigWithoutItsPlatformInputs();
 };
 
 void TestMemoInboxPage::startsTheDemonstrationStoreWithoutAStore()
@@ -308,6 +314,42 @@ void TestMemoInboxPage::backRequestEmptiesTheSelectionFirst()
     QVERIFY(f.page->selectedMemoIds().isEmpty());
     QVERIFY(navigation->isVisible());
     QVERIFY(f.page);
+}
+
+void TestMemoInboxPage::startsItsShareReceiverAfterTheFirstFrameAndReleasesIt()
+{
+    PageFixture f;
+    QCOMPARE(f.shares->made, 1);
+    QTRY_COMPARE(f.shares->started, 1);
+    QVERIFY(f.shares->handler);
+    f.closePage();
+    QTRY_COMPARE(f.shares->disposed, 1);
+    QCOMPARE(f.shares->made, 1);
+}
+
+void TestMemoInboxPage::refusesAConfigWithoutItsPlatformInputs_data()
+{
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("timers") << QStringLiteral("timers");
+    QTest::newRow("clock") << QStringLiteral("clock");
+    QTest::newRow("share receiver") << QStringLiteral("share receiver");
+}
+
+// A page never falls back to real timers, the system clock or a receiver of its own choosing.
+void TestMemoInboxPage::refusesAConfigWithoutItsPlatformInputs()
+{
+    QFETCH(QString, missing);
+    FakeTimerFactory timers;
+    FakeMemoStore store;
+    MemoInboxPageConfig config;
+    config.store = &store;
+    if (missing != u"timers")
+        config.timers = &timers;
+    if (missing != u"clock")
+        config.clock = timers.localClock();
+    if (missing != u"share receiver")
+        config.makeShareReceiver = FakeShareReceiver::maker();
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, MemoInboxPage page(std::move(config)));
 }
 
 QTEST_MAIN(TestMemoInboxPage)

@@ -76,6 +76,7 @@ struct ScreensFixture {
         config.timers = &timers;
         config.urlLauncher = &launcher;
         config.clock = [] { return fixtureTime(600); };
+        config.makeShareReceiver = FakeShareReceiver::maker();
         config.onTabChanged = [this](int index) { tabChanges.append(index); };
         if (withSpaces) {
             config.spaceId = QStringLiteral("s1");

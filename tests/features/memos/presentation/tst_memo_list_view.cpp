@@ -3,6 +3,7 @@
 #include "features/memos/presentation/memo_link_text.h"
 #include "features/memos/presentation/memo_list_view.h"
 #include "features/memos/presentation/memo_row.h"
+#include "features/memos/presentation/memo_screen_services.h"
 #include "shown_text.h"
 
 #include <QLabel>
@@ -38,13 +39,23 @@ MemoPtr memo(const QString& id, const QString& content, int photos = 0, const QS
     return Memo::create(std::move(fields));
 }
 
+// The rows read the time of the page they are shown in.
+MemoScreenServices fixtureServices()
+{
+    MemoScreenServices services;
+    services.clock = [] { return fixtureTime(600); };
+    return services;
+}
+
 // A list in a column far taller than its rows, as in a tab with few memos.
 struct ListFixture {
     QWidget window;
+    MemoScreenServices services = fixtureServices();
     MemoListView* list = new MemoListView;
 
     explicit ListFixture(QList<MemoPtr> memos, bool compactRows = false, int width = 420)
     {
+        MemoScreenServices::install(&window, &services);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(list);
@@ -167,6 +178,8 @@ void TestMemoListView::rowHeightsFollowTheLineHeights()
 void TestMemoListView::singleDoneRowKeepsItsHeight()
 {
     QWidget window;
+    const MemoScreenServices services = fixtureServices();
+    MemoScreenServices::install(&window, &services);
     auto* layout = new QVBoxLayout(&window);
     auto* tab = new MemoDoneTab;
     layout->addWidget(tab);

@@ -1,6 +1,8 @@
 #include "features/memos/presentation/calendar_day_cell.h"
 #include "features/memos/presentation/orsel_month_calendar.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void monthButtonsCrossTheYear();
     void cellsShowHolidaysMarksAndInputDate();
     void tapAndLongPressReportTheDay();
+    void swipeSpeedComesFromTheEventTimes_data();
+    void swipeSpeedComesFromTheEventTimes();
 };
 
 void TestOrselMonthCalendar::monthButtonsCrossTheYear()
@@ -74,6 +78,35 @@ void TestOrselMonthCalendar::tapAndLongPressReportTheDay()
     QTRY_COMPARE(f.longPressed.size(), 1);
     QTest::mouseRelease(day, Qt::LeftButton, {}, day->rect().center());
     QCOMPARE(f.selected.size(), 1);
+}
+
+void TestOrselMonthCalendar::swipeSpeedComesFromTheEventTimes_data()
+{
+    QTest::addColumn<int>("durationMs");
+    QTest::addColumn<QList<DateTime>>("months");
+    QTest::newRow("quick swipe") << 200 << QList<DateTime>{DateTime::local(2026, 10, 1)};
+    QTest::newRow("slow drag") << 2000 << QList<DateTime>{};
+}
+
+// The same 120 pixels to the left: quick enough it turns to the next month, slowly it does not.
+void TestOrselMonthCalendar::swipeSpeedComesFromTheEventTimes()
+{
+    QFETCH(int, durationMs);
+    QFETCH(QList<DateTime>, months);
+    Fixture f;
+    f.calendar.setState({DateTime::local(2026, 9, 1), DateTime::local(2026, 9, 10), std::nullopt, {}});
+    f.calendar.resize(400, 360);
+    f.calendar.show();
+    const QPointF start(300, 20);
+    const QPointF end(180, 20);
+    QMouseEvent press(QEvent::MouseButtonPress, start, f.calendar.mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                      {});
+    press.setTimestamp(10'000);
+    QApplication::sendEvent(&f.calendar, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, end, f.calendar.mapToGlobal(end), Qt::LeftButton, Qt::NoButton, {});
+    release.setTimestamp(10'000 + durationMs);
+    QApplication::sendEvent(&f.calendar, &release);
+    QCOMPARE(f.months, months);
 }
 
 QTEST_MAIN(TestOrselMonthCalendar)
