@@ -72,8 +72,10 @@ QWidget* OrselBimApp::buildGateChain(QWidget* parent) const
     FileDialog* fileDialog = backend.fileDialog;
     DownloadClient* downloads = m_ports->downloads;
     TimerFactory* timers = m_ports->timers;
-    config.memoStoreFactoryBuilder = [&client, fileDialog, downloads,
-                                      timers](const QString& userId) -> std::unique_ptr<SpaceMemoStoreFactory> {
+    // The sync engine keeps the time of the same clock as its timers, so a driven clock drives both.
+    const Clock utcClock = utcClockOf(m_ports->clock);
+    config.memoStoreFactoryBuilder = [&client, fileDialog, downloads, timers,
+                                      utcClock](const QString& userId) -> std::unique_ptr<SpaceMemoStoreFactory> {
         auto cache = std::make_unique<FileMemoAttachmentCache>(
             FileMemoAttachmentCache::Folders{.supportFolder = applicationSupportFolder(),
                                              .userKey = userKeyText(userId)},
@@ -85,7 +87,7 @@ QWidget* OrselBimApp::buildGateChain(QWidget* parent) const
                                                    .userId = userId,
                                                    .buildSync = {},
                                                    .timers = timers,
-                                                   .clock = systemUtcClock()});
+                                                   .clock = utcClock});
     };
     config.spaceSelectionStore = std::make_shared<SharedPreferencesSpaceSelectionStore>(backend.preferences);
     config.windowsShell = m_shell;

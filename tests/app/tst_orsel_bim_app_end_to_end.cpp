@@ -226,13 +226,27 @@ void TestOrselBimAppEndToEnd::memoWrittenWhileTheBackendIsGoneWaitsInTheOutbox()
     QVERIFY(m_server->backend.requests(QStringLiteral("/rest/v1/rpc/execute_memo_command")).isEmpty());
     QCOMPARE(queuedCommands(*m_hana).size(), 1u);
     QVERIFY(m_server->backend.rows(QStringLiteral("memos")).empty());
+    // The send fails while the backend is gone and waits for its retry.
+    const auto sendFailedOnce = [this] {
+        const std::vector<OutboxCommand> queued = queuedCommands(*m_hana);
+        return !queued.empty() && queued.front().attemptCount >= 1;
+    };
+    QTRY_VERIFY_PATIENT(sendFailedOnce());
 
+    // Once the backend is back and a retry is due, the queue empties. The reader, back in front
+    // after that, catches the memo up (its realtime stream stays down: the programs' timers run only
+    // when the test moves their clocks).
     QVERIFY(m_server->backend.start(m_server->backend.url().port()));
+    // The first send after the restart may meet the connection the stop broke, and wait once more.
+    const auto deliveredAfterRetries = [this] {
+        m_hana->timers.advance(std::chrono::seconds(10));
+        return queuedCommands(*m_hana).empty();
+    };
     m_hana->returnToForeground();
+    QTRY_VERIFY_PATIENT(deliveredAfterRetries());
+    QCOMPARE(m_server->backend.rows(QStringLiteral("memos")).size(), 1u);
     m_dure->returnToForeground();
     QTRY_VERIFY_PATIENT(m_dure->shows(QStringLiteral("연결이 끊긴 동안 쓴 메모")));
-    QCOMPARE(m_server->backend.rows(QStringLiteral("memos")).size(), 1u);
-    QTRY_VERIFY_PATIENT(queuedCommands(*m_hana).empty());
 }
 
 QTEST_MAIN(TestOrselBimAppEndToEnd)

@@ -28,4 +28,11 @@ inline Clock systemUtcClock()
     return [] { return DateTime::nowUtc(); };
 }
 
+// The same clock read in UTC, for the parts that keep time stamps.
+inline Clock utcClockOf(Clock clock)
+{
+    requireClock(clock);
+    return [clock = std::move(clock)] { return clock().toUtc(); };
+}
+
 }  // namespace orsel

@@ -189,6 +189,8 @@ void TestMemoInboxPage::changesBeforeTheFirstFrameAreDrawnOnce()
     config.store = &store;
     config.lifecycle = &lifecycle;
     config.timers = &timers;
+    config.clock = timers.localClock();
+    config.makeShareReceiver = FakeShareReceiver::maker();
     // Never shown, so never drawn: the start's burst goes on.
     MemoInboxPage page(std::move(config));
     QSignalSpy redrawn(&page, &MemoInboxPage::contentRedrawn);

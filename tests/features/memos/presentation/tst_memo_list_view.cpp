@@ -80,12 +80,14 @@ QList<MemoPtr> manyMemos(int count)
 // A list under a heading in a scroll area, as the tabs hold it.
 struct ScrollFixture {
     QWidget window;
+    MemoScreenServices services = fixtureServices();
     QScrollArea* scroll = new QScrollArea;
     MemoListView* list = nullptr;
     QList<std::pair<int, int>> reorders;
 
     explicit ScrollFixture(QList<MemoPtr> memos, bool reorderable = false)
     {
+        MemoScreenServices::install(&window, &services);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(scroll);
