@@ -10,6 +10,7 @@
 #include "core/platform/fake_file_dialog.h"
 #include "core/platform/fake_notification_server.h"
 #include "core/platform/fake_platform.h"
+#include "core/platform/fake_toast_library.h"
 #include "core/platform/freedesktop_toast_library.h"
 #include "core/platform/private_session_bus.h"
 #include "core/platform/platform_ports.h"
@@ -70,9 +71,11 @@ struct Program {
             WindowsMemoNotificationService::Ports toastPorts{toasts.get(), nullptr, std::nullopt};
             notifications = std::make_unique<WindowsMemoNotificationService>(
                 *client, [this] { return window && window->isVisible(); },
+                // A start by a toast reveals before the window is built.
                 [this] {
                     ++reveals;
-                    window->show();
+                    if (window)
+                        window->show();
                 },
                 toastPorts);
             awaitTask(notifications->start());
@@ -153,6 +156,7 @@ private Q_SLOTS:
     void memoOfOneProgramReachesTheOther();
     void memoWrittenWhileTheBackendIsGoneWaitsInTheOutbox();
     void memoOfOneProgramRaisesAToastInTheHiddenOther();
+    void programStartedByAToastOpensItsSpaceAfterSignIn();
 
 private:
     // Both programs signed in and showing the shared space; hanaToasts, when given, are Hana's.
@@ -291,6 +295,20 @@ void TestOrselBimAppEndToEnd::memoOfOneProgramRaisesAToastInTheHiddenOther()
     QVERIFY(m_hana->window->isVisible());
     QCOMPARE(m_hana->reveals, 1);
     QCOMPARE(m_notificationServer->notified.size(), 1);
+}
+
+void TestOrselBimAppEndToEnd::programStartedByAToastOpensItsSpaceAfterSignIn()
+{
+    const QString second = m_accounts->addSpace(QStringLiteral("둘째 공간"), m_hanaId);
+    auto toasts = std::make_unique<FakeToastLibrary>();
+    toasts->launch = ToastLaunchDetails{true, ToastResponse{QStringLiteral(" ") + second}};
+    m_hana->start(std::move(toasts));
+    // Recorded before any screen exists; the space gate takes it after sign-in and terms.
+    QCOMPARE(m_hana->notifications->coordinator().pendingSpaceId(), std::optional<QString>(second));
+
+    m_hana->signIn(QStringLiteral("hana@example.com"));
+    QTRY_VERIFY_PATIENT(m_hana->showsInboxOf(second));
+    QVERIFY(!m_hana->notifications->coordinator().pendingSpaceId());
 }
 
 QTEST_MAIN(TestOrselBimAppEndToEnd)
