@@ -110,16 +110,23 @@ QCoro::Task<> FreedesktopToastLibrary::show(QString xml, int id)
     const QString body = m_bodyIsMarkup ? content->body.toHtmlEscaped() : content->body;
     notify << m_appName << replaces << QString() << content->title << body << actions << QVariantMap() << -1;
     const QPointer<FreedesktopToastLibrary> self(this);
+    ++m_notifyCallsInFlight;
     const QDBusMessage reply = co_await callServer(this, busNamed(m_connectionName), notify);
     if (!self)
         co_return;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    const bool answered = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+    const bool clickedEarly = answered && m_earlyClicks.removeAll(reply.arguments().constFirst().toUInt()) > 0;
+    if (--m_notifyCallsInFlight == 0)
+        m_earlyClicks.clear();
+    if (!answered)
         throw AppFailure(QStringLiteral("the notification server refused the toast: ") + reply.errorMessage());
     const uint notificationId = reply.arguments().constFirst().toUInt();
     if (replaces != 0 && replaces != notificationId)
         forget(replaces);
     m_notificationOfToast.insert(id, notificationId);
     m_launchArguments.insert(notificationId, content->launchArgument);
+    if (clickedEarly)
+        onActionInvoked(notificationId, kDefaultAction);
 }
 
 QCoro::Task<> FreedesktopToastLibrary::cancelAll()
@@ -141,10 +148,16 @@ QCoro::Task<> FreedesktopToastLibrary::cancelAll()
 
 void FreedesktopToastLibrary::onActionInvoked(uint notificationId, const QString& actionKey)
 {
-    const auto found = m_launchArguments.constFind(notificationId);
-    if (actionKey != kDefaultAction || found == m_launchArguments.cend() || !m_onClick)
+    if (actionKey != kDefaultAction)
         return;
-    m_onClick(ToastResponse{*found});
+    const auto found = m_launchArguments.constFind(notificationId);
+    if (found == m_launchArguments.cend()) {
+        if (m_notifyCallsInFlight > 0)
+            m_earlyClicks.append(notificationId);
+        return;
+    }
+    if (m_onClick)
+        m_onClick(ToastResponse{*found});
 }
 
 void FreedesktopToastLibrary::onNotificationClosed(uint notificationId, uint /*reason*/)

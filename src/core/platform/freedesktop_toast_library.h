@@ -41,6 +41,10 @@ private:
     // Toast id to the server's notification id, and the launch argument of each shown one.
     QHash<int, uint> m_notificationOfToast;
     QHash<uint, QString> m_launchArguments;
+    // Clicks on notifications not known yet: the click can overtake the answer to Notify. Kept
+    // only while a Notify is unanswered.
+    int m_notifyCallsInFlight = 0;
+    QList<uint> m_earlyClicks;
 };
 
 }  // namespace orsel

@@ -12,6 +12,8 @@ uint FakeNotificationServer::Notify(const QString& appName, uint replacesId, con
     }
     const uint id = replacesId != 0 ? replacesId : m_nextId++;
     notified.append(Notification{id, appName, replacesId, summary, body, actions});
+    if (clickWhileNotifying)
+        Q_EMIT ActionInvoked(id, QStringLiteral("default"));
     return id;
 }
 

@@ -26,6 +26,8 @@ public:
 
     QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
     bool refuseNotify = false;
+    // A click so quick that it reaches the client before the answer to Notify.
+    bool clickWhileNotifying = false;
     QList<Notification> notified;
     QList<uint> closed;
 

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void aToastShownAgainReplacesTheFirst();
     void markupInTheBodyIsShownAsText();
     void theDefaultActionIsTheClick();
+    void aClickBeforeTheAnswerToNotifyIsNotLost();
     void cancelAllClosesTheShownNotifications();
     void refusedAndUnreadableToastsFail();
 
@@ -171,6 +172,23 @@ void TestFreedesktopToastLibrary::theDefaultActionIsTheClick()
     m_server->invoke(first, QStringLiteral("default"));
     QTRY_COMPARE_PATIENT(m_clicks.size(), 2);
     QCOMPARE(m_clicks[1], std::optional<QString>(QStringLiteral("space-<&>\"")));
+}
+
+void TestFreedesktopToastLibrary::aClickBeforeTheAnswerToNotifyIsNotLost()
+{
+    startServer();
+    const auto library = readyLibrary();
+    QVERIFY(library);
+    m_server->clickWhileNotifying = true;
+    awaitTask(library->show(toast(QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("space-3")), 1));
+    QTRY_COMPARE_PATIENT(m_clicks.size(), 1);
+    QCOMPARE(m_clicks[0], std::optional<QString>(QStringLiteral("space-3")));
+
+    // The same notification shown again is no second click.
+    m_server->clickWhileNotifying = false;
+    awaitTask(library->show(toast(QStringLiteral("t"), QStringLiteral("b2"), QStringLiteral("space-3")), 1));
+    m_server->invoke(m_server->notified[0].id, QStringLiteral("default"));
+    QTRY_COMPARE_PATIENT(m_clicks.size(), 2);
 }
 
 void TestFreedesktopToastLibrary::cancelAllClosesTheShownNotifications()
