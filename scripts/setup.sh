@@ -9,6 +9,8 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev libicu-dev nlohmann-json3-dev libbenchmark-dev
   fonts-noto-cjk fonts-material-design-icons-iconfont
+  # The desktop notification tests start a message bus of their own.
+  dbus-daemon
   # The Windows program: its cross toolchain, and wine with a virtual display for its tests.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb xauth
 )

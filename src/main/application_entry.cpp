@@ -3,9 +3,12 @@
 #include "app/orsel_bim_app.h"
 #include "core/async/start_without_waiting.h"
 #include "core/backend/backend_client.h"
+#include "core/notifications/windows_memo_notification_service.h"
 #include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
+#include "core/platform/desktop_toast_library.h"
 #include "core/platform/method_channel_share_receiver.h"
+#include "core/platform/notification_settings_command.h"
 #include "core/platform/preference_store_file.h"
 #include "core/platform/secret_store_keychain.h"
 #include "core/platform/single_instance_guard.h"
@@ -53,6 +56,19 @@ void ApplicationServices::startBackend(const AppConfig& config)
     backend = std::make_unique<BackendClient>(std::move(options));
 }
 
+void ApplicationServices::createNotifications()
+{
+    toasts = createDesktopToastLibrary();
+    WindowsShell* windowShell = shell.get();
+    auto isAppInForeground = [windowShell] {
+        return windowShell->focused() && windowShell->visible() && !windowShell->minimized();
+    };
+    WindowsMemoNotificationService::Ports notificationPorts{toasts.get(), &processLauncher,
+                                                            notificationSettingsCommand()};
+    notifications = std::make_unique<WindowsMemoNotificationService>(*backend, isAppInForeground, shell->revealWindow(),
+                                                                     notificationPorts);
+}
+
 ApplicationServices::~ApplicationServices()
 {
     // The screens hold the adapters and the shell, which are members after the window: the
@@ -74,10 +90,14 @@ QCoro::Task<> ApplicationServices::start(AppConfig config)
                                    color(colors::kWindowBackground)};
     shell = co_await WindowsShell::initialize(std::move(shellPorts));
     std::optional<OrselBimAppBackend> gateChain;
-    if (backend) {
-        // The memo toasts come with their own service; until then the gate chain runs without.
-        gateChain = OrselBimAppBackend{backend.get(), nullptr, preferences, &fileDialog};
+    if (backend && shell) {
+        createNotifications();
+        // Before any screen exists, so that the space of a toast whose click started the program
+        // waits in the coordinator for the space gate.
+        co_await notifications->start();
     }
+    if (backend)
+        gateChain = OrselBimAppBackend{backend.get(), notifications.get(), preferences, &fileDialog};
     root = std::make_unique<OrselBimApp>(shell.get(), ports, attachmentPicker.get(), config.isDevelopment(),
                                          std::move(gateChain), QUrl(config.serviceWebUrl()));
     root->build(&window);

@@ -24,6 +24,8 @@ class BackendClient;
 class FilePickerMemoAttachmentPicker;
 class OrselBimApp;
 class PreferenceStore;
+class ToastLibrary;
+class WindowsMemoNotificationService;
 class WindowsShell;
 
 // Everything the entry creates for one run, alive until the event loop ends: the window, the
@@ -47,17 +49,21 @@ struct ApplicationServices {
     // Only with a configured backend.
     std::unique_ptr<BackendClient> backend;
     std::unique_ptr<WindowsShell> shell;
+    // Only with both a backend and a shell; the app gate releases the service, which outlives it.
+    std::unique_ptr<ToastLibrary> toasts;
+    std::unique_ptr<WindowsMemoNotificationService> notifications;
     std::unique_ptr<OrselBimApp> root;
 
     ApplicationServices();
     ~ApplicationServices();
 
     // Sets up the backend client when one is configured, then the shell (the window shows after
-    // the first frame), and builds the root into the window.
+    // the first frame) and with both the memo toasts, and builds the root into the window.
     QCoro::Task<> start(AppConfig config);
 
 private:
     void startBackend(const AppConfig& config);
+    void createNotifications();
 };
 
 // The application entry: builds the Qt application, the configuration, the backend client,

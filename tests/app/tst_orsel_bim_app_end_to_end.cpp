@@ -4,10 +4,15 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_test_fixture.h"
 #include "core/database/app_database.h"
+#include "core/notifications/windows_memo_notification_service.h"
 #include "core/platform/application_support_folder.h"
 #include "core/platform/network_download_client.h"
 #include "core/platform/fake_file_dialog.h"
+#include "core/platform/fake_notification_server.h"
 #include "core/platform/fake_platform.h"
+#include "core/platform/fake_toast_library.h"
+#include "core/platform/freedesktop_toast_library.h"
+#include "core/platform/private_session_bus.h"
 #include "core/platform/platform_ports.h"
 #include "core/platform/preference_store_file.h"
 #include "features/memos/data/supabase_memo_store_factory.h"
@@ -52,16 +57,33 @@ struct Program {
     {
         window.reset();
         root.reset();
+        notifications.reset();
+        toasts.reset();
         client.reset();
     }
 
-    void start()
+    // With a toast library, the program announces other members' memos while its window is hidden.
+    void start(std::unique_ptr<ToastLibrary> toastLibrary = nullptr)
     {
         BackendClientOptions options = server.options();
         options.secretStore = secrets;
         options.sessionFolder = folder;
         client = server.makeClient(options);
-        OrselBimAppBackend backend{client.get(), nullptr,
+        if (toastLibrary) {
+            toasts = std::move(toastLibrary);
+            WindowsMemoNotificationService::Ports toastPorts{toasts.get(), nullptr, std::nullopt};
+            notifications = std::make_unique<WindowsMemoNotificationService>(
+                *client, [this] { return window && window->isVisible(); },
+                // A start by a toast reveals before the window is built.
+                [this] {
+                    ++reveals;
+                    if (window)
+                        window->show();
+                },
+                toastPorts);
+            awaitTask(notifications->start());
+        }
+        OrselBimAppBackend backend{client.get(), notifications.get(),
                                    std::make_shared<PreferenceStoreFile>(folder + QStringLiteral("/preferences")),
                                    &dialog};
         root = std::make_unique<OrselBimApp>(nullptr, ports, nullptr, true, backend, QUrl());
@@ -112,6 +134,9 @@ struct Program {
     QString folder;
     std::shared_ptr<InMemorySecretStore> secrets = std::make_shared<InMemorySecretStore>();
     std::unique_ptr<BackendClient> client;
+    std::unique_ptr<ToastLibrary> toasts;
+    std::unique_ptr<WindowsMemoNotificationService> notifications;
+    int reveals = 0;
     FakeAppLifecycle lifecycle;
     FakeTimerFactory timers;
     FakeUrlLauncher browser;
@@ -133,10 +158,12 @@ private Q_SLOTS:
     void cleanup();
     void memoOfOneProgramReachesTheOther();
     void memoWrittenWhileTheBackendIsGoneWaitsInTheOutbox();
+    void memoOfOneProgramRaisesAToastInTheHiddenOther();
+    void programStartedByAToastOpensItsSpaceAfterSignIn();
 
 private:
-    // Both programs signed in and showing the shared space.
-    void startBoth();
+    // Both programs signed in and showing the shared space; hanaToasts, when given, are Hana's.
+    void startBoth(std::unique_ptr<ToastLibrary> hanaToasts = nullptr);
     [[nodiscard]] std::vector<OutboxCommand> queuedCommands(const Program& program) const;
 
     std::unique_ptr<BackendTestFixture> m_server;
@@ -144,6 +171,8 @@ private:
     std::unique_ptr<MemoContract> m_memos;
     std::unique_ptr<Program> m_hana;
     std::unique_ptr<Program> m_dure;
+    std::unique_ptr<PrivateSessionBus> m_bus;
+    std::unique_ptr<FakeNotificationServer> m_notificationServer;
     QString m_hanaId;
     QString m_space;
 };
@@ -180,17 +209,19 @@ void TestOrselBimAppEndToEnd::cleanup()
     }
     m_hana.reset();
     m_dure.reset();
+    m_notificationServer.reset();
+    m_bus.reset();
     m_memos.reset();
     m_accounts.reset();
     setApplicationSupportFolderForTesting(QString());
     m_server.reset();
 }
 
-void TestOrselBimAppEndToEnd::startBoth()
+void TestOrselBimAppEndToEnd::startBoth(std::unique_ptr<ToastLibrary> hanaToasts)
 {
     for (const auto& [program, email] : {std::pair{m_hana.get(), QStringLiteral("hana@example.com")},
                                          std::pair{m_dure.get(), QStringLiteral("dure@example.com")}}) {
-        program->start();
+        program->start(program == m_hana.get() ? std::move(hanaToasts) : nullptr);
         program->signIn(email);
         QTRY_VERIFY_PATIENT(program->inbox());
         program->inbox()->config().onSelectSpace(m_space);
@@ -247,6 +278,54 @@ void TestOrselBimAppEndToEnd::memoWrittenWhileTheBackendIsGoneWaitsInTheOutbox()
     QCOMPARE(m_server->backend.rows(QStringLiteral("memos")).size(), 1u);
     m_dure->returnToForeground();
     QTRY_VERIFY_PATIENT(m_dure->shows(QStringLiteral("연결이 끊긴 동안 쓴 메모")));
+}
+
+void TestOrselBimAppEndToEnd::memoOfOneProgramRaisesAToastInTheHiddenOther()
+{
+    m_bus = std::make_unique<PrivateSessionBus>();
+    if (!m_bus->isRunning())
+        QSKIP(qPrintable(QStringLiteral("no private message bus for the notification server: ") +
+                         m_bus->whyNotRunning()));
+    m_notificationServer = std::make_unique<FakeNotificationServer>();
+    QDBusConnection desktop = m_bus->connect(QStringLiteral("desktop"));
+    QVERIFY(desktop.registerObject(QStringLiteral("/org/freedesktop/Notifications"), m_notificationServer.get(),
+                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    QVERIFY(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    QVERIFY(m_bus->connect(QStringLiteral("hana")).isConnected());
+    const QString second = m_accounts->addSpace(QStringLiteral("둘째 공간"), m_hanaId);
+    startBoth(std::make_unique<FreedesktopToastLibrary>(QStringLiteral("hana")));
+    m_hana->inbox()->config().onSelectSpace(second);
+    QTRY_VERIFY_PATIENT(m_hana->showsInboxOf(second));
+    // Hidden to the tray.
+    m_hana->window->hide();
+
+    NewMemo memo{QStringLiteral("저녁에\n장 보기"), {}, {}, {}};
+    awaitTask(m_dure->inbox()->controller()->addMemo(std::move(memo)));
+    QTRY_COMPARE_PATIENT(m_notificationServer->notified.size(), 1);
+    const FakeNotificationServer::Notification toast = m_notificationServer->notified[0];
+    QCOMPARE(toast.summary, QStringLiteral("우리 공간"));
+    QCOMPARE(toast.body, QStringLiteral("저녁에 장 보기"));
+
+    m_notificationServer->invoke(toast.id, QStringLiteral("default"));
+    QTRY_VERIFY_PATIENT(m_hana->showsInboxOf(m_space));
+    QTRY_VERIFY_PATIENT(m_hana->shows(QStringLiteral("저녁에\n장 보기")));
+    QVERIFY(m_hana->window->isVisible());
+    QCOMPARE(m_hana->reveals, 1);
+    QCOMPARE(m_notificationServer->notified.size(), 1);
+}
+
+void TestOrselBimAppEndToEnd::programStartedByAToastOpensItsSpaceAfterSignIn()
+{
+    const QString second = m_accounts->addSpace(QStringLiteral("둘째 공간"), m_hanaId);
+    auto toasts = std::make_unique<FakeToastLibrary>();
+    toasts->launch = ToastLaunchDetails{true, ToastResponse{QStringLiteral(" ") + second}};
+    m_hana->start(std::move(toasts));
+    // Recorded before any screen exists; the space gate takes it after sign-in and terms.
+    QCOMPARE(m_hana->notifications->coordinator().pendingSpaceId(), std::optional<QString>(second));
+
+    m_hana->signIn(QStringLiteral("hana@example.com"));
+    QTRY_VERIFY_PATIENT(m_hana->showsInboxOf(second));
+    QVERIFY(!m_hana->notifications->coordinator().pendingSpaceId());
 }
 
 QTEST_MAIN(TestOrselBimAppEndToEnd)
