@@ -8,7 +8,7 @@
 #include "core/config/app_config.h"
 #include "core/presentation/app_theme.h"
 #include "features/memos/application/memo_store.h"
-#include "features/memos/presentation/memo_inbox_page.h"
+#include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "main/application_entry.h"
 #include "support/paired_samples.h"
 

@@ -8,7 +8,7 @@
 #include "core/platform/qt_timer_factory.h"
 #include "core/presentation/app_theme.h"
 #include "features/memos/application/memo_controller.h"
-#include "features/memos/presentation/memo_inbox_page.h"
+#include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "support/paired_samples.h"
 
 #include <benchmark/benchmark.h>
@@ -53,16 +53,23 @@ QList<MemoPtr> openMemos(const QString& photoPath)
         fields.activityId = fields.id;
         if (index % 5 == 0) {
             fields.items = {MemoItem{fields.id, fields.content, fields.authorId, fields.createdAt, {}, {}},
-                            MemoItem{fields.id + QStringLiteral("-1"), QStringLiteral("우유"), fields.authorId,
-                                     fields.createdAt, {}, {}},
-                            MemoItem{fields.id + QStringLiteral("-2"), QStringLiteral("달걀"), fields.authorId,
-                                     fields.createdAt, {}, {}}};
+                            MemoItem{fields.id + QStringLiteral("-1"),
+                                     QStringLiteral("우유"),
+                                     fields.authorId,
+                                     fields.createdAt,
+                                     {},
+                                     {}},
+                            MemoItem{fields.id + QStringLiteral("-2"),
+                                     QStringLiteral("달걀"),
+                                     fields.authorId,
+                                     fields.createdAt,
+                                     {},
+                                     {}}};
         }
         if (index % 10 == 0)
-            fields.attachments = {MemoAttachment{fields.id + QStringLiteral("-p"), QStringLiteral("photo.png"),
-                                                 QStringLiteral("image/png"),
-                                                 QStringLiteral("space/") + fields.id + QStringLiteral("/p.png"),
-                                                 photoPath, std::nullopt}};
+            fields.attachments = {MemoAttachment{
+                fields.id + QStringLiteral("-p"), QStringLiteral("photo.png"), QStringLiteral("image/png"),
+                QStringLiteral("space/") + fields.id + QStringLiteral("/p.png"), photoPath, std::nullopt}};
         memos.append(Memo::create(std::move(fields)));
     }
     return memos;

@@ -23,7 +23,7 @@
 #include "features/auth/presentation/auth_text_field.h"
 #include "features/auth/presentation/space_gate.h"
 #include "features/auth/presentation/supabase_app_gate.h"
-#include "features/memos/presentation/memo_inbox_page.h"
+#include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/moderation/domain/service_terms.h"
 #include "memo_procedures.h"
 #include "support/paired_samples.h"

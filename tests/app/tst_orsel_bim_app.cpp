@@ -12,7 +12,7 @@
 #include "core/presentation/root_stack.h"
 #include "features/auth/presentation/email_auth_page.h"
 #include "features/auth/presentation/supabase_app_gate.h"
-#include "features/memos/presentation/memo_inbox_page.h"
+#include "features/memos/presentation/inbox/memo_inbox_page.h"
 
 #include "app/dev_corner_banner.h"
 #include "await_task.h"

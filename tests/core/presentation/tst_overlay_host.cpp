@@ -2,7 +2,7 @@
 #include "core/presentation/navigator.h"
 #include "core/presentation/overlay_host.h"
 #include "core/presentation/root_stack.h"
-#include "features/memos/presentation/orsel_bim_confirm_dialog.h"
+#include "features/memos/presentation/sheets/orsel_bim_confirm_dialog.h"
 
 #include <QCoroTask>
 #include <QLabel>

@@ -13,7 +13,7 @@
 #include "features/auth/presentation/auth_presentation_support.h"
 #include "features/auth/presentation/space_load_error.h"
 #include "features/auth/presentation/space_setup_page.h"
-#include "features/memos/presentation/memo_inbox_page.h"
+#include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/moderation/application/moderation_controller.h"
 #include "features/spaces/application/space_controller.h"
 

@@ -6,7 +6,7 @@
 #include "features/auth/domain/signed_in_user.h"
 #include "features/auth/presentation/gate_ports.h"
 #include "features/memos/application/space_memo_store_factory.h"
-#include "features/memos/presentation/memo_inbox_page_config.h"
+#include "features/memos/presentation/inbox/memo_inbox_page_config.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -15,7 +15,7 @@
 #include "features/auth/presentation/supabase_app_gate.h"
 #include "features/memos/data/file_memo_attachment_cache.h"
 #include "features/memos/data/supabase_memo_store_factory.h"
-#include "features/memos/presentation/memo_inbox_page.h"
+#include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/moderation/data/supabase_moderation_repository.h"
 #include "features/moderation/domain/service_terms.h"
 #include "features/spaces/data/shared_preferences_space_selection_store.h"

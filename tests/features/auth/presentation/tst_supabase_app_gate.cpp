@@ -10,7 +10,7 @@
 #include "features/auth/presentation/space_gate.h"
 #include "features/auth/presentation/space_setup_page.h"
 #include "features/auth/presentation/supabase_app_gate.h"
-#include "features/memos/presentation/memo_inbox_page.h"
+#include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/spaces/application/space_controller.h"
 #include "features/moderation/presentation/terms_acceptance_gate.h"
 #include "gate_fixture.h"

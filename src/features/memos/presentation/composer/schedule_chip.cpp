@@ -1,0 +1,116 @@
+#include "features/memos/presentation/composer/schedule_chip.h"
+
+#include "core/presentation/app_theme.h"
+#include "core/presentation/material_icons.h"
+#include "features/memos/presentation/composer/composer_style.h"
+#include "features/memos/presentation/composer/memo_composer.h"
+
+#include <QPainter>
+
+namespace orsel {
+
+namespace {
+
+constexpr char32_t kCalendarToday = 0xe935;
+constexpr char32_t kEventAvailable = 0xe614;
+constexpr char32_t kBell = 0xe7f4;
+constexpr int kIcon = 15;
+
+QString monthDay(const DateTime& date)
+{
+    return QStringLiteral("%1/%2").arg(date.month()).arg(date.day());
+}
+
+}  // namespace
+
+ScheduleChip::ScheduleChip(QWidget* parent) : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("chooseDateButton"));
+    setCursor(Qt::PointingHandCursor);
+    // Transparent markers carry the keys of the bell and the time text.
+    m_reminderIndicator = new QWidget(this);
+    m_reminderIndicator->setObjectName(QStringLiteral("memoReminderIndicator"));
+    m_reminderIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_reminderTime = new QWidget(this);
+    m_reminderTime->setObjectName(QStringLiteral("memoReminderTime"));
+    m_reminderTime->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSchedule(std::nullopt, std::nullopt, false);
+}
+
+void ScheduleChip::setSchedule(OptionalDateTime dueOn, OptionalDateTime remindAt, bool stacked)
+{
+    m_dueOn = dueOn;
+    m_remindAt = remindAt;
+    m_stacked = stacked;
+    setToolTip(dueOn ? QStringLiteral("날짜와 알림 변경") : QStringLiteral("날짜와 알림 설정"));
+    setAccessibleName(toolTip());
+    const QString time = remindAt ? MemoComposer::formatComposerTime(*remindAt) : QString();
+    m_reminderTime->setAccessibleName(time);
+    m_reminderTime->setProperty("text", time);
+    m_reminderIndicator->setVisible(remindAt.has_value());
+    m_reminderTime->setVisible(remindAt.has_value());
+    setFixedSize(sizeHint());
+    update();
+}
+
+QSize ScheduleChip::sizeHint() const
+{
+    const ComposerStyle& style = kComposerStyle;
+    const QFontMetrics metrics(appFont(style.chipTextSize, QFont::DemiBold));
+    const int height = m_stacked ? style.stackedChipHeight : style.chipHeight;
+    if (!m_dueOn)
+        return QSize(style.chipHeight, height);
+    const int dateWidth = kIcon + 4 + metrics.horizontalAdvance(monthDay(*m_dueOn));
+    const int reminderWidth =
+        m_remindAt ? kIcon + 2 + metrics.horizontalAdvance(MemoComposer::formatComposerTime(*m_remindAt)) : 0;
+    const int content = m_stacked ? qMax(dateWidth, reminderWidth) : dateWidth + (m_remindAt ? 6 + reminderWidth : 0);
+    return QSize(content + 20, height);
+}
+
+void ScheduleChip::paintEvent(QPaintEvent*)
+{
+    const ComposerStyle& style = kComposerStyle;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_dueOn) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color(style.chipGround));
+        painter.drawRoundedRect(rect(), style.chipRadius, style.chipRadius);
+    }
+    const QFont font = appFont(style.chipTextSize, QFont::DemiBold);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    if (!m_dueOn) {
+        paintMaterialIcon(painter, rect(), kCalendarToday, color(style.muted), 18, IconStyle::outlined);
+        return;
+    }
+    const QColor accent = color(style.accent);
+    auto drawLine = [&](int x, int centerY, char32_t icon, const QString& text, QWidget* iconMarker,
+                        QWidget* textMarker) {
+        const QRect iconRect(x, centerY - kIcon / 2, kIcon, kIcon);
+        paintMaterialIcon(painter, iconRect, icon, accent, kIcon);
+        const int textX = iconRect.right() + 3;
+        const QRect textRect(textX, centerY - metrics.height() / 2, metrics.horizontalAdvance(text), metrics.height());
+        painter.setPen(accent);
+        painter.drawText(textRect, Qt::AlignVCenter, text);
+        if (iconMarker)
+            iconMarker->setGeometry(iconRect);
+        if (textMarker)
+            textMarker->setGeometry(textRect);
+        return textRect.right();
+    };
+    const QString date = monthDay(*m_dueOn);
+    if (m_stacked) {
+        drawLine(10, height() / 4 + 2, kEventAvailable, date, nullptr, nullptr);
+        if (m_remindAt)
+            drawLine(10, height() * 3 / 4 - 2, kBell, MemoComposer::formatComposerTime(*m_remindAt),
+                     m_reminderIndicator, m_reminderTime);
+        return;
+    }
+    const int end = drawLine(10, height() / 2, kEventAvailable, date, nullptr, nullptr);
+    if (m_remindAt)
+        drawLine(end + 6, height() / 2, kBell, MemoComposer::formatComposerTime(*m_remindAt), m_reminderIndicator,
+                 m_reminderTime);
+}
+
+}  // namespace orsel

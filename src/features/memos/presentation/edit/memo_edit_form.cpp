@@ -1,0 +1,321 @@
+#include "features/memos/presentation/edit/memo_edit_form.h"
+
+#include "core/async/start_without_waiting.h"
+#include "core/presentation/app_theme.h"
+#include "core/presentation/material_icons.h"
+#include "core/presentation/message_bar_model.h"
+#include "core/util/app_failure.h"
+#include "features/memos/presentation/edit/edit_form_style.h"
+#include "features/memos/presentation/shared/memo_attachment_image.h"
+#include "features/memos/presentation/edit/memo_edit_parts.h"
+
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orsel {
+
+namespace {
+
+constexpr char32_t kAddPhoto = 0xe43e;
+constexpr char32_t kClose = 0xe5cd;
+
+// A photo tile of the strip with its remove button.
+QWidget* photoTile(QWidget* picture, const QString& key, const QString& removeKey, std::function<void()> onRemove,
+                   QWidget* parent)
+{
+    const EditFormStyle& style = kEditFormStyle;
+    auto* tile = new QWidget(parent);
+    tile->setObjectName(key);
+    tile->setFixedSize(style.tileSide, style.tileSide);
+    picture->setParent(tile);
+    picture->setGeometry(tile->rect());
+    auto* remove = new QToolButton(tile);
+    remove->setObjectName(removeKey);
+    remove->setToolTip(QStringLiteral("사진 삭제"));
+    remove->setIcon(materialIcon(kClose, Qt::white, 14));
+    remove->setFixedSize(style.removeSide, style.removeSide);
+    remove->setStyleSheet(QStringLiteral("QToolButton { background: #%1; border-radius: %2px; }")
+                              .arg(style.removeGround, 8, 16, QLatin1Char('0'))
+                              .arg(style.removeSide / 2));
+    remove->move(style.tileSide - style.removeSide - 4, 4);
+    QObject::connect(remove, &QToolButton::clicked, tile, std::move(onRemove));
+    return tile;
+}
+
+// A staged photo drawn from its file, cropped to fill.
+class StagedPicture final : public QWidget {
+public:
+    StagedPicture(const QString& path, QWidget* parent = nullptr) : QWidget(parent)
+    {
+        m_image =
+            MemoAttachmentImage::decodeCapped(path, QSize(kEditFormStyle.tileSide * 2, kEditFormStyle.tileSide * 2));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (m_image.isNull()) {
+            painter.fillRect(rect(), color(kEditFormStyle.placeholder));
+            return;
+        }
+        const QSizeF target = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+        painter.drawImage(QRectF(QPointF((width() - target.width()) / 2, (height() - target.height()) / 2), target),
+                          m_image);
+    }
+
+private:
+    QImage m_image;
+};
+
+}  // namespace
+
+MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
+    : QWidget(parent), m_setup(std::move(setup)),
+      m_draft(MemoEditorDraft::create({m_setup.content,
+                                       m_setup.dueOn,
+                                       m_setup.remindAt,
+                                       m_setup.attachments.mid(0, MemoEditorDraft::kMaxAttachments),
+                                       {}}))
+{
+    const EditFormStyle& style = kEditFormStyle;
+    setObjectName(QStringLiteral("memoEditForm"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, color(style.ground));
+    setPalette(palette);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_header = new MemoEditHeader(
+        MemoEditHeader::Setup{
+            QStringLiteral("메모 수정"), QStringLiteral("메모 상세로 돌아가기"), QStringLiteral("cancelEditedMemo"),
+            QStringLiteral("saveEditedMemo"),
+            [this] {
+                if (m_setup.onCancel)
+                    m_setup.onCancel();
+            },
+            [this] { startWithoutWaiting(save(), QStringLiteral("Memo edit could not be saved: ")); }},
+        this);
+    layout->addWidget(m_header);
+    auto* divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: #%1;").arg(style.border & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    layout->addWidget(divider);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(style.padding, style.padding, style.padding, style.bottomGap);
+    body->setSpacing(10);
+    m_editor = new QPlainTextEdit(this);
+    m_editor->setObjectName(QStringLiteral("editMemoInput"));
+    m_editor->setPlaceholderText(QStringLiteral("메모 내용을 입력하세요"));
+    m_editor->setPlainText(m_setup.content);
+    m_editor->setFont(appFont(style.textSize));
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid #%1; "
+                                           "border-radius: %2px; padding: 8px; }")
+                                .arg(style.border & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                .arg(style.fieldRadius));
+    connect(m_editor, &QPlainTextEdit::textChanged, this,
+            [this] { setDraft(m_draft->withContent(m_editor->toPlainText())); });
+    body->addWidget(m_editor, 1);
+
+    m_addButton = new QPushButton(materialIcon(kAddPhoto, color(style.accent), 18), QStringLiteral("사진 추가"), this);
+    m_addButton->setObjectName(QStringLiteral("addEditedMemoImage"));
+    m_addButton->setProperty("kind", QStringLiteral("text"));
+    connect(m_addButton, &QPushButton::clicked, this,
+            [this] { startWithoutWaiting(pickImages(), QStringLiteral("Memo photos could not be picked: ")); });
+    body->addWidget(m_addButton, 0, Qt::AlignLeft);
+
+    auto* stripScroll = new QScrollArea(this);
+    stripScroll->setFrameShape(QFrame::NoFrame);
+    stripScroll->setFixedHeight(style.stripHeight + 4);
+    stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripScroll->setWidgetResizable(true);
+    m_strip = new QWidget(stripScroll);
+    m_strip->setObjectName(QStringLiteral("editMemoImages"));
+    m_stripLayout = new QHBoxLayout(m_strip);
+    m_stripLayout->setContentsMargins(0, 0, 0, 0);
+    m_stripLayout->setSpacing(style.tileSpacing);
+    stripScroll->setWidget(m_strip);
+    body->addWidget(stripScroll);
+    m_strip->setProperty("scrollArea", QVariant::fromValue(static_cast<QObject*>(stripScroll)));
+
+    m_dateButton = new MemoEditDateButton(
+        MemoEditDateButton::Setup{
+            QStringLiteral("editMemoDateButton"), QStringLiteral("clearEditedMemoDate"),
+            [this] { startWithoutWaiting(chooseDate(), QStringLiteral("Memo date could not be chosen: ")); },
+            [this] { clearSchedule(); }},
+        this);
+    body->addWidget(m_dateButton);
+    layout->addLayout(body, 1);
+    setDraft(m_draft);
+}
+
+MemoEditForm::~MemoEditForm()
+{
+    // A save still running hands the photos to the store; they are not ours to delete.
+    if (!m_saved && !m_saving && m_setup.picker && !m_draft->addedAttachments().isEmpty())
+        startWithoutWaiting(m_setup.picker->discardDrafts(m_draft->addedAttachments()),
+                            QStringLiteral("Memo photo drafts could not be deleted: "));
+}
+
+void MemoEditForm::setDraft(MemoEditorDraftPtr draft)
+{
+    const bool photosChanged = draft->retainedAttachments().size() != m_draft->retainedAttachments().size() ||
+                               draft->addedAttachments().size() != m_draft->addedAttachments().size() ||
+                               m_strip->layout()->count() == 0;
+    m_draft = std::move(draft);
+    m_header->setCanSave(m_draft->canSubmit() && !m_saving);
+    m_dateButton->setDueOn(m_draft->dueOn());
+    if (photosChanged)
+        refreshPhotos();
+}
+
+void MemoEditForm::refreshPhotos()
+{
+    const EditFormStyle& style = kEditFormStyle;
+    while (QLayoutItem* item = m_stripLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const bool any = m_draft->attachmentCount() > 0;
+    m_addButton->setVisible(!any);
+    auto* scroll = qobject_cast<QWidget*>(m_strip->property("scrollArea").value<QObject*>());
+    if (scroll)
+        scroll->setVisible(any);
+    if (!any)
+        return;
+    const QList<MemoAttachment>& retained = m_draft->retainedAttachments();
+    for (int i = 0; i < retained.size(); ++i) {
+        MemoAttachmentImage::Look look;
+        look.fit = MemoAttachmentImage::Fit::contain;
+        look.decodeWidth = style.tileSide * 2;
+        look.ground = color(style.photoGround);
+        look.placeholder = color(style.placeholder);
+        look.placeholderIcon = color(style.placeholderIcon);
+        auto* picture = new MemoAttachmentImage(retained.at(i), m_setup.memoId, look);
+        const QString id = retained.at(i).id;
+        m_stripLayout->addWidget(photoTile(
+            picture, QStringLiteral("editExistingMemoImage-") + id, QStringLiteral("removeExistingMemoImage-") + id,
+            [this, i] { removeRetainedAt(i); }, m_strip));
+    }
+    const QList<MemoAttachmentDraft>& added = m_draft->addedAttachments();
+    for (int i = 0; i < added.size(); ++i) {
+        m_stripLayout->addWidget(photoTile(
+            new StagedPicture(added.at(i).localPath), QStringLiteral("editAddedMemoImage-%1").arg(i),
+            QStringLiteral("removeAddedMemoImage-%1").arg(i), [this, i] { removeAddedAt(i); }, m_strip));
+    }
+    if (m_draft->remainingAttachmentCount() > 0) {
+        auto* add =
+            new QPushButton(materialIcon(kAddPhoto, color(style.accent), 22), QStringLiteral("사진 추가"), m_strip);
+        add->setObjectName(QStringLiteral("addEditedMemoImage"));
+        add->setFixedSize(style.tileSide, style.tileSide);
+        connect(add, &QPushButton::clicked, this,
+                [this] { startWithoutWaiting(pickImages(), QStringLiteral("Memo photos could not be picked: ")); });
+        m_stripLayout->addWidget(add);
+    }
+    m_stripLayout->addStretch(1);
+}
+
+void MemoEditForm::showMessage(const QString& text, int durationMs)
+{
+    if (MessageBarModel* bars = m_setup.messageBars ? m_setup.messageBars() : nullptr)
+        bars->show(MessageBarEntry{text, durationMs, QString(), nullptr}, MessageBarModel::Placement::replaceCurrent);
+}
+
+QCoro::Task<> MemoEditForm::pickImages()
+{
+    const int count = m_draft->remainingAttachmentCount();
+    if (count <= 0 || !m_setup.picker)
+        co_return;
+    QPointer<MemoEditForm> guard(this);
+    MemoAttachmentPicker* picker = m_setup.picker;
+    MemoAttachmentPickResult result;
+    try {
+        result = co_await picker->pickImages(count);
+    } catch (const MemoAttachmentPickException& error) {
+        if (guard)
+            showMessage(error.message(), 4000);
+        co_return;
+    }
+    if (!guard) {
+        co_await picker->discardDrafts(result.drafts);
+        co_return;
+    }
+    if (!result.drafts.isEmpty())
+        setDraft(m_draft->addAttachmentDrafts(result.drafts));
+    if (result.limitReached)
+        showMessage(QStringLiteral("사진은 메모당 최대 3장까지 추가할 수 있어요."), 4000);
+}
+
+void MemoEditForm::removeRetainedAt(int index)
+{
+    if (index >= 0 && index < m_draft->retainedAttachments().size())
+        setDraft(m_draft->removeRetainedAttachmentAt(index));
+}
+
+void MemoEditForm::removeAddedAt(int index)
+{
+    if (index < 0 || index >= m_draft->addedAttachments().size())
+        return;
+    const MemoAttachmentDraft removed = m_draft->addedAttachments().at(index);
+    setDraft(m_draft->removeAddedAttachmentAt(index));
+    if (m_setup.picker)
+        startWithoutWaiting(m_setup.picker->discardDrafts({removed}),
+                            QStringLiteral("Memo photo drafts could not be deleted: "));
+}
+
+QCoro::Task<> MemoEditForm::chooseDate()
+{
+    if (!m_setup.chooseDate)
+        co_return;
+    QPointer<MemoEditForm> guard(this);
+    const auto chooser = m_setup.chooseDate;
+    const std::optional<DateChoice> choice = co_await chooser(m_draft->dueOn(), m_draft->remindAt());
+    if (!guard || !choice)
+        co_return;
+    setDraft(choice->clear ? m_draft->clearSchedule()
+                           : m_draft->withSchedule(MemoSchedule{choice->date, choice->remindAt}));
+}
+
+void MemoEditForm::clearSchedule()
+{
+    setDraft(m_draft->clearSchedule());
+}
+
+QCoro::Task<> MemoEditForm::save()
+{
+    if (m_saving || !m_draft->canSubmit() || !m_setup.onSave)
+        co_return;
+    QPointer<MemoEditForm> guard(this);
+    m_saving = true;
+    m_header->setCanSave(false);
+    const MemoEditResult result{m_draft->normalizedContent(), m_draft->dueOn(), m_draft->remindAt(),
+                                m_draft->retainedAttachments(), m_draft->addedAttachments()};
+    const auto onSave = m_setup.onSave;
+    bool saved = false;
+    try {
+        saved = co_await onSave(result);
+    } catch (const std::exception&) {
+        saved = false;
+    }
+    if (!guard)
+        co_return;
+    m_saving = false;
+    // Only a save that went through hands the staged photos over; otherwise they stay ours to delete.
+    m_saved = m_saved || saved;
+    m_header->setCanSave(m_draft->canSubmit());
+}
+
+}  // namespace orsel

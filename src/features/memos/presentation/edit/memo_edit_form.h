@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/time/clock.h"
+#include "features/memos/application/memo_attachment_picker.h"
+#include "features/memos/application/memo_editor_draft.h"
+#include "features/memos/presentation/sheets/memo_date_choice.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace orsel {
+
+class MemoEditDateButton;
+class MemoEditHeader;
+class MessageBarModel;
+
+// What the edit form hands back to be saved.
+struct MemoEditResult {
+    QString content;
+    OptionalDateTime dueOn;
+    OptionalDateTime remindAt;
+    QList<MemoAttachment> retainedAttachments;
+    QList<MemoAttachmentDraft> addedAttachments;
+};
+
+// The form in which the author changes an open memo: text, photos (at most three in all), due date
+// and reminder. It marks itself saved only after onSave reports success; until then, and after a
+// cancel, the photos staged in it are deleted when it goes away.
+class MemoEditForm final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Setup {
+        // The memo being edited; its photos are looked up for it.
+        QString memoId;
+        QString content;
+        OptionalDateTime dueOn;
+        OptionalDateTime remindAt;
+        QList<MemoAttachment> attachments;
+        MemoAttachmentPicker* picker = nullptr;
+        std::function<void()> onCancel;
+        // True when the edit was saved.
+        std::function<QCoro::Task<bool>(MemoEditResult)> onSave;
+        std::function<QCoro::Task<std::optional<DateChoice>>(OptionalDateTime, OptionalDateTime)> chooseDate;
+        std::function<MessageBarModel*()> messageBars;
+    };
+
+    explicit MemoEditForm(Setup setup, QWidget* parent = nullptr);
+    ~MemoEditForm() override;
+
+    [[nodiscard]] const MemoEditorDraftPtr& draft() const { return m_draft; }
+    [[nodiscard]] bool isSaved() const { return m_saved; }
+    [[nodiscard]] bool isSaving() const { return m_saving; }
+    [[nodiscard]] QPlainTextEdit* editor() const { return m_editor; }
+
+    QCoro::Task<> pickImages();
+    void removeRetainedAt(int index);
+    void removeAddedAt(int index);
+    QCoro::Task<> chooseDate();
+    void clearSchedule();
+    // Refused while a save runs.
+    QCoro::Task<> save();
+
+private:
+    void setDraft(MemoEditorDraftPtr draft);
+    void refreshPhotos();
+    void showMessage(const QString& text, int durationMs);
+
+    Setup m_setup;
+    MemoEditorDraftPtr m_draft;
+    bool m_saved = false;
+    bool m_saving = false;
+    MemoEditHeader* m_header = nullptr;
+    QPlainTextEdit* m_editor = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QWidget* m_strip = nullptr;
+    QHBoxLayout* m_stripLayout = nullptr;
+    QWidget* m_dateGap = nullptr;
+    MemoEditDateButton* m_dateButton = nullptr;
+};
+
+}  // namespace orsel

@@ -1,0 +1,122 @@
+#include "features/memos/presentation/edit/memo_edit_parts.h"
+
+#include "core/presentation/app_theme.h"
+#include "core/presentation/material_icons.h"
+#include "features/memos/presentation/edit/edit_form_style.h"
+#include "features/memos/presentation/shared/memo_display_labels.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace orsel {
+
+namespace {
+constexpr char32_t kArrowBack = 0xe5c4;
+constexpr char32_t kCalendarToday = 0xe935;
+constexpr char32_t kChevronRight = 0xe5cc;
+constexpr char32_t kClose = 0xe5cd;
+}  // namespace
+
+MemoEditHeader::MemoEditHeader(Setup setup, QWidget* parent) : QWidget(parent), m_setup(std::move(setup))
+{
+    const EditFormStyle& style = kEditFormStyle;
+    setFixedHeight(style.headerHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 0, 8, 0);
+    auto* back = new QToolButton(this);
+    back->setObjectName(m_setup.cancelKey);
+    back->setToolTip(m_setup.backTooltip);
+    back->setIcon(materialIcon(kArrowBack, color(style.text), 22));
+    back->setIconSize(QSize(22, 22));
+    back->setAutoRaise(true);
+    back->setFixedSize(40, 40);
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (m_setup.onCancel)
+            m_setup.onCancel();
+    });
+    row->addWidget(back);
+    auto* title = new QLabel(m_setup.title, this);
+    title->setFont(appFont(style.titleSize, QFont::Bold));
+    row->addWidget(title, 1);
+    m_save = new QPushButton(QStringLiteral("저장"), this);
+    m_save->setObjectName(m_setup.saveKey);
+    m_save->setProperty("kind", QStringLiteral("text"));
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (m_setup.onSave)
+            m_setup.onSave();
+    });
+    row->addWidget(m_save);
+}
+
+void MemoEditHeader::setCanSave(bool canSave)
+{
+    m_save->setEnabled(canSave);
+}
+
+MemoEditDateButton::MemoEditDateButton(Setup setup, QWidget* parent) : QWidget(parent), m_setup(std::move(setup))
+{
+    const EditFormStyle& style = kEditFormStyle;
+    setObjectName(m_setup.chooseKey);
+    setFixedHeight(style.dateRowHeight);
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 0, 8, 0);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(materialIcon(kCalendarToday, color(style.muted), 18).pixmap(18, 18));
+    row->addWidget(icon);
+    m_text = new QLabel(this);
+    m_text->setFont(appFont(14.5, QFont::Medium));
+    row->addWidget(m_text, 1);
+    m_chevron = new QLabel(this);
+    m_chevron->setPixmap(materialIcon(kChevronRight, color(style.muted), 20).pixmap(20, 20));
+    row->addWidget(m_chevron);
+    m_clear = new QToolButton(this);
+    m_clear->setObjectName(m_setup.clearKey);
+    m_clear->setToolTip(QStringLiteral("날짜 제거"));
+    m_clear->setIcon(materialIcon(kClose, color(style.muted), 18));
+    m_clear->setAutoRaise(true);
+    connect(m_clear, &QToolButton::clicked, this, [this] {
+        if (m_setup.onClear)
+            m_setup.onClear();
+    });
+    row->addWidget(m_clear);
+    setDueOn(std::nullopt);
+}
+
+void MemoEditDateButton::setDueOn(const OptionalDateTime& dueOn)
+{
+    const EditFormStyle& style = kEditFormStyle;
+    m_text->setText(dueOn ? formatMemoDate(*dueOn) + QStringLiteral("까지") : QStringLiteral("날짜 지정"));
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::WindowText, color(dueOn ? style.text : style.muted));
+    m_text->setPalette(palette);
+    m_chevron->setVisible(!dueOn);
+    m_clear->setVisible(dueOn.has_value());
+}
+
+void MemoEditDateButton::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void MemoEditDateButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_setup.onChoose)
+        m_setup.onChoose();
+}
+
+void MemoEditDateButton::paintEvent(QPaintEvent*)
+{
+    const EditFormStyle& style = kEditFormStyle;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color(style.border), 1));
+    painter.setBrush(color(style.field));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), style.dateRowRadius, style.dateRowRadius);
+}
+
+}  // namespace orsel

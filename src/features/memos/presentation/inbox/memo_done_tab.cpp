@@ -1,0 +1,81 @@
+#include "features/memos/presentation/inbox/memo_done_tab.h"
+
+#include "core/presentation/app_theme.h"
+#include "core/presentation/material_icons.h"
+#include "features/memos/presentation/inbox/centered_empty_message.h"
+#include "features/memos/presentation/list/memo_list_view.h"
+#include "features/memos/presentation/row/memo_row_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orsel {
+
+namespace {
+constexpr char32_t kCheckCircle = 0xe86c;
+}  // namespace
+
+MemoDoneTab::MemoDoneTab(QWidget* parent) : QWidget(parent)
+{
+    const MemoRowStyle& style = kMemoRowStyle;
+    setObjectName(QStringLiteral("memoDoneTab"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("memoDoneListScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(m_scroll);
+    auto* content = new QWidget(m_scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+
+    auto* heading = new QWidget(content);
+    heading->setObjectName(QStringLiteral("doneSectionHeading"));
+    auto* row = new QHBoxLayout(heading);
+    row->setContentsMargins(2, 4, 0, 8);
+    row->setSpacing(6);
+    auto* icon = new QLabel(heading);
+    icon->setPixmap(materialIcon(kCheckCircle, color(style.muted), 18).pixmap(18, 18));
+    row->addWidget(icon);
+    auto* title = new QLabel(QStringLiteral("완료한 메모"), heading);
+    title->setFont(appFont(15, QFont::Bold));
+    row->addWidget(title);
+    m_count = new QLabel(heading);
+    m_count->setObjectName(QStringLiteral("doneSectionCount"));
+    m_count->setFont(appFont(14, QFont::Bold));
+    setTextColor(m_count, style.accent);
+    row->addWidget(m_count);
+    row->addStretch(1);
+    column->addWidget(heading);
+
+    m_list = new MemoListView(content);
+    column->addWidget(m_list);
+    m_empty = new CenteredEmptyMessage(QStringLiteral("완료한 메모가 없습니다."), content);
+    column->addWidget(m_empty, 1);
+    column->addStretch(0);
+    m_scroll->setWidget(content);
+    m_scroll->viewport()->setAutoFillBackground(false);
+}
+
+void MemoDoneTab::setConfig(MemoDoneTabConfig config)
+{
+    m_config = std::move(config);
+    m_count->setText(QString::number(m_config.memos.size()));
+    const bool any = !m_config.memos.isEmpty();
+    m_list->setVisible(any);
+    m_empty->setVisible(!any);
+    MemoListConfig list;
+    list.memos = m_config.memos;
+    list.currentUserId = m_config.currentUserId;
+    list.selection = m_config.selection;
+    list.onCompleteMemo = m_config.onReopenMemo;
+    list.done = true;
+    m_list->setConfig(std::move(list));
+}
+
+}  // namespace orsel

@@ -1,0 +1,396 @@
+#include "features/memos/presentation/inbox/memo_inbox_screens.h"
+
+#include "core/async/start_without_waiting.h"
+#include "core/log/debug_log.h"
+#include "core/platform/windows_shell.h"
+#include "core/presentation/desktop/windows_window_drag_area.h"
+#include "core/async/after_next_frame.h"
+#include "core/presentation/overlay_host.h"
+#include "core/util/app_failure.h"
+#include "features/memos/presentation/inbox/app_bar_style.h"
+#include "features/memos/presentation/sheets/date_picker_sheet.h"
+#include "features/memos/presentation/inbox/inbox_app_bar.h"
+#include "features/memos/presentation/shared/memo_attachment_cache_scope.h"
+#include "features/memos/presentation/composer/memo_composer_edit.h"
+#include "features/memos/presentation/composer/memo_composer_flow.h"
+#include "features/memos/presentation/inbox/memo_done_tab.h"
+#include "features/memos/presentation/inbox/memo_inbox_page.h"
+#include "features/memos/presentation/inbox/memo_inbox_selection.h"
+#include "features/memos/presentation/inbox/memo_inbox_tab.h"
+#include "features/memos/presentation/list/memo_list_view.h"
+#include "features/memos/presentation/inbox/memo_seen_gate.h"
+#include "features/memos/presentation/inbox/memo_seen_reporter.h"
+#include "features/memos/presentation/sheets/orsel_bim_confirm_dialog.h"
+#include "features/memos/presentation/inbox/soft_bottom_navigation.h"
+#include "features/memos/presentation/switcher/space_switcher_menu.h"
+
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace orsel {
+
+namespace {
+
+QVBoxLayout* slotLayout(QWidget* slot)
+{
+    if (auto* layout = qobject_cast<QVBoxLayout*>(slot->layout()))
+        return layout;
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+}  // namespace
+
+MemoInboxScreens::MemoInboxScreens(MemoInboxPage& page) : QObject(&page), m_page(page)
+{
+    const MemoInboxPageConfig& config = m_page.config();
+    m_services.urlLauncher = config.urlLauncher;
+    m_services.clock = config.clock;
+    m_services.messageBars = [this] { return m_page.messageBars(); };
+    MemoScreenServices::install(&m_page, &m_services);
+    MemoAttachmentCacheScope::install(&m_page, config.attachmentCache, config.spaceId.value_or(QString()),
+                                      config.downloads);
+
+    auto showError = [this](const std::exception& error) { m_page.showError(error); };
+    m_seenReporter = new MemoSeenReporter(MemoSeenReporter::Setup{m_page.controller(), &m_page.inboxSession(),
+                                                                  [this] { return canRecordExposure(); },
+                                                                  config.onNewMemoSeen, showError},
+                                          this);
+    connect(m_seenReporter, &MemoSeenReporter::acknowledged, this, &MemoInboxScreens::refresh);
+
+    m_selection = new MemoInboxSelection(
+        MemoInboxSelection::Setup{
+            m_page.controller(), [this] { return m_page.selectedMemoIds(); },
+            [this](QSet<QString> ids) { m_page.setSelectedMemoIds(std::move(ids)); },
+            [this](ConfirmDialogOptions options) { return showOrselBimConfirmDialog(&m_page, std::move(options)); },
+            [this] { return m_page.messageBars(); }, showError},
+        this);
+
+    MemoComposerFlow::Setup composer;
+    composer.store = m_page.controller();
+    composer.picker = config.attachmentPicker;
+    composer.draft = [this] { return m_page.memoDraft(); };
+    composer.setDraft = [this](MemoEditorDraftPtr draft) {
+        m_page.setMemoDraft(std::move(draft));
+        refresh();
+    };
+    composer.text = [this] { return m_page.composerDocument()->toPlainText(); };
+    composer.setText = [this](const QString& text) { m_page.composerDocument()->setPlainText(text); };
+    composer.focusComposer = [this] {
+        QPointer<MemoInboxScreens> guard(this);
+        afterNextFrame(this, [guard] {
+            if (guard && guard->m_inboxTab)
+                guard->m_inboxTab->composer()->focusInput();
+        });
+    };
+    composer.dismissFocus = [this] { dismissInputFocus(); };
+    composer.chooseDate = [this](OptionalDateTime dueOn, OptionalDateTime remindAt) {
+        return showDatePickerSheet(&m_page, dueOn, remindAt, m_services.clock);
+    };
+    composer.messageBars = [this] { return m_page.messageBars(); };
+    composer.showError = showError;
+    composer.now = m_services.clock;
+    m_composerFlow = new MemoComposerFlow(std::move(composer), this);
+
+    buildAppBar();
+    buildNavigation();
+    connect(&m_page, &MemoInboxPage::contentRedrawn, this, &MemoInboxScreens::refresh);
+    refresh();
+}
+
+MemoInboxScreens::~MemoInboxScreens() = default;
+
+MemoInboxTab* MemoInboxScreens::inboxTab() const
+{
+    return m_inboxTab;
+}
+
+MemoDoneTab* MemoInboxScreens::doneTab() const
+{
+    return m_doneTab;
+}
+
+bool MemoInboxScreens::canRecordExposure() const
+{
+    const WindowsShell* shell = m_page.config().windowsShell;
+    MemoSeenGateInput input;
+    input.resumed = m_page.lifecycleState() == AppLifecycleState::resumed;
+    input.tabIndex = m_page.tabIndex();
+    input.hasShell = shell != nullptr;
+    if (shell) {
+        input.compact = shell->compact();
+        input.focused = shell->focused();
+        input.visible = shell->visible();
+        input.minimized = shell->minimized();
+    }
+    return canRecordMemoExposure(input);
+}
+
+bool MemoInboxScreens::canManageSpaces() const
+{
+    const MemoInboxPageConfig& config = m_page.config();
+    return !config.spaceDestinations.isEmpty() && (config.onSelectSpace || config.onAddSpace);
+}
+
+bool MemoInboxScreens::isMine(const Memo& memo) const
+{
+    return memo.authorId() == m_page.controller()->currentUserId();
+}
+
+QList<MemoSpaceMember> MemoInboxScreens::shownMembers() const
+{
+    const MemoInboxPageConfig& config = m_page.config();
+    if (!config.members.isEmpty())
+        return config.members;
+    MemoStore* store = m_page.controller();
+    return {MemoSpaceMember{store->currentUserId(), store->currentUserName(), true, config.isOwner}};
+}
+
+void MemoInboxScreens::buildAppBar()
+{
+    QWidget* slot = m_page.appBarSlot();
+    WindowsShell* shell = m_page.config().windowsShell;
+    if (!shell) {
+        m_appBar = new InboxAppBar(nullptr, slot);
+        slotLayout(slot)->addWidget(m_appBar);
+        return;
+    }
+    // The drag area of the compact window is built around the bar once and only switched on
+    // there: moving the built bar into it would restyle the bar under the theme's style sheet,
+    // which took the title's font.
+    m_dragArea = new WindowsWindowDragArea(shell, nullptr, slot);
+    m_appBar = new InboxAppBar(shell, m_dragArea);
+    m_dragArea->setChild(m_appBar);
+    slotLayout(slot)->addWidget(m_dragArea);
+}
+
+void MemoInboxScreens::buildNavigation()
+{
+    m_navigation =
+        new SoftBottomNavigation([this](int index) { selectDestination(index); }, m_page.bottomNavigationSlot());
+    slotLayout(m_page.bottomNavigationSlot())->addWidget(m_navigation);
+}
+
+void MemoInboxScreens::refresh()
+{
+    // Refreshing a tab may synchronize the unread tracking and redraw; never re-enter.
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    refreshAppBar();
+    m_navigation->setSelectedIndex(m_page.tabIndex());
+    refreshTabBody();
+    m_refreshing = false;
+}
+
+void MemoInboxScreens::refreshAppBar()
+{
+    const MemoInboxPageConfig& config = m_page.config();
+    const bool compact = m_page.isCompact();
+    InboxAppBar::State state;
+    state.spaceName = config.spaceName;
+    state.personal = config.isPersonalSpace;
+    state.canManageSpaces = canManageSpaces();
+    state.members = shownMembers();
+    state.selectionCount = static_cast<int>(m_page.selectedMemoIds().size());
+    state.compact = compact;
+    state.onOpenSwitcher = [this] {
+        startWithoutWaiting(showSpaceSwitcher(), QStringLiteral("Space switcher failed: "));
+    };
+    state.onCloseSelection = [this] { m_selection->clearSelection(); };
+    state.onBulkDelete = [this] {
+        startWithoutWaiting(m_selection->deleteSelectedMemos(), QStringLiteral("Bulk delete failed: "));
+    };
+    m_appBar->setState(state);
+
+    // In the compact window the whole bar moves the window.
+    if (m_dragArea) {
+        m_dragArea->setActive(compact);
+        m_dragArea->setObjectName(compact ? QStringLiteral("widgetDragHeader") : QString());
+    }
+}
+
+void MemoInboxScreens::placeTab(QWidget* tab)
+{
+    QVBoxLayout* layout = slotLayout(m_page.tabBody());
+    if (layout->indexOf(tab) < 0)
+        layout->addWidget(tab);
+    tab->show();
+}
+
+void MemoInboxScreens::refreshTabBody()
+{
+    MemoStore* store = m_page.controller();
+    const bool compact = m_page.isCompact();
+    const int tab = compact ? 0 : m_page.tabIndex();
+    MemoListSelection selection;
+    selection.selectedMemoIds = m_page.selectedMemoIds();
+    selection.selectionMode = !selection.selectedMemoIds.isEmpty();
+    selection.onToggleSelection = [this](const MemoPtr& memo) { m_selection->toggleSelection(*memo); };
+    selection.onStartSelection = [this](const MemoPtr& memo) { m_selection->startSelection(*memo); };
+    selection.onOpenMemo = [this](const MemoPtr& memo) {
+        startWithoutWaiting(showMemoDetails(memo), QStringLiteral("Memo details could not open: "));
+    };
+
+    // Another tab discards the state of the one shown; compact and normal inbox share one.
+    if (tab != 0 && m_inboxTab) {
+        m_inboxTab->deleteLater();
+        m_inboxTab = nullptr;
+    }
+    if (tab != 2 && m_doneTab) {
+        m_doneTab->deleteLater();
+        m_doneTab = nullptr;
+    }
+    if ((tab == 0 || tab == 2) && m_otherTab) {
+        m_otherTab->deleteLater();
+        m_otherTab = nullptr;
+    }
+
+    if (tab == 0) {
+        if (!m_inboxTab) {
+            m_inboxTab = new MemoInboxTab(m_page.composerDocument(), m_page.tabBody());
+            placeTab(m_inboxTab);
+        }
+        MemoInboxTabConfig tabConfig;
+        tabConfig.store = store;
+        tabConfig.inboxSession = &m_page.inboxSession();
+        const MemoEditorDraftPtr& draft = m_page.memoDraft();
+        tabConfig.composer.dueOn = draft->dueOn();
+        tabConfig.composer.remindAt = draft->remindAt();
+        tabConfig.composer.addedAttachments = draft->addedAttachments();
+        if (m_page.config().attachmentPicker) {
+            tabConfig.composer.onPickImages = [this] {
+                startWithoutWaiting(m_composerFlow->pickMemoImages(),
+                                    QStringLiteral("Memo photos could not be picked: "));
+            };
+        }
+        tabConfig.composer.onRemoveImage = [this](int index) { m_composerFlow->removeMemoImage(index); };
+        tabConfig.composer.onChooseDate = [this] {
+            startWithoutWaiting(m_composerFlow->chooseDate(), QStringLiteral("Memo date could not be chosen: "));
+        };
+        tabConfig.composer.onClearSchedule = [this] { m_composerFlow->clearMemoSchedule(); };
+        tabConfig.composer.onSubmit = [this] {
+            startWithoutWaiting(m_composerFlow->submitMemo(), QStringLiteral("Memo could not be sent: "));
+        };
+        tabConfig.selection = selection;
+        tabConfig.recordExposure = [this](const MemoPtr& memo) { return m_seenReporter->recordExposure(*memo); };
+        tabConfig.onCompleteMemo = [this](const MemoPtr& memo) {
+            startWithoutWaiting(m_selection->completeMemo(memo->id()), QStringLiteral("Memo could not be completed: "));
+        };
+        QPointer<MemoStore> storeGuard(store);
+        tabConfig.onReorderMemo = [storeGuard](MemoMove move) -> QCoro::Task<> {
+            if (storeGuard)
+                co_await storeGuard->reorderMemo(std::move(move));
+        };
+        tabConfig.messageBars = [this] { return m_page.messageBars(); };
+        tabConfig.compact = compact;
+        m_inboxTab->setConfig(std::move(tabConfig));
+        return;
+    }
+    if (tab == 2) {
+        if (!m_doneTab) {
+            m_doneTab = new MemoDoneTab(m_page.tabBody());
+            placeTab(m_doneTab);
+        }
+        MemoDoneTabConfig done;
+        done.memos = store->doneMemos();
+        done.currentUserId = store->currentUserId();
+        done.selection = selection;
+        done.onReopenMemo = [this](const MemoPtr& memo) {
+            startWithoutWaiting(m_selection->reopenMemo(memo->id()), QStringLiteral("Memo could not be reopened: "));
+        };
+        m_doneTab->setConfig(std::move(done));
+        return;
+    }
+    // The calendar and space tabs arrive with their own screens; until then their body stays empty.
+    if (!m_otherTab) {
+        m_otherTab = new QWidget(m_page.tabBody());
+        placeTab(m_otherTab);
+    }
+    m_otherTab->setObjectName(tab == 1 ? QStringLiteral("memoCalendarTab") : QStringLiteral("spaceManagementTab"));
+}
+
+void MemoInboxScreens::dismissInputFocus()
+{
+    // What follows (a tab change, a sheet, another screen) may read the draft.
+    if (m_inboxTab) {
+        m_inboxTab->composer()->edit()->commitComposition();
+        m_inboxTab->composer()->edit()->clearFocus();
+    }
+    if (QWidget* focused = m_page.focusWidget())
+        focused->clearFocus();
+}
+
+void MemoInboxScreens::selectDestination(int index)
+{
+    dismissInputFocus();
+    const int previous = m_page.tabIndex();
+    if (index == 0 && previous != 0)
+        m_page.inboxSession().reset();
+    m_page.setTabIndex(index);
+    // setSelectedMemoIds redraws; an empty selection is set even when it already was empty.
+    m_page.setSelectedMemoIds({});
+    if (const auto& onTabChanged = m_page.config().onTabChanged)
+        onTabChanged(index);
+}
+
+QCoro::Task<> MemoInboxScreens::showMemoDetails(MemoPtr memo)
+{
+    // The detail page arrives with its own screens. The compact window is left only for a page
+    // that then opens, so until there is one a tap there changes nothing at all.
+    const WindowsShell* shell = m_page.config().windowsShell;
+    if (shell && shell->compact())
+        co_return;
+    dismissInputFocus();
+    m_seenReporter->recordExposure(*memo);
+    m_seenReporter->acknowledge(memo->id());
+}
+
+QCoro::Task<> MemoInboxScreens::showSpaceSwitcher()
+{
+    if (!canManageSpaces() || m_switcherOpen)
+        co_return;
+    dismissInputFocus();
+    OverlayHost* host = OverlayHost::of(&m_page);
+    QWidget* anchor = m_appBar->titleAnchor();
+    if (!host || !anchor->isVisible())
+        co_return;
+    const MemoInboxPageConfig& config = m_page.config();
+    QPointer<MemoInboxScreens> guard(this);
+    auto* menu = new SpaceSwitcherMenu(config.spaceDestinations, config.spaceId, static_cast<bool>(config.onAddSpace));
+    QPointer<SpaceSwitcherMenu> menuGuard(menu);
+    m_switcherOpen = true;
+    if (config.refreshSpaceDestinations) {
+        const auto refreshList = config.refreshSpaceDestinations;
+        [](QPointer<SpaceSwitcherMenu> menu, decltype(refreshList) load) -> QCoro::Task<> {
+            try {
+                const QList<MemoSpaceDestination> fresh = co_await load();
+                if (menu)
+                    menu->setCurrentValues(fresh);
+            } catch (const std::exception& error) {
+                debugLine(QStringLiteral("Space new memo counts are unavailable: ") + describeError(error));
+            }
+        }(menuGuard, refreshList);
+    }
+    const AppBarStyle& style = kAppBarStyle;
+    // The overlay lies beside the page, not above it in the widget tree.
+    const QPoint topLeft = host->mapFromGlobal(anchor->mapToGlobal(QPoint(0, anchor->height() + style.menuAnchorGap)));
+    const std::optional<QVariant> result = co_await host->showMenu(menu, QRect(topLeft, QSize(style.menuWidth, 1)));
+    if (!guard)
+        co_return;
+    m_switcherOpen = false;
+    const std::optional<SpaceSwitchResult> choice = result ? SpaceSwitcherMenu::decode(*result) : std::nullopt;
+    if (!choice)
+        co_return;
+    const MemoInboxPageConfig& current = m_page.config();
+    if (choice->addSpace) {
+        if (current.onAddSpace)
+            current.onAddSpace();
+    } else if (choice->spaceId && current.onSelectSpace) {
+        current.onSelectSpace(*choice->spaceId);
+    }
+}
+
+}  // namespace orsel

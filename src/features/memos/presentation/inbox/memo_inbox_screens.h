@@ -1,0 +1,73 @@
+#pragma once
+
+#include "features/memos/domain/memo.h"
+#include "features/memos/domain/memo_space_member.h"
+#include "features/memos/presentation/shared/memo_screen_services.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace orsel {
+
+class InboxAppBar;
+class MemoComposerFlow;
+class MemoDoneTab;
+class MemoInboxPage;
+class MemoInboxSelection;
+class MemoInboxTab;
+class MemoSeenReporter;
+class SoftBottomNavigation;
+class WindowsWindowDragArea;
+
+// The screens inside the inbox page frame: app bar with the space switcher, bottom navigation,
+// the inbox and done tabs, and the page operations behind them (tab changes, seen reporting,
+// selection and commands, the composer). Created by the page, which it reads and redraws.
+class MemoInboxScreens final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MemoInboxScreens(MemoInboxPage& page);
+    ~MemoInboxScreens() override;
+
+    [[nodiscard]] MemoComposerFlow* composerFlow() const { return m_composerFlow; }
+    [[nodiscard]] MemoInboxSelection* selection() const { return m_selection; }
+    [[nodiscard]] MemoSeenReporter* seenReporter() const { return m_seenReporter; }
+    [[nodiscard]] MemoInboxTab* inboxTab() const;
+    [[nodiscard]] MemoDoneTab* doneTab() const;
+    [[nodiscard]] InboxAppBar* appBar() const { return m_appBar; }
+
+    // The seen-reporting gate of the page.
+    [[nodiscard]] bool canRecordExposure() const;
+    [[nodiscard]] bool canManageSpaces() const;
+
+    void selectDestination(int index);
+    QCoro::Task<> showMemoDetails(MemoPtr memo);
+    QCoro::Task<> showSpaceSwitcher();
+    void dismissInputFocus();
+    void refresh();
+
+private:
+    void buildAppBar();
+    void buildNavigation();
+    void refreshAppBar();
+    void refreshTabBody();
+    void placeTab(QWidget* tab);
+    [[nodiscard]] bool isMine(const Memo& memo) const;
+    [[nodiscard]] QList<MemoSpaceMember> shownMembers() const;
+
+    MemoInboxPage& m_page;
+    MemoScreenServices m_services;
+    MemoSeenReporter* m_seenReporter = nullptr;
+    MemoInboxSelection* m_selection = nullptr;
+    MemoComposerFlow* m_composerFlow = nullptr;
+    InboxAppBar* m_appBar = nullptr;
+    QPointer<WindowsWindowDragArea> m_dragArea;
+    SoftBottomNavigation* m_navigation = nullptr;
+    QPointer<MemoInboxTab> m_inboxTab;
+    QPointer<MemoDoneTab> m_doneTab;
+    QPointer<QWidget> m_otherTab;
+    bool m_switcherOpen = false;
+    bool m_refreshing = false;
+};
+
+}  // namespace orsel

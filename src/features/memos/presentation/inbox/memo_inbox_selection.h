@@ -1,0 +1,54 @@
+#pragma once
+
+#include "features/memos/application/memo_store.h"
+#include "features/memos/presentation/sheets/orsel_bim_confirm_dialog.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <exception>
+#include <functional>
+
+namespace orsel {
+
+class MessageBarModel;
+
+// The inbox's selection of own memos and the commands on memos: bulk delete, complete with undo,
+// reopen. The selection itself lives on the page; this reads and replaces it through the setup.
+class MemoInboxSelection final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Setup {
+        MemoStore* store = nullptr;
+        std::function<QSet<QString>()> selection;
+        std::function<void(QSet<QString>)> setSelection;
+        std::function<QCoro::Task<bool>(ConfirmDialogOptions)> confirm;
+        std::function<MessageBarModel*()> messageBars;
+        std::function<void(const std::exception&)> showError;
+    };
+
+    explicit MemoInboxSelection(Setup setup, QObject* parent = nullptr);
+
+    [[nodiscard]] bool isSelectionMode() const { return !m_setup.selection().isEmpty(); }
+    [[nodiscard]] bool isDeleting() const { return m_deleting; }
+
+    void startSelection(const Memo& memo);
+    void toggleSelection(const Memo& memo);
+    void clearSelection();
+
+    // Refused while a bulk delete runs.
+    QCoro::Task<> deleteSelectedMemos();
+    QCoro::Task<> completeMemo(QString memoId);
+    QCoro::Task<> reopenMemo(QString memoId);
+
+private:
+    [[nodiscard]] bool isMine(const Memo& memo) const;
+    QCoro::Task<> runBulkDelete(QStringList candidates);
+
+    Setup m_setup;
+    bool m_deleting = false;
+};
+
+}  // namespace orsel

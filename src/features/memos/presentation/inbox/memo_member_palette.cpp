@@ -1,0 +1,63 @@
+#include "features/memos/presentation/inbox/memo_member_palette.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace orsel {
+
+const QList<MemberColors>& memberPalette()
+{
+    static const QList<MemberColors> palette{
+        {QColor(0xE0F1EF), QColor(0x176B68)}, {QColor(0xE8F0F6), QColor(0x4D708A)},
+        {QColor(0xF7EFE1), QColor(0x86662E)}, {QColor(0xF5E8EA), QColor(0x875B62)},
+        {QColor(0xEDF2E8), QColor(0x5D7555)}, {QColor(0xF0ECF5), QColor(0x6D5F7D)},
+    };
+    return palette;
+}
+
+ShownMembers shownSpaceMembers(const QList<MemoSpaceMember>& members, bool personal)
+{
+    QList<MemoSpaceMember> ordered;
+    for (const MemoSpaceMember& member : members) {
+        if (member.isCurrentUser)
+            ordered.append(member);
+    }
+    for (const MemoSpaceMember& member : members) {
+        if (!member.isCurrentUser)
+            ordered.append(member);
+    }
+    const qsizetype limit = personal ? 1 : 3;
+    ShownMembers result;
+    result.shown = ordered.mid(0, limit);
+    result.hiddenCount = static_cast<int>(ordered.size() - result.shown.size());
+    return result;
+}
+
+QHash<QString, int> memberPaletteIndexes(const QStringList& userIds)
+{
+    constexpr int kSize = 6;
+    QStringList sorted = userIds;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
+    QHash<QString, int> indexes;
+    QSet<int> taken;
+    for (const QString& userId : sorted) {
+        quint64 hash = 0;
+        for (const QChar unit : userId)
+            hash = (hash * 31 + unit.unicode()) & 0x7FFFFFFFu;
+        const int start = static_cast<int>(hash % kSize);
+        int chosen = start;
+        for (int step = 0; step < kSize; ++step) {
+            const int candidate = (start + step) % kSize;
+            if (!taken.contains(candidate)) {
+                chosen = candidate;
+                break;
+            }
+        }
+        taken.insert(chosen);
+        indexes.insert(userId, chosen);
+    }
+    return indexes;
+}
+
+}  // namespace orsel

@@ -1,0 +1,88 @@
+#include "features/memos/presentation/inbox/section_heading.h"
+
+#include "core/presentation/app_theme.h"
+#include "core/presentation/material_icons.h"
+#include "features/memos/presentation/row/memo_row_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+
+namespace orsel {
+
+namespace {
+constexpr char32_t kNotes = 0xe26c;
+constexpr char32_t kSwapVert = 0xe8d5;
+constexpr char32_t kCheck = 0xe5ca;
+constexpr char32_t kExpandLess = 0xe5ce;
+constexpr char32_t kExpandMore = 0xe5cf;
+constexpr int kSlotSide = 34;
+}  // namespace
+
+SectionHeading::SectionHeading(QWidget* parent) : QWidget(parent)
+{
+    const MemoRowStyle& style = kMemoRowStyle;
+    setObjectName(QStringLiteral("memoSectionToggle"));
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QStringLiteral("메모"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 4, 0, 4);
+    row->setSpacing(6);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(materialIcon(kNotes, color(style.muted), 18).pixmap(18, 18));
+    row->addWidget(icon);
+    auto* title = new QLabel(QStringLiteral("메모"), this);
+    title->setFont(appFont(15, QFont::Bold));
+    row->addWidget(title);
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("memoSectionCount"));
+    m_count->setFont(appFont(14, QFont::Bold));
+    setTextColor(m_count, style.accent);
+    row->addWidget(m_count);
+    row->addStretch(1);
+    m_slot = new QWidget(this);
+    m_slot->setObjectName(QStringLiteral("memoReorderModeSlot"));
+    m_slot->setFixedSize(kSlotSide, kSlotSide);
+    m_reorder = new QToolButton(m_slot);
+    m_reorder->setObjectName(QStringLiteral("memoReorderModeButton"));
+    m_reorder->setAutoRaise(true);
+    m_reorder->setFixedSize(kSlotSide, kSlotSide);
+    m_reorder->setCursor(Qt::PointingHandCursor);
+    connect(m_reorder, &QToolButton::clicked, this, [this] {
+        if (m_state.onToggleReorder)
+            m_state.onToggleReorder();
+    });
+    row->addWidget(m_slot);
+    m_arrow = new QLabel(this);
+    m_arrow->setObjectName(QStringLiteral("memoSectionExpandIcon"));
+    row->addWidget(m_arrow);
+    setState({});
+}
+
+void SectionHeading::setState(State state)
+{
+    const MemoRowStyle& style = kMemoRowStyle;
+    m_state = std::move(state);
+    m_count->setText(QString::number(m_state.count));
+    m_reorder->setVisible(static_cast<bool>(m_state.onToggleReorder));
+    m_reorder->setToolTip(m_state.reordering ? QStringLiteral("순서 변경 완료") : QStringLiteral("순서 변경"));
+    m_reorder->setIcon(materialIcon(m_state.reordering ? kCheck : kSwapVert,
+                                    color(m_state.reordering ? style.accent : style.muted), 20));
+    m_arrow->setPixmap(
+        materialIcon(m_state.expanded ? kExpandLess : kExpandMore, color(style.muted), 22).pixmap(22, 22));
+    setAccessibleDescription(m_state.expanded ? QStringLiteral("펼침") : QStringLiteral("접힘"));
+}
+
+void SectionHeading::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void SectionHeading::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_state.onToggleExpanded)
+        m_state.onToggleExpanded();
+}
+
+}  // namespace orsel

@@ -1,0 +1,137 @@
+#include "features/memos/presentation/sheets/custom_reminder_sheet.h"
+
+#include "core/calendar/date_utils.h"
+#include "core/presentation/app_theme.h"
+#include "core/presentation/overlay_host.h"
+#include "features/memos/presentation/sheets/date_sheet_style.h"
+#include "features/memos/presentation/shared/memo_display_labels.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace orsel {
+
+CustomReminderSheet::CustomReminderSheet(const DateTime& initialTime, Clock clock, QWidget* parent)
+    : QWidget(parent), m_clock(std::move(clock)), m_rules{dateOnly(initialTime.toLocal())},
+      m_hour(initialTime.toLocal().hour()), m_minute(initialTime.toLocal().minute())
+{
+    const DateSheetStyle& style = kDateSheetStyle;
+    setObjectName(QStringLiteral("customReminderSheet"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(style.padding, style.sheetTopPadding, style.padding, style.padding);
+    layout->setSpacing(style.sectionGap);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("알림 직접 설정"), this);
+    title->setFont(appFont(style.titleSize, QFont::Bold));
+    titleRow->addWidget(title, 1);
+    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
+    cancel->setObjectName(QStringLiteral("cancelCustomReminder"));
+    cancel->setProperty("kind", QStringLiteral("text"));
+    connect(cancel, &QPushButton::clicked, this, [this] { OverlayHost::finish(this, QVariant()); });
+    titleRow->addWidget(cancel);
+    layout->addLayout(titleRow);
+
+    layout->addWidget(new QLabel(QStringLiteral("알림 날짜"), this));
+    auto* day = new QLabel(calendarDateLabel(m_rules.day), this);
+    day->setObjectName(QStringLiteral("customReminderDate"));
+    day->setFixedHeight(style.dropdownHeight);
+    day->setStyleSheet(QStringLiteral("background: white; border: 1px solid #%1; border-radius: 10px; padding: 0 12px;")
+                           .arg(style.border & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    layout->addWidget(day);
+
+    layout->addWidget(new QLabel(QStringLiteral("알림 시간"), this));
+    auto* times = new QHBoxLayout;
+    m_hours = makeDropdown(QStringLiteral("customReminderHour"), 24, QStringLiteral("시"));
+    m_minutes = makeDropdown(QStringLiteral("customReminderMinute"), 60, QStringLiteral("분"));
+    connect(m_hours, qOverload<int>(&QComboBox::activated), this, [this](int index) { setHour(index); });
+    connect(m_minutes, qOverload<int>(&QComboBox::activated), this, [this](int index) { setMinute(index); });
+    times->addWidget(m_hours, 1);
+    times->addWidget(m_minutes, 1);
+    layout->addLayout(times);
+    layout->addStretch(1);
+
+    m_confirm = new QPushButton(QStringLiteral("알림 선택"), this);
+    m_confirm->setObjectName(QStringLiteral("confirmCustomReminder"));
+    m_confirm->setProperty("kind", QStringLiteral("filled"));
+    m_confirm->setFixedHeight(style.confirmHeight);
+    connect(m_confirm, &QPushButton::clicked, this, &CustomReminderSheet::confirm);
+    layout->addWidget(m_confirm);
+    refresh();
+}
+
+QComboBox* CustomReminderSheet::makeDropdown(const QString& key, int count, const QString& unit)
+{
+    auto* box = new QComboBox(this);
+    box->setObjectName(key);
+    box->setFixedHeight(kDateSheetStyle.dropdownHeight);
+    for (int value = 0; value < count; ++value)
+        box->addItem(QStringLiteral("%1 %2").arg(value, 2, 10, QLatin1Char('0')).arg(unit), value);
+    return box;
+}
+
+void CustomReminderSheet::refreshDropdown(QComboBox* box, const std::function<bool(int)>& isEnabled, int value)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    for (int row = 0; row < box->count(); ++row) {
+        if (QStandardItem* item = model ? model->item(row) : nullptr)
+            item->setEnabled(isEnabled(row));
+    }
+    box->setCurrentIndex(value);
+}
+
+void CustomReminderSheet::refresh()
+{
+    const DateTime now = m_clock();
+    refreshDropdown(
+        m_hours, [&](int hour) { return m_rules.isHourEnabled(hour, now); }, m_hour);
+    refreshDropdown(
+        m_minutes, [&](int minute) { return m_rules.isMinuteEnabled(m_hour, minute, now); }, m_minute);
+    m_confirm->setEnabled(m_rules.canConfirm(m_hour, m_minute, now));
+}
+
+void CustomReminderSheet::setHour(int hour)
+{
+    if (hour < 0 || hour > 23 || !m_rules.isHourEnabled(hour, m_clock()))
+        return refresh();
+    m_hour = hour;
+    refresh();
+}
+
+void CustomReminderSheet::setMinute(int minute)
+{
+    if (minute < 0 || minute > 59 || !m_rules.isMinuteEnabled(m_hour, minute, m_clock()))
+        return refresh();
+    m_minute = minute;
+    refresh();
+}
+
+void CustomReminderSheet::confirm()
+{
+    // The time may have passed since the button was drawn enabled.
+    if (!m_rules.canConfirm(m_hour, m_minute, m_clock())) {
+        refresh();
+        return;
+    }
+    const DateTime time = m_rules.timeAt(m_hour, m_minute);
+    Q_EMIT confirmed(time);
+    OverlayHost::finish(this, QVariant::fromValue(time.microsecondsSinceEpoch()));
+}
+
+QCoro::Task<std::optional<DateTime>> showCustomReminderSheet(QWidget* context, DateTime initialTime, Clock clock)
+{
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host)
+        co_return std::nullopt;
+    auto* sheet = new CustomReminderSheet(initialTime, clock);
+    const OverlayHost::SheetHeight height{std::nullopt, kDateSheetStyle.customSheetFraction};
+    const std::optional<QVariant> result = co_await host->showBottomSheet(sheet, height);
+    if (!result || !result->isValid())
+        co_return std::nullopt;
+    co_return DateTime::localFromMicroseconds(result->toLongLong());
+}
+
+}  // namespace orsel

@@ -1,0 +1,274 @@
+#include "features/memos/presentation/sheets/date_picker_sheet.h"
+
+#include "core/presentation/app_theme.h"
+#include "core/presentation/material_icons.h"
+#include "core/presentation/overlay_host.h"
+#include "features/memos/presentation/sheets/custom_reminder_sheet.h"
+#include "features/memos/presentation/sheets/date_sheet_style.h"
+#include "features/memos/presentation/shared/memo_display_labels.h"
+#include "features/memos/presentation/calendar/orsel_month_calendar.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orsel {
+
+namespace {
+
+constexpr char32_t kBell = 0xe7f4;
+
+struct OptionEntry {
+    MemoReminderOption option;
+    QString label;
+    QString key;
+};
+
+const QList<OptionEntry>& optionEntries()
+{
+    static const QList<OptionEntry> entries{
+        {MemoReminderOption::sameDay7, QStringLiteral("당일 오전 7시"), QStringLiteral("sameDayMorningReminder")},
+        {MemoReminderOption::previousDay21, QStringLiteral("하루 전 오후 9시"),
+         QStringLiteral("previousEveningReminder")},
+        {MemoReminderOption::custom, QStringLiteral("직접 설정"), QStringLiteral("customReminder")},
+    };
+    return entries;
+}
+
+QString hex(QRgb rgba)
+{
+    return QStringLiteral("#%1").arg(rgba & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+}
+
+}  // namespace
+
+DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remindAt, Clock clock, QWidget* parent)
+    : QWidget(parent), m_clock(std::move(clock)), m_openedWithDate(dueOn.has_value()),
+      m_state(initialDateSheetState(dueOn, remindAt, m_clock()))
+{
+    m_customPicker = [clock = m_clock](QWidget* context, DateTime proposal) {
+        return showCustomReminderSheet(context, proposal, clock);
+    };
+    const DateSheetStyle& style = kDateSheetStyle;
+    setObjectName(QStringLiteral("datePickerSheet"));
+    // The choices scroll when the window is low; the bottom row with "선택" always stays in view.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("datePickerScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    // The sheet's surface is the ground; the scroll area would paint its own over it.
+    content->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(style.padding, style.sheetTopPadding, style.padding, style.sectionGap);
+    layout->setSpacing(style.sectionGap);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("날짜 지정"), content);
+    title->setFont(appFont(style.titleSize, QFont::Bold));
+    titleRow->addWidget(title, 1);
+    auto* cancel = new QPushButton(QStringLiteral("취소"), content);
+    cancel->setObjectName(QStringLiteral("cancelDatePicker"));
+    cancel->setProperty("kind", QStringLiteral("text"));
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(std::nullopt); });
+    titleRow->addWidget(cancel);
+    layout->addLayout(titleRow);
+
+    m_dateLabel = new QLabel(content);
+    m_dateLabel->setObjectName(QStringLiteral("pendingDateLabel"));
+    m_dateLabel->setFont(appFont(style.dateLabelSize, QFont::Bold));
+    m_dateLabel->setStyleSheet(QStringLiteral("color: %1;").arg(hex(style.accent)));
+    layout->addWidget(m_dateLabel);
+
+    auto* quick = new QHBoxLayout;
+    const QStringList quickLabels{QStringLiteral("오늘"), QStringLiteral("내일"), QStringLiteral("이번 주말")};
+    const QStringList quickKeys{QStringLiteral("quickDateToday"), QStringLiteral("quickDateTomorrow"),
+                                QStringLiteral("quickDateWeekend")};
+    for (int i = 0; i < quickLabels.size(); ++i) {
+        QPushButton* button = makeChoiceButton(quickLabels.at(i), quickKeys.at(i));
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            const QuickDates dates = quickDatesFor(m_clock());
+            selectDate(i == 0 ? dates.today : i == 1 ? dates.tomorrow : dates.weekend);
+        });
+        quick->addWidget(button, 1);
+        m_quickButtons.append(button);
+    }
+    layout->addLayout(quick);
+
+    OrselMonthCalendar::Callbacks callbacks;
+    callbacks.onMonthChanged = [this](const DateTime& month) {
+        m_state.visibleMonth = month;
+        refresh();
+    };
+    callbacks.onSelectDate = [this](const DateTime& day) { selectDate(day); };
+    m_calendar = new OrselMonthCalendar(callbacks, m_clock, content);
+    m_calendar->setObjectName(QStringLiteral("memoDateCalendar"));
+    layout->addWidget(m_calendar);
+
+    auto* reminderRow = new QHBoxLayout;
+    auto* bell = new QLabel(content);
+    bell->setPixmap(materialIcon(kBell, color(style.text), 18).pixmap(18, 18));
+    reminderRow->addWidget(bell);
+    auto* reminderTitle = new QLabel(QStringLiteral("알림"), content);
+    reminderTitle->setFont(appFont(14, QFont::DemiBold));
+    reminderRow->addWidget(reminderTitle, 1);
+    auto* reminderBox = new QWidget(content);
+    reminderBox->setFixedWidth(style.reminderLabelWidth);
+    auto* reminderBoxLayout = new QHBoxLayout(reminderBox);
+    reminderBoxLayout->setContentsMargins(0, 0, 0, 0);
+    m_reminderLabel = new QLabel(reminderBox);
+    m_reminderLabel->setObjectName(QStringLiteral("pendingReminderLabel"));
+    m_reminderLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    reminderBoxLayout->addWidget(m_reminderLabel, 1);
+    m_clearReminder = new QToolButton(reminderBox);
+    m_clearReminder->setObjectName(QStringLiteral("clearReminder"));
+    m_clearReminder->setToolTip(QStringLiteral("알림 없애기"));
+    m_clearReminder->setText(QStringLiteral("×"));
+    m_clearReminder->setAutoRaise(true);
+    connect(m_clearReminder, &QToolButton::clicked, this, [this] { selectReminderOption(MemoReminderOption::none); });
+    reminderBoxLayout->addWidget(m_clearReminder);
+    reminderRow->addWidget(reminderBox);
+    layout->addLayout(reminderRow);
+
+    auto* options = new QHBoxLayout;
+    for (const OptionEntry& entry : optionEntries()) {
+        QPushButton* button = makeChoiceButton(entry.label, entry.key);
+        const MemoReminderOption option = entry.option;
+        connect(button, &QPushButton::clicked, this, [this, option] { selectReminderOption(option); });
+        options->addWidget(button, 1);
+        m_optionButtons.append(button);
+    }
+    layout->addLayout(options);
+
+    layout->addStretch(1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(style.padding, style.sectionGap, style.padding, style.padding);
+    if (m_openedWithDate) {
+        auto* clear = new QPushButton(QStringLiteral("날짜 없음"), this);
+        clear->setObjectName(QStringLiteral("clearDatePicker"));
+        clear->setProperty("kind", QStringLiteral("text"));
+        connect(clear, &QPushButton::clicked, this, [this] { finish(DateChoice{true, std::nullopt, std::nullopt}); });
+        bottom->addWidget(clear);
+    }
+    bottom->addStretch(1);
+    auto* confirm = new QPushButton(QStringLiteral("선택"), this);
+    confirm->setObjectName(QStringLiteral("confirmDatePicker"));
+    confirm->setProperty("kind", QStringLiteral("filled"));
+    confirm->setFixedHeight(style.confirmHeight);
+    confirm->setMinimumWidth(120);
+    connect(confirm, &QPushButton::clicked, this, [this] {
+        finish(DateChoice{false, m_state.pendingDate, m_state.pendingReminderAt});
+    });
+    bottom->addWidget(confirm);
+    outer->addLayout(bottom);
+
+    refresh();
+}
+
+QPushButton* DatePickerSheet::makeChoiceButton(const QString& label, const QString& key)
+{
+    auto* button = new QPushButton(label);
+    button->setObjectName(key);
+    button->setFixedHeight(kDateSheetStyle.quickButtonHeight);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void DatePickerSheet::styleChoiceButton(QPushButton* button, bool selected, bool enabled)
+{
+    const DateSheetStyle& style = kDateSheetStyle;
+    button->setEnabled(enabled);
+    button->setChecked(selected);
+    button->setProperty("selected", selected);
+    button->setFont(appFont(13.5, selected ? QFont::Bold : QFont::Medium));
+    const QString ground = selected ? hex(style.accentPale) : hex(style.background);
+    const QString edge = selected ? hex(style.accent) : hex(style.border);
+    const QString text = !enabled ? hex(style.disabledText) : selected ? hex(style.accent) : hex(style.text);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: %3px; "
+                                         "color: %4; }")
+                              .arg(ground, edge)
+                              .arg(style.buttonRadius)
+                              .arg(text));
+}
+
+void DatePickerSheet::refresh()
+{
+    const DateTime now = m_clock();
+    m_dateLabel->setText(calendarDateLabel(m_state.pendingDate));
+    const QuickDates dates = quickDatesFor(now);
+    const QList<DateTime> quick{dates.today, dates.tomorrow, dates.weekend};
+    for (int i = 0; i < m_quickButtons.size(); ++i)
+        styleChoiceButton(m_quickButtons.at(i), quick.at(i) == m_state.pendingDate, true);
+    m_calendar->setState(OrselMonthCalendar::State{m_state.visibleMonth, m_state.pendingDate, std::nullopt, {}});
+    m_reminderLabel->setText(m_state.pendingReminderAt ? reminderDateLabel(*m_state.pendingReminderAt)
+                                                       : QStringLiteral("알림 없음"));
+    m_clearReminder->setVisible(m_state.pendingReminderAt.has_value());
+    for (int i = 0; i < m_optionButtons.size(); ++i) {
+        const MemoReminderOption option = optionEntries().at(i).option;
+        styleChoiceButton(m_optionButtons.at(i), m_state.reminderOption == option,
+                          isReminderOptionEnabled(option, m_state.pendingDate, now));
+    }
+}
+
+void DatePickerSheet::selectDate(const DateTime& day)
+{
+    m_state = selectSheetDate(m_state, day, m_clock());
+    refresh();
+}
+
+void DatePickerSheet::selectReminderOption(MemoReminderOption option)
+{
+    const auto result = selectSheetReminderOption(m_state, option, m_clock());
+    if (const auto* open = std::get_if<OpenCustomReminder>(&result)) {
+        chooseCustomReminder(open->proposal);
+        return;
+    }
+    m_state = std::get<DateSheetState>(result);
+    refresh();
+}
+
+QCoro::Task<> DatePickerSheet::chooseCustomReminder(DateTime proposal)
+{
+    QPointer<DatePickerSheet> guard(this);
+    const auto picker = m_customPicker;
+    const std::optional<DateTime> time = co_await picker(this, proposal);
+    if (!guard || !time)
+        co_return;
+    m_state.reminderOption = MemoReminderOption::custom;
+    m_state.pendingReminderAt = time->toLocal();
+    refresh();
+}
+
+void DatePickerSheet::finish(std::optional<DateChoice> choice)
+{
+    if (choice)
+        Q_EMIT chosen(*choice);
+    OverlayHost::finish(this, choice ? QVariant::fromValue(*choice) : QVariant());
+}
+
+QCoro::Task<std::optional<DateChoice>> showDatePickerSheet(QWidget* context, OptionalDateTime dueOn,
+                                                           OptionalDateTime remindAt, Clock clock)
+{
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host)
+        co_return std::nullopt;
+    auto* sheet = new DatePickerSheet(dueOn, remindAt, std::move(clock));
+    const OverlayHost::SheetHeight height{std::nullopt, 0.92};
+    const std::optional<QVariant> result = co_await host->showBottomSheet(sheet, height);
+    if (!result || !result->canConvert<DateChoice>())
+        co_return std::nullopt;
+    co_return result->value<DateChoice>();
+}
+
+}  // namespace orsel

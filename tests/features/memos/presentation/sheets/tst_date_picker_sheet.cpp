@@ -1,0 +1,195 @@
+#include "features/memos/presentation/calendar/calendar_day_cell.h"
+#include "features/memos/presentation/sheets/custom_reminder_sheet.h"
+#include "features/memos/presentation/sheets/date_picker_sheet.h"
+#include "features/memos/presentation/sheets/month_year_picker_sheet.h"
+#include "core/presentation/overlay_host.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+
+using namespace orsel;
+
+namespace {
+
+QPushButton* button(const QWidget& sheet, const QString& key)
+{
+    return sheet.findChild<QPushButton*>(key);
+}
+
+// A window whose red ground shows wherever a sheet over it leaves its own ground unpainted.
+struct RedWindow {
+    QWidget window;
+    OverlayHost* host = nullptr;
+
+    explicit RedWindow(int height)
+    {
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::red);
+        window.setPalette(palette);
+        window.resize(420, height);
+        host = new OverlayHost(&window);
+        window.show();
+    }
+    [[nodiscard]] QRect surface() const
+    {
+        const QWidget* surface = host->findChild<QWidget*>(QStringLiteral("bottomSheetSurface"));
+        return surface ? QRect(surface->mapTo(&window, QPoint(0, 0)), surface->size()) : QRect();
+    }
+};
+
+bool entryEnabled(const QComboBox* box, int row)
+{
+    return qobject_cast<QStandardItemModel*>(box->model())->item(row)->isEnabled();
+}
+
+}  // namespace
+
+class TestDatePickerSheet : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void reminderButtonsFollowTheTime();
+    void tappedDayAndConfirmedChoice();
+    void clearOnlyWhenOpenedWithADate();
+    void customSheetEntries();
+    void sheetsPaintTheirGround_data();
+    void sheetsPaintTheirGround();
+    void confirmStaysInViewInALowWindow();
+};
+
+void TestDatePickerSheet::reminderButtonsFollowTheTime()
+{
+    DateTime now = DateTime::local(2026, 3, 6, 8);
+    DatePickerSheet sheet(std::nullopt, std::nullopt, [&now] { return now; });
+    QCOMPARE(sheet.findChild<QLabel*>("pendingReminderLabel")->text(), QStringLiteral("알림 없음"));
+    QVERIFY(button(sheet, "quickDateToday")->property("selected").toBool());
+    QVERIFY(!button(sheet, "sameDayMorningReminder")->isEnabled());
+    QVERIFY(!button(sheet, "previousEveningReminder")->isEnabled());
+    QVERIFY(button(sheet, "customReminder")->isEnabled());
+
+    QTest::mouseClick(button(sheet, "quickDateTomorrow"), Qt::LeftButton);
+    QVERIFY(button(sheet, "sameDayMorningReminder")->isEnabled());
+    QVERIFY(button(sheet, "previousEveningReminder")->isEnabled());
+    now = DateTime::local(2026, 3, 6, 21);
+    sheet.refresh();
+    QVERIFY(!button(sheet, "previousEveningReminder")->isEnabled());
+
+    QTest::mouseClick(button(sheet, "sameDayMorningReminder"), Qt::LeftButton);
+    QCOMPARE(sheet.findChild<QLabel*>("pendingReminderLabel")->text(), QStringLiteral("3/7 오전 7:00"));
+}
+
+void TestDatePickerSheet::tappedDayAndConfirmedChoice()
+{
+    const DateTime now = DateTime::local(2026, 3, 6, 10);
+    DatePickerSheet sheet(DateTime::utc(2026, 3, 9), DateTime::local(2026, 3, 9, 7).toUtc(), [now] { return now; });
+    QCOMPARE(sheet.state().reminderOption, MemoReminderOption::sameDay7);
+    auto* day = sheet.findChild<CalendarDayCell*>("calendarDay-2026-3-20");
+    QVERIFY(day);
+    QTest::mouseClick(day, Qt::LeftButton);
+    QCOMPARE(sheet.state().pendingDate, DateTime::local(2026, 3, 20));
+    QCOMPARE(sheet.state().pendingReminderAt, DateTime::local(2026, 3, 20, 7));
+
+    QSignalSpy chosen(&sheet, &DatePickerSheet::chosen);
+    QTest::mouseClick(button(sheet, "confirmDatePicker"), Qt::LeftButton);
+    QCOMPARE(chosen.count(), 1);
+    const auto choice = chosen.first().first().value<DateChoice>();
+    QVERIFY(!choice.clear);
+    QCOMPARE(choice.date, DateTime::local(2026, 3, 20));
+    QCOMPARE(choice.remindAt, DateTime::local(2026, 3, 20, 7));
+}
+
+void TestDatePickerSheet::clearOnlyWhenOpenedWithADate()
+{
+    const auto clock = [] { return DateTime::local(2026, 3, 6, 10); };
+    DatePickerSheet undated(std::nullopt, std::nullopt, clock);
+    QVERIFY(!button(undated, "clearDatePicker"));
+    DatePickerSheet dated(DateTime::local(2026, 3, 9), std::nullopt, clock);
+    QSignalSpy chosen(&dated, &DatePickerSheet::chosen);
+    QTest::mouseClick(button(dated, "clearDatePicker"), Qt::LeftButton);
+    QVERIFY(chosen.first().first().value<DateChoice>().clear);
+}
+
+void TestDatePickerSheet::customSheetEntries()
+{
+    DateTime now = DateTime::local(2026, 3, 6, 16, 20, 40);
+    CustomReminderSheet sheet(DateTime::local(2026, 3, 6, 17, 5), [&now] { return now; });
+    auto* hours = sheet.findChild<QComboBox*>("customReminderHour");
+    auto* minutes = sheet.findChild<QComboBox*>("customReminderMinute");
+    QVERIFY(!entryEnabled(hours, 15));
+    QVERIFY(entryEnabled(hours, 16));
+    QCOMPARE(hours->itemText(7), QStringLiteral("07 시"));
+    sheet.setHour(16);
+    QVERIFY(!entryEnabled(minutes, 20));
+    QVERIFY(entryEnabled(minutes, 21));
+    QVERIFY(!button(sheet, "confirmCustomReminder")->isEnabled());
+    sheet.setMinute(30);
+    QVERIFY(button(sheet, "confirmCustomReminder")->isEnabled());
+
+    // The time passes while the sheet stays open: confirming does nothing.
+    QSignalSpy confirmed(&sheet, &CustomReminderSheet::confirmed);
+    now = DateTime::local(2026, 3, 6, 16, 31);
+    sheet.confirm();
+    QCOMPARE(confirmed.count(), 0);
+    sheet.setMinute(45);
+    sheet.confirm();
+    QCOMPARE(confirmed.count(), 1);
+    QCOMPARE(confirmed.first().first().value<DateTime>(), DateTime::local(2026, 3, 6, 16, 45));
+}
+
+void TestDatePickerSheet::sheetsPaintTheirGround_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("date and reminder") << "date";
+    QTest::newRow("custom reminder time") << "custom";
+    QTest::newRow("year and month") << "month";
+}
+
+void TestDatePickerSheet::sheetsPaintTheirGround()
+{
+    QFETCH(QString, sheet);
+    RedWindow f(720);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const auto clock = [] { return DateTime::local(2026, 3, 6, 10); };
+    QCoro::Task<std::optional<DateChoice>> dateSheet;
+    QCoro::Task<std::optional<DateTime>> timeSheet;
+    if (sheet == "date")
+        dateSheet = showDatePickerSheet(&f.window, std::nullopt, std::nullopt, clock);
+    else if (sheet == "custom")
+        timeSheet = showCustomReminderSheet(&f.window, DateTime::local(2026, 3, 7, 9), clock);
+    else
+        timeSheet = showMonthYearPicker(&f.window, DateTime::local(2026, 3, 1));
+    const QRect surface = f.surface();
+    QVERIFY(!surface.isEmpty());
+    QTest::qWait(20);
+    const QImage shot = f.window.grab().toImage();
+    // Beside the contents, in their margin, the sheet's own ground; the red window nowhere.
+    for (int y = surface.top() + 30; y < surface.bottom() - 10; y += 40)
+        QCOMPARE(shot.pixelColor(surface.left() + 6, y).name(), QColor(Qt::white).name());
+    QVERIFY(f.host->findChild<QWidget*>(QStringLiteral("bottomSheetGrip"))->isVisible());
+    f.host->dismissTop();
+}
+
+void TestDatePickerSheet::confirmStaysInViewInALowWindow()
+{
+    // A 720-high window leaves 684 under its title bar.
+    RedWindow f(684);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QCoro::Task<std::optional<DateChoice>> opened = showDatePickerSheet(
+        &f.window, DateTime::local(2026, 3, 9), std::nullopt, [] { return DateTime::local(2026, 3, 6, 10); });
+    auto* confirm = f.host->findChild<QPushButton*>("confirmDatePicker");
+    QVERIFY(confirm);
+    QTRY_VERIFY(confirm->isVisible());
+    QCOMPARE(confirm->visibleRegion().boundingRect(), confirm->rect());
+    QVERIFY(f.surface().contains(QRect(confirm->mapTo(&f.window, QPoint(0, 0)), confirm->size())));
+    QCOMPARE(f.host->findChild<QPushButton*>("clearDatePicker")->visibleRegion().boundingRect(),
+             f.host->findChild<QPushButton*>("clearDatePicker")->rect());
+    f.host->dismissTop();
+}
+
+QTEST_MAIN(TestDatePickerSheet)
+#include "tst_date_picker_sheet.moc"
