@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 namespace orsel {
 
@@ -59,6 +60,12 @@ inline constexpr QRgb kScrim = 0x66101A1E;
 [[nodiscard]] inline QColor color(QRgb rgba)
 {
     return QColor::fromRgba(rgba);
+}
+
+// "#rrggbb" for a style sheet; the alpha of the colour is left out.
+[[nodiscard]] inline QString cssColor(QRgb rgba)
+{
+    return QStringLiteral("#%1").arg(rgba & 0xFFFFFF, 6, 16, QLatin1Char('0'));
 }
 
 }  // namespace orsel

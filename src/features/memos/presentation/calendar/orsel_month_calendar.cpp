@@ -1,5 +1,6 @@
 #include "features/memos/presentation/calendar/orsel_month_calendar.h"
 
+#include "core/presentation/app_colors.h"
 #include "core/calendar/date_utils.h"
 #include "core/calendar/korean_holidays.h"
 #include "core/presentation/app_theme.h"
@@ -57,8 +58,8 @@ OrselMonthCalendar::OrselMonthCalendar(Callbacks callbacks, Clock clock, QWidget
     m_title->setProperty("kind", QStringLiteral("text"));
     m_title->setFont(appFont(style.titleSize, QFont::Bold));
     m_title->setCursor(Qt::PointingHandCursor);
-    m_title->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: #%1; }")
-                               .arg(style.dayText & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    m_title->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
+                               .arg(cssColor(style.dayText)));
     connect(m_title, &QPushButton::clicked, this, &OrselMonthCalendar::chooseMonth);
     header->addWidget(m_title, 1);
     auto* next = chevronButton(this, QStringLiteral("nextCalendarMonth"), QStringLiteral("다음 달"), u'›');

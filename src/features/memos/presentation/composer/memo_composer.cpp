@@ -1,5 +1,6 @@
 #include "features/memos/presentation/composer/memo_composer.h"
 
+#include "core/presentation/app_colors.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
 #include "features/memos/presentation/composer/composer_style.h"
@@ -125,8 +126,8 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
     row->setSpacing(6);
     m_pickButton =
         iconButton(m_accessory, QStringLiteral("pickMemoImagesButton"), kAdd, style.muted, style.photoButtonSide, 20);
-    m_pickButton->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #%1; border-radius: %2px; }")
-                                    .arg(style.border & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+    m_pickButton->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: %2px; }")
+                                    .arg(cssColor(style.border))
                                     .arg(style.photoButtonSide / 2));
     connect(m_pickButton, &QToolButton::clicked, this, [this] { runAfterCommit(m_config.onPickImages); });
     row->addWidget(m_pickButton);
@@ -161,8 +162,8 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
 
     m_send =
         iconButton(m_accessory, QStringLiteral("addMemoButton"), kArrowForward, style.onAccent, style.sendSide, 18);
-    m_send->setStyleSheet(QStringLiteral("QToolButton { background: #%1; border-radius: %2px; }")
-                              .arg(style.accent & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+    m_send->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; }")
+                              .arg(cssColor(style.accent))
                               .arg(style.sendSide / 2));
     m_send->setAutoRaise(false);
     connect(m_send, &QToolButton::clicked, this, [this] { runAfterCommit(m_config.onSubmit); });

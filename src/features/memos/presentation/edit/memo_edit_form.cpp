@@ -1,5 +1,6 @@
 #include "features/memos/presentation/edit/memo_edit_form.h"
 
+#include "core/presentation/app_colors.h"
 #include "core/async/start_without_waiting.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
@@ -110,7 +111,7 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
     layout->addWidget(m_header);
     auto* divider = new QWidget(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #%1;").arg(style.border & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(style.border)));
     layout->addWidget(divider);
 
     auto* body = new QVBoxLayout;
@@ -121,9 +122,9 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
     m_editor->setPlaceholderText(QStringLiteral("메모 내용을 입력하세요"));
     m_editor->setPlainText(m_setup.content);
     m_editor->setFont(appFont(style.textSize));
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid #%1; "
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid %1; "
                                            "border-radius: %2px; padding: 8px; }")
-                                .arg(style.border & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                .arg(cssColor(style.border))
                                 .arg(style.fieldRadius));
     connect(m_editor, &QPlainTextEdit::textChanged, this,
             [this] { setDraft(m_draft->withContent(m_editor->toPlainText())); });

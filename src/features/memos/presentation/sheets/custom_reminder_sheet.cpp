@@ -1,5 +1,6 @@
 #include "features/memos/presentation/sheets/custom_reminder_sheet.h"
 
+#include "core/presentation/app_colors.h"
 #include "core/calendar/date_utils.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/overlay_host.h"
@@ -39,8 +40,8 @@ CustomReminderSheet::CustomReminderSheet(const DateTime& initialTime, Clock cloc
     auto* day = new QLabel(calendarDateLabel(m_rules.day), this);
     day->setObjectName(QStringLiteral("customReminderDate"));
     day->setFixedHeight(style.dropdownHeight);
-    day->setStyleSheet(QStringLiteral("background: white; border: 1px solid #%1; border-radius: 10px; padding: 0 12px;")
-                           .arg(style.border & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    day->setStyleSheet(QStringLiteral("background: white; border: 1px solid %1; border-radius: 10px; padding: 0 12px;")
+                           .arg(cssColor(style.border)));
     layout->addWidget(day);
 
     layout->addWidget(new QLabel(QStringLiteral("알림 시간"), this));

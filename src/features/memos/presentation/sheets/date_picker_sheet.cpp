@@ -1,5 +1,6 @@
 #include "features/memos/presentation/sheets/date_picker_sheet.h"
 
+#include "core/presentation/app_colors.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
 #include "core/presentation/overlay_host.h"
@@ -36,11 +37,6 @@ const QList<OptionEntry>& optionEntries()
         {MemoReminderOption::custom, QStringLiteral("직접 설정"), QStringLiteral("customReminder")},
     };
     return entries;
-}
-
-QString hex(QRgb rgba)
-{
-    return QStringLiteral("#%1").arg(rgba & 0xFFFFFF, 6, 16, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -87,7 +83,7 @@ DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remind
     m_dateLabel = new QLabel(content);
     m_dateLabel->setObjectName(QStringLiteral("pendingDateLabel"));
     m_dateLabel->setFont(appFont(style.dateLabelSize, QFont::Bold));
-    m_dateLabel->setStyleSheet(QStringLiteral("color: %1;").arg(hex(style.accent)));
+    m_dateLabel->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.accent)));
     layout->addWidget(m_dateLabel);
 
     auto* quick = new QHBoxLayout;
@@ -192,9 +188,11 @@ void DatePickerSheet::styleChoiceButton(QPushButton* button, bool selected, bool
     button->setChecked(selected);
     button->setProperty("selected", selected);
     button->setFont(appFont(13.5, selected ? QFont::Bold : QFont::Medium));
-    const QString ground = selected ? hex(style.accentPale) : hex(style.background);
-    const QString edge = selected ? hex(style.accent) : hex(style.border);
-    const QString text = !enabled ? hex(style.disabledText) : selected ? hex(style.accent) : hex(style.text);
+    const QString ground = selected ? cssColor(style.accentPale) : cssColor(style.background);
+    const QString edge = selected ? cssColor(style.accent) : cssColor(style.border);
+    const QString text = !enabled   ? cssColor(style.disabledText)
+                         : selected ? cssColor(style.accent)
+                                    : cssColor(style.text);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: %3px; "
                                          "color: %4; }")
                               .arg(ground, edge)

@@ -1,5 +1,6 @@
 #include "features/memos/presentation/sheets/month_year_picker_sheet.h"
 
+#include "core/presentation/app_colors.h"
 #include "core/async/after_next_frame.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/overlay_host.h"
@@ -85,9 +86,9 @@ QListWidget* MonthYearPickerSheet::makeWheel(const QString& key, const QStringLi
     wheel->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     wheel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     wheel->setFrameShape(QFrame::NoFrame);
-    wheel->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: #%1; color: #%2; }")
-                             .arg(style.wheelBand & 0xFFFFFF, 6, 16, QLatin1Char('0'))
-                             .arg(style.wheelSelected & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    wheel->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: %1; color: %2; }")
+                             .arg(cssColor(style.wheelBand))
+                             .arg(cssColor(style.wheelSelected)));
     wheel->setCurrentRow(current);
     refreshWheel(wheel, current);
     afterNextFrame(

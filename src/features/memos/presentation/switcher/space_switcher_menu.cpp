@@ -1,5 +1,6 @@
 #include "features/memos/presentation/switcher/space_switcher_menu.h"
 
+#include "core/presentation/app_colors.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
 #include "core/presentation/overlay_host.h"
@@ -112,7 +113,7 @@ void SpaceSwitcherMenu::rebuild()
             auto* count = new QLabel(QString::number(value.newMemoCount), row);
             count->setObjectName(QStringLiteral("spaceNewMemoCount-") + opened.spaceId);
             count->setFont(appFont(13, QFont::Bold));
-            count->setStyleSheet(QStringLiteral("color: #%1;").arg(style.accent & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+            count->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.accent)));
             line->addWidget(count);
             line->addSpacing(10 - style.menuIconGap);
         }
