@@ -126,7 +126,7 @@ private:
     // whatever showed them.
     std::vector<QPointer<SpaceMemoStore>> m_retiredStores;
     int m_inboxGeneration = 0;
-    int m_inboxTabIndex = 0;
+    int m_inboxTabIndex = InboxTabs::inbox;
     std::shared_ptr<AccountDeletion> m_accountDeletion;
     QHash<QString, std::shared_ptr<SharedRun>> m_clearing;
     // The latest clear of each space, also after it ended, so that a leave can tell whether the

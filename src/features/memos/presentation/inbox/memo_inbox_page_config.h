@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/memos/presentation/inbox/inbox_tabs.h"
 #include "core/time/clock.h"
 #include "core/time/date_time.h"
 #include "features/auth/domain/account_deletion_owned_space.h"
@@ -84,7 +85,7 @@ struct MemoInboxPageConfig {
     std::optional<QString> spaceId;
     std::function<QCoro::Task<>(SharedMemo)> onSaveSharedMemo;
 
-    int initialTabIndex = 0;  // 0 inbox, 1 calendar, 2 done, 3 space
+    int initialTabIndex = InboxTabs::inbox;
     std::function<void(int)> onTabChanged;
 
     // Without a lifecycle the page assumes it is in the foreground.

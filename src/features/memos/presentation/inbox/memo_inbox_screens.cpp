@@ -224,7 +224,7 @@ void MemoInboxScreens::refreshTabBody()
 {
     MemoStore* store = m_page.controller();
     const bool compact = m_page.isCompact();
-    const int tab = compact ? 0 : m_page.tabIndex();
+    const int tab = compact ? int(InboxTabs::inbox) : m_page.tabIndex();
     MemoListSelection selection;
     selection.selectedMemoIds = m_page.selectedMemoIds();
     selection.selectionMode = !selection.selectedMemoIds.isEmpty();
@@ -235,20 +235,20 @@ void MemoInboxScreens::refreshTabBody()
     };
 
     // Another tab discards the state of the one shown; compact and normal inbox share one.
-    if (tab != 0 && m_inboxTab) {
+    if (tab != InboxTabs::inbox && m_inboxTab) {
         m_inboxTab->deleteLater();
         m_inboxTab = nullptr;
     }
-    if (tab != 2 && m_doneTab) {
+    if (tab != InboxTabs::done && m_doneTab) {
         m_doneTab->deleteLater();
         m_doneTab = nullptr;
     }
-    if ((tab == 0 || tab == 2) && m_otherTab) {
+    if ((tab == InboxTabs::inbox || tab == InboxTabs::done) && m_otherTab) {
         m_otherTab->deleteLater();
         m_otherTab = nullptr;
     }
 
-    if (tab == 0) {
+    if (tab == InboxTabs::inbox) {
         if (!m_inboxTab) {
             m_inboxTab = new MemoInboxTab(m_page.composerDocument(), m_page.tabBody());
             placeTab(m_inboxTab);
@@ -289,7 +289,7 @@ void MemoInboxScreens::refreshTabBody()
         m_inboxTab->setConfig(std::move(tabConfig));
         return;
     }
-    if (tab == 2) {
+    if (tab == InboxTabs::done) {
         if (!m_doneTab) {
             m_doneTab = new MemoDoneTab(m_page.tabBody());
             placeTab(m_doneTab);
@@ -309,7 +309,7 @@ void MemoInboxScreens::refreshTabBody()
         m_otherTab = new QWidget(m_page.tabBody());
         placeTab(m_otherTab);
     }
-    m_otherTab->setObjectName(tab == 1 ? QStringLiteral("memoCalendarTab") : QStringLiteral("spaceManagementTab"));
+    m_otherTab->setObjectName(tab == InboxTabs::calendar ? QStringLiteral("memoCalendarTab") : QStringLiteral("spaceManagementTab"));
 }
 
 void MemoInboxScreens::dismissInputFocus()
@@ -327,7 +327,7 @@ void MemoInboxScreens::selectDestination(int index)
 {
     dismissInputFocus();
     const int previous = m_page.tabIndex();
-    if (index == 0 && previous != 0)
+    if (index == InboxTabs::inbox && previous != InboxTabs::inbox)
         m_page.inboxSession().reset();
     m_page.setTabIndex(index);
     // setSelectedMemoIds redraws; an empty selection is set even when it already was empty.

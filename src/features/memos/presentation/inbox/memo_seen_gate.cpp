@@ -4,7 +4,7 @@ namespace orsel {
 
 bool canRecordMemoExposure(const MemoSeenGateInput& input)
 {
-    if (!input.resumed || input.tabIndex != 0)
+    if (!input.resumed || input.tabIndex != InboxTabs::inbox)
         return false;
     if (!input.hasShell)
         return true;

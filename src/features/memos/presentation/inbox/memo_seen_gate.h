@@ -1,11 +1,13 @@
 #pragma once
 
+#include "features/memos/presentation/inbox/inbox_tabs.h"
+
 namespace orsel {
 
 // What decides whether a row on screen counts as seen by the user.
 struct MemoSeenGateInput {
     bool resumed = true;
-    int tabIndex = 0;
+    int tabIndex = InboxTabs::inbox;
     bool hasShell = false;
     bool compact = false;
     bool focused = true;
