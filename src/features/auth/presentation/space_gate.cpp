@@ -93,6 +93,14 @@ void SpaceGate::updateUser(const SignedInUser& user)
 
 void SpaceGate::rebuild()
 {
+    // Making or joining a space ends with the setup page reloading the spaces itself, after the
+    // new space's invite code is shown: a change that arrives meanwhile (the membership stream
+    // sees the new space first) must not take the page, and that code, away.
+    if (auto* setup = qobject_cast<SpaceSetupPage*>(m_slot.current()); setup && setup->isBusy()) {
+        m_rebuildWhenSetupIdle = true;
+        return;
+    }
+    m_rebuildWhenSetupIdle = false;
     const std::optional<QList<SharedSpace>>& spaces = m_spaceController->spaces();
     if (!spaces) {
         const std::exception_ptr error = m_spaceController->error();
@@ -125,7 +133,12 @@ void SpaceGate::rebuild()
                     rebuild();
                 };
             }
-            return new SpaceSetupPage(*m_spaceController, std::move(actions), m_config.ports.clipboard, parent);
+            auto* page = new SpaceSetupPage(*m_spaceController, std::move(actions), m_config.ports.clipboard, parent);
+            connect(page, &SpaceSetupPage::becameIdle, this, [this] {
+                if (m_rebuildWhenSetupIdle)
+                    rebuild();
+            });
+            return page;
         });
         return;
     }

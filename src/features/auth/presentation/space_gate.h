@@ -127,6 +127,8 @@ private:
     std::vector<QPointer<SpaceMemoStore>> m_retiredStores;
     int m_inboxGeneration = 0;
     int m_inboxTabIndex = InboxTabs::inbox;
+    // A change came while the setup page was making or joining a space.
+    bool m_rebuildWhenSetupIdle = false;
     std::shared_ptr<AccountDeletion> m_accountDeletion;
     QHash<QString, std::shared_ptr<SharedRun>> m_clearing;
     // The latest clear of each space, also after it ended, so that a leave can tell whether the

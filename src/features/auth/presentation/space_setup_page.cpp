@@ -156,6 +156,7 @@ QCoro::Task<> SpaceSetupPage::run(std::function<QCoro::Task<>()> action)
         co_return;
     m_busy = false;
     refresh();
+    Q_EMIT becameIdle();
 }
 
 QCoro::Task<> SpaceSetupPage::createSpace()
@@ -173,6 +174,9 @@ QCoro::Task<> SpaceSetupPage::createSpace()
             co_return;
         guard->m_busy = false;
         guard->refresh();
+        Q_EMIT guard->becameIdle();
+        if (!guard)
+            co_return;
         InviteCodeDialogOptions options{QStringLiteral("공간이 만들어졌어요"),
                                         QStringLiteral("초대 코드를 함께 사용할 멤버에게 전달해주세요."),
                                         created.inviteCode, QStringLiteral("계속"), false};

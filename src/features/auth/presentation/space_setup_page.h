@@ -41,6 +41,10 @@ public:
     // Letters and digits only, then at most eight of them: a pasted "ABCD-1234" keeps all eight.
     [[nodiscard]] static QString filterInviteCode(const QString& text);
 
+Q_SIGNALS:
+    // Making or joining a space has ended (its invite code may still be shown).
+    void becameIdle();
+
 private:
     void refresh();
     QCoro::Task<> run(std::function<QCoro::Task<>()> action);

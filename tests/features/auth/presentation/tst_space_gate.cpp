@@ -117,6 +117,7 @@ class TestSpaceGate : public QObject {
 private Q_SLOTS:
     void failedFirstLoadShowsTheWordedError();
     void retryAfterAFailedPersonalSpaceRunsTheWholeStart();
+    void aSpaceArrivingWhileOneIsMadeKeepsTheSetupPage();
     void leavingWhileADetailScreenIsOpen();
     void losingTheSpaceWhileADetailScreenIsOpen();
     void toastOpensAFreshInboxOfItsSpace();
@@ -171,6 +172,35 @@ void TestSpaceGate::retryAfterAFailedPersonalSpaceRunsTheWholeStart()
     const QString added = f.sharedSpace(QStringLiteral("새 공간"));
     QTRY_COMPARE_PATIENT(f.inbox()->config().spaceDestinations.size(), 2);
     QCOMPARE(f.inbox()->config().spaceDestinations.last().spaceId, added);
+}
+
+// The membership stream can bring a space while the user is making one: the setup page stays
+// until its own reload, so the new space's invite code is shown.
+void TestSpaceGate::aSpaceArrivingWhileOneIsMadeKeepsTheSetupPage()
+{
+    GateFixture f;
+    f.server.backend.registerProcedure(QStringLiteral("ensure_personal_space"),
+                                       [](TestBackend&, const ProcedureCall&) -> Json { return nullptr; });
+    const QString user = f.createUser(kHana, QStringLiteral("김하나"));
+    f.start();
+    f.signInThroughPage(kHana);
+    QTRY_VERIFY_PATIENT(f.spaceGate() && qobject_cast<SpaceSetupPage*>(f.spaceGate()->content()));
+    f.server.backend.holdNext(QStringLiteral("/rest/v1/rpc/create_space"));
+    static_cast<QAbstractButton*>(f.find(QStringLiteral("createSpaceButton")))->click();
+    QTRY_COMPARE_PATIENT(f.server.backend.heldCount(), 1);
+
+    f.accounts.addSpace(QStringLiteral("다른 기기에서 만든 공간"), user);
+    const auto listed = [&f] {
+        const auto& spaces = f.spaceGate()->spaceController().spaces();
+        return spaces && !spaces->isEmpty();
+    };
+    QTRY_VERIFY_PATIENT(listed());
+    QVERIFY(qobject_cast<SpaceSetupPage*>(f.spaceGate()->content()));
+
+    f.server.backend.releaseHeld();
+    QTRY_VERIFY_PATIENT(f.find(QStringLiteral("inviteCodeDialog")));
+    static_cast<QAbstractButton*>(f.find(QStringLiteral("inviteCodeConfirmButton")))->click();
+    QTRY_VERIFY_PATIENT(f.inbox());
 }
 
 void TestSpaceGate::leavingWhileADetailScreenIsOpen()
