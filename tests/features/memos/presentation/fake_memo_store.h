@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/presentation/pending_result.h"
-#include "features/memos/application/memo_attachment_picker.h"
 #include "features/memos/application/memo_store.h"
 
 namespace orsel::test {
@@ -42,19 +41,6 @@ public:
 
 private:
     QList<PendingResult<bool>> m_heldResumes;
-};
-
-class FakeMemoAttachmentPicker final : public MemoAttachmentPicker {
-public:
-    QList<MemoAttachmentDraft> discarded;
-
-    QCoro::Task<MemoAttachmentPickResult> pickImages(int) override { co_return MemoAttachmentPickResult{}; }
-    QCoro::Task<> discardDrafts(QList<MemoAttachmentDraft> drafts) override
-    {
-        discarded.append(drafts);
-        co_return;
-    }
-    QCoro::Task<> clearAllDrafts() override { co_return; }
 };
 
 }  // namespace orsel::test

@@ -9,6 +9,7 @@
 #include "features/memos/presentation/inbox/memo_inbox_body.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/page_window.h"
+#include "features/memos/presentation/screens_fake_picker.h"
 #include "await_task.h"
 
 #include <QCoroTask>
@@ -28,7 +29,7 @@ struct PageFixture {
     FakeAppLifecycle lifecycle;
     FakeTimerFactory timers;
     FakeMemoStore store;
-    FakeMemoAttachmentPicker picker;
+    ScreensFakePicker picker;
     std::shared_ptr<ShareReceiverLog> shares = std::make_shared<ShareReceiverLog>();
     QWidget window;
     RootStack* stack = new RootStack;
