@@ -37,14 +37,36 @@ QCoro::Task<> ScreensFakeMemoStore::enter(QString operation, QString argument)
         throw AppFailure(QStringLiteral("실패: ") + call);
 }
 
+ScreensFakeMemoStore::~ScreensFakeMemoStore()
+{
+    for (const auto& held : m_heldResumes)
+        held.complete(false);
+}
+
 QCoro::Task<> ScreensFakeMemoStore::initialize()
 {
+    ++initializeCalls;
     co_return;
 }
 
 QCoro::Task<> ScreensFakeMemoStore::resumeSync()
 {
-    co_return;
+    ++resumeCalls;
+    // Read before waiting: the store may be gone when the wait ends.
+    const bool fail = failResume;
+    if (holdResume) {
+        PendingResult<bool> held;
+        m_heldResumes.append(held);
+        co_await held;
+    }
+    if (fail)
+        throw AppFailure(QStringLiteral("sync refused"));
+}
+
+void ScreensFakeMemoStore::releaseResume()
+{
+    if (!m_heldResumes.isEmpty())
+        m_heldResumes.takeFirst().complete(true);
 }
 
 QCoro::Task<> ScreensFakeMemoStore::addMemo(NewMemo memo)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/presentation/pending_result.h"
+
 #include "features/memos/application/memo_store.h"
 
 #include <QHash>
@@ -27,6 +29,7 @@ class ScreensFakeMemoStore final : public MemoStore {
 
 public:
     explicit ScreensFakeMemoStore(QList<MemoPtr> memos = {}, QObject* parent = nullptr);
+    ~ScreensFakeMemoStore() override;
 
     void setMemos(QList<MemoPtr> memos);
     // "<operation> <memo id>" keys, for instance "deleteMemo m2" or "addMemo".
@@ -36,6 +39,13 @@ public:
     QStringList calls;
     QList<NewMemo> addedMemos;
     QList<MemoMove> moves;
+    // The store's start and the page's resumes; with holdResume set, each resume waits until the
+    // test releases it (oldest first).
+    int initializeCalls = 0;
+    int resumeCalls = 0;
+    bool holdResume = false;
+    bool failResume = false;
+    void releaseResume();
 
     [[nodiscard]] QList<MemoPtr> memos() const override { return m_memos; }
     [[nodiscard]] QList<MemoPtr> doneMemos() const override;
@@ -61,6 +71,7 @@ private:
     QCoro::Task<> enter(QString operation, QString argument);
 
     QList<MemoPtr> m_memos;
+    QList<PendingResult<bool>> m_heldResumes;
 };
 
 }  // namespace orsel::test

@@ -5,10 +5,10 @@
 #include "core/presentation/root_stack.h"
 #include "core/util/app_failure.h"
 #include "features/memos/application/memo_store.h"
-#include "features/memos/presentation/fake_memo_store.h"
 #include "features/memos/presentation/inbox/memo_inbox_body.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/page_window.h"
+#include "features/memos/presentation/screens_fake_memo_store.h"
 #include "features/memos/presentation/screens_fake_picker.h"
 #include "await_task.h"
 
@@ -28,7 +28,7 @@ namespace {
 struct PageFixture {
     FakeAppLifecycle lifecycle;
     FakeTimerFactory timers;
-    FakeMemoStore store;
+    ScreensFakeMemoStore store;
     ScreensFakePicker picker;
     std::shared_ptr<ShareReceiverLog> shares = std::make_shared<ShareReceiverLog>();
     QWidget window;
@@ -107,7 +107,7 @@ void TestMemoInboxPage::startsAGivenStoreAfterTheFirstFrameAndNeverDisposesIt()
     QCOMPARE(f.page->controller(), &f.store);
     QCOMPARE(f.store.initializeCalls, 0);
     QTRY_COMPARE(f.store.initializeCalls, 1);
-    QCOMPARE(f.page->inboxSession().userId(), QStringLiteral("user-1"));
+    QCOMPARE(f.page->inboxSession().userId(), QStringLiteral("me"));
     f.closePage();
     QVERIFY(!f.store.isDisposed());
 }
@@ -185,7 +185,7 @@ void TestMemoInboxPage::changesBeforeTheFirstFrameAreDrawnOnce()
     FakeAppLifecycle lifecycle;
     lifecycle.current = AppLifecycleState::resumed;
     FakeTimerFactory timers;
-    FakeMemoStore store;
+    ScreensFakeMemoStore store;
     MemoInboxPageConfig config;
     config.store = &store;
     config.lifecycle = &lifecycle;
@@ -343,7 +343,7 @@ void TestMemoInboxPage::refusesAConfigWithoutItsPlatformInputs()
 {
     QFETCH(QString, missing);
     FakeTimerFactory timers;
-    FakeMemoStore store;
+    ScreensFakeMemoStore store;
     MemoInboxPageConfig config;
     config.store = &store;
     if (missing != u"timers")
