@@ -146,20 +146,6 @@ void bindText(sqlite3_stmt* statement, int index, const QByteArray& text)
     sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_STATIC);
 }
 
-const char* const kUpsert =
-    "INSERT INTO \"local_memos\" (\"id\", \"space_id\", \"author_id\", \"content\", \"created_at\", \"due_on\", "
-    "\"remind_at\", \"done_at\", \"done_by\", \"deleted_at\", \"remote_updated_at\", \"items_json\", "
-    "\"attachments_json\", \"sort_order\", \"activity_at\", \"activity_by\", \"activity_id\", \"sync_state\") "
-    "VALUES (?, ?, ?, ?, ?, NULL, NULL, NULL, NULL, NULL, ?, ?, ?, ?, ?, ?, ?, 'synced') ON CONFLICT(\"id\") DO "
-    "UPDATE SET \"id\" = excluded.\"id\", \"space_id\" = excluded.\"space_id\", \"author_id\" = "
-    "excluded.\"author_id\", \"content\" = excluded.\"content\", \"created_at\" = excluded.\"created_at\", "
-    "\"due_on\" = excluded.\"due_on\", \"remind_at\" = excluded.\"remind_at\", \"done_at\" = excluded.\"done_at\", "
-    "\"done_by\" = excluded.\"done_by\", \"deleted_at\" = excluded.\"deleted_at\", \"remote_updated_at\" = "
-    "excluded.\"remote_updated_at\", \"items_json\" = excluded.\"items_json\", \"attachments_json\" = "
-    "excluded.\"attachments_json\", \"sort_order\" = excluded.\"sort_order\", \"activity_at\" = "
-    "excluded.\"activity_at\", \"activity_by\" = excluded.\"activity_by\", \"activity_id\" = "
-    "excluded.\"activity_id\", \"sync_state\" = excluded.\"sync_state\";";
-
 std::vector<PreparedRow> preparedRows(const std::vector<RemoteMemoRow>& rows)
 {
     std::vector<PreparedRow> prepared;
@@ -177,7 +163,7 @@ double mergeThroughDirectUpserts(const QTemporaryDir& folder, const std::vector<
     const QString path = freshCopy(folder, QStringLiteral("direct.sqlite"));
     sqlite3* connection = bench::openDirect(path);
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(connection, kUpsert, -1, &statement, nullptr);
+    sqlite3_prepare_v2(connection, bench::kMemoUpsertSql, -1, &statement, nullptr);
     const auto begin = std::chrono::steady_clock::now();
     for (int start = 0; start < kMergedRows; start += kPageSize) {
         sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr);

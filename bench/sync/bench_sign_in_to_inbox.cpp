@@ -2,13 +2,15 @@
 // account's space, through the real root and gate chain against the test backend, compared with
 // the bare requests the client makes for it (the e-mail check, the password grant, the personal
 // space, the space list with its members and counts, the catch-up pages) issued one after
-// another by a client of their own.
+// another by a client of their own, and followed by the durable part of the same work: a fresh
+// database file and the memo rows upserted through the C API, one transaction per page.
 #include "account_procedures.h"
 #include "app/orsel_bim_app.h"
 #include "await_task.h"
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/table_query.h"
+#include "core/database/app_database.h"
 #include "core/platform/application_support_folder.h"
 #include "core/platform/network_download_client.h"
 #include "core/platform/file_dialog.h"
@@ -26,16 +28,19 @@
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/moderation/domain/service_terms.h"
 #include "memo_procedures.h"
+#include "support/direct_sqlite.h"
 #include "support/paired_samples.h"
 #include "test_backend.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -182,8 +187,11 @@ struct Program {
     }
 };
 
-QCoro::Task<> bareRequests(BackendClient& client, QString spaceId)
+// The requests the program makes from the click to the inbox, one after the other; answers the
+// memo rows of the catch-up, page by page.
+QCoro::Task<std::vector<std::vector<Json>>> bareRequests(BackendClient& client, QString spaceId)
 {
+    std::vector<std::vector<Json>> memoPages;
     Json email = Json::object();
     email["p_email"] = kEmail.toStdString();
     co_await client.rpc(QStringLiteral("check_signup_email_available"), email);
@@ -209,12 +217,69 @@ QCoro::Task<> bareRequests(BackendClient& client, QString spaceId)
             const Json page = co_await client.rpc(QString::fromLatin1(procedure), params);
             if (!page.is_array() || page.empty())
                 break;
+            if (std::strcmp(procedure, "get_memo_changes") == 0)
+                memoPages.emplace_back(page.begin(), page.end());
             after = page.back().value("updated_at", Json(nullptr));
             afterId = page.back().value("id", page.back().value("memo_id", Json(nullptr)));
             if (page.size() < 500)
                 break;
         }
     }
+    co_return memoPages;
+}
+
+// An empty database file of the program's schema, made once and copied for each round.
+QString emptyDatabase(const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath(QStringLiteral("empty.sqlite"));
+    if (!QFile::exists(path)) {
+        auto db = AppDatabase::atPath(path);
+        awaitTask(db->deadLetterCount(QStringLiteral("none")));
+        awaitTask(db->close());
+    }
+    return path;
+}
+
+qint64 seconds(const Json& row, const char* key)
+{
+    const std::optional<DateTime> time = DateTime::parse(jsonStringOr(row, key, {}));
+    return time ? time->toDatabaseSeconds() : 0;
+}
+
+// The durable part of the same work without the program: a fresh database file, and the memo rows
+// of each catch-up page upserted through the C API in one transaction per page.
+void recordDurably(const std::vector<std::vector<Json>>& pages, const QString& emptyPath, const QString& path)
+{
+    QFile::remove(path);
+    QFile::copy(emptyPath, path);
+    sqlite3* connection = bench::openDirect(path);
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_prepare_v2(connection, bench::kMemoUpsertSql, -1, &upsert, nullptr);
+    const auto bindText = [upsert](int index, const std::string& text) {
+        sqlite3_bind_text(upsert, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    };
+    for (const std::vector<Json>& page : pages) {
+        sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr);
+        for (const Json& row : page) {
+            bindText(1, row.value("id", std::string()));
+            bindText(2, row.value("space_id", std::string()));
+            bindText(3, row.value("author_id", std::string()));
+            bindText(4, row.value("content", std::string()));
+            sqlite3_bind_int64(upsert, 5, seconds(row, "created_at"));
+            sqlite3_bind_int64(upsert, 6, seconds(row, "updated_at"));
+            bindText(7, row.value("items", Json::array()).dump());
+            bindText(8, row.value("attachments", Json::array()).dump());
+            sqlite3_bind_double(upsert, 9, row.value("sort_order", 0.0));
+            sqlite3_bind_null(upsert, 10);
+            sqlite3_bind_null(upsert, 11);
+            sqlite3_bind_null(upsert, 12);
+            sqlite3_step(upsert);
+            sqlite3_reset(upsert);
+        }
+        sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(upsert);
+    sqlite3_close(connection);
 }
 
 void BM_SignInToInbox(benchmark::State& state)
@@ -222,6 +287,8 @@ void BM_SignInToInbox(benchmark::State& state)
     Backend& server = backend();
     bench::PairedSamples shown;
     bench::PairedSamples held;
+    bench::PairedSamples bare;
+    const QTemporaryDir databases;
     for (auto _ : state) {
         std::optional<std::pair<double, double>> subject;
         {
@@ -233,20 +300,29 @@ void BM_SignInToInbox(benchmark::State& state)
             return;
         }
         QTemporaryDir folder;
+        const QString emptyPath = emptyDatabase(databases);
         BackendClient client(server.clientOptions(folder.path()));
         QElapsedTimer clock;
         clock.start();
-        awaitTask(bareRequests(client, server.spaceId));
+        const std::vector<std::vector<Json>> pages = awaitTask(bareRequests(client, server.spaceId));
+        const double requestsMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        recordDurably(pages, emptyPath, folder.filePath(QStringLiteral("memos.sqlite")));
         const double floorMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         shown.add(subject->second, floorMs);
         held.add(subject->first, floorMs);
+        bare.add(subject->second, requestsMs);
         awaitTask(client.auth().signOut());
     }
-    bench::reportRatio(
-        state, QStringLiteral("sign-in click to the inbox showing 1,000 memos against the bare requests"), shown, 1.5);
+    bench::reportRatio(state,
+                       QStringLiteral("sign-in click to the inbox showing 1,000 memos against the bare requests "
+                                      "with the rows stored durably"),
+                       shown, 1.5);
+    bench::reportPlainRatio(state,
+                            QStringLiteral("sign-in click to the inbox's store holding the 1,000 memos against the "
+                                           "bare requests with the rows stored durably"),
+                            held);
     bench::reportPlainRatio(
-        state, QStringLiteral("sign-in click to the inbox's store holding the 1,000 memos against the bare requests"),
-        held);
+        state, QStringLiteral("sign-in click to the inbox showing 1,000 memos against the bare requests alone"), bare);
 }
 BENCHMARK(BM_SignInToInbox)->Unit(benchmark::kMillisecond)->Iterations(9);
 
