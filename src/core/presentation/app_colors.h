@@ -68,4 +68,10 @@ inline constexpr QRgb kScrim = 0x66101A1E;
     return QStringLiteral("#%1").arg(rgba & 0xFFFFFF, 6, 16, QLatin1Char('0'));
 }
 
+// "#aarrggbb" for a style sheet, for colours that are see-through.
+[[nodiscard]] inline QString cssColorWithAlpha(QRgb rgba)
+{
+    return QStringLiteral("#%1").arg(rgba, 8, 16, QLatin1Char('0'));
+}
+
 }  // namespace orsel

@@ -8,42 +8,37 @@
 namespace orsel {
 namespace {
 
-QString hex(QRgb rgba)
-{
-    // Style sheets take #AARRGGBB.
-    return color(rgba).name(QColor::HexArgb);
-}
-
 QString themeStyleSheet()
 {
     QString sheet;
     sheet += QStringLiteral("QLabel[role=\"dialogTitle\"] { font-size: 19px; font-weight: 700; color: %1; }\n")
-                 .arg(hex(colors::kDialogTitle));
+                 .arg(cssColorWithAlpha(colors::kDialogTitle));
     sheet += QStringLiteral("QLabel[role=\"dialogContent\"] { font-size: 14px; color: %1; }\n")
-                 .arg(hex(colors::kDialogContent));
+                 .arg(cssColorWithAlpha(colors::kDialogContent));
     sheet +=
         QStringLiteral("QFrame[role=\"divider\"] { background: %1; max-height: 1px; min-height: 1px; border: none; }\n")
-            .arg(hex(colors::kDivider));
+            .arg(cssColorWithAlpha(colors::kDivider));
     sheet +=
         QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: "
                        "10px; padding: 8px 10px; font-size: 14px; color: %3; selection-background-color: %4; }\n")
-            .arg(hex(colors::kWhite), hex(colors::kInputBorder), hex(colors::kOnSurface), hex(colors::kSelection));
+            .arg(cssColorWithAlpha(colors::kWhite), cssColorWithAlpha(colors::kInputBorder),
+                 cssColorWithAlpha(colors::kOnSurface), cssColorWithAlpha(colors::kSelection));
     sheet += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 1.5px solid %1; }\n")
-                 .arg(hex(colors::kPrimary));
+                 .arg(cssColorWithAlpha(colors::kPrimary));
     sheet +=
         QStringLiteral("QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled { border: 1px solid %1; }\n")
-            .arg(hex(colors::kInputBorderDisabled));
+            .arg(cssColorWithAlpha(colors::kInputBorderDisabled));
     sheet += QStringLiteral("QLineEdit[error=\"true\"] { border: 1px solid %1; }\n"
                             "QLineEdit[error=\"true\"]:focus { border: 1.5px solid %1; }\n")
-                 .arg(hex(colors::kInputError));
+                 .arg(cssColorWithAlpha(colors::kInputError));
     sheet += QStringLiteral("QPushButton[kind=\"filled\"] { background: %1; color: %2; font-weight: 700; border: none; "
                             "border-radius: 10px; min-width: 64px; min-height: 46px; padding: 0 16px; }\n"
                             "QPushButton[kind=\"filled\"]:disabled { background: %3; color: %4; }\n")
-                 .arg(hex(colors::kPrimary), hex(colors::kOnPrimary), hex(colors::kButtonDisabled),
-                      hex(colors::kButtonDisabledText));
+                 .arg(cssColorWithAlpha(colors::kPrimary), cssColorWithAlpha(colors::kOnPrimary),
+                      cssColorWithAlpha(colors::kButtonDisabled), cssColorWithAlpha(colors::kButtonDisabledText));
     sheet += QStringLiteral("QPushButton[kind=\"text\"] { background: transparent; color: %1; font-weight: 600; "
                             "border: none; padding: 6px 10px; }\n")
-                 .arg(hex(colors::kPrimary));
+                 .arg(cssColorWithAlpha(colors::kPrimary));
     return sheet;
 }
 

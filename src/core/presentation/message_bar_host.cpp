@@ -41,7 +41,7 @@ MessageBarHost::MessageBarHost(MessageBarModel* model, QWidget* parent) : QWidge
     m_action->setFont(appFont(style.textSize, QFont::DemiBold));
     m_action->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
                                            "padding: 4px 8px; }")
-                                .arg(color(style.action).name()));
+                                .arg(cssColor(style.action)));
     connect(m_action, &QPushButton::clicked, this, [this] {
         if (m_model)
             m_model->triggerAction();

@@ -7,12 +7,11 @@ namespace {
 
 QString buttonSheet(const BusyButtonStyle& style)
 {
-    const auto hex = [](QRgb rgba) { return color(rgba).name(QColor::HexArgb); };
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; "
                           "padding: 0 16px; }\n"
                           "QPushButton:disabled { background: %4; color: %5; }")
-        .arg(hex(style.background), hex(style.text), QString::number(style.radius), hex(style.disabledBackground),
-             hex(style.disabledText));
+        .arg(cssColorWithAlpha(style.background), cssColorWithAlpha(style.text), QString::number(style.radius),
+             cssColorWithAlpha(style.disabledBackground), cssColorWithAlpha(style.disabledText));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ QToolButton* ScreenAppBar::makeButton(char32_t icon, const QString& toolTip, con
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: %1px; background: transparent; }"
                                          "QToolButton:hover { background: %2; }")
                               .arg(kStyle.button / 2)
-                              .arg(color(kStyle.hover).name(QColor::HexArgb)));
+                              .arg(cssColorWithAlpha(kStyle.hover)));
     return button;
 }
 

@@ -151,8 +151,8 @@ AuthTextLink::AuthTextLink(const QString& label, const QString& key, QWidget* pa
     setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; padding: 6px 8px; }"
                                  "QPushButton:hover { text-decoration: underline; }"
                                  "QPushButton:disabled { color: %2; }")
-                      .arg(color(tone == Tone::accent ? style.accentLink : style.link).name(),
-                           color(colors::kButtonDisabledText).name()));
+                      .arg(cssColor(tone == Tone::accent ? style.accentLink : style.link),
+                           cssColor(colors::kButtonDisabledText)));
 }
 
 QPushButton* authOutlinedButton(const QString& label, const QString& key, int height, QWidget* parent)
@@ -166,7 +166,7 @@ QPushButton* authOutlinedButton(const QString& label, const QString& key, int he
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; border-radius: 12px; }"
                        "QPushButton:disabled { color: %2; border-color: %2; }")
-            .arg(color(style.outlinedBorder).name(), color(style.outlinedDisabled).name()));
+            .arg(cssColor(style.outlinedBorder), cssColor(style.outlinedDisabled)));
     return button;
 }
 
@@ -174,7 +174,7 @@ QWidget* authLinkDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedSize(1, 12);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(color(kAuthStyle.linkDivider).name()));
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColor(kAuthStyle.linkDivider)));
     return line;
 }
 

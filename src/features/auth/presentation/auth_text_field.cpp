@@ -13,16 +13,16 @@ namespace {
 
 QString fieldSheet(const AuthStyle& style)
 {
-    const auto hex = [](QRgb rgba) { return color(rgba).name(QColor::HexArgb); };
     return QStringLiteral("QLineEdit { background: %1; color: %2; border: %3px solid %4; border-radius: %5px; "
                           "margin-top: %6px; padding: 0 %7px; }\n"
                           "QLineEdit:focus { border: %8px solid %9; }\n"
                           "QLineEdit:disabled { color: %10; }")
-        .arg(hex(style.fieldFill), hex(style.fieldText), QString::number(style.fieldBorderWidth),
-             hex(style.fieldBorder), QString::number(style.fieldRadius), QString::number(style.fieldLabelRoom),
+        .arg(cssColorWithAlpha(style.fieldFill), cssColorWithAlpha(style.fieldText),
+             QString::number(style.fieldBorderWidth), cssColorWithAlpha(style.fieldBorder),
+             QString::number(style.fieldRadius), QString::number(style.fieldLabelRoom),
              QString::number(style.fieldSidePadding - 2), QString::number(style.fieldFocusedBorderWidth),
-             hex(style.fieldFocusedBorder))
-        .arg(hex(colors::kButtonDisabledText));
+             cssColorWithAlpha(style.fieldFocusedBorder))
+        .arg(cssColorWithAlpha(colors::kButtonDisabledText));
 }
 
 // The painter resolves a font against the field's own, which the code fields space out: the label

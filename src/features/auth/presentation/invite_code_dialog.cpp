@@ -69,9 +69,9 @@ InviteCodeDialog::InviteCodeDialog(const InviteCodeDialogOptions& options, Clipb
     code->setMinimumHeight(64);
     code->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: %3px; color: %4; }")
-            .arg(color(style.codeBackground).name(), color(style.codeBorder).name())
+            .arg(cssColor(style.codeBackground), cssColor(style.codeBorder))
             .arg(style.codeRadius)
-            .arg(color(style.accent).name()));
+            .arg(cssColor(style.accent)));
     layout->addWidget(code);
     layout->addSpacing(12);
 

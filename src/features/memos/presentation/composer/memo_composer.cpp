@@ -57,8 +57,8 @@ public:
                                   style.removeBadgeSide, 11);
         remove->setToolTip(QStringLiteral("사진 삭제"));
         remove->setAccessibleName(QStringLiteral("사진 삭제"));
-        remove->setStyleSheet(QStringLiteral("QToolButton { background: #%1; border-radius: %2px; }")
-                                  .arg(style.badgeGround, 8, 16, QLatin1Char('0'))
+        remove->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; }")
+                                  .arg(cssColorWithAlpha(style.badgeGround))
                                   .arg(style.removeBadgeSide / 2));
         remove->move(width() - style.removeBadgeSide, 0);
         connect(remove, &QToolButton::clicked, this, [onRemove, index] {

@@ -43,8 +43,8 @@ QWidget* photoTile(QWidget* picture, const QString& key, const QString& removeKe
     remove->setToolTip(QStringLiteral("사진 삭제"));
     remove->setIcon(materialIcon(kClose, Qt::white, 14));
     remove->setFixedSize(style.removeSide, style.removeSide);
-    remove->setStyleSheet(QStringLiteral("QToolButton { background: #%1; border-radius: %2px; }")
-                              .arg(style.removeGround, 8, 16, QLatin1Char('0'))
+    remove->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; }")
+                              .arg(cssColorWithAlpha(style.removeGround))
                               .arg(style.removeSide / 2));
     remove->move(style.tileSide - style.removeSide - 4, 4);
     QObject::connect(remove, &QToolButton::clicked, tile, std::move(onRemove));

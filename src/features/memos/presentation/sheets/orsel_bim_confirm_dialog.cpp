@@ -45,14 +45,14 @@ QString cancelButtonSheet(const ConfirmDialogStyle& style)
     return QStringLiteral(
                "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 10px; "
                "font-weight: 600; }")
-        .arg(color(style.cancelText).name(), color(style.cancelBorder).name());
+        .arg(cssColor(style.cancelText), cssColor(style.cancelBorder));
 }
 
 QString confirmButtonSheet(const ConfirmDialogStyle& style, bool destructive)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; "
                           "font-weight: 700; }")
-        .arg(color(destructive ? style.destructive : style.accent).name(), color(colors::kWhite).name());
+        .arg(cssColor(destructive ? style.destructive : style.accent), cssColor(colors::kWhite));
 }
 
 }  // namespace
