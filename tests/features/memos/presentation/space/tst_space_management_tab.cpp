@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "call_latch.h"
 #include "core/platform/fake_platform.h"
 #include "core/presentation/message_bar_model.h"
@@ -133,6 +134,9 @@ private Q_SLOTS:
     void blockReportsItsOutcome_data();
     void blockReportsItsOutcome();
     void namesFromOutsideArePlainText();
+    void reportsCarryThePageSpace_data();
+    void reportsCarryThePageSpace();
+    void unchangedContentKeepsTheRows();
 };
 
 void TestSpaceManagementTab::personalSpaceShowsTheUserAloneWithOnlyAddingASpace()
@@ -417,6 +421,71 @@ void TestSpaceManagementTab::namesFromOutsideArePlainText()
     QTRY_COMPARE_PATIENT(f.stack->overlay()->layerCount(), 0);
     QTest::qWait(20);
     QVERIFY(f.calls.isEmpty());
+}
+
+void TestSpaceManagementTab::reportsCarryThePageSpace_data()
+{
+    QTest::addColumn<bool>("withSpace");
+    QTest::newRow("a space") << true;
+    QTest::newRow("no space") << false;
+}
+
+void TestSpaceManagementTab::reportsCarryThePageSpace()
+{
+    QFETCH(bool, withSpace);
+    FakeAppLifecycle lifecycle;
+    lifecycle.current = AppLifecycleState::resumed;
+    FakeTimerFactory timers;
+    ScreensFakeMemoStore store;
+    QList<UserReport> reports;
+    MemoInboxPageConfig config;
+    config.store = &store;
+    config.lifecycle = &lifecycle;
+    config.timers = &timers;
+    config.clock = [] { return fixtureTime(600); };
+    config.makeShareReceiver = FakeShareReceiver::maker();
+    config.members = {kMe, kOwner};
+    if (withSpace)
+        config.spaceId = QStringLiteral("s1");
+    config.initialTabIndex = InboxTabs::space;
+    config.onReportMember = [&](UserReport report) -> QCoro::Task<> {
+        reports.append(report);
+        co_return;
+    };
+    QWidget window;
+    auto* stack = new RootStack;
+    auto* page = new MemoInboxPage(std::move(config));
+    showAsFirstRoute(window, stack, page);
+    auto* tab = page->findChild<SpaceManagementTab*>();
+    QVERIFY(tab);
+    QCOMPARE(tab->config().members.size(), 2);
+    QCOMPARE(bool(tab->config().onReportMember), withSpace);
+    if (!withSpace)
+        return;
+    const ReportDraft draft{ModerationReportReason::harassment, QStringLiteral("계속 연락해요 😢")};
+    awaitTask(tab->config().onReportMember(kOwner.userId, draft));
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0].spaceId, QStringLiteral("s1"));
+    QCOMPARE(reports[0].userId, kOwner.userId);
+    QCOMPARE(reports[0].reason, ModerationReportReason::harassment);
+    QCOMPARE(reports[0].details, std::optional<QString>(QStringLiteral("계속 연락해요 😢")));
+}
+
+void TestSpaceManagementTab::unchangedContentKeepsTheRows()
+{
+    // A store notification hands the tab the same content again: its rows, and with them the
+    // keyboard focus and the scroll position, stay.
+    TabFixture f;
+    f.tab->setConfig(f.config());
+    QPointer<QWidget> row = f.find(QStringLiteral("spaceMember-owner"));
+    f.tab->setConfig(f.config());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(f.find(QStringLiteral("spaceMember-owner")), row.data());
+
+    f.tab->setConfig(f.config({kMe, kOwner}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!row);
+    QVERIFY(!f.find(QStringLiteral("spaceMember-other")));
 }
 
 QTEST_MAIN(TestSpaceManagementTab)
