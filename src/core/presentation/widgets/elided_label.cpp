@@ -5,7 +5,7 @@
 namespace orsel {
 
 namespace {
-constexpr int kMinimumWidth = 24;
+constexpr int kMinimumWidth = 40;
 }  // namespace
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent)
