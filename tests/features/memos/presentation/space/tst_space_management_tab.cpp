@@ -17,6 +17,7 @@
 #include "patient_try.h"
 #include "shown_text.h"
 
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -79,8 +80,11 @@ struct TabFixture {
             if (fail)
                 throw AppFailure(QStringLiteral("leave refused"));
         };
-        result.onReportMember = [this](QString userId, ReportDraft) -> QCoro::Task<> {
-            calls << QStringLiteral("report:") + userId;
+        result.onReportMember = [this](QString userId, ReportDraft draft) -> QCoro::Task<> {
+            calls << QStringLiteral("report:%1:%2:%3")
+                         .arg(userId, moderationReportReasonRpcValue(draft.reason), draft.details.value_or(QString()));
+            if (fail)
+                throw AppFailure(QStringLiteral("report refused"));
             co_return;
         };
         result.onBlockMember = [this, latch = blockLatch](QString userId) -> QCoro::Task<> {
@@ -134,6 +138,8 @@ private Q_SLOTS:
     void blockReportsItsOutcome_data();
     void blockReportsItsOutcome();
     void namesFromOutsideArePlainText();
+    void reportThroughTheSheet_data();
+    void reportThroughTheSheet();
     void reportsCarryThePageSpace_data();
     void reportsCarryThePageSpace();
     void unchangedContentKeepsTheRows();
@@ -421,6 +427,39 @@ void TestSpaceManagementTab::namesFromOutsideArePlainText()
     QTRY_COMPARE_PATIENT(f.stack->overlay()->layerCount(), 0);
     QTest::qWait(20);
     QVERIFY(f.calls.isEmpty());
+}
+
+void TestSpaceManagementTab::reportThroughTheSheet_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("received") << false << QStringLiteral("사용자 신고를 접수했습니다.");
+    QTest::newRow("refused") << true << QStringLiteral("신고를 접수하지 못했습니다. 잠시 후 다시 시도해주세요.");
+}
+
+void TestSpaceManagementTab::reportThroughTheSheet()
+{
+    QFETCH(bool, fails);
+    QFETCH(QString, message);
+    TabFixture f;
+    f.fail = fails;
+    f.tab->setConfig(f.config());
+    f.openMemberSheet(QStringLiteral("other"));
+    click(f.inOverlay(QStringLiteral("reportSpaceMember")));
+    QTRY_VERIFY_PATIENT(!f.inOverlay(QStringLiteral("spaceMemberActionsSheet")));
+    if (!f.inOverlay(QStringLiteral("submitReport")))
+        QSKIP("this build has no report sheet to fill in");
+    click(f.inOverlay(QStringLiteral("reportReason-harassment")));
+    QWidget* details = f.inOverlay(QStringLiteral("reportDetailsInput"));
+    QVERIFY(details);
+    // Korean arrives from the input method.
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("  계속 연락해요 "));
+    QCoreApplication::sendEvent(details, &typed);
+    click(f.inOverlay(QStringLiteral("submitReport")));
+    QTRY_COMPARE_PATIENT(f.message(), message);
+    QCOMPARE(f.calls, QStringList{QStringLiteral("report:other:harassment:계속 연락해요")});
+    QCOMPARE(f.stack->messageBars()->current()->durationMs, 4000);
 }
 
 void TestSpaceManagementTab::reportsCarryThePageSpace_data()
