@@ -313,6 +313,7 @@ void TestSpaceManagementTab::secondTapWhileLeavingDoesNothing()
     QTRY_VERIFY_PATIENT(f.find(QStringLiteral("leaveSpaceButtonLoading")));
     QVERIFY(f.tab->isLeaving());
     QCOMPARE(f.calls, QStringList{QStringLiteral("leave")});
+    QTRY_COMPARE_PATIENT(f.stack->overlay()->layerCount(), 0);
 
     click(f.find(QStringLiteral("leaveSpaceButton")));
     QTest::qWait(20);
