@@ -10,6 +10,10 @@
 namespace orsel {
 
 class InboxAppBar;
+class MemoCalendarTab;
+class MemoComposer;
+struct MemoComposerConfig;
+struct MemoListSelection;
 class MemoComposerFlow;
 class MemoDoneTab;
 class MemoInboxPage;
@@ -34,6 +38,7 @@ public:
     [[nodiscard]] MemoSeenReporter* seenReporter() const { return m_seenReporter; }
     [[nodiscard]] MemoInboxTab* inboxTab() const;
     [[nodiscard]] MemoDoneTab* doneTab() const;
+    [[nodiscard]] MemoCalendarTab* calendarTab() const;
     [[nodiscard]] InboxAppBar* appBar() const { return m_appBar; }
 
     // The seen-reporting gate of the page.
@@ -52,6 +57,11 @@ private:
     void refreshAppBar();
     void refreshTabBody();
     void placeTab(QWidget* tab);
+    void refreshCalendarTab(const MemoListSelection& selection);
+    [[nodiscard]] MemoComposerConfig composerConfig() const;
+    // The composer of the inbox or calendar tab, whichever is shown; null on the other tabs.
+    [[nodiscard]] MemoComposer* shownComposer() const;
+    void completeMemo(const MemoPtr& memo);
     [[nodiscard]] bool isMine(const Memo& memo) const;
     [[nodiscard]] QList<MemoSpaceMember> shownMembers() const;
 
@@ -65,6 +75,7 @@ private:
     SoftBottomNavigation* m_navigation = nullptr;
     QPointer<MemoInboxTab> m_inboxTab;
     QPointer<MemoDoneTab> m_doneTab;
+    QPointer<MemoCalendarTab> m_calendarTab;
     QPointer<QWidget> m_otherTab;
     bool m_switcherOpen = false;
     bool m_refreshing = false;
