@@ -73,11 +73,12 @@ const QString MemoCalendarTab::kListHeadingPrefix = QStringLiteral("calendarList
 const QString MemoCalendarTab::kListMemosPrefix = QStringLiteral("calendarListMemos");
 const QString MemoCalendarTab::kListGapPrefix = QStringLiteral("calendarListGap");
 
-MemoCalendarTab::MemoCalendarTab(Setup setup, QWidget* parent) : QWidget(parent), m_setup(std::move(setup))
+MemoCalendarTab::MemoCalendarTab(MemoScreenServicesPtr services, Setup setup, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_setup(std::move(setup))
 {
     const CalendarTabStyle& style = kCalendarTabStyle;
     setObjectName(QStringLiteral("memoCalendarTab"));
-    const DateTime today = dateOnly(requireClock(m_setup.clock)().toLocal());
+    const DateTime today = dateOnly(m_services->now().toLocal());
     m_focusedDate = today;
     m_visibleMonth = firstOfMonth(today);
 
@@ -104,7 +105,7 @@ MemoCalendarTab::MemoCalendarTab(Setup setup, QWidget* parent) : QWidget(parent)
         afterNextFrame(this, [guard] {
             if (guard)
                 startWithoutWaiting(CalendarLongPressHint::showOnce(guard->m_setup.preferences, guard.data(),
-                                                                    guard->m_setup.messageBars),
+                                                                    guard->m_services->messageBars),
                                     QString::fromLatin1(CalendarLongPressHint::kFailurePrefix));
         });
     }
@@ -124,7 +125,7 @@ void MemoCalendarTab::buildMonthView()
                                                                       },
                                                                       [this](DateTime day) { selectDate(day); },
                                                                       [this](DateTime day) { useDateForMemo(day); }},
-                                        m_setup.clock, content);
+                                        m_services->clock, content);
     m_calendar->setObjectName(QStringLiteral("calendarTabMonth"));
     column->addWidget(m_calendar);
     column->addWidget(spacer(content, style.headingGapAbove));
@@ -132,7 +133,7 @@ void MemoCalendarTab::buildMonthView()
     m_dayHeading->setObjectName(QStringLiteral("calendarDayHeading"));
     column->addWidget(m_dayHeading);
     column->addWidget(spacer(content, style.headingGapBelow));
-    m_dayList = new MemoListView(content);
+    m_dayList = new MemoListView(m_services, content);
     m_dayList->setObjectName(QStringLiteral("calendarDayMemoList"));
     column->addWidget(m_dayList);
     m_dayEmpty = new CenteredEmptyMessage(QStringLiteral("이 날짜에 남은 메모가 없습니다."), content);
@@ -196,7 +197,7 @@ MemoListConfig MemoCalendarTab::listConfig(QList<MemoPtr> memos, bool compactRow
 
 void MemoCalendarTab::refresh()
 {
-    m_todayLine->setDate(m_setup.clock());
+    m_todayLine->setDate(m_services->now());
     m_composer->setConfig(m_config.composer);
     m_switch->setMode(m_viewMode);
     const QList<MemoPtr> dated = datedOpenMemos(m_config.memos);
@@ -251,7 +252,7 @@ void MemoCalendarTab::refreshListView(const QList<MemoPtr>& dated)
             heading->setContentsMargins(0, 0, 0, style.headingGapBelow);
             child = heading;
         } else if (key.startsWith(kListMemosPrefix)) {
-            child = new MemoListView(m_listContent);
+            child = new MemoListView(m_services, m_listContent);
         } else {
             child = spacer(m_listContent, style.groupGap);
         }

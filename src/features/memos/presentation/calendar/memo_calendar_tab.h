@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/time/clock.h"
 #include "core/time/date_time.h"
 #include "features/memos/domain/memo.h"
 #include "features/memos/presentation/calendar/calendar_view_switch.h"
 #include "features/memos/presentation/composer/memo_composer.h"
 #include "features/memos/presentation/list/memo_list_view.h"
+#include "features/memos/presentation/shared/memo_screen_services.h"
 
 #include <QWidget>
 
@@ -21,7 +21,6 @@ namespace orsel {
 class CalendarDateHeading;
 class CenteredEmptyMessage;
 class KeyedChildren;
-class MessageBarModel;
 class OrselMonthCalendar;
 class PreferenceStore;
 class TodayLine;
@@ -47,10 +46,8 @@ class MemoCalendarTab final : public QWidget {
 public:
     struct Setup {
         QTextDocument* composerDocument = nullptr;
-        Clock clock;
         // Where the one-time long-press hint is remembered; none: the hint is never shown.
         std::shared_ptr<PreferenceStore> preferences;
-        std::function<MessageBarModel*()> messageBars;
     };
 
     // Key prefixes of the list view's pieces per due day, each followed by "-<Y>-<M>-<D>".
@@ -58,7 +55,7 @@ public:
     static const QString kListMemosPrefix;
     static const QString kListGapPrefix;
 
-    explicit MemoCalendarTab(Setup setup, QWidget* parent = nullptr);
+    MemoCalendarTab(MemoScreenServicesPtr services, Setup setup, QWidget* parent = nullptr);
     ~MemoCalendarTab() override;
 
     void setConfig(MemoCalendarTabConfig config);
@@ -81,6 +78,7 @@ private:
     void refreshListView(const QList<MemoPtr>& dated);
     [[nodiscard]] MemoListConfig listConfig(QList<MemoPtr> memos, bool compactRows) const;
 
+    MemoScreenServicesPtr m_services;
     Setup m_setup;
     MemoCalendarTabConfig m_config;
     DateTime m_focusedDate;
