@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/memos/presentation/inbox/inbox_tabs.h"
+#include "core/platform/service_page_opener.h"
 #include "core/time/clock.h"
 #include "core/time/date_time.h"
 #include "features/auth/domain/account_deletion_owned_space.h"
@@ -99,6 +100,9 @@ struct MemoInboxPageConfig {
     UrlLauncher* urlLauncher = nullptr;
     // Required: the local time the screens draw relative times and offer reminders against.
     Clock clock;
+    // The service's web pages ("/terms", "/privacy", "/support") that the settings page offers;
+    // without a configured address they report that they cannot be opened.
+    ServicePageOpener servicePages;
 };
 
 }  // namespace orsel

@@ -45,6 +45,7 @@ public:
     void selectDestination(int index);
     QCoro::Task<> showMemoDetails(MemoPtr memo);
     QCoro::Task<> showSpaceSwitcher();
+    void showSettings();
     void dismissInputFocus();
     void refresh();
 
@@ -52,6 +53,7 @@ private:
     void buildAppBar();
     void buildNavigation();
     void refreshAppBar();
+    QCoro::Task<> openServicePage(QString path);
     void refreshTabBody();
     void placeTab(QWidget* tab);
     [[nodiscard]] bool isMine(const Memo& memo) const;

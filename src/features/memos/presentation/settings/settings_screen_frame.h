@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QVBoxLayout;
+class QWidget;
+
+namespace orsel {
+
+class ScreenAppBar;
+
+// The frame every settings screen stands in: its ground, and the top bar with the title and a
+// back button that closes the screen (and whatever was opened over it).
+struct SettingsScreenFrame {
+    QVBoxLayout* layout = nullptr;
+    ScreenAppBar* bar = nullptr;
+
+    struct Names {
+        QString pageKey;
+        QString title;
+        QString backToolTip;
+        QString backKey;
+    };
+
+    // Builds the frame into page, which gets pageKey as its key; the body goes into layout.
+    static SettingsScreenFrame build(QWidget* page, const Names& names);
+};
+
+}  // namespace orsel
