@@ -118,16 +118,12 @@ void EditProfilePage::save()
     const std::optional<ProfileDraft> draft = ProfileDraft::from(m_fullName->text(), m_nickname->text());
     if (!draft)
         return;
-    Navigator* navigator = Navigator::of(this);
-    if (navigator && navigator->currentRoute() == this)
-        navigator->pop(QVariant::fromValue(*draft));
+    SettingsScreenFrame::closeWith(this, QVariant::fromValue(*draft));
 }
 
 std::optional<ProfileDraft> EditProfilePage::resultOf(const std::optional<QVariant>& result)
 {
-    if (!result || !result->canConvert<ProfileDraft>())
-        return std::nullopt;
-    return result->value<ProfileDraft>();
+    return routeResultAs<ProfileDraft>(result);
 }
 
 void EditProfilePage::refresh()

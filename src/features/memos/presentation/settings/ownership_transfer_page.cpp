@@ -67,9 +67,8 @@ OwnershipTransferPage::OwnershipTransferPage(QList<AccountDeletionOwnedSpace> ow
     m_continue->setCursor(Qt::PointingHandCursor);
     m_continue->setStyleSheet(continueButtonSheet(style));
     connect(m_continue, &QPushButton::clicked, this, [this] {
-        Navigator* navigator = Navigator::of(this);
-        if (canContinue() && navigator && navigator->currentRoute() == this)
-            navigator->pop(QVariant::fromValue(m_successorBySpaceId));
+        if (canContinue())
+            SettingsScreenFrame::closeWith(this, QVariant::fromValue(m_successorBySpaceId));
     });
     footerLayout->addWidget(m_continue);
     layout->addWidget(footer);
@@ -113,9 +112,7 @@ bool OwnershipTransferPage::canContinue() const
 
 std::optional<AccountSuccessors> OwnershipTransferPage::resultOf(const std::optional<QVariant>& result)
 {
-    if (!result || !result->canConvert<AccountSuccessors>())
-        return std::nullopt;
-    return result->value<AccountSuccessors>();
+    return routeResultAs<AccountSuccessors>(result);
 }
 
 void OwnershipTransferPage::refresh()

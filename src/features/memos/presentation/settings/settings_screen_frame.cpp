@@ -29,4 +29,11 @@ SettingsScreenFrame SettingsScreenFrame::build(QWidget* page, const Names& names
     return frame;
 }
 
+void SettingsScreenFrame::closeWith(QWidget* page, QVariant result)
+{
+    Navigator* navigator = Navigator::of(page);
+    if (navigator && navigator->currentRoute() == page)
+        navigator->pop(std::move(result));
+}
+
 }  // namespace orsel

@@ -16,6 +16,7 @@
 #include "features/spaces/application/space_controller.h"
 #include "features/auth/presentation/gate_fixture.h"
 #include "patient_try.h"
+#include "features/memos/presentation/settings/settings_screen_test.h"
 #include "features/memos/memo_fixtures.h"
 #include "memo_screen_services_fixture.h"
 
@@ -33,21 +34,6 @@ namespace {
 
 const QString kHana = QStringLiteral("hana@example.com");
 const QString kNotDeleted = QStringLiteral("계정을 삭제하지 못했습니다. 잠시 후 다시 시도해주세요.");
-
-QWidget* shownIn(const QWidget& window, const QString& key)
-{
-    for (QWidget* widget : window.findChildren<QWidget*>(key)) {
-        if (widget->isVisible())
-            return widget;
-    }
-    return nullptr;
-}
-
-void click(QWidget* widget)
-{
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
 
 // Types the phrase into the open deletion dialog and confirms it.
 void confirmDeletion(const QWidget& window)

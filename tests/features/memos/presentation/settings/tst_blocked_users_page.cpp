@@ -10,6 +10,7 @@
 #include "features/memos/presentation/settings/blocked_users_page.h"
 #include "features/auth/presentation/gate_fixture.h"
 #include "patient_try.h"
+#include "features/memos/presentation/settings/settings_screen_test.h"
 #include "features/memos/memo_fixtures.h"
 #include "memo_screen_services_fixture.h"
 
@@ -22,21 +23,6 @@ using namespace orsel;
 using namespace orsel::test;
 
 namespace {
-
-QWidget* shownIn(const QWidget& window, const QString& key)
-{
-    for (QWidget* widget : window.findChildren<QWidget*>(key)) {
-        if (widget->isVisible())
-            return widget;
-    }
-    return nullptr;
-}
-
-void click(QWidget* widget)
-{
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
 
 // Confirms the shared question of the unblocking.
 void confirmUnblock(const QWidget& window, const QString& name)
