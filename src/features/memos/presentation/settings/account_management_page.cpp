@@ -83,8 +83,7 @@ AccountManagementPage::AccountManagementPage(MemoScreenServicesPtr services, Acc
     header->addLayout(names, 1);
     column->addLayout(header);
 
-    if (m_fields.onUpdateProfile || m_fields.onSignOut)
-        column->addWidget(settingsSectionLabel(QStringLiteral("프로필"), content));
+    column->addWidget(settingsSectionLabel(QStringLiteral("프로필"), content));
     if (m_fields.onUpdateProfile) {
         auto* edit =
             new SettingsTile(QStringLiteral("editProfileSetting"),

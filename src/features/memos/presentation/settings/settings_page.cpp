@@ -149,11 +149,13 @@ void SettingsPage::addUsageSection(const SettingsPageFields& fields, QWidget* pa
         connect(row, &QAbstractButton::clicked, this, &SettingsPage::openBlockedUsers);
         rows.append(row);
     }
-    if (rows.isEmpty())
-        return;
-    QLabel* label = settingsSectionLabel(QStringLiteral("사용 설정"), parent);
-    label->setObjectName(QStringLiteral("usageSectionLabel"));
-    column->addWidget(label);
+    // The blocked-user row alone does not bring the label: it never comes without the account
+    // operations from the gates.
+    if (fields.canInvite || fields.onOpenNotificationSettings || fields.offersAccount()) {
+        QLabel* label = settingsSectionLabel(QStringLiteral("사용 설정"), parent);
+        label->setObjectName(QStringLiteral("usageSectionLabel"));
+        column->addWidget(label);
+    }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i > 0)
             column->addWidget(settingsDivider(parent));

@@ -166,6 +166,8 @@ void TestSettingsPage::rowsFollowTheGivenCallbacks_data()
     QTest::newRow("sign-out alone") << unsigned(signOut) << true << QStringList{"accountManagementSetting"};
     QTest::newRow("deletion alone, no toasts") << unsigned(deletion | loadBlocked | unblock) << true
                                                << QStringList{"accountManagementSetting", "blockedUsersSetting"};
+    QTest::newRow("blocked users alone") << unsigned(loadBlocked | unblock) << false
+                                         << QStringList{"blockedUsersSetting"};
     QTest::newRow("notifications alone") << unsigned(notifications) << true << QStringList{"notificationSettings"};
 }
 
