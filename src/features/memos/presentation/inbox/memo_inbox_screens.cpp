@@ -25,6 +25,9 @@
 #include "features/memos/presentation/inbox/soft_bottom_navigation.h"
 #include "features/memos/presentation/space/space_management_tab.h"
 #include "features/memos/presentation/switcher/space_switcher_menu.h"
+#include "features/memos/presentation/settings/settings_page.h"
+#include "features/memos/presentation/inbox/memo_message_bars.h"
+#include "core/presentation/navigator.h"
 
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -222,6 +225,7 @@ void MemoInboxScreens::refreshAppBar()
         startWithoutWaiting(showSpaceSwitcher(), QStringLiteral("Space switcher failed: "));
     };
     state.onCloseSelection = [this] { m_selection->clearSelection(); };
+    state.onOpenSettings = [this] { showSettings(); };
     state.onBulkDelete = [this] {
         startWithoutWaiting(m_selection->deleteSelectedMemos(), QStringLiteral("Bulk delete failed: "));
     };
@@ -470,6 +474,44 @@ QCoro::Task<> MemoInboxScreens::showSpaceSwitcher()
     } else if (choice->spaceId && current.onSelectSpace) {
         current.onSelectSpace(*choice->spaceId);
     }
+}
+
+void MemoInboxScreens::showSettings()
+{
+    dismissInputFocus();
+    Navigator* navigator = Navigator::of(&m_page);
+    if (!navigator)
+        return;
+    // Read from the page each time the settings page is shown: a kept page may get new fields and
+    // callbacks from its gate meanwhile, and a page that goes takes the settings page with it.
+    QPointer<MemoInboxScreens> screens(this);
+    auto fields = [screens]() -> std::optional<SettingsPageFields> {
+        if (!screens)
+            return std::nullopt;
+        auto openPage = [screens](QString path) {
+            if (screens)
+                startWithoutWaiting(screens->openServicePage(std::move(path)),
+                                    QStringLiteral("Service page could not be opened: "));
+        };
+        return settingsPageFieldsOf(screens->m_page.config(), *screens->m_page.controller(), openPage);
+    };
+    auto* settings = new SettingsPage(m_services, fields, &m_page);
+    connect(&m_page, &MemoInboxPage::contentRedrawn, settings, [settings] {
+        if (!settings->isHidden())
+            settings->refresh();
+    });
+    [[maybe_unused]] const auto closed = navigator->push(settings);
+}
+
+QCoro::Task<> MemoInboxScreens::openServicePage(QString path)
+{
+    QPointer<MemoInboxScreens> guard(this);
+    const ServicePageOpener opener = m_page.config().servicePages;
+    const bool opened = co_await opener.open(std::move(path));
+    if (!guard || opened)
+        co_return;
+    if (MessageBarModel* bars = m_page.messageBars())
+        memo_bars::servicePageNotOpened().showOn(*bars);
 }
 
 }  // namespace orsel

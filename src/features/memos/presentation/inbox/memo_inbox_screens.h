@@ -51,6 +51,7 @@ public:
     void selectDestination(int index);
     QCoro::Task<> showMemoDetails(MemoPtr memo);
     QCoro::Task<> showSpaceSwitcher();
+    void showSettings();
     void dismissInputFocus();
     void refresh();
 
@@ -58,6 +59,7 @@ private:
     void buildAppBar();
     void buildNavigation();
     void refreshAppBar();
+    QCoro::Task<> openServicePage(QString path);
     void refreshTabBody();
     void placeTab(QWidget* tab);
     void refreshSpaceTab();
