@@ -114,6 +114,7 @@ private Q_SLOTS:
     void cancelSavesNothing();
     void failedSaveShowsTheErrorOnTheInbox();
     void pageRemovedBeforeDeliveryIgnoresTheText();
+    void pageRemovedUnderTheSharePageSavesNothing();
 };
 
 void TestSharedTextFlow::offersTheCurrentSpaceWhenThePageNamesNone_data()
@@ -308,6 +309,20 @@ void TestSharedTextFlow::pageRemovedBeforeDeliveryIgnoresTheText()
     QVERIFY(!f.window.findChild<ShareMemoPage*>());
     QVERIFY(f.saved.isEmpty());
     QVERIFY(f.store.addedMemos.isEmpty());
+}
+
+// The gate may rebuild the inbox while the share page is open; the flow of the old page ends.
+void TestSharedTextFlow::pageRemovedUnderTheSharePageSavesNothing()
+{
+    ShareFixture f({}, false);
+    QVERIFY(f.deliver(QStringLiteral("새 공간으로 가기 전")));
+    auto* next = new QWidget;
+    f.navigator()->setFirstRoute(next);
+    QTRY_VERIFY(!f.page);
+    QTRY_VERIFY(!f.window.findChild<ShareMemoPage*>());
+    QCOMPARE(f.navigator()->currentRoute(), next);
+    QVERIFY(f.store.addedMemos.isEmpty());
+    QVERIFY(!f.stack->messageBars()->current());
 }
 
 QTEST_MAIN(TestSharedTextFlow)
