@@ -17,6 +17,7 @@ class MemoInboxSelection;
 class MemoInboxTab;
 class MemoSeenReporter;
 class SoftBottomNavigation;
+class SpaceManagementTab;
 class WindowsWindowDragArea;
 
 // The screens inside the inbox page frame: app bar with the space switcher, bottom navigation,
@@ -54,6 +55,7 @@ private:
     void refreshAppBar();
     void refreshTabBody();
     void placeTab(QWidget* tab);
+    void refreshSpaceTab();
     [[nodiscard]] bool isMine(const Memo& memo) const;
     [[nodiscard]] QList<MemoSpaceMember> shownMembers() const;
 
@@ -68,6 +70,7 @@ private:
     QPointer<MemoInboxTab> m_inboxTab;
     QPointer<MemoDoneTab> m_doneTab;
     QPointer<QWidget> m_otherTab;
+    QPointer<SpaceManagementTab> m_spaceTab;
     bool m_switcherOpen = false;
     bool m_refreshing = false;
 };
