@@ -12,6 +12,7 @@ namespace orsel {
 class InboxAppBar;
 class MemoComposerFlow;
 class MemoDoneTab;
+struct MemoDetailPageSetup;
 class MemoInboxPage;
 class MemoInboxSelection;
 class MemoInboxTab;
@@ -55,6 +56,7 @@ private:
     void refreshTabBody();
     void placeTab(QWidget* tab);
     [[nodiscard]] bool isMine(const Memo& memo) const;
+    [[nodiscard]] MemoDetailPageSetup detailPageSetup(const Memo& memo) const;
     [[nodiscard]] QList<MemoSpaceMember> shownMembers() const;
 
     MemoInboxPage& m_page;
