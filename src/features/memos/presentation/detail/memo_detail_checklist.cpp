@@ -8,6 +8,7 @@
 #include "features/memos/presentation/detail/detail_style.h"
 #include "features/memos/presentation/detail/memo_detail_content.h"
 #include "features/memos/presentation/detail/memo_detail_rules.h"
+#include "features/memos/presentation/detail/memo_detail_widgets.h"
 #include "features/memos/presentation/detail/memo_item_action.h"
 #include "features/memos/presentation/detail/memo_item_edit_dialog.h"
 #include "features/memos/presentation/sheets/orsel_bim_confirm_dialog.h"
@@ -187,12 +188,9 @@ QCoro::Task<> MemoDetailPage::editItem(MemoItem item)
 QCoro::Task<> MemoDetailPage::deleteItem(MemoItem item)
 {
     QPointer<MemoDetailPage> guard(this);
-    ConfirmDialogOptions options;
-    options.title = QStringLiteral("항목을 삭제할까요?");
-    options.message = memoItemDeleteMessage(item.content);
-    options.confirmLabel = QStringLiteral("삭제");
-    options.confirmKey = QStringLiteral("confirmDeleteMemoItem");
-    options.destructive = true;
+    ConfirmDialogOptions options =
+        detailDeleteQuestion(QStringLiteral("항목을 삭제할까요?"), memoItemDeleteMessage(item.content),
+                             QStringLiteral("confirmDeleteMemoItem"));
     const bool confirmed = co_await showOrselBimConfirmDialog(this, std::move(options));
     if (!confirmed || !guard || !guard->m_store)
         co_return;

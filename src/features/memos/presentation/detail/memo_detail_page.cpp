@@ -340,12 +340,10 @@ QCoro::Task<bool> MemoDetailPage::saveEdit(MemoEditResult result)
 QCoro::Task<> MemoDetailPage::deleteMemo()
 {
     QPointer<MemoDetailPage> guard(this);
-    ConfirmDialogOptions options;
-    options.title = QStringLiteral("메모를 삭제할까요?");
-    options.message = QStringLiteral("하위 항목을 포함한 메모 전체가 모든 공간 멤버에게서 사라집니다.");
-    options.confirmLabel = QStringLiteral("삭제");
-    options.confirmKey = QStringLiteral("confirmDeleteMemoFromDetail");
-    options.destructive = true;
+    ConfirmDialogOptions options =
+        detailDeleteQuestion(QStringLiteral("메모를 삭제할까요?"),
+                             QStringLiteral("하위 항목을 포함한 메모 전체가 모든 공간 멤버에게서 사라집니다."),
+                             QStringLiteral("confirmDeleteMemoFromDetail"));
     const bool confirmed = co_await showOrselBimConfirmDialog(this, std::move(options));
     if (!confirmed || !guard || !guard->m_store)
         co_return;

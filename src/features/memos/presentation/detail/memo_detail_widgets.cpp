@@ -29,6 +29,17 @@ QToolButton* detailIconButton(char32_t icon, const QString& toolTip, int side, i
     return button;
 }
 
+ConfirmDialogOptions detailDeleteQuestion(QString title, QString message, QString confirmKey)
+{
+    ConfirmDialogOptions options;
+    options.title = std::move(title);
+    options.message = std::move(message);
+    options.confirmLabel = QStringLiteral("삭제");
+    options.confirmKey = std::move(confirmKey);
+    options.destructive = true;
+    return options;
+}
+
 QWidget* detailDivider(QWidget* parent)
 {
     auto* line = new QWidget(parent);

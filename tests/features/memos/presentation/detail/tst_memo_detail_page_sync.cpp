@@ -1,18 +1,12 @@
 #include "account_procedures.h"
 #include "await_task.h"
 #include "core/backend/backend_test_fixture.h"
-#include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
-#include "core/platform/fake_download_client.h"
-#include "core/platform/fake_file_dialog.h"
-#include "core/platform/secret_store_memory.h"
 #include "detail_page_window.h"
-#include "features/memos/data/file_memo_attachment_cache.h"
 #include "features/memos/data/supabase_memo_store.h"
-#include "features/memos/data/supabase_memo_store_factory.h"
 #include "memo_procedures.h"
+#include "features/memos/data/synced_memo_member.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QTest>
 
@@ -22,37 +16,6 @@ using namespace orsel::test;
 namespace {
 
 const QString kSpace = QStringLiteral("space-detail");
-
-// One member's program with its own login, database and synced store of kSpace.
-struct Member {
-    QString userId;
-    std::unique_ptr<BackendClient> client;
-    FakeDownloadClient downloads;
-    FakeFileDialog dialog;
-    std::unique_ptr<SupabaseMemoStoreFactory> factory;
-    std::unique_ptr<SupabaseMemoStore> store;
-
-    void close()
-    {
-        if (store)
-            store->dispose();
-        store.reset();
-        if (factory) {
-            factory->dispose();
-            awaitTask(factory->database().close());
-        }
-        factory.reset();
-        client.reset();
-    }
-
-    [[nodiscard]] MemoPtr memo(const QString& id) const
-    {
-        for (const MemoPtr& memo : store->memos())
-            if (memo->id() == id)
-                return memo;
-        return nullptr;
-    }
-};
 
 }  // namespace
 
@@ -66,15 +29,14 @@ private Q_SLOTS:
     void deletionByTheAuthorShowsTheMissingMemo();
 
 private:
-    void join(Member& member, const QString& name);
     // Alice writes a memo with two items; Bora opens it once it arrived (its id in m_memoId).
     void openAlicesMemoForBora();
 
     std::unique_ptr<BackendTestFixture> m_fixture;
     std::unique_ptr<AccountContract> m_accounts;
     std::unique_ptr<MemoContract> m_memos;
-    std::unique_ptr<Member> m_alice;
-    std::unique_ptr<Member> m_bora;
+    std::unique_ptr<SyncedMemoMember> m_alice;
+    std::unique_ptr<SyncedMemoMember> m_bora;
     std::unique_ptr<DetailPageWindow> m_window;
     QString m_memoId;
 };
@@ -85,10 +47,10 @@ void TestMemoDetailPageSync::init()
     setApplicationSupportFolderForTesting(m_fixture->folder.filePath(QStringLiteral("support")));
     m_accounts = std::make_unique<AccountContract>(m_fixture->backend);
     m_memos = std::make_unique<MemoContract>(m_fixture->backend);
-    m_alice = std::make_unique<Member>();
-    m_bora = std::make_unique<Member>();
-    join(*m_alice, QStringLiteral("alice"));
-    join(*m_bora, QStringLiteral("bora"));
+    m_alice = std::make_unique<SyncedMemoMember>();
+    m_bora = std::make_unique<SyncedMemoMember>();
+    m_alice->join(*m_fixture, *m_accounts, QStringLiteral("alice"), kSpace);
+    m_bora->join(*m_fixture, *m_accounts, QStringLiteral("bora"), kSpace);
 }
 
 void TestMemoDetailPageSync::cleanup()
@@ -103,39 +65,13 @@ void TestMemoDetailPageSync::cleanup()
     m_fixture.reset();
 }
 
-void TestMemoDetailPageSync::join(Member& member, const QString& name)
-{
-    BackendClientOptions options = m_fixture->options();
-    options.secretStore = std::make_shared<InMemorySecretStore>();
-    options.sessionFolder = m_fixture->folder.filePath(name);
-    QDir().mkpath(options.sessionFolder);
-    member.client = m_fixture->makeClient(options);
-    member.userId = m_fixture->signIn(*member.client, name + QStringLiteral("@example.com"));
-    m_accounts->addMember(kSpace, member.userId);
-    auto cache = std::make_unique<FileMemoAttachmentCache>(
-        FileMemoAttachmentCache::Folders{.supportFolder = applicationSupportFolder(),
-                                         .userKey = userKeyText(member.userId)},
-        member.downloads);
-    member.factory = std::make_unique<SupabaseMemoStoreFactory>(
-        SupabaseMemoStoreFactory::Dependencies{.client = *member.client,
-                                               .attachmentCache = std::move(cache),
-                                               .fileDialog = member.dialog,
-                                               .userId = member.userId,
-                                               .buildSync = {},
-                                               .timers = &m_fixture->timers,
-                                               .clock = systemUtcClock()});
-    member.store = member.factory->createStore(MemoStoreRequest{
-        .authorNames = {}, .currentUserId = member.userId, .currentUserName = name, .spaceId = kSpace});
-    awaitTask(member.store->initialize());
-}
-
 void TestMemoDetailPageSync::openAlicesMemoForBora()
 {
     awaitTask(m_alice->store->addMemo(NewMemo{.content = QStringLiteral("캠핑 준비 ⛺")}));
     const QString memoId = m_alice->store->memos().first()->id();
     awaitTask(m_alice->store->addMemoItem(NewMemoItem{memoId, QStringLiteral("텐트")}));
     awaitTask(m_alice->store->addMemoItem(NewMemoItem{memoId, QStringLiteral("버너")}));
-    QTRY_VERIFY(m_bora->memo(memoId) && m_bora->memo(memoId)->checklistItems().size() == 2);
+    QTRY_VERIFY(m_bora->shown(memoId) && m_bora->shown(memoId)->checklistItems().size() == 2);
 
     m_window = std::make_unique<DetailPageWindow>(systemLocalClock());
     MemoDetailPageSetup setup;
@@ -153,7 +89,7 @@ void TestMemoDetailPageSync::completionByTheAuthorLeavesTheChecklistReadOnly()
     openAlicesMemoForBora();
     QVERIFY(m_window && m_window->page);
     const QString memoId = m_memoId;
-    const QString item = m_bora->memo(memoId)->checklistItems().first().id;
+    const QString item = m_bora->shown(memoId)->checklistItems().first().id;
     QTRY_VERIFY(m_window->find(QStringLiteral("memoItemCheck-") + item));
     QVERIFY(m_window->find(QStringLiteral("memoItemCheck-") + item)->isEnabled());
     QVERIFY(m_window->find(QStringLiteral("openMemoItemComposer"))->isVisible());

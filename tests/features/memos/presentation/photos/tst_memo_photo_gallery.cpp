@@ -1,5 +1,6 @@
 #include "core/presentation/navigator.h"
 #include "core/presentation/root_stack.h"
+#include "features/memos/application/memo_attachment_cache.h"
 #include "features/memos/presentation/page_window.h"
 #include "features/memos/presentation/photos/memo_photo_gallery.h"
 #include "features/memos/presentation/photos/memo_photo_gallery_layout.h"
@@ -36,6 +37,24 @@ QList<MemoAttachment> stagedPhotos(const QTemporaryDir& folder, int count, QSize
     return photos;
 }
 
+// The user's photo cache, owning none of the files at hand; it notes for which memo it was asked.
+class EmptyCache final : public MemoAttachmentCache {
+public:
+    QCoro::Task<std::optional<QString>> resolve(MemoAttachment, MemoStoragePathOwner owner) override
+    {
+        askedFor << owner.spaceId + u'/' + owner.memoId;
+        co_return std::nullopt;
+    }
+    std::optional<QString> findSync(const MemoAttachment&, const MemoStoragePathOwner& owner) override
+    {
+        askedFor << owner.spaceId + u'/' + owner.memoId;
+        return std::nullopt;
+    }
+    std::optional<QString> localFileOf(const MemoAttachment&) const override { return std::nullopt; }
+
+    QStringList askedFor;
+};
+
 struct GalleryWindow {
     QTemporaryDir folder;
     QWidget window;
@@ -43,12 +62,11 @@ struct GalleryWindow {
     QWidget* page = new QWidget;
     MemoPhotoGallery* gallery = nullptr;
 
-    GalleryWindow(int photos, int width)
+    GalleryWindow(int photos, int width, MemoScreenServicesPtr services = memoScreenServices(systemLocalClock()))
     {
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
-        gallery = new MemoPhotoGallery(memoScreenServices(systemLocalClock()), stagedPhotos(folder, photos),
-                                       QStringLiteral("m1"), page);
+        gallery = new MemoPhotoGallery(std::move(services), stagedPhotos(folder, photos), QStringLiteral("m1"), page);
         layout->addWidget(gallery);
         layout->addStretch(1);
         showAsFirstRoute(window, stack, page, QSize(width, 720));
@@ -84,6 +102,7 @@ private Q_SLOTS:
     void fourPhotosShowThreeAndTheViewerAllFour();
     void viewerPagesByKeysWheelAndButtons();
     void viewerDecodesAtMostTheScreen();
+    void onlyTheCachesFilesAreShown();
 };
 
 void TestMemoPhotoGallery::singlePhotoHeightFollowsTheWidth_data()
@@ -187,6 +206,26 @@ void TestMemoPhotoGallery::viewerDecodesAtMostTheScreen()
     QVERIFY(decoded.width() <= qMax(decode.width(), decode.height() * 7 / 5 + 1));
     QVERIFY(decoded.height() <= qMax(decode.height(), decode.width() * 5 / 7 + 1));
     QVERIFY(decoded.width() < 7000);
+}
+
+void TestMemoPhotoGallery::onlyTheCachesFilesAreShown()
+{
+    // With a photo cache, a local path outside the user's photo folders is never read, on the
+    // page or full screen; the files exist, the cache owns none of them.
+    EmptyCache cache;
+    auto services = memoScreenServices(systemLocalClock());
+    services->attachmentCache = &cache;
+    services->spaceId = QStringLiteral("s1");
+    GalleryWindow w(2, 420, services);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QTRY_VERIFY(cache.askedFor.contains(QStringLiteral("s1/m1")));
+    auto* tile = w.gallery->findChild<MemoAttachmentImage*>(QStringLiteral("memoDetailPhotoImage-p0"));
+    QVERIFY(tile);
+    w.gallery->openPhoto(1);
+    QVERIFY(w.viewer());
+    QTest::qWait(50);
+    QVERIFY(!tile->hasImage());
+    QVERIFY(!w.viewer()->page(1)->image()->hasImage());
 }
 
 QTEST_MAIN(TestMemoPhotoGallery)
