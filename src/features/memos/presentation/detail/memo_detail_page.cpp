@@ -5,6 +5,7 @@
 #include "core/presentation/keyed_slot.h"
 #include "core/presentation/material_icons.h"
 #include "core/presentation/message_bar_model.h"
+#include "core/platform/timer_factory.h"
 #include "core/presentation/navigator.h"
 #include "core/util/app_failure.h"
 #include "features/memos/presentation/detail/detail_style.h"
@@ -28,6 +29,7 @@ namespace orsel {
 
 namespace {
 
+constexpr std::chrono::seconds kRedrawInterval{60};
 const QString kMissingKey = QStringLiteral("missing");
 const QString kEditKey = QStringLiteral("edit");
 const QString kMemoKey = QStringLiteral("memo");
@@ -119,6 +121,9 @@ MemoDetailPage::MemoDetailPage(MemoDetailPageSetup setup, QWidget* parent)
 
     if (m_store)
         connect(m_store, &MemoStore::changed, this, &MemoDetailPage::rebuild);
+    // The age and the D-day move on while the page stays open, past midnight too.
+    if (TimerFactory* timers = m_setup.services->timers)
+        m_minuteTimer = timers->startPeriodic(kRedrawInterval, this, [this] { rebuild(); });
     rebuild();
 }
 

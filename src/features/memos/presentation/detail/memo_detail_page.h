@@ -20,6 +20,7 @@ class MemoDetailContent;
 class MemoDetailHeader;
 class MemoEditForm;
 class MemoItemAction;
+class PeriodicTimer;
 struct MemoEditResult;
 
 // What the inbox opens a memo's detail page with.
@@ -94,6 +95,7 @@ private:
     std::unique_ptr<KeyedSlot> m_bodySlot;
     QWidget* m_pinnedArea = nullptr;
     MemoItemAction* m_itemAction = nullptr;
+    std::unique_ptr<PeriodicTimer> m_minuteTimer;
 
     bool m_editing = false;
     bool m_itemComposerOpen = false;

@@ -10,6 +10,8 @@
 #include "features/memos/presentation/detail/memo_item_edit_dialog.h"
 #include "features/memos/presentation/edit/memo_edit_form.h"
 #include "features/memos/presentation/screens_fake_memo_store.h"
+#include "fake_timer_factory.h"
+#include "time_zone_scope.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -58,8 +60,13 @@ struct Fixture {
     bool failReport = false;
     int asked = 0;
 
-    explicit Fixture(MemoPtr memo, bool canDelete = true, bool reportable = true) : store({std::move(memo)})
+    explicit Fixture(MemoPtr memo, bool canDelete = true, bool reportable = true, FakeTimerFactory* timers = nullptr)
+        : store({std::move(memo)})
     {
+        if (timers) {
+            window.services->clock = timers->localClock();
+            window.services->timers = timers;
+        }
         MemoDetailPageSetup setup;
         setup.store = &store;
         setup.memoId = kMemo;
@@ -99,6 +106,8 @@ class TestMemoDetailPage : public QObject {
 
 private Q_SLOTS:
     void showsTheMemoWithItsHeader();
+    void ddayMovesOnAtMidnight_data();
+    void ddayMovesOnAtMidnight();
     void memoDeletedElsewhereKeepsAWayBack();
     void memoCompletedElsewhereLosesItsControls();
     void authorLineAndReport_data();
@@ -143,6 +152,42 @@ void TestMemoDetailPage::showsTheMemoWithItsHeader()
     QVERIFY(f.shown("memoDetailItemRow-a"));
     QVERIFY(!f.find("memoDetailItemRow-m1"));
     QVERIFY(f.shown("openMemoItemComposer"));
+}
+
+void TestMemoDetailPage::ddayMovesOnAtMidnight_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<int>("day");
+    QTest::newRow("Seoul") << QByteArray("Asia/Seoul") << 10;
+    // The clocks go forward in the night to 8 March: that day has 23 hours.
+    QTest::newRow("the night before a short day") << QByteArray("America/New_York") << 7;
+    QTest::newRow("at the end of the short day") << QByteArray("America/New_York") << 8;
+}
+
+void TestMemoDetailPage::ddayMovesOnAtMidnight()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(int, day);
+    TimeZoneScope scope(zone.constData());
+    FakeTimerFactory timers(DateTime::local(2026, 3, day, 23, 59, 30).toUtc());
+    MemoFields fields = memoOf("partner")->fields();
+    fields.dueOn = DateTime::utc(2026, 3, day + 1);
+    fields.createdAt = DateTime::local(2026, 3, day, 23, 0);
+    Fixture f(Memo::create(fields), false, false, &timers);
+    const auto dueLine = [&f] {
+        for (QLabel* label : f.find("memoDetailSchedule")->findChildren<QLabel*>())
+            if (label->text().startsWith(u'D'))
+                return label->text();
+        return QString();
+    };
+    QCOMPARE(dueLine(), QStringLiteral("D-1 · 내일까지"));
+    QCOMPARE(f.find<QLabel>("memoDetailAuthor")->text(), QStringLiteral("아내 · 59분 전"));
+    timers.advance(std::chrono::seconds(60));
+    QTRY_COMPARE(dueLine(), QStringLiteral("D-Day · 오늘까지"));
+    QCOMPARE(f.find<QLabel>("memoDetailAuthor")->text(), QStringLiteral("아내 · 1시간 전"));
+    // A whole day on, whatever its length.
+    timers.advance(std::chrono::hours(24));
+    QTRY_COMPARE(dueLine(), QStringLiteral("D+1 · 3월 %1일까지").arg(day + 1));
 }
 
 void TestMemoDetailPage::memoDeletedElsewhereKeepsAWayBack()
