@@ -335,7 +335,8 @@ void TestSpaceGate::blockingAMemberClearsEverySharedSpace()
     QCOMPARE(f.clearsOf(second), 1);
     QCOMPARE(f.clearsOf(f.personalSpace()), 0);
     QTRY_VERIFY_PATIENT(!open);
-    QTRY_VERIFY_PATIENT(f.showsInboxOf(first));
+    // The user left both spaces shared with the blocked owner.
+    QTRY_VERIFY_PATIENT(f.showsInboxOf(f.personalSpace()));
     QCOMPARE(f.server.backend.requests(QStringLiteral("/rest/v1/rpc/block_user")).size(), 1);
 }
 

@@ -23,6 +23,7 @@
 #include "features/memos/presentation/inbox/memo_seen_reporter.h"
 #include "features/memos/presentation/sheets/orsel_bim_confirm_dialog.h"
 #include "features/memos/presentation/inbox/soft_bottom_navigation.h"
+#include "features/memos/presentation/space/space_management_tab.h"
 #include "features/memos/presentation/switcher/space_switcher_menu.h"
 
 #include <QTextDocument>
@@ -250,6 +251,10 @@ void MemoInboxScreens::refreshTabBody()
         m_doneTab->deleteLater();
         m_doneTab = nullptr;
     }
+    if (tab != InboxTabs::space && m_spaceTab) {
+        m_spaceTab->deleteLater();
+        m_spaceTab = nullptr;
+    }
     if ((tab == InboxTabs::inbox || tab == InboxTabs::done) && m_otherTab) {
         m_otherTab->deleteLater();
         m_otherTab = nullptr;
@@ -311,6 +316,10 @@ void MemoInboxScreens::refreshTabBody()
         m_doneTab->setConfig(std::move(done));
         return;
     }
+    if (tab == InboxTabs::space) {
+        refreshSpaceTab();
+        return;
+    }
     // The calendar and space tabs arrive with their own screens; until then their body stays empty.
     if (!m_otherTab) {
         m_otherTab = new QWidget(m_page.tabBody());
@@ -318,6 +327,35 @@ void MemoInboxScreens::refreshTabBody()
     }
     m_otherTab->setObjectName(tab == InboxTabs::calendar ? QStringLiteral("memoCalendarTab")
                                                          : QStringLiteral("spaceManagementTab"));
+}
+
+void MemoInboxScreens::refreshSpaceTab()
+{
+    if (m_otherTab) {
+        m_otherTab->deleteLater();
+        m_otherTab = nullptr;
+    }
+    if (!m_spaceTab) {
+        m_spaceTab = new SpaceManagementTab(m_services, m_page.tabBody());
+        placeTab(m_spaceTab);
+    }
+    const MemoInboxPageConfig& config = m_page.config();
+    SpaceManagementTabConfig space;
+    space.members = shownMembers();
+    space.isOwner = config.isOwner;
+    if (!config.isPersonalSpace) {
+        space.onInviteMembers = config.onInviteMembers;
+        space.onLeaveSpace = config.onLeaveSpace;
+    }
+    space.onAddSpace = config.onAddSpace;
+    if (config.onReportMember && config.spaceId) {
+        space.onReportMember = [report = config.onReportMember, spaceId = *config.spaceId](QString userId,
+                                                                                           ReportDraft draft) {
+            return report(draft.toUserReport(spaceId, std::move(userId)));
+        };
+    }
+    space.onBlockMember = config.onBlockMember;
+    m_spaceTab->setConfig(std::move(space));
 }
 
 void MemoInboxScreens::dismissInputFocus()

@@ -18,6 +18,7 @@ class MemoInboxSelection;
 class MemoInboxTab;
 class MemoSeenReporter;
 class SoftBottomNavigation;
+class SpaceManagementTab;
 class WindowsWindowDragArea;
 
 // The screens inside the inbox page frame: app bar with the space switcher, bottom navigation,
@@ -55,6 +56,7 @@ private:
     void refreshAppBar();
     void refreshTabBody();
     void placeTab(QWidget* tab);
+    void refreshSpaceTab();
     [[nodiscard]] bool isMine(const Memo& memo) const;
     [[nodiscard]] MemoDetailPageSetup detailPageSetup(const Memo& memo) const;
     [[nodiscard]] QList<MemoSpaceMember> shownMembers() const;
@@ -70,6 +72,7 @@ private:
     QPointer<MemoInboxTab> m_inboxTab;
     QPointer<MemoDoneTab> m_doneTab;
     QPointer<QWidget> m_otherTab;
+    QPointer<SpaceManagementTab> m_spaceTab;
     bool m_switcherOpen = false;
     bool m_refreshing = false;
 };
