@@ -306,6 +306,7 @@ void TestSpaceGate::inboxFieldsFollowTheSpace()
     QCOMPARE(personal.email.value_or(QString()), kHana);
     QCOMPARE(personal.fullName, QStringLiteral("김하나"));
     QCOMPARE(personal.nickname, QString());
+    QCOMPARE(personal.preferences, f.preferences);
 
     f.open(shared);
     const MemoInboxPageConfig& config = f.inbox()->config();
