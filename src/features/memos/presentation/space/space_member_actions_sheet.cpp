@@ -71,7 +71,8 @@ QCoro::Task<std::optional<SpaceMemberAction>> showSpaceMemberActionsSheet(QWidge
         co_return std::nullopt;
     auto* sheet = new SpaceMemberActionsSheet(displayName, offer);
     // Sized to its entries.
-    const std::optional<QVariant> result = co_await host->showBottomSheet(sheet, OverlayHost::SheetHeight{});
+    const OverlayHost::SheetHeight height;
+    const std::optional<QVariant> result = co_await host->showBottomSheet(sheet, height);
     if (!result || !result->isValid())
         co_return std::nullopt;
     co_return static_cast<SpaceMemberAction>(result->toInt());
