@@ -14,6 +14,8 @@
 #include "features/memos/presentation/composer/memo_composer.h"
 #include "features/memos/presentation/composer/memo_composer_edit.h"
 #include "features/memos/presentation/composer/memo_composer_flow.h"
+#include "features/memos/presentation/detail/memo_detail_page.h"
+#include "features/memos/presentation/detail/memo_report_request.h"
 #include "features/memos/presentation/inbox/memo_done_tab.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/inbox/memo_inbox_selection.h"
@@ -421,14 +423,40 @@ void MemoInboxScreens::selectDestination(int index)
 
 QCoro::Task<> MemoInboxScreens::showMemoDetails(MemoPtr memo)
 {
-    // The detail page arrives with its own screens. The compact window is left only for a page
-    // that then opens, so until there is one a tap there changes nothing at all.
-    const WindowsShell* shell = m_page.config().windowsShell;
-    if (shell && shell->compact())
-        co_return;
+    QPointer<MemoInboxScreens> guard(this);
     dismissInputFocus();
+    // The detail page opens in the normal window.
+    WindowsShell* shell = m_page.config().windowsShell;
+    if (shell && shell->compact()) {
+        co_await shell->toggleCompact();
+        if (!guard)
+            co_return;
+    }
     m_seenReporter->recordExposure(*memo);
     m_seenReporter->acknowledge(memo->id());
+    MemoDetailPageSetup setup = detailPageSetup(*memo);
+    co_await MemoDetailPage::open(&m_page, std::move(setup));
+}
+
+MemoDetailPageSetup MemoInboxScreens::detailPageSetup(const Memo& memo) const
+{
+    const MemoInboxPageConfig& config = m_page.config();
+    MemoStore* store = m_page.controller();
+    const QString& author = memo.authorId();
+    const bool authorGone = author == QLatin1String("__deleted_user__") ||
+                            (!config.members.isEmpty() && std::none_of(config.members.cbegin(), config.members.cend(),
+                                                                       [&author](const MemoSpaceMember& member) {
+                                                                           return member.userId == author;
+                                                                       }));
+    MemoDetailPageSetup setup;
+    setup.store = store;
+    setup.picker = config.attachmentPicker;
+    setup.memoId = memo.id();
+    setup.canDelete = author == store->currentUserId() || (config.isOwner && authorGone);
+    setup.onReportMemo = config.onReportMemo;
+    setup.askReport = askMemoReport;
+    setup.services = m_services;
+    return setup;
 }
 
 QCoro::Task<> MemoInboxScreens::showSpaceSwitcher()

@@ -16,6 +16,7 @@ struct MemoComposerConfig;
 struct MemoListSelection;
 class MemoComposerFlow;
 class MemoDoneTab;
+struct MemoDetailPageSetup;
 class MemoInboxPage;
 class MemoInboxSelection;
 class MemoInboxTab;
@@ -69,6 +70,7 @@ private:
     [[nodiscard]] MemoComposer* shownComposer() const;
     void completeMemo(const MemoPtr& memo);
     [[nodiscard]] bool isMine(const Memo& memo) const;
+    [[nodiscard]] MemoDetailPageSetup detailPageSetup(const Memo& memo) const;
     [[nodiscard]] QList<MemoSpaceMember> shownMembers() const;
 
     MemoInboxPage& m_page;
