@@ -170,7 +170,9 @@ showSpaceDestinationSheet(QWidget* context, QList<MemoSpaceDestination> destinat
     if (!host)
         co_return std::nullopt;
     auto* sheet = new SpaceDestinationSheet(destinations, std::move(selectedSpaceId));
-    const std::optional<QVariant> result = co_await host->showBottomSheet(sheet, OverlayHost::SheetHeight{});
+    // Sized to its rows.
+    const OverlayHost::SheetHeight height;
+    const std::optional<QVariant> result = co_await host->showBottomSheet(sheet, height);
     if (!result || !result->isValid())
         co_return std::nullopt;
     const int index = result->toInt();
