@@ -1,5 +1,6 @@
 #include "core/presentation/desktop/windows_desktop_layout.h"
 
+#include "core/presentation/app_theme.h"
 #include "core/presentation/desktop/title_bar_style.h"
 #include "core/platform/windows_shell.h"
 #include "core/presentation/desktop/windows_title_bar.h"
@@ -17,10 +18,7 @@ WindowsDesktopLayout::WindowsDesktopLayout(WindowsShell* shell, QWidget* child, 
     setObjectName(QStringLiteral("windowsDesktopLayout"));
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("windowsDesktopBody"));
-    m_body->setAutoFillBackground(true);
-    QPalette palette = m_body->palette();
-    palette.setColor(QPalette::Window, color(kTitleBarStyle.background));
-    m_body->setPalette(palette);
+    setGroundColor(m_body, kTitleBarStyle.background);
     m_body->installEventFilter(this);
 
     m_titleBar = new WindowsTitleBar(shell, m_body);

@@ -59,10 +59,7 @@ MemoDetailPage::MemoDetailPage(MemoDetailPageSetup setup, QWidget* parent)
 {
     const MemoDetailStyle& style = kMemoDetailStyle;
     setObjectName(QStringLiteral("memoDetailPage"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, color(style.ground));
-    setPalette(palette);
+    setGroundColor(this, style.ground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

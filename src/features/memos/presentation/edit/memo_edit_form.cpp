@@ -90,10 +90,7 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
 {
     const EditFormStyle& style = kEditFormStyle;
     setObjectName(QStringLiteral("memoEditForm"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, color(style.ground));
-    setPalette(palette);
+    setGroundColor(this, style.ground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -287,8 +284,7 @@ QCoro::Task<> MemoEditForm::chooseDate()
     const std::optional<DateChoice> choice = co_await chooser(m_draft->dueOn(), m_draft->remindAt());
     if (!guard || !choice)
         co_return;
-    setDraft(choice->clear ? m_draft->clearSchedule()
-                           : m_draft->withSchedule(MemoSchedule{choice->date, choice->remindAt}));
+    setDraft(withDateChoice(m_draft, *choice));
 }
 
 void MemoEditForm::clearSchedule()

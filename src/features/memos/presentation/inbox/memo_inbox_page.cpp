@@ -1,5 +1,6 @@
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 
+#include "core/presentation/app_theme.h"
 #include "core/async/start_without_waiting.h"
 #include "core/platform/share_receiver.h"
 #include "core/platform/timer_factory.h"
@@ -51,10 +52,7 @@ MemoInboxPage::MemoInboxPage(MemoInboxPageConfig config, QWidget* parent)
       m_memoDraft(MemoEditorDraft::create())
 {
     setObjectName(QStringLiteral("memoInboxPage"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, color(kInboxStyle.pageBackground));
-    setPalette(palette);
+    setGroundColor(this, kInboxStyle.pageBackground);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "features/memos/presentation/photos/memo_zoomable_photo.h"
 
+#include "core/presentation/app_theme.h"
 #include "features/memos/presentation/photos/photo_style.h"
 #include "features/memos/presentation/shared/memo_attachment_image.h"
 
@@ -19,10 +20,7 @@ MemoZoomablePhoto::MemoZoomablePhoto(MemoScreenServicesPtr services, const MemoA
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAlignment(Qt::AlignCenter);
     setWidgetResizable(false);
-    viewport()->setAutoFillBackground(true);
-    QPalette palette = viewport()->palette();
-    palette.setColor(QPalette::Window, color(style.viewerGround));
-    viewport()->setPalette(palette);
+    setGroundColor(viewport(), style.viewerGround);
 
     MemoAttachmentImage::Look look;
     look.fit = MemoAttachmentImage::Fit::contain;

@@ -177,8 +177,7 @@ QCoro::Task<> ShareMemoPage::chooseDate()
     const std::optional<DateChoice> choice = co_await chooser(m_draft->dueOn(), m_draft->remindAt());
     if (!guard || !choice)
         co_return;
-    setDraft(choice->clear ? m_draft->clearSchedule()
-                           : m_draft->withSchedule(MemoSchedule{choice->date, choice->remindAt}));
+    setDraft(withDateChoice(m_draft, *choice));
 }
 
 void ShareMemoPage::clearSchedule()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time/date_time.h"
+#include "features/memos/application/memo_editor_draft.h"
 
 #include <QMetaType>
 
@@ -13,6 +14,12 @@ struct DateChoice {
     OptionalDateTime date;
     OptionalDateTime remindAt;
 };
+
+// The draft with the chosen date and reminder, or with neither when the choice removes them.
+[[nodiscard]] inline MemoEditorDraftPtr withDateChoice(const MemoEditorDraftPtr& draft, const DateChoice& choice)
+{
+    return choice.clear ? draft->clearSchedule() : draft->withSchedule(MemoSchedule{choice.date, choice.remindAt});
+}
 
 }  // namespace orsel
 
