@@ -105,16 +105,16 @@ QCoro::Task<> DriftMemoLocalDataSource::createMemo(LocalMemoCreation creation)
                                 .activityId = memoId,
                                 .syncState = kPending};
         co_await kMemos.insert(tx, std::move(row));
-        OutboxEntry entry{.commandType = memo_command::kCreate,
-                          .createdAt = creation.createdAt,
-                          .memoId = memoId,
-                          .payload = createPayload({.content = creation.content,
-                                                    .createdAt = creation.createdAt,
-                                                    .dueOn = creation.dueOn,
-                                                    .remindAt = creation.remindAt,
-                                                    .attachments = photos}),
-                          .spaceId = creation.spaceId};
-        co_await enqueue(tx, std::move(entry));
+        LocalChange change{.memoId = memoId,
+                           .spaceId = creation.spaceId,
+                           .at = creation.createdAt,
+                           .commandType = memo_command::kCreate,
+                           .payload = createPayload({.content = creation.content,
+                                                     .createdAt = creation.createdAt,
+                                                     .dueOn = creation.dueOn,
+                                                     .remindAt = creation.remindAt,
+                                                     .attachments = photos})};
+        co_await recordChange(tx, std::move(change));
     });
 }
 
@@ -137,20 +137,19 @@ QCoro::Task<> DriftMemoLocalDataSource::updateMemo(LocalMemoEdit edit)
                                    .attachmentsJson = encodeJsonObjects(photos.rowPhotos),
                                    .activityAt = std::optional(edit.updatedAt),
                                    .activityBy = row ? std::optional(row->authorId) : std::nullopt,
-                                   .activityId = std::optional(edit.memoId),
-                                   .syncState = kPending};
-        co_await updateMemoRow(tx, edit.memoId, std::move(update));
-        OutboxEntry entry{.commandType = memo_command::kUpdate,
-                          .createdAt = edit.updatedAt,
-                          .memoId = edit.memoId,
-                          .payload = updatePayload({.content = edit.content,
-                                                    .dueOn = edit.dueOn,
-                                                    .remindAt = edit.remindAt,
-                                                    .contentUpdatedAt = edit.updatedAt,
-                                                    .attachments = photos.payloadPhotos,
-                                                    .removedAttachmentPaths = photos.removedPaths}),
-                          .spaceId = edit.spaceId};
-        co_await enqueue(tx, std::move(entry));
+                                   .activityId = std::optional(edit.memoId)};
+        LocalChange change{.memoId = edit.memoId,
+                           .spaceId = edit.spaceId,
+                           .at = edit.updatedAt,
+                           .row = std::move(update),
+                           .commandType = memo_command::kUpdate,
+                           .payload = updatePayload({.content = edit.content,
+                                                     .dueOn = edit.dueOn,
+                                                     .remindAt = edit.remindAt,
+                                                     .contentUpdatedAt = edit.updatedAt,
+                                                     .attachments = photos.payloadPhotos,
+                                                     .removedAttachmentPaths = photos.removedPaths})};
+        co_await recordChange(tx, std::move(change));
     });
 }
 

@@ -54,21 +54,19 @@ QCoro::Task<> DriftMemoLocalDataSource::writeItemChange(DatabaseExecutor& execut
     LocalMemosCompanion update{.itemsJson = encodeJsonObjects(change.items),
                                .activityAt = change.at,
                                .activityBy = change.userId,
-                               .activityId = change.itemId,
-                               .syncState = kPending};
+                               .activityId = change.itemId};
     if (change.reopens) {
         update.doneAt = std::nullopt;
         update.doneBy = std::nullopt;
     }
-    co_await updateMemoRow(executor, change.memoId, std::move(update));
-    ReceiptWrite receipt{change.memoId, change.spaceId, change.userId, change.at};
-    co_await writeReceipt(executor, std::move(receipt));
-    OutboxEntry entry{.commandType = change.commandType,
-                      .createdAt = change.at,
-                      .memoId = change.memoId,
-                      .payload = std::move(change.payload),
-                      .spaceId = change.spaceId};
-    co_await enqueue(executor, std::move(entry));
+    LocalChange local{.memoId = change.memoId,
+                      .spaceId = change.spaceId,
+                      .at = change.at,
+                      .row = std::move(update),
+                      .seenBy = change.userId,
+                      .commandType = change.commandType,
+                      .payload = std::move(change.payload)};
+    co_await recordChange(executor, std::move(local));
 }
 
 QCoro::Task<> DriftMemoLocalDataSource::addMemoItem(LocalItemAddition addition)
@@ -134,7 +132,7 @@ QCoro::Task<> DriftMemoLocalDataSource::toggleMemoItem(LocalItemToggle toggle)
         (*item)["done_by"] = nowDone ? jsonText(toggle.userId) : Json(nullptr);
         const bool allDone = allChecklistItemsDone(items, row.id);
 
-        LocalMemosCompanion update{.itemsJson = encodeJsonObjects(items), .syncState = kPending};
+        LocalMemosCompanion update{.itemsJson = encodeJsonObjects(items)};
         if (allDone) {
             update.doneAt = toggle.changedAt;
             update.doneBy = toggle.userId;
@@ -143,20 +141,21 @@ QCoro::Task<> DriftMemoLocalDataSource::toggleMemoItem(LocalItemToggle toggle)
             update.doneAt = std::nullopt;
             update.doneBy = std::nullopt;
         }
-        co_await updateMemoRow(tx, toggle.memoId, std::move(update));
-        OutboxEntry entry{.commandType = memo_command::kToggleItem,
-                          .createdAt = toggle.changedAt,
-                          .memoId = toggle.memoId,
-                          .payload = toggleItemPayload(toggle.itemId, nowDone, toggle.changedAt),
-                          .spaceId = toggle.spaceId};
-        co_await enqueue(tx, std::move(entry));
+        LocalChange change{.memoId = toggle.memoId,
+                           .spaceId = toggle.spaceId,
+                           .at = toggle.changedAt,
+                           .row = std::move(update),
+                           .commandType = memo_command::kToggleItem,
+                           .payload = toggleItemPayload(toggle.itemId, nowDone, toggle.changedAt)};
+        co_await recordChange(tx, std::move(change));
         if (allDone) {
-            OutboxEntry done{.commandType = memo_command::kDone,
-                             .createdAt = toggle.changedAt,
-                             .memoId = toggle.memoId,
-                             .payload = donePayload(toggle.changedAt),
-                             .spaceId = toggle.spaceId};
-            co_await enqueue(tx, std::move(done));
+            // The row already holds the completion; only the backend still needs to hear of it.
+            LocalChange done{.memoId = toggle.memoId,
+                             .spaceId = toggle.spaceId,
+                             .at = toggle.changedAt,
+                             .commandType = memo_command::kDone,
+                             .payload = donePayload(toggle.changedAt)};
+            co_await recordChange(tx, std::move(done));
         }
     });
 }

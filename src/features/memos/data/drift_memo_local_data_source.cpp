@@ -42,15 +42,21 @@ DriftMemoLocalDataSource::watchReceipts(ReceiptScope scope, DatabaseWatch<LocalM
     return m_database.watchReceipts(std::move(scope), std::move(onData), std::move(onError));
 }
 
-QCoro::Task<> DriftMemoLocalDataSource::enqueue(DatabaseExecutor& executor, OutboxEntry entry)
+QCoro::Task<> DriftMemoLocalDataSource::recordChange(DatabaseExecutor& executor, LocalChange change)
 {
-    OutboxCommandsCompanion row{.id = newUuidV4(),
-                                .spaceId = entry.spaceId,
-                                .memoId = entry.memoId,
-                                .commandType = QString(entry.commandType),
-                                .payloadJson = toJsonText(entry.payload),
-                                .createdAt = entry.createdAt};
-    co_await kOutbox.insert(executor, std::move(row));
+    if (change.row) {
+        change.row->syncState = kPending;
+        co_await updateMemoRow(executor, change.memoId, std::move(*change.row));
+    }
+    if (change.seenBy)
+        co_await writeReceipt(executor, change.memoId, change.spaceId, *change.seenBy, change.at);
+    OutboxCommandsCompanion command{.id = newUuidV4(),
+                                    .spaceId = change.spaceId,
+                                    .memoId = change.memoId,
+                                    .commandType = QString(change.commandType),
+                                    .payloadJson = toJsonText(change.payload),
+                                    .createdAt = change.at};
+    co_await kOutbox.insert(executor, std::move(command));
 }
 
 QCoro::Task<LocalMemo> DriftMemoLocalDataSource::requireMemo(DatabaseExecutor& executor, QString memoId)
@@ -72,10 +78,11 @@ QCoro::Task<> DriftMemoLocalDataSource::updateMemoRow(DatabaseExecutor& executor
     co_await kMemos.update(executor, std::move(row), std::move(byId));
 }
 
-QCoro::Task<> DriftMemoLocalDataSource::writeReceipt(DatabaseExecutor& executor, ReceiptWrite receipt)
+QCoro::Task<> DriftMemoLocalDataSource::writeReceipt(DatabaseExecutor& executor, QString memoId, QString spaceId,
+                                                     QString userId, DateTime seenAt)
 {
     LocalMemoReceiptsCompanion row{
-        .memoId = receipt.memoId, .spaceId = receipt.spaceId, .userId = receipt.userId, .seenAt = receipt.seenAt};
+        .memoId = std::move(memoId), .spaceId = std::move(spaceId), .userId = std::move(userId), .seenAt = seenAt};
     co_await kReceipts.insertOnConflictUpdate(executor, std::move(row), receiptKey());
 }
 

@@ -53,19 +53,19 @@ public:
     QCoro::Task<std::int64_t> resumePaused(QString spaceId) override;
 
 private:
-    struct OutboxEntry {
+    // A change the user made to one memo at `at`: the row's new columns (marked pending), the
+    // user's receipt when the change also counts as having seen the memo, and the command that
+    // carries it to the backend. All three commit in the caller's transaction.
+    struct LocalChange {
+        QString memoId;
+        QString spaceId;
+        DateTime at;
+        // None: the caller wrote the row itself (a new memo, a renumbered order).
+        std::optional<LocalMemosCompanion> row;
+        // The user whose receipt moves to `at`.
+        std::optional<QString> seenBy;
         QLatin1StringView commandType;
-        DateTime createdAt;
-        QString memoId;
         Json payload;
-        QString spaceId;
-    };
-
-    struct ReceiptWrite {
-        QString memoId;
-        QString spaceId;
-        QString userId;
-        DateTime seenAt;
     };
 
     // An add, edit or deletion of a checklist item by userId at `at`: the new items and activity,
@@ -83,15 +83,17 @@ private:
         Json payload;
     };
 
-    // Queues one command; the database numbers it after every command queued before.
-    static QCoro::Task<> enqueue(DatabaseExecutor& executor, OutboxEntry entry);
+    // Writes the change and queues its command; the database numbers it after every command
+    // queued before.
+    static QCoro::Task<> recordChange(DatabaseExecutor& executor, LocalChange change);
     // The memo row, or a DatabaseNoSingleRowError.
     static QCoro::Task<LocalMemo> requireMemo(DatabaseExecutor& executor, QString memoId);
     static QCoro::Task<std::optional<LocalMemo>> findMemo(DatabaseExecutor& executor, QString memoId);
     static QCoro::Task<> updateMemoRow(DatabaseExecutor& executor, QString memoId, LocalMemosCompanion row);
     static QCoro::Task<> writeItemChange(DatabaseExecutor& executor, ItemChange change);
     // Inserts the user's receipt or moves its seen time; the merged backend time stays.
-    static QCoro::Task<> writeReceipt(DatabaseExecutor& executor, ReceiptWrite receipt);
+    static QCoro::Task<> writeReceipt(DatabaseExecutor& executor, QString memoId, QString spaceId, QString userId,
+                                      DateTime seenAt);
     // The open memos of the space: neither done nor deleted.
     static SqlFilter openMemosOf(const QString& spaceId);
     // Display order: sort order, then creation time, both descending.

@@ -50,12 +50,12 @@ QCoro::Task<> DriftMemoLocalDataSource::reorderMemo(LocalMemoMove move)
                 co_await updateMemoRow(tx, order.memoId, std::move(update));
             }
         }
-        OutboxEntry entry{.commandType = memo_command::kReorder,
-                          .createdAt = move.reorderedAt,
-                          .memoId = move.memoId,
-                          .payload = reorderPayload({move.beforeMemoId, move.afterMemoId, move.reorderedAt}),
-                          .spaceId = move.spaceId};
-        co_await enqueue(tx, std::move(entry));
+        LocalChange change{.memoId = move.memoId,
+                           .spaceId = move.spaceId,
+                           .at = move.reorderedAt,
+                           .commandType = memo_command::kReorder,
+                           .payload = reorderPayload({move.beforeMemoId, move.afterMemoId, move.reorderedAt})};
+        co_await recordChange(tx, std::move(change));
     });
 }
 

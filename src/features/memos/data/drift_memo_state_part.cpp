@@ -33,33 +33,29 @@ JsonObjects::iterator latestDoneChecklistItem(JsonObjects& items, const QString&
 QCoro::Task<> DriftMemoLocalDataSource::markSeen(LocalSeenMark mark)
 {
     co_await m_database.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
-        ReceiptWrite receipt{mark.memoId, mark.spaceId, mark.userId, mark.seenAt};
-        co_await writeReceipt(tx, std::move(receipt));
-        LocalMemosCompanion update{.syncState = kPending};
-        co_await updateMemoRow(tx, mark.memoId, std::move(update));
-        OutboxEntry entry{.commandType = memo_command::kSeen,
-                          .createdAt = mark.seenAt,
-                          .memoId = mark.memoId,
-                          .payload = seenPayload(mark.seenAt),
-                          .spaceId = mark.spaceId};
-        co_await enqueue(tx, std::move(entry));
+        LocalChange change{.memoId = mark.memoId,
+                           .spaceId = mark.spaceId,
+                           .at = mark.seenAt,
+                           .row = LocalMemosCompanion{},
+                           .seenBy = mark.userId,
+                           .commandType = memo_command::kSeen,
+                           .payload = seenPayload(mark.seenAt)};
+        co_await recordChange(tx, std::move(change));
     });
 }
 
 QCoro::Task<> DriftMemoLocalDataSource::markDone(LocalDoneMark mark)
 {
     co_await m_database.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
-        ReceiptWrite receipt{mark.memoId, mark.spaceId, mark.userId, mark.doneAt};
-        co_await writeReceipt(tx, std::move(receipt));
-        LocalMemosCompanion update{
-            .remindAt = std::nullopt, .doneAt = mark.doneAt, .doneBy = mark.userId, .syncState = kPending};
-        co_await updateMemoRow(tx, mark.memoId, std::move(update));
-        OutboxEntry entry{.commandType = memo_command::kDone,
-                          .createdAt = mark.doneAt,
-                          .memoId = mark.memoId,
-                          .payload = donePayload(mark.doneAt),
-                          .spaceId = mark.spaceId};
-        co_await enqueue(tx, std::move(entry));
+        LocalChange change{
+            .memoId = mark.memoId,
+            .spaceId = mark.spaceId,
+            .at = mark.doneAt,
+            .row = LocalMemosCompanion{.remindAt = std::nullopt, .doneAt = mark.doneAt, .doneBy = mark.userId},
+            .seenBy = mark.userId,
+            .commandType = memo_command::kDone,
+            .payload = donePayload(mark.doneAt)};
+        co_await recordChange(tx, std::move(change));
     });
 }
 
@@ -70,7 +66,7 @@ QCoro::Task<> DriftMemoLocalDataSource::reopenMemo(LocalReopening reopening)
         JsonObjects items = decodeJsonObjects(row.itemsJson);
         const auto picked = latestDoneChecklistItem(items, row.id);
 
-        LocalMemosCompanion update{.doneAt = std::nullopt, .doneBy = std::nullopt, .syncState = kPending};
+        LocalMemosCompanion update{.doneAt = std::nullopt, .doneBy = std::nullopt};
         std::optional<QString> pickedId;
         if (picked != items.end()) {
             pickedId = jsonString(*picked, "id");
@@ -78,14 +74,14 @@ QCoro::Task<> DriftMemoLocalDataSource::reopenMemo(LocalReopening reopening)
             (*picked)["done_by"] = nullptr;
             update.itemsJson = encodeJsonObjects(items);
         }
-        co_await updateMemoRow(tx, reopening.memoId, std::move(update));
-        OutboxEntry entry{.commandType = pickedId ? memo_command::kToggleItem : memo_command::kReopen,
-                          .createdAt = reopening.reopenedAt,
-                          .memoId = reopening.memoId,
-                          .payload =
-                              pickedId ? toggleItemPayload(*pickedId, false, reopening.reopenedAt) : reopenPayload(),
-                          .spaceId = reopening.spaceId};
-        co_await enqueue(tx, std::move(entry));
+        LocalChange change{.memoId = reopening.memoId,
+                           .spaceId = reopening.spaceId,
+                           .at = reopening.reopenedAt,
+                           .row = std::move(update),
+                           .commandType = pickedId ? memo_command::kToggleItem : memo_command::kReopen,
+                           .payload =
+                               pickedId ? toggleItemPayload(*pickedId, false, reopening.reopenedAt) : reopenPayload()};
+        co_await recordChange(tx, std::move(change));
     });
 }
 
@@ -94,14 +90,13 @@ QCoro::Task<> DriftMemoLocalDataSource::deleteMemo(LocalMemoDeletion deletion)
     co_await m_database.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
         const std::optional<LocalMemo> row = co_await findMemo(tx, deletion.memoId);
         const JsonObjects photos = row ? decodeJsonObjects(row->attachmentsJson) : JsonObjects{};
-        LocalMemosCompanion update{.deletedAt = deletion.deletedAt, .syncState = kPending};
-        co_await updateMemoRow(tx, deletion.memoId, std::move(update));
-        OutboxEntry entry{.commandType = memo_command::kDelete,
-                          .createdAt = deletion.deletedAt,
-                          .memoId = deletion.memoId,
-                          .payload = deletePayload(deletion.deletedAt, toJsonArray(photos)),
-                          .spaceId = deletion.spaceId};
-        co_await enqueue(tx, std::move(entry));
+        LocalChange change{.memoId = deletion.memoId,
+                           .spaceId = deletion.spaceId,
+                           .at = deletion.deletedAt,
+                           .row = LocalMemosCompanion{.deletedAt = deletion.deletedAt},
+                           .commandType = memo_command::kDelete,
+                           .payload = deletePayload(deletion.deletedAt, toJsonArray(photos))};
+        co_await recordChange(tx, std::move(change));
     });
 }
 

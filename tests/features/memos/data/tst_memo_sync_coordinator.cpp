@@ -1,9 +1,10 @@
 #include "core/database/app_database.h"
 #include "await_task.h"
 #include "fake_memo_command_transport.h"
-#include "fake_memo_local_data_source.h"
+#include "fake_local_data_source.h"
 #include "fake_memo_remote_source.h"
 #include "fake_timer_factory.h"
+#include "features/memos/data/drift_memo_local_data_source.h"
 #include "features/memos/data/memo_sync_coordinator.h"
 
 #include <QRegularExpression>
@@ -13,8 +14,8 @@
 
 using namespace orsel;
 using orsel::test::awaitTask;
+using orsel::test::FakeLocalDataSource;
 using orsel::test::FakeMemoCommandTransport;
-using orsel::test::FakeMemoLocalDataSource;
 using orsel::test::FakeMemoRemoteSource;
 using orsel::test::FakeTimerFactory;
 using namespace std::chrono_literals;
@@ -87,7 +88,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<AppDatabase> m_database;
-    std::unique_ptr<FakeMemoLocalDataSource> m_local;
+    std::unique_ptr<DriftMemoLocalDataSource> m_drift;
+    std::unique_ptr<FakeLocalDataSource> m_local;
     std::unique_ptr<FakeMemoRemoteSource> m_remote;
     std::shared_ptr<FakeMemoCommandTransport> m_transport;
     QList<int> m_reopenAttempts;
@@ -98,7 +100,9 @@ void TestMemoSyncCoordinator::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_database = AppDatabase::atPath(m_dir->filePath(QStringLiteral("sync.sqlite")));
-    m_local = std::make_unique<FakeMemoLocalDataSource>(*m_database);
+    m_drift = std::make_unique<DriftMemoLocalDataSource>(*m_database, MemoPhotoFolders{});
+    m_local = std::make_unique<FakeLocalDataSource>(*m_drift);
+    m_local->keepMerges();
     m_remote = std::make_unique<FakeMemoRemoteSource>();
     m_transport = std::make_shared<FakeMemoCommandTransport>();
     m_reopenAttempts.clear();
@@ -106,6 +110,8 @@ void TestMemoSyncCoordinator::init()
 
 void TestMemoSyncCoordinator::cleanup()
 {
+    m_local.reset();
+    m_drift.reset();
     awaitTask(m_database->close());
     m_database.reset();
     m_dir.reset();

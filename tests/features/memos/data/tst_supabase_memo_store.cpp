@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "await_task.h"
-#include "fake_store_local_data_source.h"
+#include "fake_local_data_source.h"
 #include "fake_store_sync.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
 #include "features/memos/data/supabase_memo_remote_source.h"
@@ -16,7 +16,7 @@
 
 using namespace orsel;
 using orsel::test::awaitTask;
-using orsel::test::FakeStoreLocalDataSource;
+using orsel::test::FakeLocalDataSource;
 using orsel::test::FakeStoreSync;
 
 namespace {
@@ -45,7 +45,7 @@ public:
         : m_database(AppDatabase::atPath(m_folder.filePath(QStringLiteral("memos.sqlite")))),
           m_drift(*m_database, MemoPhotoFolders{.stagingFolder = m_folder.filePath(QStringLiteral("staging")),
                                                 .cacheFolder = m_folder.filePath(QStringLiteral("cache"))}),
-          m_local(std::make_shared<FakeStoreLocalDataSource>(m_drift))
+          m_local(std::make_shared<FakeLocalDataSource>(m_drift))
     {
         auto sync = std::make_unique<FakeStoreSync>();
         m_sync = sync.get();
@@ -66,7 +66,7 @@ public:
 
     SupabaseMemoStore& store() { return *m_store; }
     FakeStoreSync& sync() { return *m_sync; }
-    FakeStoreLocalDataSource& local() { return *m_local; }
+    FakeLocalDataSource& local() { return *m_local; }
     DriftMemoLocalDataSource& drift() { return m_drift; }
     AppDatabase& database() { return *m_database; }
 
@@ -122,7 +122,7 @@ private:
     QTemporaryDir m_folder;
     std::unique_ptr<AppDatabase> m_database;
     DriftMemoLocalDataSource m_drift;
-    std::shared_ptr<FakeStoreLocalDataSource> m_local;
+    std::shared_ptr<FakeLocalDataSource> m_local;
     FakeStoreSync* m_sync = nullptr;
     std::unique_ptr<SupabaseMemoStore> m_store;
 };

@@ -205,7 +205,7 @@ void MemoEditForm::refreshPhotos()
         look.ground = color(style.photoGround);
         look.placeholder = color(style.placeholder);
         look.placeholderIcon = color(style.placeholderIcon);
-        auto* picture = new MemoAttachmentImage(retained.at(i), m_setup.memoId, look);
+        auto* picture = new MemoAttachmentImage(m_setup.services, retained.at(i), m_setup.memoId, look);
         const QString id = retained.at(i).id;
         m_stripLayout->addWidget(photoTile(
             picture, QStringLiteral("editExistingMemoImage-") + id, QStringLiteral("removeExistingMemoImage-") + id,
@@ -231,7 +231,8 @@ void MemoEditForm::refreshPhotos()
 
 void MemoEditForm::showMessage(const QString& text, int durationMs)
 {
-    if (MessageBarModel* bars = m_setup.messageBars ? m_setup.messageBars() : nullptr)
+    if (MessageBarModel* bars =
+            m_setup.services && m_setup.services->messageBars ? m_setup.services->messageBars() : nullptr)
         bars->show(MessageBarEntry{text, durationMs, QString(), nullptr}, MessageBarModel::Placement::replaceCurrent);
 }
 

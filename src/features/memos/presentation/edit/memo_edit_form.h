@@ -4,6 +4,7 @@
 #include "features/memos/application/memo_attachment_picker.h"
 #include "features/memos/application/memo_editor_draft.h"
 #include "features/memos/presentation/sheets/memo_date_choice.h"
+#include "features/memos/presentation/shared/memo_screen_services.h"
 
 #include <QWidget>
 
@@ -47,7 +48,8 @@ public:
         // True when the edit was saved.
         std::function<QCoro::Task<bool>(MemoEditResult)> onSave;
         std::function<QCoro::Task<std::optional<DateChoice>>(OptionalDateTime, OptionalDateTime)> chooseDate;
-        std::function<MessageBarModel*()> messageBars;
+        // The page's services: its photos, its message bars.
+        MemoScreenServicesPtr services;
     };
 
     explicit MemoEditForm(Setup setup, QWidget* parent = nullptr);

@@ -17,7 +17,7 @@ namespace {
 constexpr char32_t kCheckCircle = 0xe86c;
 }  // namespace
 
-MemoDoneTab::MemoDoneTab(QWidget* parent) : QWidget(parent)
+MemoDoneTab::MemoDoneTab(MemoScreenServicesPtr services, QWidget* parent) : QWidget(parent)
 {
     const MemoRowStyle& style = kMemoRowStyle;
     setObjectName(QStringLiteral("memoDoneTab"));
@@ -53,7 +53,7 @@ MemoDoneTab::MemoDoneTab(QWidget* parent) : QWidget(parent)
     row->addStretch(1);
     column->addWidget(heading);
 
-    m_list = new MemoListView(content);
+    m_list = new MemoListView(std::move(services), content);
     column->addWidget(m_list);
     m_empty = new CenteredEmptyMessage(QStringLiteral("완료한 메모가 없습니다."), content);
     column->addWidget(m_empty, 1);

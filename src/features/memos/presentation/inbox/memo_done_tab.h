@@ -28,7 +28,7 @@ class MemoDoneTab final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MemoDoneTab(QWidget* parent = nullptr);
+    explicit MemoDoneTab(MemoScreenServicesPtr services, QWidget* parent = nullptr);
 
     void setConfig(MemoDoneTabConfig config);
     [[nodiscard]] MemoListView* list() const { return m_list; }

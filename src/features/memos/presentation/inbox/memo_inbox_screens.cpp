@@ -10,7 +10,6 @@
 #include "features/memos/presentation/inbox/app_bar_style.h"
 #include "features/memos/presentation/sheets/date_picker_sheet.h"
 #include "features/memos/presentation/inbox/inbox_app_bar.h"
-#include "features/memos/presentation/shared/memo_attachment_cache_scope.h"
 #include "features/memos/presentation/composer/memo_composer_edit.h"
 #include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/inbox/memo_done_tab.h"
@@ -46,12 +45,18 @@ QVBoxLayout* slotLayout(QWidget* slot)
 MemoInboxScreens::MemoInboxScreens(MemoInboxPage& page) : QObject(&page), m_page(page)
 {
     const MemoInboxPageConfig& config = m_page.config();
-    m_services.urlLauncher = config.urlLauncher;
-    m_services.clock = config.clock;
-    m_services.messageBars = [this] { return m_page.messageBars(); };
-    MemoScreenServices::install(&m_page, &m_services);
-    MemoAttachmentCacheScope::install(&m_page, config.attachmentCache, config.spaceId.value_or(QString()),
-                                      config.downloads);
+    auto services = std::make_shared<MemoScreenServices>();
+    services->clock = config.clock;
+    services->timers = config.timers;
+    services->urlLauncher = config.urlLauncher;
+    // Pieces that outlive the page (a row deleted later) find no message bars instead of a freed page.
+    services->messageBars = [page = QPointer<MemoInboxPage>(&m_page)]() -> MessageBarModel* {
+        return page ? page->messageBars() : nullptr;
+    };
+    services->attachmentCache = config.attachmentCache;
+    services->downloads = config.downloads;
+    services->spaceId = config.spaceId.value_or(QString());
+    m_services = std::move(services);
 
     auto showError = [this](const std::exception& error) { m_page.showError(error); };
     m_seenReporter = new MemoSeenReporter(MemoSeenReporter::Setup{m_page.controller(), &m_page.inboxSession(),
@@ -87,11 +92,11 @@ MemoInboxScreens::MemoInboxScreens(MemoInboxPage& page) : QObject(&page), m_page
     };
     composer.dismissFocus = [this] { dismissInputFocus(); };
     composer.chooseDate = [this](OptionalDateTime dueOn, OptionalDateTime remindAt) {
-        return showDatePickerSheet(&m_page, dueOn, remindAt, m_services.clock);
+        return showDatePickerSheet(&m_page, dueOn, remindAt, m_services->clock);
     };
     composer.messageBars = [this] { return m_page.messageBars(); };
     composer.showError = showError;
-    composer.now = m_services.clock;
+    composer.now = m_services->clock;
     m_composerFlow = new MemoComposerFlow(std::move(composer), this);
 
     buildAppBar();
@@ -250,7 +255,7 @@ void MemoInboxScreens::refreshTabBody()
 
     if (tab == InboxTabs::inbox) {
         if (!m_inboxTab) {
-            m_inboxTab = new MemoInboxTab(m_page.composerDocument(), m_page.tabBody());
+            m_inboxTab = new MemoInboxTab(m_services, m_page.composerDocument(), m_page.tabBody());
             placeTab(m_inboxTab);
         }
         MemoInboxTabConfig tabConfig;
@@ -291,7 +296,7 @@ void MemoInboxScreens::refreshTabBody()
     }
     if (tab == InboxTabs::done) {
         if (!m_doneTab) {
-            m_doneTab = new MemoDoneTab(m_page.tabBody());
+            m_doneTab = new MemoDoneTab(m_services, m_page.tabBody());
             placeTab(m_doneTab);
         }
         MemoDoneTabConfig done;
@@ -309,7 +314,8 @@ void MemoInboxScreens::refreshTabBody()
         m_otherTab = new QWidget(m_page.tabBody());
         placeTab(m_otherTab);
     }
-    m_otherTab->setObjectName(tab == InboxTabs::calendar ? QStringLiteral("memoCalendarTab") : QStringLiteral("spaceManagementTab"));
+    m_otherTab->setObjectName(tab == InboxTabs::calendar ? QStringLiteral("memoCalendarTab")
+                                                         : QStringLiteral("spaceManagementTab"));
 }
 
 void MemoInboxScreens::dismissInputFocus()

@@ -35,6 +35,8 @@ public:
     [[nodiscard]] MemoInboxTab* inboxTab() const;
     [[nodiscard]] MemoDoneTab* doneTab() const;
     [[nodiscard]] InboxAppBar* appBar() const { return m_appBar; }
+    // What every screen of the page is built with.
+    [[nodiscard]] const MemoScreenServicesPtr& services() const { return m_services; }
 
     // The seen-reporting gate of the page.
     [[nodiscard]] bool canRecordExposure() const;
@@ -56,7 +58,7 @@ private:
     [[nodiscard]] QList<MemoSpaceMember> shownMembers() const;
 
     MemoInboxPage& m_page;
-    MemoScreenServices m_services;
+    MemoScreenServicesPtr m_services;
     MemoSeenReporter* m_seenReporter = nullptr;
     MemoInboxSelection* m_selection = nullptr;
     MemoComposerFlow* m_composerFlow = nullptr;

@@ -39,14 +39,15 @@ QStringList idsOf(const QList<MemoPtr>& memos)
 
 }  // namespace
 
-MemoInboxTab::MemoInboxTab(QTextDocument* composerDocument, QWidget* parent) : QWidget(parent)
+MemoInboxTab::MemoInboxTab(MemoScreenServicesPtr services, QTextDocument* composerDocument, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("memoInboxTab"));
     m_layout = new QVBoxLayout(this);
     m_layout->setObjectName(QStringLiteral("memoInboxLayout"));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_todayLine = new TodayLine(MemoScreenServices::clockOf(parent)(), this);
+    m_todayLine = new TodayLine(m_services->now(), this);
     m_layout->addWidget(m_todayLine);
     m_todayGap = spacer(this, kTodayGap);
     m_layout->addWidget(m_todayGap);
@@ -67,7 +68,7 @@ MemoInboxTab::MemoInboxTab(QTextDocument* composerDocument, QWidget* parent) : Q
     column->setSpacing(0);
     m_heading = new SectionHeading(content);
     column->addWidget(m_heading);
-    m_list = new MemoListView(content);
+    m_list = new MemoListView(m_services, content);
     column->addWidget(m_list);
     m_empty = new CenteredEmptyMessage(QStringLiteral("메모가 없습니다."), content);
     column->addWidget(m_empty, 1);
@@ -121,7 +122,7 @@ void MemoInboxTab::refresh()
 {
     if (!m_config.store || !m_config.inboxSession)
         return;
-    const DateTime now = MemoScreenServices::clockOf(this)();
+    const DateTime now = m_services->now();
     m_config.inboxSession->synchronize(m_config.store->memos());
     const QList<MemoPtr> open = openMemos();
     if (m_reorder->isReordering()) {

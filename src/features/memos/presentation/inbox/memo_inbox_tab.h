@@ -43,7 +43,7 @@ class MemoInboxTab final : public QWidget {
     Q_OBJECT
 
 public:
-    MemoInboxTab(QTextDocument* composerDocument, QWidget* parent = nullptr);
+    MemoInboxTab(MemoScreenServicesPtr services, QTextDocument* composerDocument, QWidget* parent = nullptr);
     ~MemoInboxTab() override;
 
     void setConfig(MemoInboxTabConfig config);
@@ -69,6 +69,7 @@ private:
     QWidget* m_composerGap = nullptr;
     QScrollArea* m_scroll = nullptr;
     SectionHeading* m_heading = nullptr;
+    MemoScreenServicesPtr m_services;
     MemoListView* m_list = nullptr;
     CenteredEmptyMessage* m_empty = nullptr;
     MemoReorderSession* m_reorder = nullptr;

@@ -3,7 +3,6 @@
 #include "core/async/after_next_frame.h"
 #include "features/memos/presentation/row/memo_row.h"
 #include "features/memos/presentation/row/memo_row_style.h"
-#include "features/memos/presentation/shared/memo_screen_services.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -35,7 +34,10 @@ MemoRowEmphasis emphasisOf(const MemoListConfig& config, const QString& memoId)
 // refresh has anything to change.
 class MemoListView::Item final : public QWidget {
 public:
-    explicit Item(QWidget* parent) : QWidget(parent) { row = new MemoRow(this); }
+    Item(MemoScreenServicesPtr services, QWidget* parent) : QWidget(parent)
+    {
+        row = new MemoRow(std::move(services), this);
+    }
 
     void place(const QRect& area, int rowHeight, bool withDivider)
     {
@@ -63,7 +65,8 @@ private:
     QRect m_divider;
 };
 
-MemoListView::MemoListView(QWidget* parent) : QWidget(parent)
+MemoListView::MemoListView(MemoScreenServicesPtr services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services))
 {
     // Rows keep the height of their content: a list given more room (one done memo in a tall tab,
     // the rows left after one was completed) leaves it below them instead of stretching them.
@@ -95,7 +98,7 @@ void MemoListView::setConfig(MemoListConfig config)
     const QList<MemoPtr> previousMemos = std::exchange(m_config.memos, {});
     m_config = std::move(config);
     attachScrollArea();
-    const DateTime now = MemoScreenServices::clockOf(this)();
+    const DateTime now = m_services->now();
     const QList<MemoPtr>& memos = m_config.memos;
     // A store notification mostly keeps every memo where it was: the ids keep their places.
     bool sameOrder = previousMemos.size() == memos.size() && m_entries.size() == std::size_t(memos.size());
@@ -233,7 +236,7 @@ MemoListView::Item* MemoListView::takeItem()
 {
     if (!m_spare.isEmpty())
         return m_spare.takeLast();
-    auto* item = new Item(this);
+    auto* item = new Item(m_services, this);
     MemoRow* row = item->row;
     connect(row, &MemoRow::dragStarted, this, [this, row](QPointF position) {
         if (row->data().memo)

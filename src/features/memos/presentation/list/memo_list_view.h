@@ -3,6 +3,7 @@
 #include "core/time/clock.h"
 #include "features/memos/domain/memo.h"
 #include "features/memos/presentation/row/memo_row_measure.h"
+#include "features/memos/presentation/shared/memo_screen_services.h"
 
 #include <QHash>
 #include <QPointer>
@@ -59,7 +60,7 @@ class MemoListView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MemoListView(QWidget* parent = nullptr);
+    explicit MemoListView(MemoScreenServicesPtr services, QWidget* parent = nullptr);
     ~MemoListView() override;
 
     void setConfig(MemoListConfig config);
@@ -117,6 +118,7 @@ private:
     [[nodiscard]] int dropIndexAt(QPointF globalPosition) const;
     [[nodiscard]] bool isOnScreen(const QWidget* widget) const;
 
+    MemoScreenServicesPtr m_services;
     MemoListConfig m_config;
     mutable std::vector<Entry> m_entries;
     QHash<QString, int> m_indexById;

@@ -111,7 +111,7 @@ QString MemoRow::rowKey(const MemoRowData& data)
     return keyed(prefix, data.memo->id());
 }
 
-MemoRow::MemoRow(QWidget* parent) : QWidget(parent)
+MemoRow::MemoRow(MemoScreenServicesPtr services, QWidget* parent) : QWidget(parent), m_services(std::move(services))
 {
     build();
 }
@@ -134,7 +134,7 @@ void MemoRow::build()
     m_longPress = new LongPressDetector(m_content);
     connect(m_longPress, &LongPressDetector::longPressed, this, [this] { onContentLongPress(); });
 
-    m_headline = new MemoLinkText(memoHeadlineLook(false), m_content);
+    m_headline = new MemoLinkText(m_services, memoHeadlineLook(false), m_content);
     m_metadata = new QWidget(m_content);
     m_metadata->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -293,7 +293,7 @@ void MemoRow::refreshThumbnail()
         look.decodeHeight = style.thumbnailDecode;
         look.placeholder = color(style.placeholder);
         look.placeholderIcon = color(style.placeholderIcon);
-        m_thumbnailImage = new MemoAttachmentImage(first, m_data.memo->id(), look, m_thumbnail);
+        m_thumbnailImage = new MemoAttachmentImage(m_services, first, m_data.memo->id(), look, m_thumbnail);
         m_thumbnailImage->setGeometry(0, 0, style.thumbnailSide, style.thumbnailSide);
         m_thumbnailImage->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_extraCount = new ThumbnailVeil(m_thumbnail);

@@ -3,6 +3,7 @@
 #include "core/time/date_time.h"
 #include "features/memos/domain/memo.h"
 #include "features/memos/presentation/row/memo_row_measure.h"
+#include "features/memos/presentation/shared/memo_screen_services.h"
 
 #include <QColor>
 #include <QWidget>
@@ -46,7 +47,7 @@ class MemoRow final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MemoRow(QWidget* parent = nullptr);
+    explicit MemoRow(MemoScreenServicesPtr services, QWidget* parent = nullptr);
 
     // The measure belongs to data's memo and shape at the time the row shows.
     void setData(MemoRowData data, MemoRowMeasurePtr measure);
@@ -81,6 +82,7 @@ private:
     void onContentLongPress();
     [[nodiscard]] QColor surfaceColor() const;
 
+    MemoScreenServicesPtr m_services;
     MemoRowData m_data;
     MemoRowMeasurePtr m_measure;
     QColor m_surface;

@@ -3,7 +3,6 @@
 #include "core/log/debug_log.h"
 #include "core/platform/download_client.h"
 #include "features/memos/application/memo_attachment_cache.h"
-#include "features/memos/presentation/shared/memo_attachment_cache_scope.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -69,8 +68,10 @@ private:
 
 }  // namespace
 
-MemoAttachmentImage::MemoAttachmentImage(MemoAttachment attachment, QString memoId, Look look, QWidget* parent)
-    : QWidget(parent), m_attachment(std::move(attachment)), m_memoId(std::move(memoId)), m_look(std::move(look))
+MemoAttachmentImage::MemoAttachmentImage(MemoScreenServicesPtr services, MemoAttachment attachment, QString memoId,
+                                         Look look, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_attachment(std::move(attachment)),
+      m_memoId(std::move(memoId)), m_look(std::move(look))
 {
 }
 
@@ -125,7 +126,7 @@ std::optional<QString> MemoAttachmentImage::immediatePath(MemoAttachmentCache* c
 
 MemoStoragePathOwner MemoAttachmentImage::photoOwner() const
 {
-    return MemoStoragePathOwner{MemoAttachmentCacheScope::spaceIdOf(this), m_memoId};
+    return MemoStoragePathOwner{m_services ? m_services->spaceId : QString(), m_memoId};
 }
 
 void MemoAttachmentImage::load()
@@ -133,7 +134,7 @@ void MemoAttachmentImage::load()
     m_loaded = true;
     stopDownload();
     const int generation = ++m_generation;
-    MemoAttachmentCache* cache = MemoAttachmentCacheScope::maybeOf(this);
+    MemoAttachmentCache* cache = m_services ? m_services->attachmentCache : nullptr;
     if (const std::optional<QString> path = immediatePath(cache)) {
         startFileDecode(*path, true);
         return;
@@ -180,7 +181,7 @@ void MemoAttachmentImage::startFileDecode(const QString& path, bool fallbackToNe
 
 void MemoAttachmentImage::networkOrPlaceholder()
 {
-    DownloadClient* downloads = MemoAttachmentCacheScope::downloadsOf(this);
+    DownloadClient* downloads = m_services ? m_services->downloads : nullptr;
     const QUrl url(m_attachment.downloadUrl.value_or(QString()));
     if (!downloads || !isSecureWebAddress(url)) {
         setImage({}, QString());

@@ -2,6 +2,7 @@
 
 #include "features/memos/domain/memo_attachment.h"
 #include "features/memos/domain/memo_attachment_storage_path.h"
+#include "features/memos/presentation/shared/memo_screen_services.h"
 
 #include <QColor>
 #include <QImage>
@@ -20,7 +21,7 @@ class MemoAttachmentCache;
 // One photo of a memo from the best source at hand: its local file, the user's photo cache, the
 // cache's fetch, the download address, else a placeholder. With a cache, only local files inside the
 // user's photo folders are read, and only photos stored under the memo's own "<space>/<memo>/".
-// Downloads go through the scope's download client, over https only and up to kMaxDownloadBytes.
+// Downloads go through the services' download client, over https only and up to kMaxDownloadBytes.
 // Decoding runs off the UI thread and is capped in size, so a huge image cannot exhaust memory.
 class MemoAttachmentImage final : public QWidget {
     Q_OBJECT
@@ -43,8 +44,10 @@ public:
     // Downloads beyond this size are dropped.
     static constexpr qint64 kMaxDownloadBytes = 25 * 1024 * 1024;
 
-    // memoId: the memo that shows the photo; its space comes from the photo cache's scope.
-    MemoAttachmentImage(MemoAttachment attachment, QString memoId, Look look, QWidget* parent = nullptr);
+    // memoId: the memo that shows the photo; the services give its space, the photo cache and the
+    // download client.
+    MemoAttachmentImage(MemoScreenServicesPtr services, MemoAttachment attachment, QString memoId, Look look,
+                        QWidget* parent = nullptr);
     ~MemoAttachmentImage() override;
 
     void setAttachment(MemoAttachment attachment);
@@ -69,6 +72,7 @@ private:
     [[nodiscard]] std::optional<QString> immediatePath(MemoAttachmentCache* cache) const;
     [[nodiscard]] MemoStoragePathOwner photoOwner() const;
 
+    MemoScreenServicesPtr m_services;
     MemoAttachment m_attachment;
     QString m_memoId;
     Look m_look;

@@ -2,7 +2,6 @@
 
 #include "core/async/start_without_waiting.h"
 #include "features/memos/presentation/row/memo_row_style.h"
-#include "features/memos/presentation/shared/memo_screen_services.h"
 
 #include <QFontInfo>
 #include <QMouseEvent>
@@ -45,7 +44,8 @@ void layoutLines(QTextLayout& layout, qreal width)
 
 }  // namespace
 
-MemoLinkText::MemoLinkText(Look look, QWidget* parent) : QWidget(parent), m_look(std::move(look))
+MemoLinkText::MemoLinkText(MemoScreenServicesPtr services, Look look, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_look(std::move(look))
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -270,7 +270,7 @@ void MemoLinkText::mouseReleaseEvent(QMouseEvent* event)
     if (pressed && m_linksActive && linkAt(event->position().toPoint()) == pressed) {
         event->accept();
         Q_EMIT linkActivated(*pressed);
-        startWithoutWaiting(openMemoLink(this, *pressed), QStringLiteral("Failed to open memo URL: "));
+        startWithoutWaiting(openMemoLink(this, m_services, *pressed), QStringLiteral("Failed to open memo URL: "));
         return;
     }
     event->ignore();

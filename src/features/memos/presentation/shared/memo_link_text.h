@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/memos/presentation/shared/memo_link_parser.h"
+#include "features/memos/presentation/shared/memo_screen_services.h"
 
 #include <QColor>
 #include <QFont>
@@ -29,7 +30,8 @@ public:
         bool fade = true;
     };
 
-    MemoLinkText(Look look, QWidget* parent = nullptr);
+    // services: where links open and where a link that cannot open is reported.
+    MemoLinkText(MemoScreenServicesPtr services, Look look, QWidget* parent = nullptr);
     ~MemoLinkText() override;
 
     void setText(const QString& text);
@@ -66,6 +68,7 @@ private:
     const Laid& laidOut(int width) const;
     static std::unique_ptr<Laid> layOut(const QList<MemoLinkPart>& parts, const Look& look, int width);
 
+    MemoScreenServicesPtr m_services;
     Look m_look;
     QString m_text;
     QList<MemoLinkPart> m_parts;

@@ -3,35 +3,52 @@
 #include "core/time/clock.h"
 
 #include <QCoroTask>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
 namespace orsel {
 
+class DownloadClient;
+class MemoAttachmentCache;
 class MessageBarModel;
+class TimerFactory;
 class UrlLauncher;
 
-// What the deep pieces of the memo screens (links, rows, sheets) need from the page, found through
-// their parents like the photo cache: the browser launcher, the page's message bars and its clock.
+// What the memo screens need from the page that shows them. The page makes one and hands it down
+// explicitly to every screen and deep piece (tabs, lists, rows, links, photos, pushed pages); each
+// holder shares ownership, so a piece that outlives its page never reads freed services. The
+// pointers are borrowed from the gates and ports, which outlive every page of the space.
 struct MemoScreenServices {
-    UrlLauncher* urlLauncher = nullptr;
-    std::function<MessageBarModel*()> messageBars;
+    // Required: the local time every screen draws against.
     Clock clock;
+    // Required on a page: long presses and delays run on these.
+    TimerFactory* timers = nullptr;
+    // Opens memo links; without it links report that they cannot be opened.
+    UrlLauncher* urlLauncher = nullptr;
+    // The page's message bars; null once the page went.
+    std::function<MessageBarModel*()> messageBars;
+    // The user's photo cache; the demonstration inbox has none.
+    MemoAttachmentCache* attachmentCache = nullptr;
+    // Fetches the photos that are only at their download address; without it they show the
+    // placeholder.
+    DownloadClient* downloads = nullptr;
+    // The page's space: photos are only read from its own folder of the cache.
+    QString spaceId;
 
-    // The services stay owned by the caller and must outlive root.
-    static void install(QWidget* root, const MemoScreenServices* services);
-    // The services of the nearest root above widget, or null.
-    [[nodiscard]] static const MemoScreenServices* of(const QWidget* widget);
-    // The clock of the nearest services; throws std::logic_error when widget has none above it,
-    // since a screen drawn against a guessed time shows wrong days.
-    [[nodiscard]] static Clock clockOf(const QWidget* widget);
+    // The current local time; throws std::logic_error without a clock, since a screen drawn
+    // against a guessed time shows wrong days.
+    [[nodiscard]] DateTime now() const;
 };
 
+using MemoScreenServicesPtr = std::shared_ptr<const MemoScreenServices>;
+
 // Opens a memo link in the external browser; a refusal or failure shows "링크를 열 수 없습니다."
-// while context lives.
-QCoro::Task<> openMemoLink(QWidget* context, QUrl url);
+// on the page's message bars while context lives.
+QCoro::Task<> openMemoLink(QWidget* context, MemoScreenServicesPtr services, QUrl url);
 
 }  // namespace orsel

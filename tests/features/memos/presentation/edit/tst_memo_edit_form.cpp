@@ -42,7 +42,9 @@ struct Fixture {
             saves.append(result);
             co_return saveSucceeds;
         };
-        setup.messageBars = [this] { return &bars; };
+        auto services = std::make_shared<MemoScreenServices>();
+        services->messageBars = [this] { return &bars; };
+        setup.services = std::move(services);
         form = std::make_unique<MemoEditForm>(std::move(setup));
     }
 

@@ -3,7 +3,7 @@
 #include "features/memos/presentation/shared/memo_link_text.h"
 #include "features/memos/presentation/list/memo_list_view.h"
 #include "features/memos/presentation/row/memo_row.h"
-#include "features/memos/presentation/shared/memo_screen_services.h"
+#include "memo_screen_services_fixture.h"
 #include "shown_text.h"
 
 #include <QLabel>
@@ -40,22 +40,18 @@ MemoPtr memo(const QString& id, const QString& content, int photos = 0, const QS
 }
 
 // The rows read the time of the page they are shown in.
-MemoScreenServices fixtureServices()
+MemoScreenServicesPtr fixtureServices()
 {
-    MemoScreenServices services;
-    services.clock = [] { return fixtureTime(600); };
-    return services;
+    return test::memoScreenServices([] { return fixtureTime(600); });
 }
 
 // A list in a column far taller than its rows, as in a tab with few memos.
 struct ListFixture {
     QWidget window;
-    MemoScreenServices services = fixtureServices();
-    MemoListView* list = new MemoListView;
+    MemoListView* list = new MemoListView(fixtureServices());
 
     explicit ListFixture(QList<MemoPtr> memos, bool compactRows = false, int width = 420)
     {
-        MemoScreenServices::install(&window, &services);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(list);
@@ -80,14 +76,12 @@ QList<MemoPtr> manyMemos(int count)
 // A list under a heading in a scroll area, as the tabs hold it.
 struct ScrollFixture {
     QWidget window;
-    MemoScreenServices services = fixtureServices();
     QScrollArea* scroll = new QScrollArea;
     MemoListView* list = nullptr;
     QList<std::pair<int, int>> reorders;
 
     explicit ScrollFixture(QList<MemoPtr> memos, bool reorderable = false)
     {
-        MemoScreenServices::install(&window, &services);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(scroll);
@@ -96,7 +90,7 @@ struct ScrollFixture {
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->addSpacing(40);
-        list = new MemoListView(content);
+        list = new MemoListView(fixtureServices(), content);
         column->addWidget(list);
         column->addStretch(1);
         scroll->setWidget(content);
@@ -180,10 +174,8 @@ void TestMemoListView::rowHeightsFollowTheLineHeights()
 void TestMemoListView::singleDoneRowKeepsItsHeight()
 {
     QWidget window;
-    const MemoScreenServices services = fixtureServices();
-    MemoScreenServices::install(&window, &services);
     auto* layout = new QVBoxLayout(&window);
-    auto* tab = new MemoDoneTab;
+    auto* tab = new MemoDoneTab(fixtureServices());
     layout->addWidget(tab);
     MemoDoneTabConfig config;
     MemoFields fields = openMemoFields("done");

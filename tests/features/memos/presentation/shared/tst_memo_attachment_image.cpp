@@ -4,7 +4,6 @@
 #include "core/presentation/navigator.h"
 #include "core/presentation/root_stack.h"
 #include "features/memos/application/memo_store.h"
-#include "features/memos/presentation/shared/memo_attachment_cache_scope.h"
 #include "features/memos/presentation/shared/memo_attachment_image.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/row/memo_row_checkbox.h"
@@ -64,8 +63,10 @@ struct DownloadFixture {
         downloads.setAnswer(QUrl(address), std::move(answer));
         if (held)
             downloads.hold();
-        MemoAttachmentCacheScope::install(&root, nullptr, QStringLiteral("공간-1"), &downloads);
-        image = new MemoAttachmentImage(remotePhoto(address), QStringLiteral("메모-1"), {}, &root);
+        auto services = std::make_shared<MemoScreenServices>();
+        services->spaceId = QStringLiteral("공간-1");
+        services->downloads = &downloads;
+        image = new MemoAttachmentImage(services, remotePhoto(address), QStringLiteral("메모-1"), {}, &root);
         image->resize(66, 66);
         root.show();
     }
@@ -121,7 +122,7 @@ void TestMemoAttachmentImage::localFileShowsWithoutACache()
 {
     QTemporaryDir dir;
     const QString path = writePhoto(dir, QStringLiteral("사진.png"), 0xFF3366CC);
-    MemoAttachmentImage image(MemoAttachment{"a1", "사진.png", "image/png", "", path, std::nullopt},
+    MemoAttachmentImage image(nullptr, MemoAttachment{"a1", "사진.png", "image/png", "", path, std::nullopt},
                               QStringLiteral("m1"), {});
     image.resize(66, 66);
     image.show();
@@ -132,7 +133,8 @@ void TestMemoAttachmentImage::localFileShowsWithoutACache()
 void TestMemoAttachmentImage::missingFileWithoutAddressShowsThePlaceholder()
 {
     QTemporaryDir dir;
-    MemoAttachmentImage image(MemoAttachment{"a1", "gone.png", "image/png", "", dir.filePath("gone.png"), std::nullopt},
+    MemoAttachmentImage image(nullptr,
+                              MemoAttachment{"a1", "gone.png", "image/png", "", dir.filePath("gone.png"), std::nullopt},
                               QStringLiteral("m1"), {});
     image.resize(66, 66);
     image.show();
@@ -204,14 +206,16 @@ void TestMemoAttachmentImage::readsNoLocalFileThatTheCacheDoesNotOwn()
     QVERIFY(picture.save(path));
     FakeCache cache;
     QWidget root;
-    MemoAttachmentCacheScope::install(&root, &cache, QStringLiteral("공간-1"), nullptr);
+    auto services = std::make_shared<MemoScreenServices>();
+    services->spaceId = QStringLiteral("공간-1");
+    services->attachmentCache = &cache;
     const MemoAttachment attachment{QStringLiteral("p"),
                                     QStringLiteral("사진.png"),
                                     QStringLiteral("image/png"),
                                     QStringLiteral("공간-2/메모-2/p.png"),
                                     path,
                                     std::nullopt};
-    auto* image = new MemoAttachmentImage(attachment, QStringLiteral("메모-1"), {}, &root);
+    auto* image = new MemoAttachmentImage(services, attachment, QStringLiteral("메모-1"), {}, &root);
     root.show();
 
     // The cache is asked for the memo that shows the photo, never for the one its path names.

@@ -2,6 +2,7 @@
 
 #include "features/memos/data/memo_local_data_source.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -10,12 +11,13 @@
 
 namespace orsel::test {
 
-// Passes every call on to a real local data source, except that writes can be
-// made to fail.
-class FakeStoreLocalDataSource final : public MemoLocalDataSource {
+// Passes every call on to a real local data source, except that writes can be made to fail and
+// merges can be kept from it: the sync side's tests read what the coordinator merged, the store's
+// tests what a failed write leaves.
+class FakeLocalDataSource final : public MemoLocalDataSource {
 public:
     // inner must outlive this object.
-    explicit FakeStoreLocalDataSource(MemoLocalDataSource& inner) : m_inner(inner) {}
+    explicit FakeLocalDataSource(MemoLocalDataSource& inner) : m_inner(inner) {}
 
     // Every later write fails with this message soon after, without touching the database.
     void failWrites(QString message, std::chrono::milliseconds after = std::chrono::milliseconds(1))
@@ -25,6 +27,8 @@ public:
     void succeedWrites() { m_failure.reset(); }
     // The names of the writes asked for, failed ones included.
     [[nodiscard]] const QStringList& writes() const { return m_writes; }
+    // Later merges are only recorded, never applied.
+    void keepMerges() { m_applyMerges = false; }
 
     [[nodiscard]] std::unique_ptr<DatabaseWatch<LocalMemoList>>
     watchMemos(QString spaceId, DatabaseWatch<LocalMemoList>::DataHandler onData,
@@ -51,6 +55,10 @@ public:
     QCoro::Task<std::optional<SyncCursor>> syncCursor(SyncCursorKey key) override;
     QCoro::Task<std::int64_t> resumePaused(QString spaceId) override;
 
+    QList<RemoteMemoMerge> memoMerges;
+    QList<RemoteReceiptMerge> receiptMerges;
+    int resumeCalls = 0;
+
 private:
     // Records the write; answers the failure it shall end with, if any.
     struct Failure {
@@ -64,6 +72,7 @@ private:
     MemoLocalDataSource& m_inner;
     std::optional<Failure> m_failure;
     QStringList m_writes;
+    bool m_applyMerges = true;
 };
 
 }  // namespace orsel::test

@@ -1,4 +1,4 @@
-#include "fake_store_local_data_source.h"
+#include "fake_local_data_source.h"
 
 #include "core/util/app_failure.h"
 
@@ -8,13 +8,13 @@
 
 namespace orsel::test {
 
-std::optional<FakeStoreLocalDataSource::Failure> FakeStoreLocalDataSource::admit(const char* name)
+std::optional<FakeLocalDataSource::Failure> FakeLocalDataSource::admit(const char* name)
 {
     m_writes.append(QString::fromLatin1(name));
     return m_failure;
 }
 
-QCoro::Task<> FakeStoreLocalDataSource::failLater(Failure failure)
+QCoro::Task<> FakeLocalDataSource::failLater(Failure failure)
 {
     // A real write fails only after a trip to the database thread.
     co_await QCoro::sleepFor(failure.after);
@@ -22,22 +22,22 @@ QCoro::Task<> FakeStoreLocalDataSource::failLater(Failure failure)
 }
 
 std::unique_ptr<DatabaseWatch<LocalMemoList>>
-FakeStoreLocalDataSource::watchMemos(QString spaceId, DatabaseWatch<LocalMemoList>::DataHandler onData,
-                                     DatabaseWatch<LocalMemoList>::ErrorHandler onError)
+FakeLocalDataSource::watchMemos(QString spaceId, DatabaseWatch<LocalMemoList>::DataHandler onData,
+                                DatabaseWatch<LocalMemoList>::ErrorHandler onError)
 {
     return m_inner.watchMemos(std::move(spaceId), std::move(onData), std::move(onError));
 }
 
 std::unique_ptr<DatabaseWatch<LocalMemoReceiptList>>
-FakeStoreLocalDataSource::watchReceipts(ReceiptScope scope, DatabaseWatch<LocalMemoReceiptList>::DataHandler onData,
-                                        DatabaseWatch<LocalMemoReceiptList>::ErrorHandler onError)
+FakeLocalDataSource::watchReceipts(ReceiptScope scope, DatabaseWatch<LocalMemoReceiptList>::DataHandler onData,
+                                   DatabaseWatch<LocalMemoReceiptList>::ErrorHandler onError)
 {
     return m_inner.watchReceipts(std::move(scope), std::move(onData), std::move(onError));
 }
 
 // Each write is recorded and may fail before it reaches the real source.
 #define ORSEL_FAKE_STORE_WRITE(method, Type)                                                                           \
-    QCoro::Task<> FakeStoreLocalDataSource::method(Type value)                                                         \
+    QCoro::Task<> FakeLocalDataSource::method(Type value)                                                              \
     {                                                                                                                  \
         if (std::optional<Failure> failure = admit(#method))                                                           \
             co_await failLater(*failure);                                                                              \
@@ -59,28 +59,33 @@ ORSEL_FAKE_STORE_WRITE(reorderMemo, LocalMemoMove)
 
 #undef ORSEL_FAKE_STORE_WRITE
 
-QCoro::Task<> FakeStoreLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
+QCoro::Task<> FakeLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
 {
-    return m_inner.mergeRemoteMemos(std::move(merge));
+    memoMerges.append(merge);
+    if (m_applyMerges)
+        co_await m_inner.mergeRemoteMemos(std::move(merge));
 }
 
-QCoro::Task<> FakeStoreLocalDataSource::mergeRemoteReceipts(RemoteReceiptMerge merge)
+QCoro::Task<> FakeLocalDataSource::mergeRemoteReceipts(RemoteReceiptMerge merge)
 {
-    return m_inner.mergeRemoteReceipts(std::move(merge));
+    receiptMerges.append(merge);
+    if (m_applyMerges)
+        co_await m_inner.mergeRemoteReceipts(std::move(merge));
 }
 
-QCoro::Task<std::int64_t> FakeStoreLocalDataSource::deadLetterCount(QString spaceId)
+QCoro::Task<std::int64_t> FakeLocalDataSource::deadLetterCount(QString spaceId)
 {
     return m_inner.deadLetterCount(std::move(spaceId));
 }
 
-QCoro::Task<std::optional<SyncCursor>> FakeStoreLocalDataSource::syncCursor(SyncCursorKey key)
+QCoro::Task<std::optional<SyncCursor>> FakeLocalDataSource::syncCursor(SyncCursorKey key)
 {
     return m_inner.syncCursor(std::move(key));
 }
 
-QCoro::Task<std::int64_t> FakeStoreLocalDataSource::resumePaused(QString spaceId)
+QCoro::Task<std::int64_t> FakeLocalDataSource::resumePaused(QString spaceId)
 {
+    ++resumeCalls;
     return m_inner.resumePaused(std::move(spaceId));
 }
 
