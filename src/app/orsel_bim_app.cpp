@@ -92,6 +92,7 @@ QWidget* OrselBimApp::buildGateChain(QWidget* parent) const
     config.spaceSelectionStore = std::make_shared<SharedPreferencesSpaceSelectionStore>(backend.preferences);
     config.windowsShell = m_shell;
     config.notificationService = backend.notificationService;
+    config.preferences = backend.preferences;
     config.ports = GatePorts{m_ports->lifecycle,
                              m_ports->timers,
                              m_ports->urlLauncher,

@@ -54,11 +54,21 @@ void AccountContract::installModerationProcedures()
             return nullptr;
         });
     m_backend.registerProcedure(
-        QStringLiteral("block_user"), [](TestBackend& backend, const ProcedureCall& call) -> Json {
+        QStringLiteral("block_user"), [this](TestBackend& backend, const ProcedureCall& call) -> Json {
             const QString userId = callerOf(call);
             const QString blocked = textParam(call, "p_blocked_user_id");
             if (blocked == userId)
                 throw TestBackendFailure{QStringLiteral("P0001"), QStringLiteral("cannot block yourself")};
+            // The blocker leaves every shared space the two are in together.
+            for (const Json& row : backend.rows(QStringLiteral("space_members"))) {
+                const QString spaceId = QString::fromStdString(row.value("space_id", ""));
+                if (row.value("user_id", "") != userId.toStdString() || !isMember(spaceId, blocked))
+                    continue;
+                const std::optional<Json> shared = space(spaceId);
+                if (shared && !shared->value("is_personal", false))
+                    backend.deleteRow(QStringLiteral("space_members"),
+                                      {{"space_id", spaceId.toStdString()}, {"user_id", userId.toStdString()}});
+            }
             backend.upsertRow(
                 QStringLiteral("user_blocks"),
                 {{"blocker_id", userId.toStdString()},

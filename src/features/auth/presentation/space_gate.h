@@ -23,6 +23,7 @@ namespace orsel {
 
 class AppLifecycle;
 class ModerationController;
+class PreferenceStore;
 class PushNotificationCoordinator;
 class SharedRun;
 class SharedSpace;
@@ -48,6 +49,8 @@ struct SpaceGateConfig {
     WindowsShell* windowsShell = nullptr;
     PushNotificationCoordinator* pushNotificationCoordinator = nullptr;
     GatePorts ports;
+    // The computer's preference store, handed to each inbox page.
+    std::shared_ptr<PreferenceStore> preferences;
 };
 
 // What a signed-in user who accepted the terms sees: owns the user's memo store factory and

@@ -143,6 +143,7 @@ MemoInboxPageConfig SpaceGate::inboxConfig(const SharedSpace& space, SpaceMemoSt
     config.downloads = m_config.ports.downloads;
     config.makeShareReceiver = m_config.ports.makeShareReceiver;
     config.clock = m_config.ports.clock;
+    config.preferences = m_config.preferences;
     return config;
 }
 

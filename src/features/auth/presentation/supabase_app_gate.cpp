@@ -108,6 +108,7 @@ QWidget* SupabaseAppGate::buildSpaceGate(ModerationController& moderation, QWidg
     }
     config.windowsShell = m_config.windowsShell;
     config.ports = m_config.ports;
+    config.preferences = m_config.preferences;
     // Built only for a signed-in session: the terms gate exists only then.
     auto* gate = new SpaceGate(std::move(config), m_controller->session()->user(), parent);
     m_spaceGate = gate;

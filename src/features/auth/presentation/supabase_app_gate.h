@@ -23,6 +23,7 @@ class PendingAuthStateStore;
 class RecentAccountStore;
 class SpaceGate;
 class SpaceRepository;
+class PreferenceStore;
 class SpaceSelectionStore;
 class WindowsShell;
 
@@ -39,6 +40,8 @@ struct SupabaseAppGateConfig {
     // The memo toasts, or null without them. Made by the entry, released by this gate.
     MemoNotificationService* notificationService = nullptr;
     GatePorts ports;
+    // The computer's preference store, handed down to the memo screens.
+    std::shared_ptr<PreferenceStore> preferences;
 };
 
 // The top of the gate chain whenever a backend exists: owns the one AuthController, shows the

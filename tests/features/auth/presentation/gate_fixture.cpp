@@ -163,6 +163,7 @@ void GateFixture::start()
     };
     config.spaceSelectionStore = std::make_shared<SharedPreferencesSpaceSelectionStore>(preferences);
     config.notificationService = &notifications;
+    config.preferences = preferences;
     config.ports = GatePorts{&lifecycle,
                              &timers,
                              &browser,

@@ -306,6 +306,7 @@ void TestSpaceGate::inboxFieldsFollowTheSpace()
     QCOMPARE(personal.email.value_or(QString()), kHana);
     QCOMPARE(personal.fullName, QStringLiteral("김하나"));
     QCOMPARE(personal.nickname, QString());
+    QCOMPARE(personal.preferences, f.preferences);
 
     f.open(shared);
     const MemoInboxPageConfig& config = f.inbox()->config();
@@ -335,7 +336,8 @@ void TestSpaceGate::blockingAMemberClearsEverySharedSpace()
     QCOMPARE(f.clearsOf(second), 1);
     QCOMPARE(f.clearsOf(f.personalSpace()), 0);
     QTRY_VERIFY_PATIENT(!open);
-    QTRY_VERIFY_PATIENT(f.showsInboxOf(first));
+    // The user left both spaces shared with the blocked owner.
+    QTRY_VERIFY_PATIENT(f.showsInboxOf(f.personalSpace()));
     QCOMPARE(f.server.backend.requests(QStringLiteral("/rest/v1/rpc/block_user")).size(), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
 #include "core/presentation/plain_tool_tip.h"
+#include "core/presentation/widgets/elided_label.h"
 #include "features/memos/presentation/inbox/app_bar_style.h"
 #include "features/memos/presentation/inbox/member_marks.h"
 
@@ -47,51 +48,6 @@ QToolButton* barButton(QWidget* parent, const QString& key, const QString& toolt
     return button;
 }
 
-// The space name on one line, cut with an ellipsis to whatever width the bar leaves it.
-class ElidedTitle final : public QLabel {
-public:
-    explicit ElidedTitle(QWidget* parent) : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    }
-    void setFullText(const QString& text)
-    {
-        m_full = text;
-        updateGeometry();
-        elide();
-    }
-    [[nodiscard]] QSize sizeHint() const override
-    {
-        return QSize(fontMetrics().horizontalAdvance(m_full) + 1, QLabel::sizeHint().height());
-    }
-    [[nodiscard]] QSize minimumSizeHint() const override
-    {
-        return QSize(kMinimumWidth, QLabel::minimumSizeHint().height());
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-    void changeEvent(QEvent* event) override
-    {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange) {
-            updateGeometry();
-            elide();
-        }
-    }
-
-private:
-    static constexpr int kMinimumWidth = 40;
-    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(width(), kMinimumWidth))); }
-
-    QString m_full;
-};
-
 QWidget* fixedSpace(QWidget* parent, int width)
 {
     auto* space = new QWidget(parent);
@@ -126,7 +82,7 @@ InboxAppBar::InboxAppBar(WindowsShell* shell, QWidget* parent) : QWidget(parent)
     m_sharedIcon = iconLabel(m_titleTap, QStringLiteral("sharedSpaceTitleIcon"), kGroup, style.muted, 20);
     tap->addWidget(m_personalIcon);
     tap->addWidget(m_sharedIcon);
-    m_name = new ElidedTitle(m_titleTap);
+    m_name = new ElidedLabel(QString(), m_titleTap);
     m_name->setObjectName(QStringLiteral("spaceTitleName"));
     tap->addWidget(m_name, 1);
     m_arrow = iconLabel(m_titleTap, QStringLiteral("spaceSelectorArrow"), kArrowDropDown, style.muted, 20);
@@ -210,7 +166,7 @@ void InboxAppBar::setState(State state)
     m_sharedIcon->setVisible(!m_state.personal);
     m_name->setFont(appFont(compact ? style.compactTitleSize : style.titleSize, QFont::Bold));
     const QString name = m_state.spaceName.value_or(QStringLiteral("우리 가족"));
-    static_cast<ElidedTitle*>(m_name)->setFullText(name);
+    static_cast<ElidedLabel*>(m_name)->setFullText(name);
     setPlainToolTip(m_name, name);
     m_arrow->setVisible(m_state.canManageSpaces);
     m_titleTap->setCursor(m_state.canManageSpaces ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -24,6 +24,7 @@ class DownloadClient;
 class MemoAttachmentCache;
 class MemoAttachmentPicker;
 class MemoStore;
+class PreferenceStore;
 class ShareReceiver;
 class TimerFactory;
 class UrlLauncher;
@@ -99,6 +100,9 @@ struct MemoInboxPageConfig {
     UrlLauncher* urlLauncher = nullptr;
     // Required: the local time the screens draw relative times and offer reminders against.
     Clock clock;
+    // The computer's preference store, where the calendar remembers that its long-press hint was
+    // shown; without one the hint is never shown.
+    std::shared_ptr<PreferenceStore> preferences;
 };
 
 }  // namespace orsel

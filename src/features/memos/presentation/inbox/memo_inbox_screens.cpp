@@ -10,6 +10,8 @@
 #include "features/memos/presentation/inbox/app_bar_style.h"
 #include "features/memos/presentation/sheets/date_picker_sheet.h"
 #include "features/memos/presentation/inbox/inbox_app_bar.h"
+#include "features/memos/presentation/calendar/memo_calendar_tab.h"
+#include "features/memos/presentation/composer/memo_composer.h"
 #include "features/memos/presentation/composer/memo_composer_edit.h"
 #include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/inbox/memo_done_tab.h"
@@ -21,6 +23,7 @@
 #include "features/memos/presentation/inbox/memo_seen_reporter.h"
 #include "features/memos/presentation/sheets/orsel_bim_confirm_dialog.h"
 #include "features/memos/presentation/inbox/soft_bottom_navigation.h"
+#include "features/memos/presentation/space/space_management_tab.h"
 #include "features/memos/presentation/switcher/space_switcher_menu.h"
 
 #include <QTextDocument>
@@ -86,8 +89,8 @@ MemoInboxScreens::MemoInboxScreens(MemoInboxPage& page) : QObject(&page), m_page
     composer.focusComposer = [this] {
         QPointer<MemoInboxScreens> guard(this);
         afterNextFrame(this, [guard] {
-            if (guard && guard->m_inboxTab)
-                guard->m_inboxTab->composer()->focusInput();
+            if (MemoComposer* composer = guard ? guard->shownComposer() : nullptr)
+                composer->focusInput();
         });
     };
     composer.dismissFocus = [this] { dismissInputFocus(); };
@@ -115,6 +118,20 @@ MemoInboxTab* MemoInboxScreens::inboxTab() const
 MemoDoneTab* MemoInboxScreens::doneTab() const
 {
     return m_doneTab;
+}
+
+MemoCalendarTab* MemoInboxScreens::calendarTab() const
+{
+    return m_calendarTab;
+}
+
+MemoComposer* MemoInboxScreens::shownComposer() const
+{
+    if (m_inboxTab)
+        return m_inboxTab->composer();
+    if (m_calendarTab)
+        return m_calendarTab->composer();
+    return nullptr;
 }
 
 bool MemoInboxScreens::canRecordExposure() const
@@ -248,9 +265,13 @@ void MemoInboxScreens::refreshTabBody()
         m_doneTab->deleteLater();
         m_doneTab = nullptr;
     }
-    if ((tab == InboxTabs::inbox || tab == InboxTabs::done) && m_otherTab) {
-        m_otherTab->deleteLater();
-        m_otherTab = nullptr;
+    if (tab != InboxTabs::calendar && m_calendarTab) {
+        m_calendarTab->deleteLater();
+        m_calendarTab = nullptr;
+    }
+    if (tab != InboxTabs::space && m_spaceTab) {
+        m_spaceTab->deleteLater();
+        m_spaceTab = nullptr;
     }
 
     if (tab == InboxTabs::inbox) {
@@ -261,29 +282,10 @@ void MemoInboxScreens::refreshTabBody()
         MemoInboxTabConfig tabConfig;
         tabConfig.store = store;
         tabConfig.inboxSession = &m_page.inboxSession();
-        const MemoEditorDraftPtr& draft = m_page.memoDraft();
-        tabConfig.composer.dueOn = draft->dueOn();
-        tabConfig.composer.remindAt = draft->remindAt();
-        tabConfig.composer.addedAttachments = draft->addedAttachments();
-        if (m_page.config().attachmentPicker) {
-            tabConfig.composer.onPickImages = [this] {
-                startWithoutWaiting(m_composerFlow->pickMemoImages(),
-                                    QStringLiteral("Memo photos could not be picked: "));
-            };
-        }
-        tabConfig.composer.onRemoveImage = [this](int index) { m_composerFlow->removeMemoImage(index); };
-        tabConfig.composer.onChooseDate = [this] {
-            startWithoutWaiting(m_composerFlow->chooseDate(), QStringLiteral("Memo date could not be chosen: "));
-        };
-        tabConfig.composer.onClearSchedule = [this] { m_composerFlow->clearMemoSchedule(); };
-        tabConfig.composer.onSubmit = [this] {
-            startWithoutWaiting(m_composerFlow->submitMemo(), QStringLiteral("Memo could not be sent: "));
-        };
+        tabConfig.composer = composerConfig();
         tabConfig.selection = selection;
         tabConfig.recordExposure = [this](const MemoPtr& memo) { return m_seenReporter->recordExposure(*memo); };
-        tabConfig.onCompleteMemo = [this](const MemoPtr& memo) {
-            startWithoutWaiting(m_selection->completeMemo(memo->id()), QStringLiteral("Memo could not be completed: "));
-        };
+        tabConfig.onCompleteMemo = [this](const MemoPtr& memo) { completeMemo(memo); };
         QPointer<MemoStore> storeGuard(store);
         tabConfig.onReorderMemo = [storeGuard](MemoMove move) -> QCoro::Task<> {
             if (storeGuard)
@@ -309,21 +311,92 @@ void MemoInboxScreens::refreshTabBody()
         m_doneTab->setConfig(std::move(done));
         return;
     }
-    // The calendar and space tabs arrive with their own screens; until then their body stays empty.
-    if (!m_otherTab) {
-        m_otherTab = new QWidget(m_page.tabBody());
-        placeTab(m_otherTab);
+    if (tab == InboxTabs::calendar) {
+        refreshCalendarTab(selection);
+        return;
     }
-    m_otherTab->setObjectName(tab == InboxTabs::calendar ? QStringLiteral("memoCalendarTab")
-                                                         : QStringLiteral("spaceManagementTab"));
+    refreshSpaceTab();
+}
+
+MemoComposerConfig MemoInboxScreens::composerConfig() const
+{
+    MemoComposerConfig composer;
+    const MemoEditorDraftPtr& draft = m_page.memoDraft();
+    composer.dueOn = draft->dueOn();
+    composer.remindAt = draft->remindAt();
+    composer.addedAttachments = draft->addedAttachments();
+    if (m_page.config().attachmentPicker) {
+        composer.onPickImages = [this] {
+            startWithoutWaiting(m_composerFlow->pickMemoImages(), QStringLiteral("Memo photos could not be picked: "));
+        };
+    }
+    composer.onRemoveImage = [this](int index) { m_composerFlow->removeMemoImage(index); };
+    composer.onChooseDate = [this] {
+        startWithoutWaiting(m_composerFlow->chooseDate(), QStringLiteral("Memo date could not be chosen: "));
+    };
+    composer.onClearSchedule = [this] { m_composerFlow->clearMemoSchedule(); };
+    composer.onSubmit = [this] {
+        startWithoutWaiting(m_composerFlow->submitMemo(), QStringLiteral("Memo could not be sent: "));
+    };
+    return composer;
+}
+
+void MemoInboxScreens::completeMemo(const MemoPtr& memo)
+{
+    startWithoutWaiting(m_selection->completeMemo(memo->id()), QStringLiteral("Memo could not be completed: "));
+}
+
+void MemoInboxScreens::refreshCalendarTab(const MemoListSelection& selection)
+{
+    if (!m_calendarTab) {
+        MemoCalendarTab::Setup setup;
+        setup.composerDocument = m_page.composerDocument();
+        setup.preferences = m_page.config().preferences;
+        m_calendarTab = new MemoCalendarTab(m_services, std::move(setup), m_page.tabBody());
+        placeTab(m_calendarTab);
+    }
+    MemoStore* store = m_page.controller();
+    MemoCalendarTabConfig config;
+    config.memos = store->memos();
+    config.currentUserId = store->currentUserId();
+    config.composer = composerConfig();
+    config.selection = selection;
+    config.onUseDateForMemo = [this](DateTime day) { m_composerFlow->useCalendarDateForMemo(day); };
+    config.onCompleteMemo = [this](const MemoPtr& memo) { completeMemo(memo); };
+    m_calendarTab->setConfig(std::move(config));
+}
+
+void MemoInboxScreens::refreshSpaceTab()
+{
+    if (!m_spaceTab) {
+        m_spaceTab = new SpaceManagementTab(m_services, m_page.tabBody());
+        placeTab(m_spaceTab);
+    }
+    const MemoInboxPageConfig& config = m_page.config();
+    SpaceManagementTabConfig space;
+    space.members = shownMembers();
+    space.isOwner = config.isOwner;
+    if (!config.isPersonalSpace) {
+        space.onInviteMembers = config.onInviteMembers;
+        space.onLeaveSpace = config.onLeaveSpace;
+    }
+    space.onAddSpace = config.onAddSpace;
+    if (config.onReportMember && config.spaceId) {
+        space.onReportMember = [report = config.onReportMember, spaceId = *config.spaceId](QString userId,
+                                                                                           ReportDraft draft) {
+            return report(draft.toUserReport(spaceId, std::move(userId)));
+        };
+    }
+    space.onBlockMember = config.onBlockMember;
+    m_spaceTab->setConfig(std::move(space));
 }
 
 void MemoInboxScreens::dismissInputFocus()
 {
     // What follows (a tab change, a sheet, another screen) may read the draft.
-    if (m_inboxTab) {
-        m_inboxTab->composer()->edit()->commitComposition();
-        m_inboxTab->composer()->edit()->clearFocus();
+    if (MemoComposer* composer = shownComposer()) {
+        composer->edit()->commitComposition();
+        composer->edit()->clearFocus();
     }
     if (QWidget* focused = m_page.focusWidget())
         focused->clearFocus();

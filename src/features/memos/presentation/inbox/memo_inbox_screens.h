@@ -10,6 +10,10 @@
 namespace orsel {
 
 class InboxAppBar;
+class MemoCalendarTab;
+class MemoComposer;
+struct MemoComposerConfig;
+struct MemoListSelection;
 class MemoComposerFlow;
 class MemoDoneTab;
 class MemoInboxPage;
@@ -17,6 +21,7 @@ class MemoInboxSelection;
 class MemoInboxTab;
 class MemoSeenReporter;
 class SoftBottomNavigation;
+class SpaceManagementTab;
 class WindowsWindowDragArea;
 
 // The screens inside the inbox page frame: app bar with the space switcher, bottom navigation,
@@ -34,6 +39,7 @@ public:
     [[nodiscard]] MemoSeenReporter* seenReporter() const { return m_seenReporter; }
     [[nodiscard]] MemoInboxTab* inboxTab() const;
     [[nodiscard]] MemoDoneTab* doneTab() const;
+    [[nodiscard]] MemoCalendarTab* calendarTab() const;
     [[nodiscard]] InboxAppBar* appBar() const { return m_appBar; }
     // What every screen of the page is built with.
     [[nodiscard]] const MemoScreenServicesPtr& services() const { return m_services; }
@@ -54,6 +60,12 @@ private:
     void refreshAppBar();
     void refreshTabBody();
     void placeTab(QWidget* tab);
+    void refreshSpaceTab();
+    void refreshCalendarTab(const MemoListSelection& selection);
+    [[nodiscard]] MemoComposerConfig composerConfig() const;
+    // The composer of the inbox or calendar tab, whichever is shown; null on the other tabs.
+    [[nodiscard]] MemoComposer* shownComposer() const;
+    void completeMemo(const MemoPtr& memo);
     [[nodiscard]] bool isMine(const Memo& memo) const;
     [[nodiscard]] QList<MemoSpaceMember> shownMembers() const;
 
@@ -67,7 +79,8 @@ private:
     SoftBottomNavigation* m_navigation = nullptr;
     QPointer<MemoInboxTab> m_inboxTab;
     QPointer<MemoDoneTab> m_doneTab;
-    QPointer<QWidget> m_otherTab;
+    QPointer<MemoCalendarTab> m_calendarTab;
+    QPointer<SpaceManagementTab> m_spaceTab;
     bool m_switcherOpen = false;
     bool m_refreshing = false;
 };

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/presentation/app_colors.h"
+
+namespace orsel {
+
+// Sizes and colours of the calendar tab around the month grid.
+struct CalendarTabStyle {
+    int todayGap = 14;
+    int composerGap = 16;
+    int switchGap = 12;
+    int headingGapAbove = 16;
+    int headingGapBelow = 6;
+    int groupGap = 8;
+    int endGap = 24;
+
+    int switchHeight = 40;
+    int switchPadding = 3;
+    qreal switchRadius = 12;
+    qreal buttonRadius = 9;
+    int switchIconSize = 18;
+    int switchIconGap = 6;
+    qreal switchLabelSize = 13.5;
+    QRgb switchTrack = 0xFFEBEFEF;
+    QRgb switchSelected = colors::kWhite;
+    QRgb switchSelectedShadow = 0x14000000;
+    QRgb switchText = colors::kMutedText;
+    QRgb switchSelectedText = colors::kOnSurface;
+    QRgb accent = colors::kPrimary;
+
+    qreal headingSize = 15;
+    qreal headingCountSize = 14;
+    int headingCountGap = 6;
+    QRgb headingText = colors::kOnSurface;
+};
+
+inline const CalendarTabStyle kCalendarTabStyle{};
+
+}  // namespace orsel

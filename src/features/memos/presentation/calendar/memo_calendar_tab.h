@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/time/date_time.h"
+#include "features/memos/domain/memo.h"
+#include "features/memos/presentation/calendar/calendar_view_switch.h"
+#include "features/memos/presentation/composer/memo_composer.h"
+#include "features/memos/presentation/list/memo_list_view.h"
+#include "features/memos/presentation/shared/memo_screen_services.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QScrollArea;
+class QTextDocument;
+class QVBoxLayout;
+
+namespace orsel {
+
+class CalendarDateHeading;
+class CenteredEmptyMessage;
+class KeyedChildren;
+class OrselMonthCalendar;
+class PreferenceStore;
+class TodayLine;
+
+// What the page hands the calendar tab on every redraw; the tab itself reaches no store.
+struct MemoCalendarTabConfig {
+    QList<MemoPtr> memos;
+    QString currentUserId;
+    MemoComposerConfig composer;
+    MemoListSelection selection;
+    // Makes the day the composer's due date (and drops its reminder); the day at local midnight.
+    std::function<void(DateTime)> onUseDateForMemo;
+    std::function<void(const MemoPtr&)> onCompleteMemo;
+};
+
+// The second tab: today line, the page's composer, and the open memos with a due date, either on
+// the month grid with the chosen day's memos under it or as one list grouped by due day. A long
+// press on a day dates the next memo. The chosen day, the month shown and the view live as long
+// as the tab.
+class MemoCalendarTab final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Setup {
+        QTextDocument* composerDocument = nullptr;
+        // Where the one-time long-press hint is remembered; none: the hint is never shown.
+        std::shared_ptr<PreferenceStore> preferences;
+    };
+
+    // Key prefixes of the list view's pieces per due day, each followed by "-<Y>-<M>-<D>".
+    static const QString kListHeadingPrefix;
+    static const QString kListMemosPrefix;
+    static const QString kListGapPrefix;
+
+    MemoCalendarTab(MemoScreenServicesPtr services, Setup setup, QWidget* parent = nullptr);
+    ~MemoCalendarTab() override;
+
+    void setConfig(MemoCalendarTabConfig config);
+
+    [[nodiscard]] MemoComposer* composer() const { return m_composer; }
+    [[nodiscard]] OrselMonthCalendar* monthCalendar() const { return m_calendar; }
+    [[nodiscard]] DateTime focusedDate() const { return m_focusedDate; }
+    [[nodiscard]] DateTime visibleMonth() const { return m_visibleMonth; }
+    [[nodiscard]] CalendarViewMode viewMode() const { return m_viewMode; }
+
+    void selectDate(const DateTime& day);
+    void useDateForMemo(const DateTime& day);
+    void setViewMode(CalendarViewMode mode);
+
+private:
+    void buildMonthView();
+    void buildListView();
+    void refresh();
+    void refreshMonthView(const QList<MemoPtr>& dated);
+    void refreshListView(const QList<MemoPtr>& dated);
+    [[nodiscard]] MemoListConfig listConfig(QList<MemoPtr> memos, bool compactRows) const;
+
+    MemoScreenServicesPtr m_services;
+    Setup m_setup;
+    MemoCalendarTabConfig m_config;
+    DateTime m_focusedDate;
+    DateTime m_visibleMonth;
+    CalendarViewMode m_viewMode = CalendarViewMode::calendar;
+
+    TodayLine* m_todayLine = nullptr;
+    MemoComposer* m_composer = nullptr;
+    CalendarViewSwitch* m_switch = nullptr;
+    QScrollArea* m_monthScroll = nullptr;
+    OrselMonthCalendar* m_calendar = nullptr;
+    CalendarDateHeading* m_dayHeading = nullptr;
+    MemoListView* m_dayList = nullptr;
+    CenteredEmptyMessage* m_dayEmpty = nullptr;
+    QScrollArea* m_listScroll = nullptr;
+    QWidget* m_listContent = nullptr;
+    std::unique_ptr<KeyedChildren> m_groups;
+    CenteredEmptyMessage* m_listEmpty = nullptr;
+};
+
+}  // namespace orsel
