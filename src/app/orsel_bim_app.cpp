@@ -56,6 +56,7 @@ QWidget* OrselBimApp::buildDemonstrationHome(QWidget* parent) const
     config.makeShareReceiver = m_ports->makeShareReceiver;
     config.clock = m_ports->clock;
     config.attachmentPicker = m_attachmentPicker;
+    config.servicePages = ServicePageOpener(m_ports->urlLauncher, m_serviceWebUrl);
     return new MemoInboxPage(std::move(config), parent);
 }
 

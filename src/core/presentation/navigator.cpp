@@ -2,6 +2,8 @@
 
 #include <QStackedLayout>
 
+#include <algorithm>
+
 namespace orsel {
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent), m_stack(new QStackedLayout(this))
@@ -75,6 +77,25 @@ void Navigator::popToFirst()
 {
     while (m_routes.size() > 1)
         popTop(std::nullopt);
+}
+
+void Navigator::popThrough(const QWidget* route)
+{
+    if (!isOpen(route))
+        return;
+    while (m_routes.size() > 1) {
+        const bool last = m_routes.back().widget == route;
+        popTop(std::nullopt);
+        if (last)
+            return;
+    }
+}
+
+bool Navigator::isOpen(const QWidget* route) const
+{
+    // The first route is never closed by a pop, so it does not count here.
+    return route && std::any_of(m_routes.begin() + std::min<std::size_t>(1, m_routes.size()), m_routes.end(),
+                                [route](const Route& each) { return each.widget == route; });
 }
 
 bool Navigator::requestBack()

@@ -36,6 +36,10 @@ public:
     // Closes the top route with result; the first route stays.
     void pop(QVariant result = {});
     void popToFirst();
+    // Closes route and every route above it, each without a result; nothing when route is not
+    // open (any more).
+    void popThrough(const QWidget* route);
+    [[nodiscard]] bool isOpen(const QWidget* route) const;
     // Esc, Alt+Left or the mouse back button: asks the top route's guard, then pops. Answers
     // whether the request was taken (also when the guard refused it).
     bool requestBack();

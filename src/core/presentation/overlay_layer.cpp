@@ -80,6 +80,10 @@ bool OverlayLayer::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == m_content || watched == m_frame) && m_dismissible && handleSheetDrag(event))
         return true;
+    // A sheet as high as its content follows the content when it grows or shrinks.
+    if (watched == m_frame && event->type() == QEvent::LayoutRequest && m_kind == OverlayHost::Kind::bottomSheet &&
+        !m_sheetHeight.fixed && m_sheetHeight.fraction <= 0)
+        placeContent();
     return QWidget::eventFilter(watched, event);
 }
 

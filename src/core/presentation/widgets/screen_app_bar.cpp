@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace orsel {
@@ -21,6 +22,10 @@ struct AppBarStyle {
     int iconSize = 22;
     QRgb icon = colors::kWindowIcon;
     QRgb hover = colors::kWindowButtonHover;
+    qreal actionSize = 16;
+    QRgb action = colors::kPrimary;
+    QRgb actionDisabled = colors::kButtonDisabledText;
+    int actionPadding = 12;
 };
 
 const AppBarStyle kStyle{};
@@ -72,6 +77,26 @@ QToolButton* ScreenAppBar::addLeadingButton(char32_t icon, const QString& toolTi
 QToolButton* ScreenAppBar::addTrailingButton(char32_t icon, const QString& toolTip, const QString& key)
 {
     QToolButton* button = makeButton(icon, toolTip, key);
+    m_row->addWidget(button);
+    return button;
+}
+
+QPushButton* ScreenAppBar::addTrailingTextButton(const QString& label, const QString& key)
+{
+    auto* button = new QPushButton(label, this);
+    button->setObjectName(key);
+    button->setFont(appFont(kStyle.actionSize, QFont::Bold));
+    button->setFixedHeight(kStyle.button);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: %1px; background: transparent; "
+                                         "color: %2; padding: 0 %3px; }"
+                                         "QPushButton:hover { background: %4; }"
+                                         "QPushButton:disabled { color: %5; }")
+                              .arg(kStyle.button / 2)
+                              .arg(cssColor(kStyle.action))
+                              .arg(kStyle.actionPadding)
+                              .arg(cssColorWithAlpha(kStyle.hover))
+                              .arg(cssColor(kStyle.actionDisabled)));
     m_row->addWidget(button);
     return button;
 }

@@ -4,6 +4,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 namespace orsel {
@@ -19,6 +20,8 @@ public:
     // The title stays second from the left: leading buttons go before it, trailing ones after.
     QToolButton* addLeadingButton(char32_t icon, const QString& toolTip, const QString& key);
     QToolButton* addTrailingButton(char32_t icon, const QString& toolTip, const QString& key);
+    // A trailing action named by a word ("저장") rather than an icon.
+    QPushButton* addTrailingTextButton(const QString& label, const QString& key);
 
     [[nodiscard]] QLabel* title() const { return m_title; }
 

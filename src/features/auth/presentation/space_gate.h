@@ -111,6 +111,9 @@ private:
     QCoro::Task<> saveSharedMemo(SharedMemo memo);
     QCoro::Task<> blockMember(QString userId);
     QCoro::Task<> leaveSpace(QString spaceId);
+    // Releases the store of a space among spaceIds, keeps a store from being made for those still
+    // listed, and selects a space that is kept.
+    void hideLeftSpaces(const QStringList& spaceIds);
     QCoro::Task<> inviteMembers(QString spaceId);
     QCoro::Task<bool> deleteAccount(AccountSuccessors successors);
 

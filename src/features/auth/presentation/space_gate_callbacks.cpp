@@ -144,6 +144,7 @@ MemoInboxPageConfig SpaceGate::inboxConfig(const SharedSpace& space, SpaceMemoSt
     config.makeShareReceiver = m_config.ports.makeShareReceiver;
     config.clock = m_config.ports.clock;
     config.preferences = m_config.preferences;
+    config.servicePages = m_config.ports.servicePages;
     return config;
 }
 
@@ -233,14 +234,39 @@ QCoro::Task<> SpaceGate::blockMember(QString userId)
     co_await moderation->blockUser(userId);
     if (!guard)
         co_return;
-    if (m_memoStore && shared.contains(m_memoStore->spaceId()))
-        releaseStoreNow();
+    // Blocking takes the user out of every space shared with the blocked member; the list may
+    // still hold them until the membership stream says so.
+    hideLeftSpaces(shared);
     for (const QString& spaceId : shared) {
         co_await clearSpaceOnce(spaceId);
         if (!guard)
             co_return;
     }
     co_await controller->refresh();
+}
+
+void SpaceGate::hideLeftSpaces(const QStringList& spaceIds)
+{
+    if (m_memoStore && spaceIds.contains(m_memoStore->spaceId()))
+        releaseStoreNow();
+    const auto& spaces = m_spaceController->spaces();
+    if (!spaces)
+        return;
+    const auto left = [&](const SharedSpace& space) { return spaceIds.contains(space.id()); };
+    if (std::none_of(spaces->cbegin(), spaces->cend(), left))
+        return;
+    // A space still listed gets no store again: its local data is being cleared for good.
+    for (const SharedSpace& space : *spaces) {
+        if (left(space))
+            m_leftSpaces.insert(space.id());
+    }
+    const std::optional<SharedSpace> selected = m_spaceController->selectedSpace();
+    if (selected && left(*selected)) {
+        const auto kept = std::find_if_not(spaces->cbegin(), spaces->cend(), left);
+        if (kept != spaces->cend())
+            m_spaceController->selectSpace(kept->id());
+    }
+    rebuild();
 }
 
 QCoro::Task<> SpaceGate::leaveSpace(QString spaceId)
@@ -254,21 +280,7 @@ QCoro::Task<> SpaceGate::leaveSpace(QString spaceId)
             co_return;
         // Usually released and being cleared already: the reload that follows the leave no longer
         // lists the space, and the listener of the list has started the clear, maybe even ended it.
-        if (m_memoStore && m_memoStore->spaceId() == spaceId)
-            releaseStoreNow();
-        if (const auto& spaces = m_spaceController->spaces()) {
-            const auto stillListed = [&](const SharedSpace& space) { return space.id() == spaceId; };
-            if (std::any_of(spaces->cbegin(), spaces->cend(), stillListed)) {
-                m_leftSpaces.insert(spaceId);
-                for (const SharedSpace& space : *spaces) {
-                    if (space.id() != spaceId) {
-                        m_spaceController->selectSpace(space.id());
-                        break;
-                    }
-                }
-                rebuild();
-            }
-        }
+        hideLeftSpaces({spaceId});
         const std::shared_ptr<SharedRun> latestClear = m_lastClear.value(spaceId);
         if (latestClear != earlierClear)
             co_await awaitClear(spaceId, latestClear);

@@ -1,17 +1,10 @@
 #include "account_procedures.h"
 #include "core/backend/backend_test_fixture.h"
-#include "core/database/app_database.h"
-#include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
-#include "core/platform/fake_download_client.h"
-#include "core/platform/fake_file_dialog.h"
-#include "core/platform/secret_store_memory.h"
-#include "features/memos/data/file_memo_attachment_cache.h"
 #include "features/memos/data/supabase_memo_store.h"
-#include "features/memos/data/supabase_memo_store_factory.h"
 #include "memo_procedures.h"
+#include "synced_memo_member.h"
 
-#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -23,44 +16,7 @@ namespace {
 const QString kSpace = QStringLiteral("space-shared");
 const QString kExecuteRoute = QStringLiteral("/rest/v1/rpc/execute_memo_command");
 
-// One member's program: own login, own factory (database, cache, picker) and the store of kSpace,
-// wired with the real sync engine.
-struct Member {
-    QString userId;
-    std::unique_ptr<BackendClient> client;
-    FakeDownloadClient downloads;
-    FakeFileDialog dialog;
-    std::unique_ptr<SupabaseMemoStoreFactory> factory;
-    std::unique_ptr<SupabaseMemoStore> store;
-
-    void close()
-    {
-        if (store)
-            store->dispose();
-        store.reset();
-        if (factory) {
-            factory->dispose();
-            awaitTask(factory->database().close());
-        }
-        factory.reset();
-        client.reset();
-    }
-
-    [[nodiscard]] std::vector<OutboxCommand> queue()
-    {
-        AppDatabase& database = factory->database();
-        return awaitTask(database.outboxCommands().select(database));
-    }
-
-    [[nodiscard]] MemoPtr shownWithContent(const QString& content) const
-    {
-        for (const MemoPtr& memo : store->memos()) {
-            if (memo->content() == content)
-                return memo;
-        }
-        return nullptr;
-    }
-};
+using Member = SyncedMemoMember;
 
 }  // namespace
 
@@ -106,28 +62,7 @@ void TestSupabaseMemoStoreBackend::cleanup()
 
 void TestSupabaseMemoStoreBackend::join(Member& member, const QString& name, const QMap<QString, QString>& names)
 {
-    BackendClientOptions options = m_fixture->options();
-    options.secretStore = std::make_shared<InMemorySecretStore>();
-    options.sessionFolder = m_fixture->folder.filePath(name);
-    QDir().mkpath(options.sessionFolder);
-    member.client = m_fixture->makeClient(options);
-    member.userId = m_fixture->signIn(*member.client, name + QStringLiteral("@example.com"));
-    m_accounts->addMember(kSpace, member.userId);
-    auto cache = std::make_unique<FileMemoAttachmentCache>(
-        FileMemoAttachmentCache::Folders{.supportFolder = applicationSupportFolder(),
-                                         .userKey = userKeyText(member.userId)},
-        member.downloads);
-    member.factory = std::make_unique<SupabaseMemoStoreFactory>(
-        SupabaseMemoStoreFactory::Dependencies{.client = *member.client,
-                                               .attachmentCache = std::move(cache),
-                                               .fileDialog = member.dialog,
-                                               .userId = member.userId,
-                                               .buildSync = {},
-                                               .timers = &m_fixture->timers,
-                                               .clock = systemUtcClock()});
-    member.store = member.factory->createStore(MemoStoreRequest{
-        .authorNames = names, .currentUserId = member.userId, .currentUserName = name, .spaceId = kSpace});
-    awaitTask(member.store->initialize());
+    member.join(*m_fixture, *m_accounts, name, kSpace, names);
 }
 
 QStringList TestSupabaseMemoStoreBackend::executedTypes() const

@@ -26,6 +26,7 @@ constexpr char32_t kDelete = 0xe872;
 constexpr char32_t kPushPin = 0xf10d;
 constexpr char32_t kOpenInFull = 0xf1ce;
 constexpr char32_t kCloseFullscreen = 0xf1cf;
+constexpr char32_t kSettings = 0xe8b8;
 
 QLabel* iconLabel(QWidget* parent, const QString& key, char32_t icon, QRgb tone, int size)
 {
@@ -94,6 +95,12 @@ InboxAppBar::InboxAppBar(WindowsShell* shell, QWidget* parent) : QWidget(parent)
 
     m_marks = new MemberMarks(m_normal);
     normal->addWidget(m_marks);
+    m_settings = barButton(m_normal, QStringLiteral("settingsButton"), QStringLiteral("설정"), kSettings, style.muted);
+    connect(m_settings, &QToolButton::clicked, this, [this] {
+        if (m_state.onOpenSettings)
+            m_state.onOpenSettings();
+    });
+    normal->addWidget(m_settings);
     m_windowButtons = new QWidget(m_normal);
     auto* buttons = new QHBoxLayout(m_windowButtons);
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -173,6 +180,7 @@ void InboxAppBar::setState(State state)
 
     m_marks->setVisible(!compact);
     m_marks->setMembers(m_state.members, m_state.personal);
+    m_settings->setVisible(!compact);
     m_windowButtons->setVisible(!compact && m_shell);
     m_compactSpace->setVisible(compact);
     refreshWindowButtons();

@@ -34,6 +34,7 @@ public:
         std::function<void()> onOpenSwitcher;
         std::function<void()> onCloseSelection;
         std::function<void()> onBulkDelete;
+        std::function<void()> onOpenSettings;
     };
 
     InboxAppBar(WindowsShell* shell, QWidget* parent = nullptr);
@@ -58,6 +59,7 @@ private:
     QLabel* m_name = nullptr;
     QLabel* m_arrow = nullptr;
     MemberMarks* m_marks = nullptr;
+    QToolButton* m_settings = nullptr;
     QWidget* m_windowButtons = nullptr;
     QToolButton* m_pin = nullptr;
     QToolButton* m_compactButton = nullptr;

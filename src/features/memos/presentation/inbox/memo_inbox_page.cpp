@@ -16,6 +16,7 @@
 #include "features/memos/presentation/inbox/memo_inbox_body.h"
 #include "features/memos/presentation/inbox/memo_inbox_screens.h"
 #include "features/memos/presentation/inbox/memo_message_bars.h"
+#include "features/memos/presentation/share/shared_text_flow.h"
 
 #include <QVBoxLayout>
 
@@ -73,6 +74,7 @@ MemoInboxPage::MemoInboxPage(MemoInboxPageConfig config, QWidget* parent)
         m_demoPhotos = new DemoMemoPhotoCleaner(m_ownedController.get(), m_config.attachmentPicker, this);
     start();
     m_screens = new MemoInboxScreens(*this);
+    m_sharedTexts = new SharedTextFlow(*this, [this] { m_screens->dismissInputFocus(); });
 }
 
 MemoInboxPage::~MemoInboxPage()
@@ -253,10 +255,9 @@ void MemoInboxPage::setSelectedMemoIds(QSet<QString> ids)
     redraw();
 }
 
-void MemoInboxPage::handleSharedText(const QString&)
+void MemoInboxPage::handleSharedText(const QString& text)
 {
-    // Shared text arrives only on platforms with a share receiver; the shared-text flow that
-    // offers it as a memo comes with the share page.
+    m_sharedTexts->handleSharedText(text);
 }
 
 bool MemoInboxPage::allowBack()

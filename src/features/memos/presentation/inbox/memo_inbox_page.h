@@ -22,6 +22,7 @@ class MemoInboxBody;
 class MessageBarModel;
 class PeriodicTimer;
 class ShareReceiver;
+class SharedTextFlow;
 
 // The memo inbox of one space: its store, unread tracking, composer state, lifecycle reactions
 // and the frame (app bar, body, bottom navigation) in which the tabs are shown. Built by the space
@@ -105,6 +106,7 @@ private:
     MemoInboxBody* m_body = nullptr;
     QWidget* m_bottomNavigation = nullptr;
     MemoInboxScreens* m_screens = nullptr;
+    SharedTextFlow* m_sharedTexts = nullptr;
 };
 
 }  // namespace orsel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/memos/presentation/inbox/inbox_tabs.h"
+#include "core/platform/service_page_opener.h"
 #include "core/time/clock.h"
 #include "core/time/date_time.h"
 #include "features/auth/domain/account_deletion_owned_space.h"
@@ -103,6 +104,9 @@ struct MemoInboxPageConfig {
     // The computer's preference store, where the calendar remembers that its long-press hint was
     // shown; without one the hint is never shown.
     std::shared_ptr<PreferenceStore> preferences;
+    // The service's web pages ("/terms", "/privacy", "/support") that the settings page offers;
+    // without a configured address they report that they cannot be opened.
+    ServicePageOpener servicePages;
 };
 
 }  // namespace orsel

@@ -14,6 +14,8 @@
 #include "features/memos/presentation/composer/memo_composer.h"
 #include "features/memos/presentation/composer/memo_composer_edit.h"
 #include "features/memos/presentation/composer/memo_composer_flow.h"
+#include "features/memos/presentation/detail/memo_detail_page.h"
+#include "features/memos/presentation/detail/memo_report_request.h"
 #include "features/memos/presentation/inbox/memo_done_tab.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/inbox/memo_inbox_selection.h"
@@ -25,6 +27,9 @@
 #include "features/memos/presentation/inbox/soft_bottom_navigation.h"
 #include "features/memos/presentation/space/space_management_tab.h"
 #include "features/memos/presentation/switcher/space_switcher_menu.h"
+#include "features/memos/presentation/settings/settings_page.h"
+#include "features/memos/presentation/inbox/memo_message_bars.h"
+#include "core/presentation/navigator.h"
 
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -222,6 +227,7 @@ void MemoInboxScreens::refreshAppBar()
         startWithoutWaiting(showSpaceSwitcher(), QStringLiteral("Space switcher failed: "));
     };
     state.onCloseSelection = [this] { m_selection->clearSelection(); };
+    state.onOpenSettings = [this] { showSettings(); };
     state.onBulkDelete = [this] {
         startWithoutWaiting(m_selection->deleteSelectedMemos(), QStringLiteral("Bulk delete failed: "));
     };
@@ -417,14 +423,40 @@ void MemoInboxScreens::selectDestination(int index)
 
 QCoro::Task<> MemoInboxScreens::showMemoDetails(MemoPtr memo)
 {
-    // The detail page arrives with its own screens. The compact window is left only for a page
-    // that then opens, so until there is one a tap there changes nothing at all.
-    const WindowsShell* shell = m_page.config().windowsShell;
-    if (shell && shell->compact())
-        co_return;
+    QPointer<MemoInboxScreens> guard(this);
     dismissInputFocus();
+    // The detail page opens in the normal window.
+    WindowsShell* shell = m_page.config().windowsShell;
+    if (shell && shell->compact()) {
+        co_await shell->toggleCompact();
+        if (!guard)
+            co_return;
+    }
     m_seenReporter->recordExposure(*memo);
     m_seenReporter->acknowledge(memo->id());
+    MemoDetailPageSetup setup = detailPageSetup(*memo);
+    co_await MemoDetailPage::open(&m_page, std::move(setup));
+}
+
+MemoDetailPageSetup MemoInboxScreens::detailPageSetup(const Memo& memo) const
+{
+    const MemoInboxPageConfig& config = m_page.config();
+    MemoStore* store = m_page.controller();
+    const QString& author = memo.authorId();
+    const bool authorGone = author == QLatin1String("__deleted_user__") ||
+                            (!config.members.isEmpty() && std::none_of(config.members.cbegin(), config.members.cend(),
+                                                                       [&author](const MemoSpaceMember& member) {
+                                                                           return member.userId == author;
+                                                                       }));
+    MemoDetailPageSetup setup;
+    setup.store = store;
+    setup.picker = config.attachmentPicker;
+    setup.memoId = memo.id();
+    setup.canDelete = author == store->currentUserId() || (config.isOwner && authorGone);
+    setup.onReportMemo = config.onReportMemo;
+    setup.askReport = askMemoReport;
+    setup.services = m_services;
+    return setup;
 }
 
 QCoro::Task<> MemoInboxScreens::showSpaceSwitcher()
@@ -470,6 +502,44 @@ QCoro::Task<> MemoInboxScreens::showSpaceSwitcher()
     } else if (choice->spaceId && current.onSelectSpace) {
         current.onSelectSpace(*choice->spaceId);
     }
+}
+
+void MemoInboxScreens::showSettings()
+{
+    dismissInputFocus();
+    Navigator* navigator = Navigator::of(&m_page);
+    if (!navigator)
+        return;
+    // Read from the page each time the settings page is shown: a kept page may get new fields and
+    // callbacks from its gate meanwhile, and a page that goes takes the settings page with it.
+    QPointer<MemoInboxScreens> screens(this);
+    auto fields = [screens]() -> std::optional<SettingsPageFields> {
+        if (!screens)
+            return std::nullopt;
+        auto openPage = [screens](QString path) {
+            if (screens)
+                startWithoutWaiting(screens->openServicePage(std::move(path)),
+                                    QStringLiteral("Service page could not be opened: "));
+        };
+        return settingsPageFieldsOf(screens->m_page.config(), *screens->m_page.controller(), openPage);
+    };
+    auto* settings = new SettingsPage(m_services, fields, &m_page);
+    connect(&m_page, &MemoInboxPage::contentRedrawn, settings, [settings] {
+        if (!settings->isHidden())
+            settings->refresh();
+    });
+    [[maybe_unused]] const auto closed = navigator->push(settings);
+}
+
+QCoro::Task<> MemoInboxScreens::openServicePage(QString path)
+{
+    QPointer<MemoInboxScreens> guard(this);
+    const ServicePageOpener opener = m_page.config().servicePages;
+    const bool opened = co_await opener.open(std::move(path));
+    if (!guard || opened)
+        co_return;
+    if (MessageBarModel* bars = m_page.messageBars())
+        memo_bars::servicePageNotOpened().showOn(*bars);
 }
 
 }  // namespace orsel

@@ -16,6 +16,7 @@ struct MemoComposerConfig;
 struct MemoListSelection;
 class MemoComposerFlow;
 class MemoDoneTab;
+struct MemoDetailPageSetup;
 class MemoInboxPage;
 class MemoInboxSelection;
 class MemoInboxTab;
@@ -51,6 +52,7 @@ public:
     void selectDestination(int index);
     QCoro::Task<> showMemoDetails(MemoPtr memo);
     QCoro::Task<> showSpaceSwitcher();
+    void showSettings();
     void dismissInputFocus();
     void refresh();
 
@@ -58,6 +60,7 @@ private:
     void buildAppBar();
     void buildNavigation();
     void refreshAppBar();
+    QCoro::Task<> openServicePage(QString path);
     void refreshTabBody();
     void placeTab(QWidget* tab);
     void refreshSpaceTab();
@@ -67,6 +70,7 @@ private:
     [[nodiscard]] MemoComposer* shownComposer() const;
     void completeMemo(const MemoPtr& memo);
     [[nodiscard]] bool isMine(const Memo& memo) const;
+    [[nodiscard]] MemoDetailPageSetup detailPageSetup(const Memo& memo) const;
     [[nodiscard]] QList<MemoSpaceMember> shownMembers() const;
 
     MemoInboxPage& m_page;

@@ -9,6 +9,7 @@
 #include "features/memos/presentation/inbox/inbox_app_bar.h"
 #include "features/memos/presentation/composer/memo_composer_edit.h"
 #include "features/memos/presentation/composer/memo_composer_flow.h"
+#include "features/memos/presentation/detail/memo_detail_page.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/inbox/memo_inbox_screens.h"
 #include "features/memos/presentation/inbox/memo_inbox_selection.h"
@@ -116,7 +117,9 @@ private Q_SLOTS:
     void backRequestEmptiesTheSelection();
     void emphasisedRowIsReportedOnceOnScreen();
     void compactOrUnfocusedWindowReportsNothing();
-    void tapInTheCompactWindowChangesNothing();
+    void tapInTheCompactWindowLeavesItFirst();
+    void openedMemoOffersDeleteToItsAuthor_data();
+    void openedMemoOffersDeleteToItsAuthor();
     void enterSendsAndShiftEnterDoesNot();
     void enterThatEndsACompositionSendsNothing_data();
     void enterThatEndsACompositionSendsNothing();
@@ -194,20 +197,44 @@ void TestMemoInboxScreens::compactOrUnfocusedWindowReportsNothing()
     QTRY_COMPARE(f.store.calls.count("markSeen fresh"), 1);
 }
 
-void TestMemoInboxScreens::tapInTheCompactWindowChangesNothing()
+void TestMemoInboxScreens::tapInTheCompactWindowLeavesItFirst()
 {
     FakeShell shell;
     awaitTask(shell.shell->toggleCompact());
     ScreensFixture f(shell.shell.get());
     QTRY_VERIFY(f.find("memoContent-fresh") && f.find("memoContent-fresh")->isVisible());
-    const QStringList calls = shell.window.calls;
     f.click(f.find("memoContent-fresh"));
-    QTest::qWait(30);
-    // No memo opens yet, so the window stays compact and the memo stays new.
-    QVERIFY(shell.shell->compact());
-    QCOMPARE(shell.window.calls, calls);
-    QVERIFY(f.find("new-fresh"));
-    QCOMPARE(f.store.calls.count("markSeen fresh"), 0);
+    // The detail page opens in the normal window.
+    QTRY_COMPARE(f.stack->navigator()->depth(), 2);
+    QVERIFY(!shell.shell->compact());
+    auto* detail = qobject_cast<MemoDetailPage*>(f.stack->navigator()->currentRoute());
+    QVERIFY(detail);
+    QVERIFY(detail->findChild<QWidget*>("memoDetailHeader")->isVisible());
+}
+
+void TestMemoInboxScreens::openedMemoOffersDeleteToItsAuthor_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<bool>("canDelete");
+    QTest::newRow("own memo") << "own" << true;
+    QTest::newRow("partner's memo") << "fresh" << false;
+}
+
+void TestMemoInboxScreens::openedMemoOffersDeleteToItsAuthor()
+{
+    QFETCH(QString, memo);
+    QFETCH(bool, canDelete);
+    ScreensFixture f;
+    QTRY_VERIFY(f.find("memoContent-" + memo) && f.find("memoContent-" + memo)->isVisible());
+    f.click(f.find("memoContent-" + memo));
+    QTRY_COMPARE(f.stack->navigator()->depth(), 2);
+    auto* detail = qobject_cast<MemoDetailPage*>(f.stack->navigator()->currentRoute());
+    QVERIFY(detail);
+    QCOMPARE(detail->findChild<QWidget*>("deleteMemoFromDetail")->isVisible(), canDelete);
+    QCOMPARE(detail->findChild<QLabel*>("memoDetailAuthor")->text().startsWith(QStringLiteral("나 · ")), memo == "own");
+    // Back returns to the inbox.
+    QVERIFY(f.stack->navigator()->requestBack());
+    QTRY_COMPARE(f.stack->navigator()->depth(), 1);
 }
 
 void TestMemoInboxScreens::enterSendsAndShiftEnterDoesNot()

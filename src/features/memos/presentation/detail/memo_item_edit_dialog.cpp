@@ -1,0 +1,162 @@
+#include "features/memos/presentation/detail/memo_item_edit_dialog.h"
+
+#include "core/presentation/app_theme.h"
+#include "core/presentation/overlay_host.h"
+#include "features/memos/presentation/detail/detail_style.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace orsel {
+
+namespace {
+
+constexpr int kMaxInputLines = 4;
+constexpr int kWindowMargin = 28;
+constexpr int kButtonHeight = 44;
+
+}  // namespace
+
+MemoItemEditDialog::MemoItemEditDialog(const MemoItem& item, QWidget* parent) : QWidget(parent)
+{
+    const MemoDetailStyle& style = kMemoDetailStyle;
+    setObjectName(QStringLiteral("memoItemEditDialog"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(style.dialogPadding, style.dialogPadding, style.dialogPadding, style.dialogPadding - 2);
+    layout->setSpacing(14);
+
+    auto* title = new QLabel(this);
+    title->setTextFormat(Qt::PlainText);
+    title->setText(QStringLiteral("항목 수정"));
+    title->setFont(appFont(style.dialogTitleSize, QFont::Bold));
+    setTextColor(title, style.dialogTitle);
+    layout->addWidget(title);
+
+    m_input = new QPlainTextEdit(this);
+    m_input->setObjectName(QStringLiteral("editMemoItemInput"));
+    m_input->setPlaceholderText(QStringLiteral("항목을 입력하세요"));
+    m_input->setPlainText(item.content);
+    m_input->setFont(appFont(15));
+    m_input->setTabChangesFocus(true);
+    m_input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; "
+                                          "border-radius: 10px; padding: 6px 8px; }")
+                               .arg(cssColor(style.inputGround))
+                               .arg(cssColor(style.inputBorder)));
+    m_input->installEventFilter(this);
+    connect(m_input, &QPlainTextEdit::textChanged, this, &MemoItemEditDialog::refresh);
+    layout->addWidget(m_input);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
+    cancel->setObjectName(QStringLiteral("cancelMemoItemEdit"));
+    cancel->setFixedHeight(kButtonHeight);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
+                                         "border-radius: 10px; font-weight: 600; }")
+                              .arg(cssColor(style.dialogTitle), cssColor(colors::kOutlineVariant)));
+    connect(cancel, &QPushButton::clicked, this, [this] { OverlayHost::finish(this, QVariant()); });
+    buttons->addWidget(cancel, 1);
+    m_save = new QPushButton(QStringLiteral("저장"), this);
+    m_save->setObjectName(QStringLiteral("saveMemoItemEdit"));
+    m_save->setFixedHeight(kButtonHeight);
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; "
+                                         "font-weight: 700; }"
+                                         "QPushButton:disabled { background: %3; color: %4; }")
+                              .arg(cssColor(style.accent), cssColor(style.onAccent), cssColor(style.buttonDisabled),
+                                   cssColor(style.buttonDisabledText)));
+    connect(m_save, &QPushButton::clicked, this, &MemoItemEditDialog::save);
+    buttons->addWidget(m_save, 1);
+    layout->addLayout(buttons);
+    refresh();
+}
+
+void MemoItemEditDialog::refresh()
+{
+    m_canSave = !m_input->toPlainText().trimmed().isEmpty();
+    m_save->setEnabled(m_canSave);
+    fitInput();
+}
+
+void MemoItemEditDialog::fitInput()
+{
+    // One to four lines tall, as the text needs; longer texts scroll inside.
+    const QFontMetrics metrics(m_input->font());
+    int lines = 0;
+    for (QTextBlock block = m_input->document()->begin(); block.isValid(); block = block.next())
+        lines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);
+    lines = qBound(1, lines, kMaxInputLines);
+    const int frame = 2 * (m_input->frameWidth() + 6 + 4);
+    m_input->setFixedHeight(lines * metrics.lineSpacing() + frame);
+}
+
+void MemoItemEditDialog::save()
+{
+    const QString text = m_input->toPlainText().trimmed();
+    if (text.isEmpty())
+        return;
+    OverlayHost::finish(this, text);
+}
+
+bool MemoItemEditDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_input && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
+            if (m_canSave)
+                save();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MemoItemEditDialog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_input->setFocus(Qt::OtherFocusReason);
+    m_input->moveCursor(QTextCursor::End);
+    fitInput();
+}
+
+QSize MemoItemEditDialog::sizeHint() const
+{
+    const QWidget* host = parentWidget();
+    int width = kMemoDetailStyle.dialogMaxWidth;
+    if (host)
+        width = qMin(width, host->width() - 2 * kWindowMargin);
+    width = qMax(width, 0);
+    return QSize(width,
+                 layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : layout()->sizeHint().height());
+}
+
+void MemoItemEditDialog::paintEvent(QPaintEvent*)
+{
+    const MemoDetailStyle& style = kMemoDetailStyle;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color(colors::kDialogBorder), 1));
+    painter.setBrush(color(style.dialogGround));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), style.dialogRadius, style.dialogRadius);
+}
+
+QCoro::Task<std::optional<QString>> showMemoItemEditDialog(QWidget* context, MemoItem item)
+{
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host)
+        co_return std::nullopt;
+    const std::optional<QVariant> result = co_await host->showDialog(new MemoItemEditDialog(item));
+    if (!result || result->typeId() != QMetaType::QString)
+        co_return std::nullopt;
+    co_return result->toString();
+}
+
+}  // namespace orsel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/presentation/app_colors.h"
+
+namespace orsel {
+
+// Sizes and colours of the detail page's photo gallery and the full-screen viewer.
+struct MemoPhotoStyle {
+    int tileRadius = 10;
+    QRgb tileGround = colors::kSurfaceContainerHighest;
+    QRgb tilePlaceholderIcon = colors::kOutline;
+
+    int barHeight = 56;
+    int barButton = 40;
+    int barIcon = 22;
+    qreal titleSize = 16;
+    int pagerButton = 44;
+    int pagerIcon = 28;
+    int pagerInset = 12;
+    QRgb viewerGround = 0xFF000000;
+    QRgb viewerText = colors::kWhite;
+    QRgb viewerPlaceholder = 0xFF111111;
+    QRgb viewerPlaceholderIcon = 0x80FFFFFF;
+    QRgb pagerButtonGround = 0x66000000;
+    QRgb barButtonHover = 0x33FFFFFF;
+    qreal maxZoom = 4;
+    qreal doubleClickZoom = 2.5;
+    qreal wheelZoomStep = 1.25;
+    // One notch of a common mouse wheel.
+    int wheelNotch = 120;
+};
+
+inline const MemoPhotoStyle kMemoPhotoStyle{};
+
+}  // namespace orsel
