@@ -2,6 +2,7 @@
 
 #include "core/database/app_schema.h"
 #include "core/database/legacy_database_adoption.h"
+#include "core/database/repeated_text_reader.h"
 #include "core/database/user_key_text.h"
 #include "core/database/database_error.h"
 #include "core/log/debug_log.h"
@@ -46,9 +47,10 @@ LocalMemoList readableMemos(SqliteConnection& connection, const QString& sql, co
 {
     const int idColumn = LocalMemo::table().columnIndex("id");
     LocalMemoList memos;
+    RepeatedTextReader repeated = LocalMemo::repeatedTextReader();
     connection.query(sql, arguments, [&](const SqliteRow& row) {
         try {
-            memos.push_back(LocalMemo::fromRow(row));
+            memos.push_back(LocalMemo::fromRow(row, repeated));
         } catch (const DatabaseError& error) {
             debugLine(QStringLiteral("Skipped a stored memo row: id=") +
                       row.optionalText(idColumn).value_or(QString()) + QStringLiteral(", because ") + error.message());
@@ -222,8 +224,8 @@ AppDatabase::watchMemos(QString spaceId, DatabaseWatch<LocalMemoList>::DataHandl
     QString sql =
         m_localMemos.selectText(SqlFilter::equals("space_id", spaceId),
                                 {SqlOrder{"sort_order", true}, SqlOrder{"created_at", true}}, std::nullopt, arguments);
-    DatabaseWatch<LocalMemoList>::WorkerQuery query = [sql = std::move(sql), arguments = std::move(arguments)](
-                                                          SqliteConnection& connection) {
+    DatabaseWatch<LocalMemoList>::WorkerQuery query = [sql = std::move(sql),
+                                                       arguments = std::move(arguments)](SqliteConnection& connection) {
         return readableMemos(connection, sql, arguments);
     };
     return std::make_unique<DatabaseWatch<LocalMemoList>>(*this, QSet<QString>{QStringLiteral("local_memos")},

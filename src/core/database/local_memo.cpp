@@ -1,6 +1,7 @@
 #include "core/database/local_memo.h"
 
 #include "core/database/record_support.h"
+#include "core/database/repeated_text_reader.h"
 
 namespace orsel {
 namespace {
@@ -53,6 +54,21 @@ const TableDefinition& LocalMemo::table()
 LocalMemo LocalMemo::fromRow(const SqliteRow& row)
 {
     return record::fromRow<LocalMemo>(row, kMembers);
+}
+
+LocalMemo LocalMemo::fromRow(const SqliteRow& row, RepeatedTextReader& repeated)
+{
+    return record::fromRow<LocalMemo>(row, kMembers, repeated);
+}
+
+RepeatedTextReader LocalMemo::repeatedTextReader()
+{
+    const TableDefinition& memos = table();
+    std::vector<int> columns;
+    for (const char* column :
+         {"space_id", "author_id", "done_by", "items_json", "attachments_json", "activity_by", "sync_state"})
+        columns.push_back(memos.columnIndex(column));
+    return RepeatedTextReader(columns);
 }
 
 QString LocalMemo::toText() const

@@ -15,6 +15,7 @@
 
 namespace orsel {
 
+class RepeatedTextReader;
 class SqliteRow;
 
 // One row of "local_memos", fields in column order.
@@ -47,6 +48,10 @@ struct LocalMemo {
     [[nodiscard]] static const TableDefinition& table();
     // Reads a row selected with the table's columns in table order.
     [[nodiscard]] static LocalMemo fromRow(const SqliteRow& row);
+    // The same for one row of many: the columns whose values repeat across memos (space, authors,
+    // sync state, empty lists) share their strings through the reader.
+    [[nodiscard]] static LocalMemo fromRow(const SqliteRow& row, RepeatedTextReader& repeated);
+    [[nodiscard]] static RepeatedTextReader repeatedTextReader();
 };
 
 [[nodiscard]] size_t qHash(const LocalMemo& record, size_t seed = 0);

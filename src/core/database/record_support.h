@@ -126,6 +126,21 @@ inline void readColumn(const SqliteRow& row, int index, OptionalDateTime& out)
     out = row.optionalTime(index);
 }
 
+// The same with text read through a reader of repeated values (RepeatedTextReader).
+template <typename Reader, typename T> void readColumnWith(Reader&, const SqliteRow& row, int index, T& out)
+{
+    readColumn(row, index, out);
+}
+template <typename Reader> void readColumnWith(Reader& reader, const SqliteRow& row, int index, QString& out)
+{
+    out = reader.text(row, index);
+}
+template <typename Reader>
+void readColumnWith(Reader& reader, const SqliteRow& row, int index, std::optional<QString>& out)
+{
+    out = reader.optionalText(row, index);
+}
+
 // The generic record operations below walk a tuple of pointers to the record's members, which
 // lists the fields in column order, side by side with the table's column definitions.
 
@@ -137,6 +152,20 @@ template <typename Record, typename Members> Record fromRow(const SqliteRow& row
         [&](auto... member) {
             int index = 0;
             (readColumn(row, index++, record.*member), ...);
+        },
+        members);
+    return record;
+}
+
+template <typename Record, typename Members, typename Reader>
+Record fromRow(const SqliteRow& row, const Members& members, Reader& reader)
+{
+    Q_ASSERT(std::tuple_size_v<Members> == Record::table().columns.size());
+    Record record;
+    std::apply(
+        [&](auto... member) {
+            int index = 0;
+            (readColumnWith(reader, row, index++, record.*member), ...);
         },
         members);
     return record;

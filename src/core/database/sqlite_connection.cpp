@@ -61,17 +61,21 @@ void SqliteRow::requireValue(int column) const
                             QStringLiteral("Unexpected null in column \"%1\".").arg(columnName(column)));
 }
 
+// Text is read before its type is asked: SQLite answers no text only for NULL (or an empty blob,
+// or no memory), so most reads make one call fewer.
 QString SqliteRow::text(int column) const
 {
-    requireValue(column);
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    if (!data)
+        requireValue(column);
     return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column));
 }
 
 QByteArrayView SqliteRow::utf8(int column) const
 {
-    requireValue(column);
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    if (!data)
+        requireValue(column);
     return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
 }
 
@@ -258,7 +262,11 @@ SqliteStatement& SqliteConnection::prepared(const QString& sql)
 
 void SqliteConnection::noteWrites(const SqliteStatement& statement)
 {
-    m_writtenTables.unite(statement.writtenTables());
+    // Runs after every statement, so a write into a table already noted stays a look-up.
+    for (const QString& table : statement.writtenTables()) {
+        if (!m_writtenTables.contains(table))
+            m_writtenTables.insert(table);
+    }
 }
 
 std::int64_t SqliteConnection::execute(const QString& sql, const SqlArguments& arguments)

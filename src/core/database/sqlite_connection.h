@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -50,7 +51,7 @@ private:
 class SqliteStatement final {
 public:
     SqliteStatement(sqlite3* connection, sqlite3_stmt* statement, QSet<QString> writtenTables)
-        : m_connection(connection), m_statement(statement), m_writtenTables(std::move(writtenTables))
+        : m_connection(connection), m_statement(statement), m_writtenTables(writtenTables.begin(), writtenTables.end())
     {
     }
     ~SqliteStatement();
@@ -64,12 +65,13 @@ public:
     void reset();
     [[nodiscard]] sqlite3_stmt* handle() const { return m_statement; }
     // The tables this statement writes, as SQLite reported while preparing it.
-    [[nodiscard]] const QSet<QString>& writtenTables() const { return m_writtenTables; }
+    [[nodiscard]] const QStringList& writtenTables() const { return m_writtenTables; }
 
 private:
     sqlite3* m_connection = nullptr;
     sqlite3_stmt* m_statement = nullptr;
-    QSet<QString> m_writtenTables;
+    // A list: it is walked after every step, and walking a hash visits all of its buckets.
+    QStringList m_writtenTables;
 };
 
 class SqliteConnection;

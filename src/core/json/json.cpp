@@ -1,5 +1,7 @@
 #include "core/json/json.h"
 
+#include "core/json/json_text_writer.h"
+
 #include <cmath>
 
 namespace orsel {
@@ -61,7 +63,8 @@ std::optional<Json> parseJson(const QString& text)
 
 QByteArray toJsonBytes(const Json& value)
 {
-    const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text;
+    appendJsonText(text, value);
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -241,25 +241,22 @@ PreparedUpserts prepareUpserts(const RemoteMemoRow* const* first, const RemoteMe
     return prepared;
 }
 
-// Runs on the database worker inside the merge transaction, before the first chunk.
-void readForeignIds(SqliteConnection& connection, const QString& idsJson, const QString& spaceId,
+// Runs on the database worker inside the merge transaction, before the first chunk: one look-up
+// per stored row of the page finds both the rows stored under another space and the stored photo
+// lists that name a local copy (only those can leave a file behind; most name none).
+void readStoredRows(SqliteConnection& connection, const QString& idsJson, const QString& spaceId,
                     MemoMergeWorkerState& state)
 {
-    static const QString kReadForeign = QStringLiteral(
-        R"(SELECT "id" FROM "local_memos" WHERE "id" IN (SELECT "value" FROM json_each(?)) AND "space_id" <> ?;)");
-    connection.query(kReadForeign, sqlArguments(idsJson, spaceId),
-                     [&](const SqliteRow& stored) { state.foreign.append(stored.text(0)); });
-}
-
-// Runs on the database worker inside the merge transaction, before the first chunk.
-void readStoredLocalCopies(SqliteConnection& connection, const QString& idsJson, MemoMergeWorkerState& state)
-{
-    // Only rows whose stored photos name a local copy can leave a file behind; most name none.
-    static const QString kReadLocalCopies = QStringLiteral(
-        R"(SELECT "id", "attachments_json" FROM "local_memos" WHERE "id" IN (SELECT "value" FROM json_each(?)))"
-        R"( AND instr("attachments_json", '"local_path"') > 0;)");
-    connection.query(kReadLocalCopies, sqlArguments(idsJson), [&](const SqliteRow& stored) {
-        state.storedPhotos.insert(stored.text(0), stored.text(1).toUtf8());
+    static const QString kReadStored = QStringLiteral(
+        R"(SELECT "id", "space_id" <> ?2, CASE WHEN instr("attachments_json", '"local_path"') > 0)"
+        R"( THEN "attachments_json" END FROM "local_memos" WHERE "id" IN (SELECT "value" FROM json_each(?1)))"
+        R"( AND ("space_id" <> ?2 OR instr("attachments_json", '"local_path"') > 0);)");
+    connection.query(kReadStored, sqlArguments(idsJson, spaceId), [&](const SqliteRow& stored) {
+        const QString id = stored.text(0);
+        if (stored.integer(1) != 0)
+            state.foreign.append(id);
+        if (!stored.isNull(2))
+            state.storedPhotos.insert(id, stored.utf8(2).toByteArray());
     });
 }
 
@@ -309,8 +306,7 @@ MemoMergeWorkerState upsertChunks(SqliteConnection& connection, const QString& i
                                   const std::vector<QFuture<PreparedUpserts>>& chunks)
 {
     MemoMergeWorkerState state;
-    readForeignIds(connection, idsJson, spaceId, state);
-    readStoredLocalCopies(connection, idsJson, state);
+    readStoredRows(connection, idsJson, spaceId, state);
     for (const QFuture<PreparedUpserts>& chunk : chunks) {
         // Waits for the chunk (rethrowing a failure of its conversion) and reads it in place, where
         // result() would copy it.

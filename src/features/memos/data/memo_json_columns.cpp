@@ -1,5 +1,6 @@
 #include "features/memos/data/memo_json_columns.h"
 
+#include "core/json/json_text_writer.h"
 #include "features/memos/data/memo_command_payloads.h"
 
 namespace orsel {
@@ -43,13 +44,15 @@ QByteArray encodeJsonObjectsUtf8(const JsonObjects& objects)
 {
     // Element by element: a merge encodes thousands of rows, and copying them into one array first
     // would cost about as much as writing the text.
-    std::string text = "[";
+    std::string text;
+    text.reserve(objects.size() * 160 + 2);
+    text.push_back('[');
     for (std::size_t index = 0; index < objects.size(); ++index) {
         if (index > 0)
-            text += ',';
-        text += objects[index].dump(-1, ' ', false, Json::error_handler_t::replace);
+            text.push_back(',');
+        appendJsonText(text, objects[index]);
     }
-    text += ']';
+    text.push_back(']');
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 

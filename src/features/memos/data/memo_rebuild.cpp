@@ -27,6 +27,9 @@ QList<Entry> decodeColumn(const QString& text, const QString& memoId, const char
                           const std::function<std::optional<Entry>(const Json&)>& decode)
 {
     QList<Entry> entries;
+    // Most memos have neither items nor photos: their column is the empty list, not worth a parse.
+    if (text == QLatin1String("[]"))
+        return entries;
     const std::optional<Json> value = parseJson(text);
     if (!value || !value->is_array()) {
         debugLine(QStringLiteral("Memo %1: %2 column is not a list; shown without them.")
