@@ -19,7 +19,7 @@
 #include "features/memos/presentation/list/memo_list_view.h"
 #include "features/memos/presentation/page_window.h"
 #include "features/memos/presentation/row/memo_row_checkbox.h"
-#include "features/memos/presentation/screens_fake_picker.h"
+#include "screens_fake_picker.h"
 #include "await_task.h"
 
 #include <QPointer>

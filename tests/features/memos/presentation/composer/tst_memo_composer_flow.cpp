@@ -1,7 +1,7 @@
 #include "core/presentation/message_bar_model.h"
 #include "features/memos/presentation/composer/memo_composer_flow.h"
-#include "features/memos/presentation/screens_fake_memo_store.h"
-#include "features/memos/presentation/screens_fake_picker.h"
+#include "screens_fake_memo_store.h"
+#include "screens_fake_picker.h"
 #include "core/util/app_failure.h"
 #include "await_task.h"
 

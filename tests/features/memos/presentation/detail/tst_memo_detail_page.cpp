@@ -9,7 +9,7 @@
 #include "features/memos/presentation/detail/memo_item_action.h"
 #include "features/memos/presentation/detail/memo_item_edit_dialog.h"
 #include "features/memos/presentation/edit/memo_edit_form.h"
-#include "features/memos/presentation/screens_fake_memo_store.h"
+#include "screens_fake_memo_store.h"
 #include "fake_timer_factory.h"
 #include "time_zone_scope.h"
 

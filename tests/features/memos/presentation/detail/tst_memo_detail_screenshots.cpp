@@ -4,7 +4,7 @@
 #include "features/memos/memo_fixtures.h"
 #include "features/memos/presentation/photos/memo_photo_gallery.h"
 #include "features/memos/presentation/photos/memo_photo_viewer.h"
-#include "features/memos/presentation/screens_fake_memo_store.h"
+#include "screens_fake_memo_store.h"
 #include "features/memos/presentation/shared/memo_attachment_image.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "core/presentation/message_bar_model.h"
 #include "features/memos/presentation/edit/memo_edit_form.h"
-#include "features/memos/presentation/screens_fake_picker.h"
+#include "screens_fake_picker.h"
 #include "core/presentation/pending_result.h"
 #include "await_task.h"
 

@@ -8,8 +8,8 @@
 #include "features/memos/presentation/inbox/memo_inbox_body.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/page_window.h"
-#include "features/memos/presentation/screens_fake_memo_store.h"
-#include "features/memos/presentation/screens_fake_picker.h"
+#include "screens_fake_memo_store.h"
+#include "screens_fake_picker.h"
 #include "await_task.h"
 
 #include <QCoroTask>

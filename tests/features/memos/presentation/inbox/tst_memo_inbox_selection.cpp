@@ -1,7 +1,7 @@
 #include "core/presentation/message_bar_model.h"
 #include "features/memos/memo_fixtures.h"
 #include "features/memos/presentation/inbox/memo_inbox_selection.h"
-#include "features/memos/presentation/screens_fake_memo_store.h"
+#include "screens_fake_memo_store.h"
 #include "await_task.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "features/memos/memo_fixtures.h"
 #include "features/memos/presentation/inbox/memo_seen_reporter.h"
-#include "features/memos/presentation/screens_fake_memo_store.h"
+#include "screens_fake_memo_store.h"
 #include "core/util/app_failure.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "core/presentation/message_bar_model.h"
 #include "core/util/app_failure.h"
 #include "features/memos/presentation/list/memo_reorder_session.h"
-#include "features/memos/presentation/screens_fake_memo_store.h"
+#include "screens_fake_memo_store.h"
 #include "await_task.h"
 
 #include <QCoroSignal>

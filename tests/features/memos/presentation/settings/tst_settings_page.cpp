@@ -5,7 +5,7 @@
 #include "features/memos/memo_fixtures.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/page_window.h"
-#include "features/memos/presentation/screens_fake_memo_store.h"
+#include "screens_fake_memo_store.h"
 #include "features/memos/presentation/settings/settings_page.h"
 #include "features/memos/presentation/settings/settings_tile.h"
 

@@ -7,7 +7,7 @@
 #include "features/memos/presentation/edit/memo_edit_parts.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/page_window.h"
-#include "features/memos/presentation/screens_fake_memo_store.h"
+#include "screens_fake_memo_store.h"
 #include "features/memos/presentation/share/share_memo_page.h"
 #include "features/memos/presentation/share/shared_memo_space_button.h"
 

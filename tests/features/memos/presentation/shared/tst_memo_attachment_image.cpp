@@ -8,7 +8,7 @@
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/row/memo_row_checkbox.h"
 #include "features/memos/presentation/page_window.h"
-#include "features/memos/presentation/screens_fake_picker.h"
+#include "screens_fake_picker.h"
 
 #include <QBuffer>
 #include <QImage>

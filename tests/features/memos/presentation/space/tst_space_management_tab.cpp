@@ -9,7 +9,7 @@
 #include "features/memos/memo_fixtures.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/page_window.h"
-#include "features/memos/presentation/screens_fake_memo_store.h"
+#include "screens_fake_memo_store.h"
 #include "features/memos/presentation/space/space_action_tile.h"
 #include "features/memos/presentation/space/space_management_tab.h"
 #include "features/memos/presentation/space/space_member_tile.h"

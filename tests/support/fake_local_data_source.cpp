@@ -4,7 +4,6 @@
 
 #include <QCoroTimer>
 
-#include <QCoroTimer>
 
 namespace orsel::test {
 

@@ -1,4 +1,4 @@
-#include "features/memos/presentation/screens_fake_memo_store.h"
+#include "screens_fake_memo_store.h"
 
 #include "core/util/app_failure.h"
 

@@ -1,4 +1,4 @@
-#include "features/memos/presentation/screens_fake_picker.h"
+#include "screens_fake_picker.h"
 
 namespace orsel::test {
 
