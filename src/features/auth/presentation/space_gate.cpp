@@ -75,20 +75,44 @@ void SpaceGate::updateUser(const SignedInUser& user)
 {
     const QString name = userDisplayName(user);
     const bool nameChanged = name != m_userName;
-    const bool pageFieldsChanged =
-        user.email() != m_user.email() ||
-        user.metadata().value("full_name", Json()) != m_user.metadata().value("full_name", Json()) ||
-        user.metadata().value("nickname", Json()) != m_user.metadata().value("nickname", Json());
     m_user = user;
     m_userName = name;
     if (nameChanged) {
-        // The store carries the user's name; the next build makes one with the new name.
-        releaseStoreNow();
+        // The store carries the user's name; a build makes one with the new name. While screens
+        // are open over the inbox (the profile form that saved the name, its account page) the
+        // store with the old name stays until they close, so they can show what became of it.
+        Navigator* navigator = Navigator::of(this);
+        if (m_memoStore && navigator && navigator->depth() > 1) {
+            m_renamePending = true;
+            connect(navigator, &Navigator::routesChanged, this, &SpaceGate::onRoutesChanged, Qt::UniqueConnection);
+        } else {
+            releaseStoreNow();
+        }
         m_spaceController->updateUserName(name);
-    } else if (pageFieldsChanged) {
-        ++m_inboxGeneration;
     }
+    // A kept page takes the new e-mail and names in the build; the settings screens read them
+    // from it.
     rebuild();
+}
+
+void SpaceGate::onRoutesChanged()
+{
+    auto* navigator = qobject_cast<Navigator*>(sender());
+    if (!m_renamePending || !navigator || navigator->depth() > 1)
+        return;
+    disconnect(navigator, &Navigator::routesChanged, this, &SpaceGate::onRoutesChanged);
+    // From the event loop: the navigator is still closing the last screen.
+    QPointer<SpaceGate> guard(this);
+    QMetaObject::invokeMethod(
+        this,
+        [guard] {
+            if (!guard || !guard->m_renamePending)
+                return;
+            guard->m_renamePending = false;
+            guard->releaseStoreNow();
+            guard->rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 void SpaceGate::rebuild()
@@ -186,6 +210,8 @@ SpaceMemoStore* SpaceGate::storeForSpace(const QString& spaceId)
         });
         return m_memoStore.get();
     }
+    // A new store carries the current name.
+    m_renamePending = false;
     MemoStoreRequest request{names, m_user.id(), m_userName, spaceId};
     std::unique_ptr<SpaceMemoStore> fresh = m_factory->createSpaceStore(std::move(request));
     if (m_memoStore)
@@ -213,6 +239,7 @@ QMap<QString, QString> SpaceGate::authorNamesForSpace(const QString& spaceId) co
 
 void SpaceGate::releaseStoreNow()
 {
+    m_renamePending = false;
     if (!m_memoStore)
         return;
     ++m_inboxGeneration;

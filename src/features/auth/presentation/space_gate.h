@@ -94,6 +94,8 @@ private:
     void onSpacesChanged();
     void onLifecycleChanged();
     void onPushNavigation();
+    // Replaces the store with the old user name once no screen is open over the inbox.
+    void onRoutesChanged();
     QCoro::Task<> openPushSpace(QString spaceId);
     void reloadSpaces(std::optional<QString> preferredSpaceId);
     // One clear per space at a time: every caller awaits the same run, the one in flight or else
@@ -135,6 +137,9 @@ private:
     int m_inboxTabIndex = InboxTabs::inbox;
     // A change came while the setup page was making or joining a space.
     bool m_rebuildWhenSetupIdle = false;
+    // The user's name changed while screens were open over the inbox: the store that carries the
+    // old name is replaced once they are closed.
+    bool m_renamePending = false;
     std::shared_ptr<AccountDeletion> m_accountDeletion;
     QHash<QString, std::shared_ptr<SharedRun>> m_clearing;
     // The latest clear of each space, also after it ended, so that a leave can tell whether the

@@ -169,7 +169,7 @@ private Q_SLOTS:
     void secondDeletionWhileOneRuns();
     void successorsReachTheBackend();
     void signOutThroughTheGates();
-    void savedNameReplacesTheStoreAndClosesThePages();
+    void savedNameReplacesTheStoreOnceThePagesClose();
 };
 
 void TestAccountManagementPage::headerFallsBackToTheGivenName_data()
@@ -510,11 +510,12 @@ void TestAccountManagementPage::signOutThroughTheGates()
     QTRY_VERIFY_PATIENT(f.find(QStringLiteral("emailInput")));
 }
 
-void TestAccountManagementPage::savedNameReplacesTheStoreAndClosesThePages()
+void TestAccountManagementPage::savedNameReplacesTheStoreOnceThePagesClose()
 {
     SignedInFixture f;
     f.signedInToInbox();
     QPointer<MemoInboxPage> inbox = f.inbox();
+    QPointer<SpaceMemoStore> oldStore = f.spaceGate()->liveStore();
     f.openAccountPage();
     QCOMPARE(static_cast<QLabel*>(f.find(QStringLiteral("accountDisplayName")))->text(), QStringLiteral("김하나"));
     QCOMPARE(static_cast<QLabel*>(f.find(QStringLiteral("accountEmail")))->text(), kHana);
@@ -522,11 +523,18 @@ void TestAccountManagementPage::savedNameReplacesTheStoreAndClosesThePages()
     QTRY_VERIFY_PATIENT(f.find(QStringLiteral("profileNicknameInput")));
     static_cast<QLineEdit*>(f.find(QStringLiteral("profileNicknameInput")))->setText(QStringLiteral(" 하나 "));
     click(f.find(QStringLiteral("saveProfile")));
-    // A new name means a new store: the pages opened over the old inbox go with it.
-    QTRY_VERIFY_PATIENT(!inbox);
-    QTRY_COMPARE_PATIENT(f.stack->navigator()->depth(), 1);
-    QTRY_VERIFY_PATIENT(f.inbox());
-    QCOMPARE(f.inbox()->config().nickname, QStringLiteral("하나"));
+    // The account page that saved the name says so; the store with the old name waits for it.
+    QTRY_COMPARE_PATIENT(f.messageBar(), QStringLiteral("프로필을 저장했습니다."));
+    QTRY_COMPARE_PATIENT(static_cast<QLabel*>(f.find(QStringLiteral("accountDisplayName")))->text(),
+                         QStringLiteral("하나"));
+    QCOMPARE(f.stack->navigator()->depth(), 3);
+    QVERIFY(inbox && f.spaceGate()->liveStore() == oldStore.data());
+    QTRY_COMPARE_PATIENT(f.inbox()->config().nickname, QStringLiteral("하나"));
+
+    f.stack->navigator()->popToFirst();
+    QTRY_VERIFY_PATIENT(!oldStore);
+    QTRY_VERIFY_PATIENT(f.inbox() && f.spaceGate()->liveStore());
+    QCOMPARE(f.spaceGate()->liveStore()->currentUserName(), QStringLiteral("하나"));
     f.openAccountPage();
     QCOMPARE(static_cast<QLabel*>(f.find(QStringLiteral("accountDisplayName")))->text(), QStringLiteral("하나"));
 }
