@@ -1,3 +1,4 @@
+#include "core/calendar/date_utils.h"
 #include "core/platform/fake_platform.h"
 #include "core/platform/fake_shell.h"
 #include "core/presentation/message_bar_model.h"
@@ -7,6 +8,7 @@
 #include "core/presentation/root_stack.h"
 #include "features/memos/memo_fixtures.h"
 #include "features/memos/presentation/inbox/inbox_app_bar.h"
+#include "features/memos/presentation/inbox/inbox_tabs.h"
 #include "features/memos/presentation/composer/memo_composer_edit.h"
 #include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/detail/memo_detail_page.h"
@@ -120,6 +122,8 @@ private Q_SLOTS:
     void tapInTheCompactWindowLeavesItFirst();
     void openedMemoOffersDeleteToItsAuthor_data();
     void openedMemoOffersDeleteToItsAuthor();
+    void memosOfTheOtherListsOpenTheirPage_data();
+    void memosOfTheOtherListsOpenTheirPage();
     void enterSendsAndShiftEnterDoesNot();
     void enterThatEndsACompositionSendsNothing_data();
     void enterThatEndsACompositionSendsNothing();
@@ -235,6 +239,30 @@ void TestMemoInboxScreens::openedMemoOffersDeleteToItsAuthor()
     // Back returns to the inbox.
     QVERIFY(f.stack->navigator()->requestBack());
     QTRY_COMPARE(f.stack->navigator()->depth(), 1);
+}
+
+void TestMemoInboxScreens::memosOfTheOtherListsOpenTheirPage_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("calendar day") << int(InboxTabs::calendar);
+    QTest::newRow("done") << int(InboxTabs::done);
+}
+
+void TestMemoInboxScreens::memosOfTheOtherListsOpenTheirPage()
+{
+    QFETCH(int, tab);
+    ScreensFixture f;
+    MemoFields dated = openMemoFields(QStringLiteral("dated"), 4);
+    dated.dueOn = utcMidnightOf(fixtureTime());
+    MemoFields done = openMemoFields(QStringLiteral("done"), 5);
+    done.doneAt = fixtureTime(60);
+    f.store.setMemos({Memo::create(dated), Memo::create(done), memoBy("own", "me", 3)});
+    f.screens()->selectDestination(tab);
+    const QString id = tab == InboxTabs::calendar ? QStringLiteral("dated") : QStringLiteral("done");
+    QTRY_VERIFY(f.find("memoContent-" + id) && f.find("memoContent-" + id)->isVisible());
+    f.click(f.find("memoContent-" + id));
+    QTRY_COMPARE(f.stack->navigator()->depth(), 2);
+    QVERIFY(qobject_cast<MemoDetailPage*>(f.stack->navigator()->currentRoute()));
 }
 
 void TestMemoInboxScreens::enterSendsAndShiftEnterDoesNot()
