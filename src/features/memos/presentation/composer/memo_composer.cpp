@@ -21,10 +21,6 @@ namespace orsel {
 
 namespace {
 
-constexpr char32_t kAdd = 0xe145;
-constexpr char32_t kArrowForward = 0xe5c8;
-constexpr char32_t kClose = 0xe5cd;
-
 QToolButton* iconButton(QWidget* parent, const QString& key, char32_t icon, QRgb tone, int side, int iconSize)
 {
     auto* button = new QToolButton(parent);
@@ -53,7 +49,7 @@ public:
                 original.scaled(QSize(style.photoSide * 2, style.photoSide * 2), Qt::KeepAspectRatioByExpanding)
                     .boundedTo(original));
         m_image = reader.read();
-        auto* remove = iconButton(this, QStringLiteral("removeMemoImage-%1").arg(index), kClose, style.onAccent,
+        auto* remove = iconButton(this, QStringLiteral("removeMemoImage-%1").arg(index), icons::kClose, style.onAccent,
                                   style.removeBadgeSide, 11);
         remove->setToolTip(QStringLiteral("사진 삭제"));
         remove->setAccessibleName(QStringLiteral("사진 삭제"));
@@ -124,8 +120,8 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
     auto* row = new QHBoxLayout(m_accessory);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    m_pickButton =
-        iconButton(m_accessory, QStringLiteral("pickMemoImagesButton"), kAdd, style.muted, style.photoButtonSide, 20);
+    m_pickButton = iconButton(m_accessory, QStringLiteral("pickMemoImagesButton"), icons::kAdd, style.muted,
+                              style.photoButtonSide, 20);
     m_pickButton->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: %2px; }")
                                     .arg(cssColor(style.border))
                                     .arg(style.photoButtonSide / 2));
@@ -150,7 +146,7 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
     m_chip = new ScheduleChip(m_blankArea);
     connect(m_chip, &ScheduleChip::clicked, this, [this] { runAfterCommit(m_config.onChooseDate); });
     blank->addWidget(m_chip);
-    m_clearDate = iconButton(m_blankArea, QStringLiteral("clearDateButton"), kClose, style.muted, 24, 14);
+    m_clearDate = iconButton(m_blankArea, QStringLiteral("clearDateButton"), icons::kClose, style.muted, 24, 14);
     m_clearDate->setToolTip(QStringLiteral("날짜와 알림 지우기"));
     m_clearDate->setAccessibleName(QStringLiteral("날짜와 알림 지우기"));
     connect(m_clearDate, &QToolButton::clicked, this, [this] {
@@ -160,8 +156,8 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
     blank->addWidget(m_clearDate);
     row->addWidget(m_blankArea, 1);
 
-    m_send =
-        iconButton(m_accessory, QStringLiteral("addMemoButton"), kArrowForward, style.onAccent, style.sendSide, 18);
+    m_send = iconButton(m_accessory, QStringLiteral("addMemoButton"), icons::kArrowForward, style.onAccent,
+                        style.sendSide, 18);
     m_send->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; }")
                               .arg(cssColor(style.accent))
                               .arg(style.sendSide / 2));

@@ -11,9 +11,6 @@ namespace orsel {
 
 namespace {
 
-constexpr char32_t kCalendarToday = 0xe935;
-constexpr char32_t kEventAvailable = 0xe614;
-constexpr char32_t kBell = 0xe7f4;
 constexpr int kIcon = 15;
 
 QString monthDay(const DateTime& date)
@@ -81,7 +78,7 @@ void ScheduleChip::paintEvent(QPaintEvent*)
     painter.setFont(font);
     const QFontMetrics metrics(font);
     if (!m_dueOn) {
-        paintMaterialIcon(painter, rect(), kCalendarToday, color(style.muted), 18, IconStyle::outlined);
+        paintMaterialIcon(painter, rect(), icons::kCalendarToday, color(style.muted), 18, IconStyle::outlined);
         return;
     }
     const QColor accent = color(style.accent);
@@ -101,16 +98,16 @@ void ScheduleChip::paintEvent(QPaintEvent*)
     };
     const QString date = monthDay(*m_dueOn);
     if (m_stacked) {
-        drawLine(10, height() / 4 + 2, kEventAvailable, date, nullptr, nullptr);
+        drawLine(10, height() / 4 + 2, icons::kEventAvailable, date, nullptr, nullptr);
         if (m_remindAt)
-            drawLine(10, height() * 3 / 4 - 2, kBell, MemoComposer::formatComposerTime(*m_remindAt),
+            drawLine(10, height() * 3 / 4 - 2, icons::kNotifications, MemoComposer::formatComposerTime(*m_remindAt),
                      m_reminderIndicator, m_reminderTime);
         return;
     }
-    const int end = drawLine(10, height() / 2, kEventAvailable, date, nullptr, nullptr);
+    const int end = drawLine(10, height() / 2, icons::kEventAvailable, date, nullptr, nullptr);
     if (m_remindAt)
-        drawLine(end + 6, height() / 2, kBell, MemoComposer::formatComposerTime(*m_remindAt), m_reminderIndicator,
-                 m_reminderTime);
+        drawLine(end + 6, height() / 2, icons::kNotifications, MemoComposer::formatComposerTime(*m_remindAt),
+                 m_reminderIndicator, m_reminderTime);
 }
 
 }  // namespace orsel

@@ -4,15 +4,6 @@
 
 namespace orsel {
 
-// Code points of the icons the detail page draws beyond the shared set.
-namespace detail_icons {
-inline constexpr char32_t kEdit = 0xe3c9;
-inline constexpr char32_t kFlag = 0xe153;
-inline constexpr char32_t kRingingBell = 0xe7f7;
-inline constexpr char32_t kAdd = 0xe145;
-inline constexpr char32_t kTask = 0xe2e6;
-}  // namespace detail_icons
-
 // Sizes and colours of the memo detail page, its checklist and the item dialog.
 struct MemoDetailStyle {
     int headerSidePadding = 8;

@@ -56,16 +56,14 @@ MemoDetailHeader::MemoDetailHeader(Actions actions, QWidget* parent) : QWidget(p
     column->addWidget(m_schedule);
     row->addLayout(column, 1);
 
-    m_edit =
-        detailIconButton(detail_icons::kEdit, QStringLiteral("메모 수정"), style.headerButton, style.headerIcon, this);
+    m_edit = detailIconButton(icons::kEdit, QStringLiteral("메모 수정"), style.headerButton, style.headerIcon, this);
     m_edit->setObjectName(QStringLiteral("editMemoFromDetail"));
     connect(m_edit, &QToolButton::clicked, this, [this, call] { call(m_actions.onEdit); });
     m_delete =
         detailIconButton(icons::kDelete, QStringLiteral("메모 삭제"), style.headerButton, style.headerIcon, this);
     m_delete->setObjectName(QStringLiteral("deleteMemoFromDetail"));
     connect(m_delete, &QToolButton::clicked, this, [this, call] { call(m_actions.onDelete); });
-    m_report =
-        detailIconButton(detail_icons::kFlag, QStringLiteral("메모 신고"), style.headerButton, style.headerIcon, this);
+    m_report = detailIconButton(icons::kFlag, QStringLiteral("메모 신고"), style.headerButton, style.headerIcon, this);
     m_report->setObjectName(QStringLiteral("reportMemoFromDetail"));
     connect(m_report, &QToolButton::clicked, this, [this, call] { call(m_actions.onReport); });
     for (QToolButton* action : {m_edit, m_delete, m_report})
@@ -91,7 +89,7 @@ void MemoDetailHeader::setState(const State& state)
     if (m_dueLine)
         m_scheduleLayout->addWidget(detailMetaLine(icons::kCalendarToday, *m_dueLine, m_schedule));
     if (m_reminderLine)
-        m_scheduleLayout->addWidget(detailMetaLine(detail_icons::kRingingBell, *m_reminderLine, m_schedule));
+        m_scheduleLayout->addWidget(detailMetaLine(icons::kNotificationsActive, *m_reminderLine, m_schedule));
     m_schedule->setVisible(m_dueLine || m_reminderLine);
 }
 

@@ -54,8 +54,8 @@ MemoDetailItemRow::MemoDetailItemRow(MemoScreenServicesPtr services, QWidget* pa
     auto* pair = new QHBoxLayout(m_buttons);
     pair->setContentsMargins(4, 0, 0, 0);
     pair->setSpacing(0);
-    m_edit = detailIconButton(detail_icons::kEdit, QStringLiteral("항목 수정"), style.itemButton, style.itemButtonIcon,
-                              m_buttons);
+    m_edit =
+        detailIconButton(icons::kEdit, QStringLiteral("항목 수정"), style.itemButton, style.itemButtonIcon, m_buttons);
     m_delete = detailIconButton(icons::kDelete, QStringLiteral("항목 삭제"), style.itemButton, style.itemButtonIcon,
                                 m_buttons);
     connect(m_edit, &QToolButton::clicked, this, [this] {

@@ -42,7 +42,7 @@ MemoItemAction::MemoItemAction(QWidget* parent) : QWidget(parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    m_link = new QPushButton(materialIcon(detail_icons::kAdd, color(style.accent), style.actionIcon),
+    m_link = new QPushButton(materialIcon(icons::kAdd, color(style.accent), style.actionIcon),
                              QStringLiteral("항목 추가"), this);
     m_link->setObjectName(QStringLiteral("openMemoItemComposer"));
     m_link->setCursor(Qt::PointingHandCursor);
@@ -71,7 +71,7 @@ MemoItemAction::MemoItemAction(QWidget* parent) : QWidget(parent)
     row->setContentsMargins(10, 2, 4, 2);
     row->setSpacing(6);
     auto* task = new QLabel(m_area);
-    task->setPixmap(materialIcon(detail_icons::kTask, color(style.muted), 18).pixmap(18, 18));
+    task->setPixmap(materialIcon(icons::kTask, color(style.muted), 18).pixmap(18, 18));
     row->addWidget(task);
     m_input = new QLineEdit(m_area);
     m_input->setObjectName(QStringLiteral("memoItemInput"));

@@ -25,9 +25,6 @@ namespace orsel {
 
 namespace {
 
-constexpr char32_t kAddPhoto = 0xe43e;
-constexpr char32_t kClose = 0xe5cd;
-
 // A photo tile of the strip with its remove button.
 QWidget* photoTile(QWidget* picture, const QString& key, const QString& removeKey, std::function<void()> onRemove,
                    QWidget* parent)
@@ -41,7 +38,7 @@ QWidget* photoTile(QWidget* picture, const QString& key, const QString& removeKe
     auto* remove = new QToolButton(tile);
     remove->setObjectName(removeKey);
     remove->setToolTip(QStringLiteral("사진 삭제"));
-    remove->setIcon(materialIcon(kClose, Qt::white, 14));
+    remove->setIcon(materialIcon(icons::kClose, Qt::white, 14));
     remove->setFixedSize(style.removeSide, style.removeSide);
     remove->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; }")
                               .arg(cssColorWithAlpha(style.removeGround))
@@ -127,7 +124,8 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
             [this] { setDraft(m_draft->withContent(m_editor->toPlainText())); });
     body->addWidget(m_editor, 1);
 
-    m_addButton = new QPushButton(materialIcon(kAddPhoto, color(style.accent), 18), QStringLiteral("사진 추가"), this);
+    m_addButton =
+        new QPushButton(materialIcon(icons::kAddPhoto, color(style.accent), 18), QStringLiteral("사진 추가"), this);
     m_addButton->setObjectName(QStringLiteral("addEditedMemoImage"));
     m_addButton->setProperty("kind", QStringLiteral("text"));
     connect(m_addButton, &QPushButton::clicked, this,
@@ -215,8 +213,8 @@ void MemoEditForm::refreshPhotos()
             QStringLiteral("removeAddedMemoImage-%1").arg(i), [this, i] { removeAddedAt(i); }, m_strip));
     }
     if (m_draft->remainingAttachmentCount() > 0) {
-        auto* add =
-            new QPushButton(materialIcon(kAddPhoto, color(style.accent), 22), QStringLiteral("사진 추가"), m_strip);
+        auto* add = new QPushButton(materialIcon(icons::kAddPhoto, color(style.accent), 22),
+                                    QStringLiteral("사진 추가"), m_strip);
         add->setObjectName(QStringLiteral("addEditedMemoImage"));
         add->setFixedSize(style.tileSide, style.tileSide);
         connect(add, &QPushButton::clicked, this,

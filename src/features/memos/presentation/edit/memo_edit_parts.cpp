@@ -14,13 +14,6 @@
 
 namespace orsel {
 
-namespace {
-constexpr char32_t kArrowBack = 0xe5c4;
-constexpr char32_t kCalendarToday = 0xe935;
-constexpr char32_t kChevronRight = 0xe5cc;
-constexpr char32_t kClose = 0xe5cd;
-}  // namespace
-
 MemoEditHeader::MemoEditHeader(Setup setup, QWidget* parent) : QWidget(parent), m_setup(std::move(setup))
 {
     const EditFormStyle& style = kEditFormStyle;
@@ -30,7 +23,7 @@ MemoEditHeader::MemoEditHeader(Setup setup, QWidget* parent) : QWidget(parent), 
     auto* back = new QToolButton(this);
     back->setObjectName(m_setup.cancelKey);
     back->setToolTip(m_setup.backTooltip);
-    back->setIcon(materialIcon(kArrowBack, color(style.text), 22));
+    back->setIcon(materialIcon(icons::kArrowBack, color(style.text), 22));
     back->setIconSize(QSize(22, 22));
     back->setAutoRaise(true);
     back->setFixedSize(40, 40);
@@ -66,18 +59,18 @@ MemoEditDateButton::MemoEditDateButton(Setup setup, QWidget* parent) : QWidget(p
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 8, 0);
     auto* icon = new QLabel(this);
-    icon->setPixmap(materialIcon(kCalendarToday, color(style.muted), 18).pixmap(18, 18));
+    icon->setPixmap(materialIcon(icons::kCalendarToday, color(style.muted), 18).pixmap(18, 18));
     row->addWidget(icon);
     m_text = new QLabel(this);
     m_text->setFont(appFont(14.5, QFont::Medium));
     row->addWidget(m_text, 1);
     m_chevron = new QLabel(this);
-    m_chevron->setPixmap(materialIcon(kChevronRight, color(style.muted), 20).pixmap(20, 20));
+    m_chevron->setPixmap(materialIcon(icons::kChevronRight, color(style.muted), 20).pixmap(20, 20));
     row->addWidget(m_chevron);
     m_clear = new QToolButton(this);
     m_clear->setObjectName(m_setup.clearKey);
     m_clear->setToolTip(QStringLiteral("날짜 제거"));
-    m_clear->setIcon(materialIcon(kClose, color(style.muted), 18));
+    m_clear->setIcon(materialIcon(icons::kClose, color(style.muted), 18));
     m_clear->setAutoRaise(true);
     connect(m_clear, &QToolButton::clicked, this, [this] {
         if (m_setup.onClear)

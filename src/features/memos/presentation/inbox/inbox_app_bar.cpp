@@ -18,16 +18,6 @@ namespace orsel {
 
 namespace {
 
-constexpr char32_t kLock = 0xe897;
-constexpr char32_t kGroup = 0xe7ef;
-constexpr char32_t kArrowDropDown = 0xe5c5;
-constexpr char32_t kClose = 0xe5cd;
-constexpr char32_t kDelete = 0xe872;
-constexpr char32_t kPushPin = 0xf10d;
-constexpr char32_t kOpenInFull = 0xf1ce;
-constexpr char32_t kCloseFullscreen = 0xf1cf;
-constexpr char32_t kSettings = 0xe8b8;
-
 QLabel* iconLabel(QWidget* parent, const QString& key, char32_t icon, QRgb tone, int size)
 {
     auto* label = new QLabel(parent);
@@ -79,14 +69,14 @@ InboxAppBar::InboxAppBar(WindowsShell* shell, QWidget* parent) : QWidget(parent)
     auto* tap = new QHBoxLayout(m_titleTap);
     tap->setContentsMargins(0, 0, 0, 0);
     tap->setSpacing(style.titleIconGap);
-    m_personalIcon = iconLabel(m_titleTap, QStringLiteral("personalSpaceTitleIcon"), kLock, style.muted, 20);
-    m_sharedIcon = iconLabel(m_titleTap, QStringLiteral("sharedSpaceTitleIcon"), kGroup, style.muted, 20);
+    m_personalIcon = iconLabel(m_titleTap, QStringLiteral("personalSpaceTitleIcon"), icons::kLock, style.muted, 20);
+    m_sharedIcon = iconLabel(m_titleTap, QStringLiteral("sharedSpaceTitleIcon"), icons::kGroup, style.muted, 20);
     tap->addWidget(m_personalIcon);
     tap->addWidget(m_sharedIcon);
     m_name = new ElidedLabel(QString(), m_titleTap);
     m_name->setObjectName(QStringLiteral("spaceTitleName"));
     tap->addWidget(m_name, 1);
-    m_arrow = iconLabel(m_titleTap, QStringLiteral("spaceSelectorArrow"), kArrowDropDown, style.muted, 20);
+    m_arrow = iconLabel(m_titleTap, QStringLiteral("spaceSelectorArrow"), icons::kArrowDropDown, style.muted, 20);
     tap->addSpacing(4 - style.titleIconGap);
     tap->addWidget(m_arrow);
     title->addWidget(m_titleTap);
@@ -95,7 +85,8 @@ InboxAppBar::InboxAppBar(WindowsShell* shell, QWidget* parent) : QWidget(parent)
 
     m_marks = new MemberMarks(m_normal);
     normal->addWidget(m_marks);
-    m_settings = barButton(m_normal, QStringLiteral("settingsButton"), QStringLiteral("설정"), kSettings, style.muted);
+    m_settings =
+        barButton(m_normal, QStringLiteral("settingsButton"), QStringLiteral("설정"), icons::kSettings, style.muted);
     connect(m_settings, &QToolButton::clicked, this, [this] {
         if (m_state.onOpenSettings)
             m_state.onOpenSettings();
@@ -105,7 +96,7 @@ InboxAppBar::InboxAppBar(WindowsShell* shell, QWidget* parent) : QWidget(parent)
     auto* buttons = new QHBoxLayout(m_windowButtons);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
-    m_pin = barButton(m_windowButtons, QStringLiteral("alwaysOnTopButton"), QStringLiteral("항상 위"), kPushPin,
+    m_pin = barButton(m_windowButtons, QStringLiteral("alwaysOnTopButton"), QStringLiteral("항상 위"), icons::kPushPin,
                       style.muted);
     connect(m_pin, &QToolButton::clicked, this, [this] {
         if (m_shell)
@@ -113,7 +104,7 @@ InboxAppBar::InboxAppBar(WindowsShell* shell, QWidget* parent) : QWidget(parent)
                                 QStringLiteral("Always on top could not be changed: "));
     });
     m_compactButton = barButton(m_windowButtons, QStringLiteral("compactWindowButton"), QStringLiteral("창 접기"),
-                                kCloseFullscreen, style.muted);
+                                icons::kCloseFullscreen, style.muted);
     connect(m_compactButton, &QToolButton::clicked, this, [this] {
         if (m_shell)
             startWithoutWaiting(m_shell->toggleCompact(), QStringLiteral("Compact window could not be toggled: "));
@@ -129,8 +120,8 @@ InboxAppBar::InboxAppBar(WindowsShell* shell, QWidget* parent) : QWidget(parent)
     m_selection = new QWidget(this);
     auto* selection = new QHBoxLayout(m_selection);
     selection->setContentsMargins(0, 0, 0, 0);
-    auto* close =
-        barButton(m_selection, QStringLiteral("closeMemoSelection"), QStringLiteral("선택 취소"), kClose, style.text);
+    auto* close = barButton(m_selection, QStringLiteral("closeMemoSelection"), QStringLiteral("선택 취소"),
+                            icons::kClose, style.text);
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_state.onCloseSelection)
             m_state.onCloseSelection();
@@ -141,7 +132,7 @@ InboxAppBar::InboxAppBar(WindowsShell* shell, QWidget* parent) : QWidget(parent)
     m_selectionCount->setFont(appFont(style.selectionTitleSize, QFont::Bold));
     selection->addWidget(m_selectionCount, 1);
     auto* remove = barButton(m_selection, QStringLiteral("bulkDeleteMemos"), QStringLiteral("선택한 메모 삭제"),
-                             kDelete, style.destructive);
+                             icons::kDelete, style.destructive);
     connect(remove, &QToolButton::clicked, this, [this] {
         if (m_state.onBulkDelete)
             m_state.onBulkDelete();
@@ -193,11 +184,12 @@ void InboxAppBar::refreshWindowButtons()
     const AppBarStyle& style = kAppBarStyle;
     const bool onTop = m_shell->alwaysOnTop();
     m_pin->setToolTip(onTop ? QStringLiteral("항상 위 해제") : QStringLiteral("항상 위"));
-    m_pin->setIcon(materialIcon(kPushPin, color(onTop ? style.accent : style.muted), 22,
+    m_pin->setIcon(materialIcon(icons::kPushPin, color(onTop ? style.accent : style.muted), 22,
                                 onTop ? IconStyle::filled : IconStyle::outlined));
     const bool compact = m_shell->compact();
     m_compactButton->setToolTip(compact ? QStringLiteral("창 펼치기") : QStringLiteral("창 접기"));
-    m_compactButton->setIcon(materialIcon(compact ? kOpenInFull : kCloseFullscreen, color(style.muted), 22));
+    m_compactButton->setIcon(
+        materialIcon(compact ? icons::kOpenInFull : icons::kCloseFullscreen, color(style.muted), 22));
 }
 
 bool InboxAppBar::eventFilter(QObject* watched, QEvent* event)

@@ -14,8 +14,6 @@ namespace orsel {
 
 namespace {
 
-constexpr char32_t kPersonOutline = 0xe7ff;
-
 // One round mark.
 class MemberMark final : public QWidget {
 public:
@@ -36,7 +34,7 @@ protected:
         painter.setBrush(m_colors.background);
         painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
         if (m_icon)
-            paintMaterialIcon(painter, rect(), kPersonOutline, m_colors.foreground, 15);
+            paintMaterialIcon(painter, rect(), icons::kPersonOutline, m_colors.foreground, 15);
     }
 
 private:

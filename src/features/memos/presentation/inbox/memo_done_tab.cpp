@@ -13,10 +13,6 @@
 
 namespace orsel {
 
-namespace {
-constexpr char32_t kCheckCircle = 0xe86c;
-}  // namespace
-
 MemoDoneTab::MemoDoneTab(MemoScreenServicesPtr services, QWidget* parent) : QWidget(parent)
 {
     const MemoRowStyle& style = kMemoRowStyle;
@@ -40,7 +36,7 @@ MemoDoneTab::MemoDoneTab(MemoScreenServicesPtr services, QWidget* parent) : QWid
     row->setContentsMargins(2, 4, 0, 8);
     row->setSpacing(6);
     auto* icon = new QLabel(heading);
-    icon->setPixmap(materialIcon(kCheckCircle, color(style.muted), 18).pixmap(18, 18));
+    icon->setPixmap(materialIcon(icons::kCheckCircle, color(style.muted), 18).pixmap(18, 18));
     row->addWidget(icon);
     auto* title = new QLabel(QStringLiteral("완료한 메모"), heading);
     title->setFont(appFont(15, QFont::Bold));

@@ -12,11 +12,6 @@
 namespace orsel {
 
 namespace {
-constexpr char32_t kNotes = 0xe26c;
-constexpr char32_t kSwapVert = 0xe8d5;
-constexpr char32_t kCheck = 0xe5ca;
-constexpr char32_t kExpandLess = 0xe5ce;
-constexpr char32_t kExpandMore = 0xe5cf;
 constexpr int kSlotSide = 34;
 }  // namespace
 
@@ -30,7 +25,7 @@ SectionHeading::SectionHeading(QWidget* parent) : QWidget(parent)
     row->setContentsMargins(2, 4, 0, 4);
     row->setSpacing(6);
     auto* icon = new QLabel(this);
-    icon->setPixmap(materialIcon(kNotes, color(style.muted), 18).pixmap(18, 18));
+    icon->setPixmap(materialIcon(icons::kNotes, color(style.muted), 18).pixmap(18, 18));
     row->addWidget(icon);
     auto* title = new QLabel(QStringLiteral("메모"), this);
     title->setFont(appFont(15, QFont::Bold));
@@ -67,10 +62,10 @@ void SectionHeading::setState(State state)
     m_count->setText(QString::number(m_state.count));
     m_reorder->setVisible(static_cast<bool>(m_state.onToggleReorder));
     m_reorder->setToolTip(m_state.reordering ? QStringLiteral("순서 변경 완료") : QStringLiteral("순서 변경"));
-    m_reorder->setIcon(materialIcon(m_state.reordering ? kCheck : kSwapVert,
+    m_reorder->setIcon(materialIcon(m_state.reordering ? icons::kCheck : icons::kSwapVert,
                                     color(m_state.reordering ? style.accent : style.muted), 20));
-    m_arrow->setPixmap(
-        materialIcon(m_state.expanded ? kExpandLess : kExpandMore, color(style.muted), 22).pixmap(22, 22));
+    m_arrow->setPixmap(materialIcon(m_state.expanded ? icons::kExpandLess : icons::kExpandMore, color(style.muted), 22)
+                           .pixmap(22, 22));
     setAccessibleDescription(m_state.expanded ? QStringLiteral("펼침") : QStringLiteral("접힘"));
 }
 

@@ -22,9 +22,6 @@ namespace orsel {
 
 namespace {
 
-constexpr char32_t kChevronLeft = 0xe5cb;
-constexpr char32_t kChevronRight = 0xe5cc;
-
 QToolButton* roundButton(char32_t icon, int side, int iconSide, QRgb ground, const QString& toolTip, const QString& key,
                          QWidget* parent)
 {
@@ -90,9 +87,9 @@ MemoPhotoViewer::MemoPhotoViewer(MemoScreenServicesPtr services, QList<MemoAttac
     }
     layout->addWidget(m_pages, 1);
 
-    m_previous = roundButton(kChevronLeft, style.pagerButton, style.pagerIcon, style.pagerButtonGround,
+    m_previous = roundButton(icons::kChevronLeft, style.pagerButton, style.pagerIcon, style.pagerButtonGround,
                              QStringLiteral("이전 사진"), QStringLiteral("previousMemoPhoto"), this);
-    m_next = roundButton(kChevronRight, style.pagerButton, style.pagerIcon, style.pagerButtonGround,
+    m_next = roundButton(icons::kChevronRight, style.pagerButton, style.pagerIcon, style.pagerButtonGround,
                          QStringLiteral("다음 사진"), QStringLiteral("nextMemoPhoto"), this);
     connect(m_previous, &QToolButton::clicked, this, [this] { showPage(m_index - 1); });
     connect(m_next, &QToolButton::clicked, this, [this] { showPage(m_index + 1); });

@@ -21,9 +21,6 @@ namespace orsel {
 
 namespace {
 
-constexpr char32_t kDragIndicator = 0xe945;
-constexpr char32_t kBell = 0xe7f4;
-
 QString keyed(const QString& prefix, const QString& id)
 {
     return prefix + QLatin1Char('-') + id;
@@ -53,7 +50,8 @@ protected:
             return;
         const int side = kMemoRowStyle.bellSide;
         QPainter painter(this);
-        paintMaterialIcon(painter, QRectF(0, (height() - side) / 2.0, side, side), kBell, *m_bell, side);
+        paintMaterialIcon(painter, QRectF(0, (height() - side) / 2.0, side, side), icons::kNotifications, *m_bell,
+                          side);
     }
 
 private:
@@ -95,7 +93,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        paintMaterialIcon(painter, rect(), kDragIndicator, color(kMemoRowStyle.muted), 22);
+        paintMaterialIcon(painter, rect(), icons::kDragIndicator, color(kMemoRowStyle.muted), 22);
     }
 };
 

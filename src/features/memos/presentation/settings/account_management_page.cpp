@@ -24,9 +24,6 @@
 namespace orsel {
 namespace {
 
-constexpr char32_t kEdit = 0xe3c9;
-constexpr char32_t kDeleteForever = 0xe92b;
-
 QLabel* avatarLabel(QWidget* parent)
 {
     const SettingsStyle& style = kSettingsStyle;
@@ -87,7 +84,7 @@ AccountManagementPage::AccountManagementPage(MemoScreenServicesPtr services, Acc
     if (m_fields.onUpdateProfile) {
         auto* edit =
             new SettingsTile(QStringLiteral("editProfileSetting"),
-                             {kEdit, QStringLiteral("프로필 수정"),
+                             {icons::kEdit, QStringLiteral("프로필 수정"),
                               QStringLiteral("이름과 앱에서 표시할 닉네임을 변경해요."), false, false, false, true},
                              content);
         connect(edit, &QAbstractButton::clicked, this,
@@ -107,7 +104,7 @@ AccountManagementPage::AccountManagementPage(MemoScreenServicesPtr services, Acc
         column->addWidget(settingsSectionLabel(QStringLiteral("계정 삭제"), content));
         m_deleteRow =
             new SettingsTile(QStringLiteral("deleteAccountSetting"),
-                             {kDeleteForever, QStringLiteral("계정 삭제"),
+                             {icons::kDeleteForever, QStringLiteral("계정 삭제"),
                               QStringLiteral("계정과 관련 데이터를 영구적으로 삭제해요."), false, false, true, false},
                              content);
         connect(m_deleteRow, &QAbstractButton::clicked, this,

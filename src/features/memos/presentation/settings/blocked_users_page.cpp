@@ -25,8 +25,6 @@
 namespace orsel {
 namespace {
 
-constexpr char32_t kPersonOff = 0xe510;
-
 QString textButtonSheet(const SettingsStyle& style)
 {
     return QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 6px 10px; "
@@ -199,7 +197,7 @@ QWidget* BlockedUsersPage::userRow(const BlockedUser& user, QWidget* parent)
                               .arg(style.blockedAvatarSize / 2));
     auto* avatarLayout = new QHBoxLayout(avatar);
     avatarLayout->setContentsMargins(0, 0, 0, 0);
-    avatarLayout->addWidget(new MaterialIconMark(kPersonOff, style.muted, style.tileIconSize - 2, avatar), 0,
+    avatarLayout->addWidget(new MaterialIconMark(icons::kPersonOff, style.muted, style.tileIconSize - 2, avatar), 0,
                             Qt::AlignCenter);
     layout->addWidget(avatar);
 

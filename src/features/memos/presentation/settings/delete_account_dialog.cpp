@@ -5,10 +5,8 @@
 #include "core/presentation/widgets/plain_text_label.h"
 #include "features/memos/presentation/sheets/confirm_dialog_style.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,25 +16,9 @@ namespace {
 
 const QString kPhrase = QStringLiteral("계정 삭제");
 
-QString cancelSheet(const ConfirmDialogStyle& style)
-{
-    return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: "
-                          "10px; font-weight: 600; }")
-        .arg(cssColor(style.cancelText), cssColor(style.cancelBorder));
-}
-
-QString deleteSheet(const ConfirmDialogStyle& style)
-{
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; "
-                          "font-weight: 700; }"
-                          "QPushButton:disabled { background: %3; color: %4; }")
-        .arg(cssColor(style.destructive), cssColor(colors::kWhite), cssColor(colors::kButtonDisabled),
-             cssColor(colors::kButtonDisabledText));
-}
-
 }  // namespace
 
-DeleteAccountDialog::DeleteAccountDialog(QWidget* parent) : QWidget(parent)
+DeleteAccountDialog::DeleteAccountDialog(QWidget* parent) : ConfirmDialogCard(parent)
 {
     const ConfirmDialogStyle& style = kConfirmDialogStyle;
     setObjectName(QStringLiteral("deleteAccountDialog"));
@@ -64,28 +46,13 @@ DeleteAccountDialog::DeleteAccountDialog(QWidget* parent) : QWidget(parent)
     m_confirmation->setFixedHeight(style.buttonHeight);
     layout->addWidget(m_confirmation);
 
-    layout->addSpacing(style.buttonGap);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(style.buttonSpacing);
-    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-    cancel->setObjectName(QStringLiteral("cancelDeleteAccount"));
-    cancel->setFixedHeight(style.buttonHeight);
-    cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(cancelSheet(style));
-    connect(cancel, &QPushButton::clicked, this, [this] { OverlayHost::finish(this, false); });
-    buttons->addWidget(cancel, 1);
-    m_delete = new QPushButton(QStringLiteral("영구 삭제"), this);
-    m_delete->setObjectName(QStringLiteral("confirmDeleteAccount"));
-    m_delete->setFixedHeight(style.buttonHeight);
-    m_delete->setCursor(Qt::PointingHandCursor);
-    m_delete->setStyleSheet(deleteSheet(style));
+    m_delete = addButtons(layout, {QStringLiteral("cancelDeleteAccount"), QStringLiteral("영구 삭제"),
+                                   QStringLiteral("confirmDeleteAccount"), true});
     m_delete->setEnabled(false);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (matchesPhrase(m_confirmation->text()))
             OverlayHost::finish(this, true);
     });
-    buttons->addWidget(m_delete, 1);
-    layout->addLayout(buttons);
 
     connect(m_confirmation, &QLineEdit::textChanged, this,
             [this](const QString& typed) { m_delete->setEnabled(matchesPhrase(typed)); });
@@ -94,26 +61,6 @@ DeleteAccountDialog::DeleteAccountDialog(QWidget* parent) : QWidget(parent)
 bool DeleteAccountDialog::matchesPhrase(const QString& typed)
 {
     return typed.trimmed() == kPhrase;
-}
-
-QSize DeleteAccountDialog::sizeHint() const
-{
-    const ConfirmDialogStyle& style = kConfirmDialogStyle;
-    int width = style.maxWidth;
-    if (const QWidget* host = parentWidget())
-        width = qMax(0, qMin(style.maxWidth, host->width() - 2 * style.windowMargin));
-    return QSize(width,
-                 layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : layout()->sizeHint().height());
-}
-
-void DeleteAccountDialog::paintEvent(QPaintEvent*)
-{
-    const ConfirmDialogStyle& style = kConfirmDialogStyle;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color(style.border), 1));
-    painter.setBrush(color(style.background));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), style.radius, style.radius);
 }
 
 void DeleteAccountDialog::showEvent(QShowEvent* event)

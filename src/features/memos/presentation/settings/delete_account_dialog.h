@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include "features/memos/presentation/sheets/confirm_dialog_card.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -12,7 +14,7 @@ namespace orsel {
 
 // The last question before an account is deleted: the user types the phrase "계정 삭제" to
 // unlock "영구 삭제". Closes with true (delete) or false (cancel).
-class DeleteAccountDialog final : public QWidget {
+class DeleteAccountDialog final : public ConfirmDialogCard {
     Q_OBJECT
 
 public:
@@ -21,10 +23,7 @@ public:
     // The typed text, trimmed, is the phrase exactly.
     [[nodiscard]] static bool matchesPhrase(const QString& typed);
 
-    [[nodiscard]] QSize sizeHint() const override;
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

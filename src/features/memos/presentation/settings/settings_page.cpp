@@ -21,14 +21,6 @@
 namespace orsel {
 namespace {
 
-constexpr char32_t kPersonAdd = 0xe7fe;
-constexpr char32_t kNotifications = 0xe7f4;
-constexpr char32_t kManageAccounts = 0xf02e;
-constexpr char32_t kBlock = 0xe14b;
-constexpr char32_t kDescription = 0xe873;
-constexpr char32_t kPrivacyTip = 0xf0dc;
-constexpr char32_t kHelpOutline = 0xe8fd;
-
 SettingsTile::Look accentRow(char32_t icon, const QString& title, const QString& subtitle)
 {
     return SettingsTile::Look{icon, title, subtitle, false, false, false, true};
@@ -119,7 +111,7 @@ void SettingsPage::addUsageSection(const SettingsPageFields& fields, QWidget* pa
     QList<SettingsTile*> rows;
     if (fields.canInvite) {
         auto* row = new SettingsTile(QStringLiteral("inviteMembersSetting"),
-                                     accentRow(kPersonAdd, QStringLiteral("멤버 초대"),
+                                     accentRow(icons::kPersonAdd, QStringLiteral("멤버 초대"),
                                                QStringLiteral("초대 코드를 만들어 함께 사용할 사람을 불러요.")),
                                      parent);
         connect(row, &QAbstractButton::clicked, this, &SettingsPage::inviteMembers);
@@ -127,7 +119,7 @@ void SettingsPage::addUsageSection(const SettingsPageFields& fields, QWidget* pa
     }
     if (fields.onOpenNotificationSettings) {
         auto* row = new SettingsTile(QStringLiteral("notificationSettings"),
-                                     accentRow(kNotifications, QStringLiteral("알림 설정"),
+                                     accentRow(icons::kNotifications, QStringLiteral("알림 설정"),
                                                QStringLiteral("새 메모 알림이 오지 않으면 권한을 확인하세요.")),
                                      parent);
         connect(row, &QAbstractButton::clicked, this, &SettingsPage::openNotificationSettings);
@@ -135,17 +127,17 @@ void SettingsPage::addUsageSection(const SettingsPageFields& fields, QWidget* pa
     }
     if (fields.offersAccount()) {
         auto* row = new SettingsTile(QStringLiteral("accountManagementSetting"),
-                                     accentRow(kManageAccounts, QStringLiteral("계정 관리"),
+                                     accentRow(icons::kManageAccounts, QStringLiteral("계정 관리"),
                                                QStringLiteral("이름과 닉네임, 로그인 계정을 관리해요.")),
                                      parent);
         connect(row, &QAbstractButton::clicked, this, &SettingsPage::openAccountManagement);
         rows.append(row);
     }
     if (fields.offersBlockedUsers()) {
-        auto* row = new SettingsTile(
-            QStringLiteral("blockedUsersSetting"),
-            accentRow(kBlock, QStringLiteral("차단한 사용자"), QStringLiteral("차단을 해제할 사용자를 확인해요.")),
-            parent);
+        auto* row = new SettingsTile(QStringLiteral("blockedUsersSetting"),
+                                     accentRow(icons::kBlock, QStringLiteral("차단한 사용자"),
+                                               QStringLiteral("차단을 해제할 사용자를 확인해요.")),
+                                     parent);
         connect(row, &QAbstractButton::clicked, this, &SettingsPage::openBlockedUsers);
         rows.append(row);
     }
@@ -174,9 +166,9 @@ void SettingsPage::addServiceSection(QWidget* parent, QVBoxLayout* column)
         QString title;
         QString path;
     } pages[] = {
-        {"termsSetting", kDescription, QStringLiteral("서비스 이용약관"), QStringLiteral("/terms")},
-        {"privacyPolicySetting", kPrivacyTip, QStringLiteral("개인정보처리방침"), QStringLiteral("/privacy")},
-        {"supportSetting", kHelpOutline, QStringLiteral("고객지원"), QStringLiteral("/support")},
+        {"termsSetting", icons::kDescription, QStringLiteral("서비스 이용약관"), QStringLiteral("/terms")},
+        {"privacyPolicySetting", icons::kPrivacyTip, QStringLiteral("개인정보처리방침"), QStringLiteral("/privacy")},
+        {"supportSetting", icons::kHelpOutline, QStringLiteral("고객지원"), QStringLiteral("/support")},
     };
     bool first = true;
     for (const auto& page : pages) {

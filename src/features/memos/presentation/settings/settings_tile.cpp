@@ -15,8 +15,6 @@
 namespace orsel {
 namespace {
 
-constexpr char32_t kChevronRight = 0xe5cc;
-
 QRgb iconTone(const SettingsTile::Look& look)
 {
     const SettingsStyle& style = kSettingsStyle;
@@ -60,8 +58,8 @@ SettingsTile::SettingsTile(const QString& key, Look look, QWidget* parent)
     row->addLayout(texts, 1);
 
     if (m_look.external || m_look.showChevron) {
-        auto* mark = new MaterialIconMark(m_look.external ? icons::kOpenInNew : kChevronRight, style.trailingMark,
-                                          style.trailingMarkSize, this);
+        auto* mark = new MaterialIconMark(m_look.external ? icons::kOpenInNew : icons::kChevronRight,
+                                          style.trailingMark, style.trailingMarkSize, this);
         mark->setObjectName(key + (m_look.external ? QStringLiteral("External") : QStringLiteral("Chevron")));
         row->addWidget(mark);
     }

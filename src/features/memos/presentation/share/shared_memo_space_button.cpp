@@ -10,10 +10,6 @@
 
 namespace orsel {
 
-namespace {
-constexpr char32_t kChevronRight = 0xe5cc;
-}  // namespace
-
 SharedMemoSpaceButton::SharedMemoSpaceButton(bool canChoose, std::function<void()> onTap, QWidget* parent)
     : QAbstractButton(parent), m_canChoose(canChoose), m_onTap(std::move(onTap))
 {
@@ -42,7 +38,7 @@ SharedMemoSpaceButton::SharedMemoSpaceButton(bool canChoose, std::function<void(
     if (canChoose) {
         auto* chevron = new QLabel(this);
         chevron->setObjectName(QStringLiteral("sharedMemoSpaceChevron"));
-        chevron->setPixmap(materialIcon(kChevronRight, color(style.muted), 20).pixmap(20, 20));
+        chevron->setPixmap(materialIcon(icons::kChevronRight, color(style.muted), 20).pixmap(20, 20));
         row->addWidget(chevron);
     }
     for (QLabel* label : findChildren<QLabel*>())

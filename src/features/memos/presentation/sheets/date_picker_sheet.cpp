@@ -20,8 +20,6 @@ namespace orsel {
 
 namespace {
 
-constexpr char32_t kBell = 0xe7f4;
-
 struct OptionEntry {
     MemoReminderOption option;
     QString label;
@@ -113,7 +111,7 @@ DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remind
 
     auto* reminderRow = new QHBoxLayout;
     auto* bell = new QLabel(content);
-    bell->setPixmap(materialIcon(kBell, color(style.text), 18).pixmap(18, 18));
+    bell->setPixmap(materialIcon(icons::kNotifications, color(style.text), 18).pixmap(18, 18));
     reminderRow->addWidget(bell);
     auto* reminderTitle = new QLabel(QStringLiteral("알림"), content);
     reminderTitle->setFont(appFont(14, QFont::DemiBold));

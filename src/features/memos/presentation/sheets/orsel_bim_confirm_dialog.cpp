@@ -40,24 +40,10 @@ private:
     bool m_destructive;
 };
 
-QString cancelButtonSheet(const ConfirmDialogStyle& style)
-{
-    return QStringLiteral(
-               "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 10px; "
-               "font-weight: 600; }")
-        .arg(cssColor(style.cancelText), cssColor(style.cancelBorder));
-}
-
-QString confirmButtonSheet(const ConfirmDialogStyle& style, bool destructive)
-{
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; "
-                          "font-weight: 700; }")
-        .arg(cssColor(destructive ? style.destructive : style.accent), cssColor(colors::kWhite));
-}
-
 }  // namespace
 
-OrselBimConfirmDialog::OrselBimConfirmDialog(const ConfirmDialogOptions& options, QWidget* parent) : QWidget(parent)
+OrselBimConfirmDialog::OrselBimConfirmDialog(const ConfirmDialogOptions& options, QWidget* parent)
+    : ConfirmDialogCard(parent)
 {
     const ConfirmDialogStyle& style = kConfirmDialogStyle;
     setObjectName(QStringLiteral("orselBimConfirmDialog"));
@@ -89,47 +75,11 @@ OrselBimConfirmDialog::OrselBimConfirmDialog(const ConfirmDialogOptions& options
     setTextColor(message, style.message);
     layout->addWidget(message);
 
-    layout->addSpacing(style.buttonGap);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(style.buttonSpacing);
-    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-    cancel->setObjectName(QStringLiteral("orselBimConfirmCancel"));
-    cancel->setFixedHeight(style.buttonHeight);
-    cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(cancelButtonSheet(style));
-    connect(cancel, &QPushButton::clicked, this, [this] { OverlayHost::finish(this, false); });
-    buttons->addWidget(cancel, 1);
-
-    auto* confirm = new QPushButton(options.confirmLabel, this);
-    confirm->setObjectName(options.confirmKey.isEmpty() ? QStringLiteral("orselBimConfirmButton") : options.confirmKey);
-    confirm->setFixedHeight(style.buttonHeight);
-    confirm->setCursor(Qt::PointingHandCursor);
-    confirm->setStyleSheet(confirmButtonSheet(style, options.destructive));
+    QPushButton* confirm =
+        addButtons(layout, {QStringLiteral("orselBimConfirmCancel"), options.confirmLabel,
+                            options.confirmKey.isEmpty() ? QStringLiteral("orselBimConfirmButton") : options.confirmKey,
+                            options.destructive});
     connect(confirm, &QPushButton::clicked, this, [this] { OverlayHost::finish(this, true); });
-    buttons->addWidget(confirm, 1);
-    layout->addLayout(buttons);
-}
-
-QSize OrselBimConfirmDialog::sizeHint() const
-{
-    const ConfirmDialogStyle& style = kConfirmDialogStyle;
-    const QWidget* host = parentWidget();
-    int width = style.maxWidth;
-    if (host)
-        width = qMin(style.maxWidth, host->width() - 2 * style.windowMargin);
-    width = qMax(width, 0);
-    return QSize(width,
-                 layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : layout()->sizeHint().height());
-}
-
-void OrselBimConfirmDialog::paintEvent(QPaintEvent*)
-{
-    const ConfirmDialogStyle& style = kConfirmDialogStyle;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color(style.border), 1));
-    painter.setBrush(color(style.background));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), style.radius, style.radius);
 }
 
 QCoro::Task<bool> showOrselBimConfirmDialog(QWidget* context, ConfirmDialogOptions options)

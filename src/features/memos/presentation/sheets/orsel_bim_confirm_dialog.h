@@ -2,6 +2,8 @@
 
 #include <QCoroTask>
 #include <QString>
+#include "features/memos/presentation/sheets/confirm_dialog_card.h"
+
 #include <QWidget>
 
 namespace orsel {
@@ -15,16 +17,11 @@ struct ConfirmDialogOptions {
 };
 
 // The question every destructive or weighty action of the memo screens asks first.
-class OrselBimConfirmDialog final : public QWidget {
+class OrselBimConfirmDialog final : public ConfirmDialogCard {
     Q_OBJECT
 
 public:
     explicit OrselBimConfirmDialog(const ConfirmDialogOptions& options, QWidget* parent = nullptr);
-
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };
 
 // Opens the dialog over context's window; true only when the confirm button was pressed.

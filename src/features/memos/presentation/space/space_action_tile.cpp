@@ -1,5 +1,6 @@
 #include "features/memos/presentation/space/space_action_tile.h"
 
+#include "core/presentation/material_icons.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/widgets/material_icon_mark.h"
 #include "core/presentation/widgets/orsel_bim_loading_indicator.h"
@@ -12,8 +13,6 @@
 namespace orsel {
 
 namespace {
-
-constexpr char32_t kChevronRight = 0xe5cc;
 
 // A busy tile is a plain row: no highlight invites a tap that would do nothing.
 std::function<void()> unlessBusy(std::function<void()> onTap, bool busy)
@@ -55,7 +54,7 @@ SpaceActionTile::SpaceActionTile(Setup setup, QWidget* parent)
     addPart(label, 1);
 
     if (setup.showChevron)
-        addPart(new MaterialIconMark(kChevronRight, style.trailingMark, style.chevronSize, this));
+        addPart(new MaterialIconMark(icons::kChevronRight, style.trailingMark, style.chevronSize, this));
 }
 
 QWidget* spaceTileDivider(QWidget* parent)

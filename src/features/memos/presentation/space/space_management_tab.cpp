@@ -1,5 +1,6 @@
 #include "features/memos/presentation/space/space_management_tab.h"
 
+#include "core/presentation/material_icons.h"
 #include "core/async/start_without_waiting.h"
 #include "core/presentation/app_theme.h"
 #include "features/memos/presentation/space/space_action_tile.h"
@@ -15,12 +16,6 @@
 namespace orsel {
 
 namespace {
-
-constexpr char32_t kPeople = 0xe7fb;
-constexpr char32_t kSettings = 0xe8b8;
-constexpr char32_t kPersonAdd = 0xe7fe;
-constexpr char32_t kAdd = 0xe145;
-constexpr char32_t kExitToApp = 0xe879;
 
 // The white rounded ground of a section's tiles.
 class SpaceCard final : public QWidget {
@@ -124,8 +119,8 @@ bool SpaceManagementTab::memberHasActions(const MemoSpaceMember& member) const
 
 void SpaceManagementTab::addMembers(QWidget* content, QVBoxLayout* column)
 {
-    auto* heading =
-        new SpaceSectionHeading(kPeople, QStringLiteral("멤버"), static_cast<int>(m_config.members.size()), content);
+    auto* heading = new SpaceSectionHeading(icons::kPeople, QStringLiteral("멤버"),
+                                            static_cast<int>(m_config.members.size()), content);
     heading->setObjectName(QStringLiteral("spaceMemberSectionHeading"));
     column->addWidget(heading);
     if (m_config.members.isEmpty())
@@ -155,7 +150,7 @@ void SpaceManagementTab::addActions(QWidget* content, QVBoxLayout* column)
     if (!m_config.onInviteMembers && !m_config.onAddSpace && !m_config.onLeaveSpace)
         return;
     column->addSpacing(style.sectionGap);
-    auto* heading = new SpaceSectionHeading(kSettings, QStringLiteral("공간 관리"), std::nullopt, content);
+    auto* heading = new SpaceSectionHeading(icons::kSettings, QStringLiteral("공간 관리"), std::nullopt, content);
     heading->setObjectName(QStringLiteral("spaceManagementSectionHeading"));
     column->addWidget(heading);
     auto* card = new SpaceCard(QStringLiteral("spaceActionList"), content);
@@ -168,7 +163,7 @@ void SpaceManagementTab::addActions(QWidget* content, QVBoxLayout* column)
         card->column()->addWidget(new SpaceActionTile(std::move(setup), card));
     };
     if (m_config.onInviteMembers) {
-        add({QStringLiteral("inviteMembersFromSpace"), kPersonAdd, QStringLiteral("멤버 초대"),
+        add({QStringLiteral("inviteMembersFromSpace"), icons::kPersonAdd, QStringLiteral("멤버 초대"),
              [guard] {
                  if (!guard || !guard->m_config.onInviteMembers)
                      return;
@@ -177,7 +172,7 @@ void SpaceManagementTab::addActions(QWidget* content, QVBoxLayout* column)
              std::nullopt, true, false});
     }
     if (m_config.onAddSpace) {
-        add({QStringLiteral("addSpaceFromManagement"), kAdd, QStringLiteral("새 공간 만들기 또는 참여"),
+        add({QStringLiteral("addSpaceFromManagement"), icons::kAdd, QStringLiteral("새 공간 만들기 또는 참여"),
              [guard] {
                  if (!guard || !guard->m_config.onAddSpace)
                      return;
@@ -187,7 +182,7 @@ void SpaceManagementTab::addActions(QWidget* content, QVBoxLayout* column)
              std::nullopt, true, false});
     }
     if (m_config.onLeaveSpace) {
-        add({QStringLiteral("leaveSpaceButton"), kExitToApp,
+        add({QStringLiteral("leaveSpaceButton"), icons::kExitToApp,
              m_config.isOwner ? QStringLiteral("공간 종료하고 나가기") : QStringLiteral("공간 나가기"),
              [guard] {
                  if (guard)

@@ -1,5 +1,6 @@
 #include "features/memos/presentation/space/space_member_actions_sheet.h"
 
+#include "core/presentation/material_icons.h"
 #include "core/presentation/overlay_host.h"
 #include "core/presentation/widgets/elided_label.h"
 #include "core/presentation/widgets/plain_text_label.h"
@@ -10,11 +11,6 @@
 #include <QVBoxLayout>
 
 namespace orsel {
-
-namespace {
-constexpr char32_t kFlag = 0xe153;
-constexpr char32_t kBlock = 0xe14b;
-}  // namespace
 
 SpaceMemberActionsSheet::SpaceMemberActionsSheet(const QString& displayName, Offer offer, QWidget* parent)
     : QWidget(parent)
@@ -50,10 +46,10 @@ SpaceMemberActionsSheet::SpaceMemberActionsSheet(const QString& displayName, Off
         column->addWidget(new SpaceActionTile(std::move(setup), this));
     };
     if (offer.report)
-        entry(QStringLiteral("reportSpaceMember"), kFlag, QStringLiteral("사용자 신고"), std::nullopt,
+        entry(QStringLiteral("reportSpaceMember"), icons::kFlag, QStringLiteral("사용자 신고"), std::nullopt,
               SpaceMemberAction::report);
     if (offer.block)
-        entry(QStringLiteral("blockSpaceMember"), kBlock, QStringLiteral("사용자 차단"), style.destructive,
+        entry(QStringLiteral("blockSpaceMember"), icons::kBlock, QStringLiteral("사용자 차단"), style.destructive,
               SpaceMemberAction::block);
 }
 

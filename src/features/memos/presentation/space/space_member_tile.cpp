@@ -15,9 +15,6 @@ namespace orsel {
 
 namespace {
 
-constexpr char32_t kPerson = 0xe7fd;
-constexpr char32_t kMoreVert = 0xe5d4;
-
 class MemberAvatar final : public QWidget {
 public:
     MemberAvatar(bool own, QWidget* parent) : QWidget(parent), m_own(own)
@@ -35,7 +32,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(color(m_own ? style.ownAvatarGround : style.avatarGround));
         painter.drawEllipse(QRectF(rect()));
-        paintMaterialIcon(painter, rect(), kPerson, color(m_own ? style.ownAvatarIcon : style.avatarIcon),
+        paintMaterialIcon(painter, rect(), icons::kPerson, color(m_own ? style.ownAvatarIcon : style.avatarIcon),
                           style.avatarIconSize);
     }
 
@@ -74,7 +71,7 @@ SpaceMemberTile::SpaceMemberTile(const MemoSpaceMember& member, std::function<vo
     addPart(texts, 1);
 
     if (isTappable()) {
-        auto* more = new MaterialIconMark(kMoreVert, style.trailingMark, style.moreIconSize, this);
+        auto* more = new MaterialIconMark(icons::kMoreVert, style.trailingMark, style.moreIconSize, this);
         more->setObjectName(QStringLiteral("spaceMemberMore-") + member.userId);
         addPart(more);
     }

@@ -16,10 +16,6 @@ namespace orsel {
 
 namespace {
 
-constexpr char32_t kLock = 0xe897;
-constexpr char32_t kGroup = 0xe7ef;
-constexpr char32_t kCheck = 0xe5ca;
-constexpr char32_t kAddCircleOutline = 0xe148;
 const QString kAddToken = QStringLiteral("add:");
 const QString kSpaceToken = QStringLiteral("space:");
 
@@ -102,7 +98,8 @@ void SpaceSwitcherMenu::rebuild()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(style.menuIconGap);
-        line->addWidget(icon(row, value.isPersonal ? kLock : kGroup, current ? style.accent : style.muted));
+        line->addWidget(
+            icon(row, value.isPersonal ? icons::kLock : icons::kGroup, current ? style.accent : style.muted));
         auto* name = new QLabel(row);
         name->setObjectName(QStringLiteral("spaceName-") + opened.spaceId);
         name->setTextFormat(Qt::PlainText);
@@ -118,7 +115,7 @@ void SpaceSwitcherMenu::rebuild()
             line->addSpacing(10 - style.menuIconGap);
         }
         if (current)
-            line->addWidget(icon(row, kCheck, style.accent));
+            line->addWidget(icon(row, icons::kCheck, style.accent));
         layout->addWidget(row);
     }
     if (m_canAdd) {
@@ -133,7 +130,7 @@ void SpaceSwitcherMenu::rebuild()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(style.menuIconGap);
-        line->addWidget(icon(row, kAddCircleOutline, style.accent));
+        line->addWidget(icon(row, icons::kAddCircleOutline, style.accent));
         auto* label = new QLabel(QStringLiteral("새 공간 만들기 또는 참여"), row);
         label->setFont(appFont(14.5, QFont::Medium));
         line->addWidget(label, 1);
