@@ -1,5 +1,6 @@
 // The way in: from the click on the sign-in button to the inbox showing the 1,000 memos of the
-// account's space, through the real root and gate chain against the test backend, compared with
+// account's space, through the real root and gate chain against the test backend (on a thread of
+// its own, as the service is on a machine of its own), compared with
 // the bare requests the client makes for it (the e-mail check, the password grant, the personal
 // space, the space list with its members and counts, the catch-up pages) issued one after
 // another by a client of their own, and followed by the durable part of the same work: a fresh
@@ -36,7 +37,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -85,26 +88,53 @@ struct Backend {
                                                             {"sort_order", i}});
         }
     }
-
-    [[nodiscard]] BackendClientOptions clientOptions(const QString& sessionFolder) const
-    {
-        BackendClientOptions options;
-        options.projectUrl = backend.url();
-        options.publishableKey = backend.publishableKey();
-        options.secretStore = std::make_shared<InMemorySecretStore>();
-        options.sessionFolder = sessionFolder;
-        options.timers = &timers;
-        options.clock = systemUtcClock();
-        return options;
-    }
-
-    mutable QtTimerFactory timers;
 };
 
-Backend& backend()
+// The service runs on another machine, so its work must not take the program's thread: the test
+// backend gets a thread of its own, where it is made, serves and goes.
+class BackendThread {
+public:
+    BackendThread()
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_backend = std::make_unique<Backend>(); }, Qt::BlockingQueuedConnection);
+    }
+
+    ~BackendThread()
+    {
+        QMetaObject::invokeMethod(&m_context, [this] { m_backend.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    [[nodiscard]] const Backend& backend() const { return *m_backend; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<Backend> m_backend;
+};
+
+std::unique_ptr<BackendThread> g_backendThread;
+
+const Backend& backend()
 {
-    static Backend shared;
-    return shared;
+    return g_backendThread->backend();
+}
+
+BackendClientOptions clientOptions(const QString& sessionFolder)
+{
+    static QtTimerFactory timers;
+    BackendClientOptions options;
+    options.projectUrl = backend().backend.url();
+    options.publishableKey = backend().backend.publishableKey();
+    options.secretStore = std::make_shared<InMemorySecretStore>();
+    options.sessionFolder = sessionFolder;
+    options.timers = &timers;
+    options.clock = systemUtcClock();
+    return options;
 }
 
 bool waitUntil(const std::function<bool()>& condition)
@@ -118,6 +148,52 @@ bool waitUntil(const std::function<bool()>& condition)
     }
     return true;
 }
+
+// Takes the times from the events themselves rather than from a polling loop, which would see them
+// only once the event loop has run out of work: the moment the inbox's store first holds every
+// memo, and the first paint inside that inbox after it.
+class ArrivalWatch final : public QObject {
+public:
+    ArrivalWatch() { m_clock.start(); }
+
+    [[nodiscard]] std::optional<double> heldMs() const { return m_heldMs; }
+    [[nodiscard]] std::optional<double> shownMs() const { return m_shownMs; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!m_page) {
+            if (auto* page = qobject_cast<MemoInboxPage*>(watched))
+                follow(page);
+        } else if (m_heldMs && !m_shownMs && widget && (widget == m_page || m_page->isAncestorOf(widget))) {
+            m_shownMs = elapsedMs();
+        }
+        return false;
+    }
+
+private:
+    void follow(MemoInboxPage* page)
+    {
+        m_page = page;
+        connect(page->controller(), &ChangeNotifier::changed, this, &ArrivalWatch::check);
+        check();
+    }
+
+    void check()
+    {
+        if (!m_heldMs && m_page && m_page->controller()->memos().size() == kMemos)
+            m_heldMs = elapsedMs();
+    }
+
+    [[nodiscard]] double elapsedMs() const { return static_cast<double>(m_clock.nsecsElapsed()) / 1e6; }
+
+    QElapsedTimer m_clock;
+    QPointer<MemoInboxPage> m_page;
+    std::optional<double> m_heldMs;
+    std::optional<double> m_shownMs;
+};
 
 // One start of the program with fresh folders, showing the sign-in page with the fields filled.
 struct Program {
@@ -135,7 +211,7 @@ struct Program {
     Program()
     {
         setApplicationSupportFolderForTesting(folder.filePath(QStringLiteral("support")));
-        client = std::make_unique<BackendClient>(backend().clientOptions(folder.path()));
+        client = std::make_unique<BackendClient>(clientOptions(folder.path()));
         ports.lifecycle = lifecycle;
         ports.timers = &timers;
         ports.downloads = &downloads;
@@ -163,27 +239,18 @@ struct Program {
         setApplicationSupportFolderForTesting(QString());
     }
 
-    [[nodiscard]] bool holdsAllMemos() const
-    {
-        auto* gate = window->findChild<SupabaseAppGate*>();
-        SpaceGate* spaces = gate ? gate->spaceGate() : nullptr;
-        auto* inbox = spaces ? qobject_cast<MemoInboxPage*>(spaces->content()) : nullptr;
-        return inbox && inbox->isVisible() && inbox->controller()->memos().size() == kMemos;
-    }
-
-    // The click, and the wait until the inbox shows every memo and has laid them out. Answers the
-    // milliseconds until its store held them all and until they were shown; none when they never
-    // came.
+    // The click, and the wait until the inbox shows every memo. Answers the milliseconds until its
+    // store held them all and until the inbox next painted; none when they never came.
     std::optional<std::pair<double, double>> signIn()
     {
-        QElapsedTimer clock;
-        clock.start();
+        ArrivalWatch watch;
+        qApp->installEventFilter(&watch);
         window->findChild<QAbstractButton*>(QStringLiteral("authSubmitButton"))->click();
-        if (!waitUntil([this] { return holdsAllMemos(); }))
+        const bool arrived = waitUntil([&watch] { return watch.shownMs().has_value(); });
+        qApp->removeEventFilter(&watch);
+        if (!arrived)
             return std::nullopt;
-        const double heldMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        QCoreApplication::sendPostedEvents();
-        return std::pair{heldMs, static_cast<double>(clock.nsecsElapsed()) / 1e6};
+        return std::pair{*watch.heldMs(), *watch.shownMs()};
     }
 };
 
@@ -284,7 +351,7 @@ void recordDurably(const std::vector<std::vector<Json>>& pages, const QString& e
 
 void BM_SignInToInbox(benchmark::State& state)
 {
-    Backend& server = backend();
+    const Backend& server = backend();
     bench::PairedSamples shown;
     bench::PairedSamples held;
     bench::PairedSamples bare;
@@ -301,7 +368,7 @@ void BM_SignInToInbox(benchmark::State& state)
         }
         QTemporaryDir folder;
         const QString emptyPath = emptyDatabase(databases);
-        BackendClient client(server.clientOptions(folder.path()));
+        BackendClient client(clientOptions(folder.path()));
         QElapsedTimer clock;
         clock.start();
         const std::vector<std::vector<Json>> pages = awaitTask(bareRequests(client, server.spaceId));
@@ -334,5 +401,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     applyAppTheme(application, buildAppTheme());
-    return orsel::bench::runBenchmarks(argc, argv);
+    g_backendThread = std::make_unique<BackendThread>();
+    const int result = orsel::bench::runBenchmarks(argc, argv);
+    g_backendThread.reset();
+    return result;
 }

@@ -61,7 +61,9 @@ ORSEL_FAKE_STORE_WRITE(reorderMemo, LocalMemoMove)
 QCoro::Task<> FakeLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
 {
     memoMerges.append(merge);
-    if (m_applyMerges)
+    if (m_mergeFailure)
+        co_await failLater(*m_mergeFailure);
+    else if (m_applyMerges)
         co_await m_inner.mergeRemoteMemos(std::move(merge));
 }
 

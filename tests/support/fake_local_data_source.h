@@ -29,6 +29,11 @@ public:
     [[nodiscard]] const QStringList& writes() const { return m_writes; }
     // Later merges are only recorded, never applied.
     void keepMerges() { m_applyMerges = false; }
+    // Later memo merges are recorded and fail soon after with this message.
+    void failMemoMerges(QString message)
+    {
+        m_mergeFailure = Failure{.message = std::move(message), .after = std::chrono::milliseconds(1)};
+    }
 
     [[nodiscard]] std::unique_ptr<DatabaseWatch<LocalMemoList>>
     watchMemos(QString spaceId, DatabaseWatch<LocalMemoList>::DataHandler onData,
@@ -71,6 +76,7 @@ private:
 
     MemoLocalDataSource& m_inner;
     std::optional<Failure> m_failure;
+    std::optional<Failure> m_mergeFailure;
     QStringList m_writes;
     bool m_applyMerges = true;
 };

@@ -256,23 +256,33 @@ Json MemoContract::changesAfter(const QString& table, const char* idColumn, cons
                                     : std::string();
     const auto limit = static_cast<size_t>(std::max<std::int64_t>(0, call.params.value("p_limit", 500)));
 
-    std::vector<Json> matching;
-    for (const Json& row : m_backend.rows(table)) {
-        if (row.value("space_id", "") != spaceId.toStdString())
+    // Ordered by the position (update time, id), each row's position read once.
+    struct Change {
+        std::int64_t micros;
+        std::string id;
+        const Json* row;
+    };
+    const std::vector<Json> rows = m_backend.rows(table);
+    const std::string space = spaceId.toStdString();
+    std::vector<Change> changes;
+    for (const Json& row : rows) {
+        if (row.value("space_id", "") != space)
             continue;
         const std::int64_t micros = microsOf(row.value("updated_at", Json(nullptr)));
-        const std::string id = row.value(idColumn, "");
+        std::string id = row.value(idColumn, "");
         if (!after.is_null() && (micros < afterMicros || (micros == afterMicros && id <= afterId)))
             continue;
-        matching.push_back(row);
+        changes.push_back(Change{micros, std::move(id), &row});
     }
-    std::sort(matching.begin(), matching.end(), [idColumn](const Json& a, const Json& b) {
-        const std::int64_t left = microsOf(a.value("updated_at", Json(nullptr)));
-        const std::int64_t right = microsOf(b.value("updated_at", Json(nullptr)));
-        return left != right ? left < right : a.value(idColumn, "") < b.value(idColumn, "");
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
+        return a.micros != b.micros ? a.micros < b.micros : a.id < b.id;
     });
-    if (matching.size() > limit)
-        matching.resize(limit);
+    if (changes.size() > limit)
+        changes.resize(limit);
+    std::vector<Json> matching;
+    matching.reserve(changes.size());
+    for (const Change& change : changes)
+        matching.push_back(*change.row);
     Json result = Json::array();
     for (Json& row : matching)
         result.push_back(std::move(row));

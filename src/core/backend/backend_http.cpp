@@ -16,7 +16,9 @@
 namespace orsel {
 namespace {
 
-constexpr qsizetype kLargeBody = 256 * 1024;
+// Bodies from this size on are parsed on a pool thread: a page of a few hundred rows would hold
+// the UI thread for milliseconds, while the hand-off costs tens of microseconds.
+constexpr qsizetype kLargeBody = 16 * 1024;
 
 }  // namespace
 

@@ -92,9 +92,24 @@ QString upsertSql(const auto& table, const QStringList& key)
            assignments.join(QLatin1String(", "));
 }
 
+// "NOT (t.a IS excluded.a AND t.b IS excluded.b)": the upsert's condition that the stored row would
+// change. A stream emission carries every row of the space again, and rewriting the unchanged ones
+// would cost a write per row for nothing.
+QString rowDiffersSql(const auto& table)
+{
+    const QString stored = quoteIdentifier(QString::fromUtf8(table.name)) + QLatin1Char('.');
+    QStringList same;
+    for (const QString& name : columnNames(table)) {
+        const QString quoted = quoteIdentifier(name);
+        same << stored + quoted + QLatin1String(" IS excluded.") + quoted;
+    }
+    return QLatin1String("NOT (") + same.join(QLatin1String(" AND ")) + QLatin1Char(')');
+}
+
 // The merge rules in the upsert itself, checked against the stored row inside the transaction: a
 // memo is never moved to another space, a memo with unsent changes ("pending" or "failed") is kept,
-// and so is a stored version newer than the backend's.
+// and so is a stored version newer than the backend's; a version equal to the stored row is left
+// as it is.
 const QString& memoUpsertSql()
 {
     static const QString sql =
@@ -102,14 +117,16 @@ const QString& memoUpsertSql()
         QLatin1String(R"( WHERE "local_memos"."space_id" = excluded."space_id")"
                       R"( AND "local_memos"."sync_state" = 'synced')"
                       R"( AND ("local_memos"."remote_updated_at" IS NULL OR excluded."remote_updated_at" IS NULL)"
-                      R"( OR excluded."remote_updated_at" >= "local_memos"."remote_updated_at");)");
+                      R"( OR excluded."remote_updated_at" >= "local_memos"."remote_updated_at"))") +
+        QLatin1String(" AND ") + rowDiffersSql(LocalMemo::table()) + QLatin1Char(';');
     return sql;
 }
 
 const QString& receiptUpsertSql()
 {
     static const QString sql =
-        upsertSql(LocalMemoReceipt::table(), {QStringLiteral("memo_id"), QStringLiteral("user_id")}) + QLatin1Char(';');
+        upsertSql(LocalMemoReceipt::table(), {QStringLiteral("memo_id"), QStringLiteral("user_id")}) +
+        QLatin1String(" WHERE ") + rowDiffersSql(LocalMemoReceipt::table()) + QLatin1Char(';');
     return sql;
 }
 
@@ -389,6 +406,7 @@ void reportForeign(const QStringList& ids, const QString& skipped)
 QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
 {
     const std::vector<const RemoteMemoRow*> rows = storableRows(merge);
+
     if (rows.empty())
         co_return;
     // Converting starts before the transaction, so the worker soon has a first chunk to store. The
@@ -416,6 +434,7 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
     if (failure)
         std::rethrow_exception(failure);
     reportForeign(outcome.foreign, kSkippedMemo);
+
     // Only after the commit: a rolled-back merge still points at these files.
     deleteReplacedLocalFiles(outcome.replaced, folders);
     // A page of rows and its converted values are thousands of small blocks: the pool frees them,
@@ -426,6 +445,7 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
 QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteReceipts(RemoteReceiptMerge merge)
 {
     const PreparedReceipts prepared = prepareReceiptMerge(merge);
+
     if (prepared.empty())
         co_return;
     AppDatabase* database = &m_database;
@@ -438,6 +458,7 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteReceipts(RemoteReceiptMerge m
     };
     const QStringList foreign = co_await m_database.transaction(body);
     reportForeign(foreign, kSkippedReceipt);
+
 }
 
 QCoro::Task<std::int64_t> DriftMemoLocalDataSource::deadLetterCount(QString spaceId)

@@ -55,30 +55,60 @@ std::optional<RemoteRowPosition> nextPosition(const RemotePage<Row>& page, const
     return next;
 }
 
+// Waits out a page request that is no longer wanted; its answer and its failure are dropped.
+template <typename Row> QCoro::Task<> dropPage(QCoro::Task<RemotePage<Row>> request)
+{
+    try {
+        co_await std::move(request);
+    } catch (...) {
+    }
+}
+
 template <typename Row> QCoro::Task<> runCatchUp(CatchUpSteps<Row> steps)
 {
     std::optional<SyncCursor> cursor = co_await steps.readCursor();
-    while (!steps.stopped()) {
-        RemotePage<Row> page = co_await steps.fetchPage(cursor);
+    if (steps.stopped())
+        co_return;
+    QCoro::Task<RemotePage<Row>> request = steps.fetchPage(cursor);
+    while (true) {
+        RemotePage<Row> page = co_await std::move(request);
         if (page.fetched == 0 || steps.stopped())
             co_return;
         const std::optional<RemoteRowPosition> position = nextPosition(page, cursor);
         const bool full = page.fetched >= MemoSyncCoordinator::kPageSize;
-        if (!page.rows.empty())
-            co_await steps.merge(std::move(page.rows));
-        if (!position || steps.stopped())
+        std::optional<SyncCursor> next;
+        if (position) {
+            next.emplace();
+            next->spaceId = steps.key.spaceId;
+            next->resourceType = steps.key.resourceType;
+            next->updatedAt = position->updatedAt;
+            next->rowId = position->rowId;
+        }
+        // The page after a full one starts after this page's last row, whatever becomes of this
+        // page, so it is asked for while this one is stored; it is only merged once this one is.
+        std::optional<QCoro::Task<RemotePage<Row>>> following;
+        if (next && full)
+            following.emplace(steps.fetchPage(next));
+        std::exception_ptr failure;
+        try {
+            if (!page.rows.empty())
+                co_await steps.merge(std::move(page.rows));
+            if (next && !steps.stopped())
+                co_await steps.database->saveSyncCursor(*next);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure || !following || steps.stopped()) {
+            if (following)
+                co_await dropPage(std::move(*following));
+            if (failure)
+                std::rethrow_exception(failure);
             co_return;
-        SyncCursor next;
-        next.spaceId = steps.key.spaceId;
-        next.resourceType = steps.key.resourceType;
-        next.updatedAt = position->updatedAt;
-        next.rowId = position->rowId;
-        co_await steps.database->saveSyncCursor(next);
+        }
         // The stored cursor keeps whole seconds only. Within this run the next page starts after the
         // exact position, or a page of rows sharing one second could come back for ever.
-        cursor = next;
-        if (!full)
-            co_return;
+        cursor = std::move(next);
+        request = std::move(*following);
     }
 }
 
@@ -121,6 +151,7 @@ QCoro::Task<> MemoSyncCoordinator::start()
         co_return;
     QPointer<MemoSyncCoordinator> self(this);
     m_started = true;
+
     ensureRealtimeSubscriptions();
     co_await catchUp();
     if (!self || m_disposed)

@@ -40,6 +40,27 @@ Json photo(const QString& id, const QString& localPath)
     return object;
 }
 
+// The ways a backend version can differ from the one stored before it; the first changes nothing.
+using RowChange = void (*)(RemoteMemoRow&);
+const std::vector<std::pair<const char*, RowChange>> kRowChanges = {
+    {"nothing", [](RemoteMemoRow&) {}},
+    {"content", [](RemoteMemoRow& row) { row.content += QStringLiteral("!"); }},
+    {"author", [](RemoteMemoRow& row) { row.authorId = kMe; }},
+    {"creation time left out", [](RemoteMemoRow& row) { row.createdAt.reset(); }},
+    {"due day", [](RemoteMemoRow& row) { row.dueOn = DateTime::local(2026, 3, 9); }},
+    {"reminder", [](RemoteMemoRow& row) { row.remindAt = DateTime::utc(2026, 3, 8, 22); }},
+    {"done", [](RemoteMemoRow& row) { row.doneAt = DateTime::utc(2026, 3, 6, 1); }},
+    {"done by", [](RemoteMemoRow& row) { row.doneBy = kMe; }},
+    {"deleted", [](RemoteMemoRow& row) { row.deletedAt = DateTime::utc(2026, 3, 6, 1); }},
+    {"newer", [](RemoteMemoRow& row) { row.updatedAt = row.updatedAt->addSeconds(1); }},
+    {"items", [](RemoteMemoRow& row) { row.items = {Json::parse(R"({"id":"i","content":"우유"})")}; }},
+    {"photos", [](RemoteMemoRow& row) { row.attachments = {Json::parse(R"({"id":"p","storage_path":"s/p.jpg"})")}; }},
+    {"order", [](RemoteMemoRow& row) { row.sortOrder = 1.5; }},
+    {"activity time", [](RemoteMemoRow& row) { row.activityAt = DateTime::utc(2026, 3, 6, 1); }},
+    {"activity author", [](RemoteMemoRow& row) { row.activityBy = kMe; }},
+    {"activity id", [](RemoteMemoRow& row) { row.activityId = QStringLiteral("a"); }},
+};
+
 QString photosText(const std::vector<Json>& photos)
 {
     return encodeJsonObjects(photos);
@@ -105,6 +126,50 @@ private Q_SLOTS:
         QCOMPARE(merged.createdAt, stored(kFetchedAt));
         QVERIFY(!merged.dueOn && !merged.remoteUpdatedAt && !merged.activityBy);
         QCOMPARE(merged.itemsJson, QStringLiteral("[]"));
+    }
+
+    void onlyAChangedVersionIsWrittenAgain_data()
+    {
+        QTest::addColumn<int>("change");
+        for (std::size_t index = 0; index < kRowChanges.size(); ++index)
+            QTest::newRow(kRowChanges[index].first) << int(index);
+    }
+
+    // A stream emission brings every row of the space again: a version equal to the stored row
+    // leaves it unwritten, and a difference in any one column is stored.
+    void onlyAChangedVersionIsWrittenAgain()
+    {
+        QFETCH(int, change);
+        LocalMemoFixture fixture;
+        const RemoteMemoRow first = remoteRow(QStringLiteral("m"));
+        awaitTask(fixture.source().mergeRemoteMemos({.fetchedAt = kFetchedAt, .memos = {first}, .spaceId = kSpace}));
+        const QString before = fixture.snapshot();
+        fixture.failWrites(QStringLiteral("UPDATE"), QStringLiteral("local_memos"));
+        RemoteMemoRow again = first;
+        kRowChanges[std::size_t(change)].second(again);
+        bool written = false;
+        try {
+            awaitTask(fixture.source().mergeRemoteMemos(
+                {.fetchedAt = kFetchedAt.addSeconds(5), .memos = {again}, .spaceId = kSpace}));
+        } catch (const std::exception&) {
+            written = true;
+        }
+        QCOMPARE(written, change != 0);
+        QCOMPARE(fixture.snapshot(), before);
+    }
+
+    void anUnchangedReceiptIsNotWrittenAgain()
+    {
+        LocalMemoFixture fixture;
+        fixture.insertMemo(storedMemo(QStringLiteral("m")));
+        const RemoteReceiptMerge merge{
+            .currentUserId = kMe,
+            .receipts = {{QStringLiteral("m"), kSpace, kMe, DateTime::utc(2026, 3, 7), kStoredUpdate}},
+            .spaceId = kSpace};
+        awaitTask(fixture.source().mergeRemoteReceipts(merge));
+        fixture.failWrites(QStringLiteral("UPDATE"), QStringLiteral("local_memo_receipts"));
+        awaitTask(fixture.source().mergeRemoteReceipts(merge));
+        QCOMPARE(fixture.receipts().size(), std::size_t(1));
     }
 
     void mergeRules_data()

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void catchUpPages();
     void storedCursorIsWhereTheNextRunStarts();
     void failedCatchUpKeepsTheLastMergedPage();
+    void failedMergeMovesNoCursorAndMergesNoLaterPage();
     void emissionsOfTheCurrentStreamAreMerged();
     void streamEndIsLoggedAndReopenedWithCatchUp_data();
     void streamEndIsLoggedAndReopenedWithCatchUp();
@@ -198,6 +199,9 @@ void TestMemoSyncCoordinator::catchUpPages()
     QCOMPARE(m_remote->memoCursors.size(), fetches);
     QCOMPARE(m_local->memoMerges.size(), static_cast<qsizetype>(std::count_if(pageSizes.begin(), pageSizes.end(),
                                                                               [](int size) { return size > 0; })));
+    // Pages are merged in the order they were fetched.
+    for (qsizetype merge = 0; merge < m_local->memoMerges.size(); ++merge)
+        QCOMPARE(m_local->memoMerges[merge].memos.front().id, QStringLiteral("m-%1-000").arg(merge));
     // Each later page starts exactly after the previous page's last row, microseconds included.
     for (int fetch = 1; fetch < fetches; ++fetch) {
         const std::optional<SyncCursor>& cursor = m_remote->memoCursors[fetch];
@@ -238,6 +242,23 @@ void TestMemoSyncCoordinator::failedCatchUpKeepsTheLastMergedPage()
     QCOMPARE(m_local->memoMerges.size(), 1);
     const auto cursor = awaitTask(m_database->syncCursor(SyncCursorKey{kSpace, QStringLiteral("memos")}));
     QCOMPARE(cursor->rowId, QStringLiteral("m-0-499"));
+    QVERIFY(coordinator->isStarted());
+}
+
+void TestMemoSyncCoordinator::failedMergeMovesNoCursorAndMergesNoLaterPage()
+{
+    m_remote->memoPages = {memoPage(500, 0), memoPage(500, 1), memoPage(10, 2)};
+    m_local->failMemoMerges(QStringLiteral("저장하지 못했습니다"));
+    QTest::ignoreMessage(QtDebugMsg, "Memo REST catch-up failed; local data remains available: 저장하지 못했습니다");
+    auto coordinator = makeCoordinator();
+
+    awaitTask(coordinator->start());
+
+    // The second page may already have been asked for; it is never merged, and the next run
+    // starts again from the beginning.
+    QCOMPARE(m_local->memoMerges.size(), 1);
+    QVERIFY(m_remote->memoCursors.size() <= 2);
+    QVERIFY(!awaitTask(m_database->syncCursor(SyncCursorKey{kSpace, QStringLiteral("memos")})));
     QVERIFY(coordinator->isStarted());
 }
 
