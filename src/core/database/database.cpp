@@ -210,7 +210,7 @@ void Database::admitHeld()
     }
 }
 
-QCoro::Task<> Database::beginTransaction()
+QCoro::Task<> Database::takeTransactionTurn()
 {
     QPointer<Database> self(this);
     if (m_closing)
@@ -230,14 +230,26 @@ QCoro::Task<> Database::beginTransaction()
     } else {
         m_transactionActive = true;
     }
+}
+
+void Database::giveUpTransactionTurn()
+{
+    m_transactionActive = false;
+    admitHeld();
+}
+
+QCoro::Task<> Database::beginTransaction()
+{
+    QPointer<Database> self(this);
+    co_await takeTransactionTurn();
+    if (!self)
+        throwClosed();
     try {
         DatabaseTransaction direct(*this);
         co_await direct.run([](SqliteConnection& connection) { connection.beginTransaction(); });
     } catch (...) {
-        if (self) {
-            m_transactionActive = false;
-            admitHeld();
-        }
+        if (self)
+            giveUpTransactionTurn();
         throw;
     }
 }
@@ -262,10 +274,8 @@ QCoro::Task<> Database::endTransaction(bool commit, std::exception_ptr failure)
             }
         }
     }
-    if (self) {
-        m_transactionActive = false;
-        admitHeld();
-    }
+    if (self)
+        giveUpTransactionTurn();
     if (error)
         std::rethrow_exception(error);
 }

@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 namespace orsel {
 
@@ -87,6 +89,59 @@ public:
             co_return std::move(*result);
     }
 
+    // Runs work(SqliteConnection&) -> T on the worker inside a transaction of its own, begun and
+    // committed in the same trip to the worker (rolled back, and the failure rethrown, when work or
+    // the commit fails). It waits its turn like any transaction. For a change whose statements need
+    // nothing from this thread between them: one hand-off where transaction() takes three.
+    template <typename Work>
+    auto transactionOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work&, SqliteConnection&>>
+    {
+        using Result = std::invoke_result_t<Work&, SqliteConnection&>;
+        QPointer<Database> self(this);
+        co_await takeTransactionTurn();
+        if (!self)
+            throwClosed();
+        auto whole = [work = std::move(work)](SqliteConnection& connection) mutable -> Result {
+            connection.beginTransaction();
+            if constexpr (std::is_void_v<Result>) {
+                try {
+                    work(connection);
+                } catch (...) {
+                    connection.rollbackTransaction();
+                    throw;
+                }
+                connection.commitTransaction();
+            } else {
+                std::optional<Result> result;
+                try {
+                    result.emplace(work(connection));
+                } catch (...) {
+                    connection.rollbackTransaction();
+                    throw;
+                }
+                connection.commitTransaction();
+                return std::move(*result);
+            }
+        };
+        std::exception_ptr failure;
+        std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
+        try {
+            DatabaseTransaction direct(*this);
+            if constexpr (std::is_void_v<Result>)
+                co_await direct.run(std::move(whole));
+            else
+                result.emplace(co_await direct.run(std::move(whole)));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (self)
+            giveUpTransactionTurn();
+        if (failure)
+            std::rethrow_exception(failure);
+        if constexpr (!std::is_void_v<Result>)
+            co_return std::move(*result);
+    }
+
     // Lets every statement issued so far finish, then closes the connection and ends the worker.
     // Later statements fail. Calling it again waits for the same closing.
     QCoro::Task<> close();
@@ -121,6 +176,9 @@ private:
 
     [[noreturn]] static void throwClosed();
     QCoro::Task<> startOpening(DatabaseOpening opening);
+    // Waits until no other transaction is open or waiting before this one, then holds the turn.
+    QCoro::Task<> takeTransactionTurn();
+    void giveUpTransactionTurn();
     QCoro::Task<> beginTransaction();
     // Commits (or rolls back) the open transaction; throws failure, or the commit's own error.
     QCoro::Task<> endTransaction(bool commit, std::exception_ptr failure);

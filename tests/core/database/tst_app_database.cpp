@@ -111,6 +111,7 @@ private Q_SLOTS:
     void transactionRollsBackAndRethrows();
     void outsideStatementsWaitForTransaction();
     void concurrentTransactionsRunOneAtATime();
+    void transactionOnWorkerCommitsOrRollsBackInItsTurn();
 
     void pendingCommandsOrder();
     void markCommandSucceeded();
@@ -487,6 +488,47 @@ void TestAppDatabase::concurrentTransactionsRunOneAtATime()
     QCOMPARE(events, QStringList({"begin a", "end a", "begin b", "end b", "begin c", "end c"}));
     // Issued after the three changes, so it runs after all of them, never between their writes.
     QCOMPARE(awaitTask(std::move(count)).size(), 3u);
+}
+
+void TestAppDatabase::transactionOnWorkerCommitsOrRollsBackInItsTurn()
+{
+    AppDatabase& db = *m_database;
+    QCOMPARE(awaitTask(db.deadLetterCount(QStringLiteral("s"))), 0);
+    QSignalSpy updates(&db, &Database::tablesUpdated);
+    const QString insertMemo = QStringLiteral(
+        R"(INSERT INTO "local_memos" ("id", "space_id", "author_id", "content", "created_at") VALUES (?, 's', 'a', '', 0);)");
+    const auto countRows = [](SqliteConnection& connection, const char* table) {
+        std::int64_t count = 0;
+        connection.query(QStringLiteral("SELECT count(*) FROM \"%1\";").arg(QLatin1String(table)), {},
+                         [&count](const SqliteRow& row) { count = row.integer(0); });
+        return count;
+    };
+    // Asked for while another change is open between its two writes: it runs after that change,
+    // never between its writes, and answers what its work answered.
+    QStringList events;
+    auto open = slowChange(db, &events, QStringLiteral("a"));
+    auto counted = db.transactionOnWorker([&](SqliteConnection& connection) {
+        connection.execute(insertMemo, sqlArguments(QStringLiteral("b")));
+        return std::pair{countRows(connection, "local_memos"), countRows(connection, "outbox_commands")};
+    });
+    awaitTask(std::move(open));
+    QCOMPARE(awaitTask(std::move(counted)), (std::pair<std::int64_t, std::int64_t>{2, 1}));
+    QTRY_COMPARE(updates.size(), 2);
+    QVERIFY(updates.last().first().value<QSet<QString>>().contains(QStringLiteral("local_memos")));
+
+    // A failure of the work takes back its writes, is rethrown and announces nothing.
+    auto failing = db.transactionOnWorker([&](SqliteConnection& connection) {
+        connection.execute(insertMemo, sqlArguments(QStringLiteral("c")));
+        throw AppFailure(QStringLiteral("작업 실패"));
+    });
+    QVERIFY_THROWS_EXCEPTION(AppFailure, awaitTask(std::move(failing)));
+    // So does a failing statement, and the next change still gets its turn.
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(db.transactionOnWorker([&](SqliteConnection& connection) {
+        connection.execute(insertMemo, sqlArguments(QStringLiteral("d")));
+        connection.execute(insertMemo, sqlArguments(QStringLiteral("d")));
+    })));
+    QCOMPARE(awaitTask(db.localMemos().select(db)).size(), 2u);
+    QCOMPARE(updates.size(), 2);
 }
 
 void TestAppDatabase::pendingCommandsOrder()

@@ -416,15 +416,13 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
     std::vector<QFuture<PreparedUpserts>> chunks = startConversions(merge, rows, folders);
     const QString idsJson = idsJsonOf(rows);
     const QString spaceId = merge.spaceId;
-    const auto upsert = [&chunks, &idsJson, &spaceId](DatabaseTransaction& tx) -> QCoro::Task<MemoMergeWorkerState> {
-        return tx.run([&chunks, &idsJson, &spaceId](SqliteConnection& connection) {
-            return upsertChunks(connection, idsJson, spaceId, chunks);
-        });
+    const auto upsert = [&chunks, &idsJson, &spaceId](SqliteConnection& connection) {
+        return upsertChunks(connection, idsJson, spaceId, chunks);
     };
     std::exception_ptr failure;
     MemoMergeWorkerState outcome;
     try {
-        outcome = co_await m_database.transaction(upsert);
+        outcome = co_await m_database.transactionOnWorker(upsert);
     } catch (...) {
         failure = std::current_exception();
     }
