@@ -94,12 +94,16 @@ QString upsertSql(const auto& table, const QStringList& key)
 
 // "NOT (t.a IS excluded.a AND t.b IS excluded.b)": the upsert's condition that the stored row would
 // change. A stream emission carries every row of the space again, and rewriting the unchanged ones
-// would cost a write per row for nothing.
-QString rowDiffersSql(const auto& table)
+// would cost a write per row for nothing. The comparison stops at the first column that differs,
+// so the column that tells versions apart goes first.
+QString rowDiffersSql(const auto& table, const QString& firstColumn)
 {
     const QString stored = quoteIdentifier(QString::fromUtf8(table.name)) + QLatin1Char('.');
+    QStringList names = columnNames(table);
+    if (names.removeOne(firstColumn))
+        names.prepend(firstColumn);
     QStringList same;
-    for (const QString& name : columnNames(table)) {
+    for (const QString& name : names) {
         const QString quoted = quoteIdentifier(name);
         same << stored + quoted + QLatin1String(" IS excluded.") + quoted;
     }
@@ -118,7 +122,7 @@ const QString& memoUpsertSql()
                       R"( AND "local_memos"."sync_state" = 'synced')"
                       R"( AND ("local_memos"."remote_updated_at" IS NULL OR excluded."remote_updated_at" IS NULL)"
                       R"( OR excluded."remote_updated_at" >= "local_memos"."remote_updated_at"))") +
-        QLatin1String(" AND ") + rowDiffersSql(LocalMemo::table()) + QLatin1Char(';');
+        QLatin1String(" AND ") + rowDiffersSql(LocalMemo::table(), QStringLiteral("remote_updated_at")) + QLatin1Char(';');
     return sql;
 }
 
@@ -126,7 +130,7 @@ const QString& receiptUpsertSql()
 {
     static const QString sql =
         upsertSql(LocalMemoReceipt::table(), {QStringLiteral("memo_id"), QStringLiteral("user_id")}) +
-        QLatin1String(" WHERE ") + rowDiffersSql(LocalMemoReceipt::table()) + QLatin1Char(';');
+        QLatin1String(" WHERE ") + rowDiffersSql(LocalMemoReceipt::table(), QStringLiteral("remote_updated_at")) + QLatin1Char(';');
     return sql;
 }
 
