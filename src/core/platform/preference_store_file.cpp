@@ -39,11 +39,15 @@ public:
         return Json::object();
     }
 
+    // A change that leaves the object as it is writes nothing: the file already holds it, and each
+    // write waits for the disk.
     void update(const std::function<void(Json&)>& change) const
     {
         Json root = read();
+        const Json before = root;
         change(root);
-        write(root);
+        if (root != before)
+            write(root);
     }
 
 private:

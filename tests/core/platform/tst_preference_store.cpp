@@ -70,6 +70,7 @@ private Q_SLOTS:
     void otherTypesReadAsNone();
     void crashMidWriteKeepsPreviousFile();
     void failedWriteKeepsFileAndCopy();
+    void aWriteThatChangesNothingLeavesTheFile();
     void unparsableFileIsMovedAside_data();
     void unparsableFileIsMovedAside();
 };
@@ -135,7 +136,40 @@ void TestPreferenceStore::cacheReadsItsCopyAndWritesThrough()
     QCOMPARE(cache->getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
     awaitTask(cache->remove(QStringLiteral("k")));
     QCOMPARE(cache->getString(QStringLiteral("k")), std::nullopt);
-    QVERIFY(QFile::exists(store.filePath()));
+    awaitTask(cache->setString(QStringLiteral("j"), QStringLiteral("w")));
+    PreferenceStoreFile reopened(folder.path());
+    const auto reread = awaitTask(reopened.cache());
+    QCOMPARE(reread->getString(QStringLiteral("j")), std::optional<QString>(QStringLiteral("w")));
+    QCOMPARE(reread->getString(QStringLiteral("k")), std::nullopt);
+}
+
+void TestPreferenceStore::aWriteThatChangesNothingLeavesTheFile()
+{
+    QTemporaryDir folder;
+    PreferenceStoreFile store(folder.path());
+    const auto cache = awaitTask(store.cache());
+    awaitTask(cache->setString(QStringLiteral("k"), QStringLiteral("v")));
+    awaitTask(store.async()->setBool(QStringLiteral("b"), true));
+    const QByteArray before = readAll(store.filePath());
+
+    // With no room for any file, only the writes that change something fail.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    awaitTask(cache->setString(QStringLiteral("k"), QStringLiteral("v")));
+    awaitTask(store.async()->setBool(QStringLiteral("b"), true));
+    awaitTask(cache->remove(QStringLiteral("absent")));
+    awaitTask(store.async()->remove(QStringLiteral("absent")));
+    const auto failure = test::waitForFailure(cache->setString(QStringLiteral("k"), QStringLiteral("w")));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(test::failureMessage<PreferenceStoreFailure>(failure).startsWith(
+        QStringLiteral("Preference file could not be written: ")));
+    QCOMPARE(readAll(store.filePath()), before);
 }
 
 void TestPreferenceStore::otherTypesReadAsNone()

@@ -286,9 +286,6 @@ void AuthController::handleAuthChange(const AppAuthChange& change)
     if (isDisposed())
         return;
     const std::optional<AppAuthSession>& session = change.session;
-    if (session && session->user().email())
-        startWithoutWaiting(rememberRecentAccount(*session->user().email()),
-                            QStringLiteral("Recent account could not be saved: "));
     switch (change.event) {
     case AppAuthEvent::signedIn:
         if (session) {
@@ -327,7 +324,13 @@ void AuthController::handleAuthChange(const AppAuthChange& change)
         }
         break;
     }
+    // The screens hear of the change before the address is written down: the write waits for the
+    // disk, and the next screen's first requests need not wait for it.
+    const std::optional<QString> email = session ? session->user().email() : std::nullopt;
+    QPointer<AuthController> self(this);
     notifyListeners();
+    if (email && !isGone(self))
+        startWithoutWaiting(rememberRecentAccount(*email), QStringLiteral("Recent account could not be saved: "));
 }
 
 void AuthController::setStage(AuthFlowStage stage, const std::optional<AppAuthSession>& session)

@@ -150,8 +150,10 @@ QCoro::Task<> SpaceController::refresh(std::optional<QString> preferredSpaceId)
                                          [&](const SharedSpace& space) { return space.id() == *m_selectedSpaceId; });
     if (!selectionListed)
         m_selectedSpaceId = m_spaces->isEmpty() ? std::nullopt : std::optional<QString>(m_spaces->first().id());
-    startWithoutWaiting(persistSelectedSpace(), QStringLiteral("Last selected space could not be saved: "));
+    // Told first: the choice is written down after the screens have it, as that write waits for the disk.
     notifyListeners();
+    if (!isGone(self))
+        startWithoutWaiting(persistSelectedSpace(), QStringLiteral("Last selected space could not be saved: "));
 }
 
 void SpaceController::selectSpace(const QString& spaceId)
