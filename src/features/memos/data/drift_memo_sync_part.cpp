@@ -441,7 +441,7 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
     deleteReplacedLocalFiles(outcome.replaced, folders);
     // A page of rows and its converted values are thousands of small blocks: the pool frees them,
     // off this thread, once nothing converts or stores any more.
-    QtConcurrent::run([rows = std::move(merge.memos), chunks = std::move(chunks)] {});
+    static_cast<void>(QtConcurrent::run([rows = std::move(merge.memos), chunks = std::move(chunks)] {}));
 }
 
 QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteReceipts(RemoteReceiptMerge merge)
