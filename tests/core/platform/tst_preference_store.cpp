@@ -37,6 +37,30 @@ QStringList corruptCopies(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
 }
 
+// While it lives, files of this process may grow to the given size only, and a write past it fails
+// (the signal that would end the process is ignored), as on a full disk.
+class FileSizeLimit final {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_previousHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    void (*m_previousHandler)(int);
+    rlimit m_saved{};
+};
+
 // Runs a write in a child process whose file size limit is far below the new file, so the kernel
 // kills it in the middle of writing, as a crash or a power cut would.
 bool crashWhileWriting(const QString& folder, const QString& key, const QString& value)
@@ -153,19 +177,15 @@ void TestPreferenceStore::aWriteThatChangesNothingLeavesTheFile()
     const QByteArray before = readAll(store.filePath());
 
     // With no room for any file, only the writes that change something fail.
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limited = saved;
-    limited.rlim_cur = 0;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    awaitTask(cache->setString(QStringLiteral("k"), QStringLiteral("v")));
-    awaitTask(store.async()->setBool(QStringLiteral("b"), true));
-    awaitTask(cache->remove(QStringLiteral("absent")));
-    awaitTask(store.async()->remove(QStringLiteral("absent")));
-    const auto failure = test::waitForFailure(cache->setString(QStringLiteral("k"), QStringLiteral("w")));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    std::exception_ptr failure;
+    {
+        const FileSizeLimit noRoom(0);
+        awaitTask(cache->setString(QStringLiteral("k"), QStringLiteral("v")));
+        awaitTask(store.async()->setBool(QStringLiteral("b"), true));
+        awaitTask(cache->remove(QStringLiteral("absent")));
+        awaitTask(store.async()->remove(QStringLiteral("absent")));
+        failure = test::waitForFailure(cache->setString(QStringLiteral("k"), QStringLiteral("w")));
+    }
 
     QVERIFY(test::failureMessage<PreferenceStoreFailure>(failure).startsWith(
         QStringLiteral("Preference file could not be written: ")));
@@ -214,15 +234,11 @@ void TestPreferenceStore::failedWriteKeepsFileAndCopy()
     const QByteArray before = readAll(store.filePath());
 
     // A file-size limit makes the write fail part-way, as a full disk would.
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limited = saved;
-    limited.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    const auto failure = test::waitForFailure(cache->setString(QStringLiteral("k"), QString(1024, QLatin1Char('n'))));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    std::exception_ptr failure;
+    {
+        const FileSizeLimit small(64);
+        failure = test::waitForFailure(cache->setString(QStringLiteral("k"), QString(1024, QLatin1Char('n'))));
+    }
 
     QVERIFY(test::failureMessage<PreferenceStoreFailure>(failure).startsWith(
         QStringLiteral("Preference file could not be written: ")));
