@@ -164,6 +164,10 @@ protected:
         if (event->type() == QEvent::Paint && !m_seen && widget && widget->window() == m_window) {
             m_seen = true;
             QTimer::singleShot(0, this, [this] {
+                // The time is taken at this line: reading the memory walks every mapped page, which
+                // costs a bigger program more and is no part of its start.
+                std::printf("painted\n");
+                std::fflush(stdout);
                 const QString census = qEnvironmentVariable(kCensusVariable);
                 if (!census.isEmpty())
                     writeFontCensus(m_window, census);
@@ -271,7 +275,8 @@ struct Launch {
     Memory memory;
 };
 
-// Starts the role and reads the memory line with the given label; the time is the time to it.
+// Starts the role and reads the memory line with the given label; the time is the time to the
+// first frame.
 Launch launch(const char* role, const QString& censusPath, bool takeCensus = false, const char* label = "frame ")
 {
     QProcess child;
@@ -285,15 +290,21 @@ Launch launch(const char* role, const QString& censusPath, bool takeCensus = fal
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--child"), QString::fromLatin1(role), censusPath});
     Launch result;
-    while (child.waitForReadyRead(10'000)) {
-        const QByteArray line = child.readLine().trimmed();
-        if (line.startsWith(label)) {
-            result.milliseconds = clock.nsecsElapsed() / 1e6;
-            const QList<QByteArray> parts = line.split(' ');
-            result.memory = {parts.value(1).toDouble(), parts.value(2).toDouble(), parts.value(3).toDouble()};
-            break;
+    bool readMemory = false;
+    const auto takeLines = [&] {
+        while (!readMemory && child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            if (line == "painted") {
+                result.milliseconds = clock.nsecsElapsed() / 1e6;
+            } else if (line.startsWith(label)) {
+                const QList<QByteArray> parts = line.split(' ');
+                result.memory = {parts.value(1).toDouble(), parts.value(2).toDouble(), parts.value(3).toDouble()};
+                readMemory = true;
+            }
         }
-    }
+    };
+    while (!readMemory && child.waitForReadyRead(10'000))
+        takeLines();
     child.waitForFinished(30'000);
     return result;
 }
