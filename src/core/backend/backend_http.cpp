@@ -99,8 +99,12 @@ QCoro::Task<Json> decodeJsonBody(QByteArray body, QString operation)
     if (body.size() < kLargeBody)
         value = parseSmallBody(body);
     else {
-        QFuture<std::optional<Json>> parsing = QtConcurrent::run([body] { return parseSmallBody(body); });
-        value = co_await parsing;
+        // The tree comes back behind a pointer and is moved out: a future hands its result over by
+        // copy, which for a page of rows costs as much as the parse.
+        QFuture<std::shared_ptr<std::optional<Json>>> parsing = QtConcurrent::run(
+            [body] { return std::make_shared<std::optional<Json>>(parseSmallBody(body)); });
+        const std::shared_ptr<std::optional<Json>> parsed = co_await parsing;
+        value = std::move(*parsed);
     }
     if (!value)
         throw BackendProtocolError(operation + QStringLiteral(": the answer is not valid JSON"));

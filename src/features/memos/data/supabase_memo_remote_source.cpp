@@ -107,19 +107,26 @@ std::vector<Json> objectsAt(const Json& row, const char* key)
     return objects;
 }
 
-template <typename Row> using Emission = std::variant<std::vector<Json>, QString>;
+template <typename Row> using Emission = std::variant<std::vector<Row>, QString>;
 
-// A realtime row stream whose emissions are turned into records one at a time and in order. Rows
-// that cannot be decoded are skipped; an error of the stream or of preparing the photos ends it.
+// A realtime row stream whose emissions are turned into records one at a time and in order. Each
+// emission is decoded as it comes, from the stream's own rows, so the whole row set is never
+// copied; rows that cannot be decoded are skipped. Preparing the records (the photos) may take a
+// while and runs one emission after another; an error of the stream or of preparing ends it.
 template <typename Row> class RowSubscription final : public RemoteRowSubscription {
 public:
-    using Decode = std::function<QCoro::Task<std::vector<Row>>(std::vector<Json>)>;
+    using Decode = std::function<std::vector<Row>(const std::vector<Json>&)>;
+    using Prepare = std::function<QCoro::Task<std::vector<Row>>(std::vector<Row>)>;
 
-    RowSubscription(std::unique_ptr<RowStream> stream, RemoteRowListener<Row> listener, Decode decode)
-        : m_stream(std::move(stream)), m_listener(std::move(listener)), m_decode(std::move(decode))
+    RowSubscription(std::unique_ptr<RowStream> stream, RemoteRowListener<Row> listener, Decode decode,
+                    Prepare prepare = {})
+        : m_stream(std::move(stream)), m_listener(std::move(listener)), m_prepare(std::move(prepare))
     {
         QObject::connect(m_stream.get(), &RowStream::rowsChanged, m_stream.get(),
-                         [this](const std::vector<Json>& rows) { push(Emission<Row>(rows)); });
+                         [this, decode = std::move(decode)](const std::vector<Json>& rows) {
+                             if (!m_ended)
+                                 push(Emission<Row>(decode(rows)));
+                         });
         QObject::connect(m_stream.get(), &RowStream::failed, m_stream.get(),
                          [this](const QString& message) { push(Emission<Row>(message)); });
     }
@@ -150,11 +157,13 @@ private:
                 co_return;
             }
             std::exception_ptr failure;
-            std::vector<Row> rows;
-            try {
-                rows = co_await m_decode(std::move(std::get<std::vector<Json>>(next)));
-            } catch (...) {
-                failure = std::current_exception();
+            std::vector<Row> rows = std::move(std::get<std::vector<Row>>(next));
+            if (m_prepare) {
+                try {
+                    rows = co_await m_prepare(std::move(rows));
+                } catch (...) {
+                    failure = std::current_exception();
+                }
             }
             if (!*alive)
                 co_return;
@@ -179,7 +188,7 @@ private:
 
     std::unique_ptr<RowStream> m_stream;
     RemoteRowListener<Row> m_listener;
-    Decode m_decode;
+    Prepare m_prepare;
     std::deque<Emission<Row>> m_queue;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_draining = false;
@@ -189,16 +198,17 @@ private:
 const QString kSkippedMemo = QStringLiteral("Skipped a backend memo row: id=");
 const QString kSkippedReceipt = QStringLiteral("Skipped a backend receipt: memo=");
 
+std::vector<RemoteMemoRow> decodeMemoEntries(const std::vector<Json>& rows)
+{
+    return decodeEach<RemoteMemoRow>(rows, &SupabaseMemoRemoteDataSource::decodeMemoRow, kSkippedMemo, "id");
+}
+
 std::vector<RemoteMemoReceiptRow> decodeReceiptEntries(const std::vector<Json>& rows)
 {
     return decodeEach<RemoteMemoReceiptRow>(rows, &SupabaseMemoRemoteDataSource::decodeReceiptRow, kSkippedReceipt,
                                             "memo_id");
 }
 
-QCoro::Task<std::vector<RemoteMemoReceiptRow>> decodeReceipts(std::vector<Json> rows)
-{
-    co_return decodeReceiptEntries(rows);
-}
 
 QCoro::Task<> warmCache(MemoSyncAttachmentCache& cache, MemoAttachment attachment, MemoStoragePathOwner owner)
 {
@@ -281,7 +291,9 @@ QCoro::Task<RemoteMemoPage> SupabaseMemoRemoteDataSource::fetchMemoChanges(std::
         throw AppFailure(QStringLiteral("The memo source is gone"));
     RemoteMemoPage page;
     setPositions(page, rows, "id");
-    page.rows = co_await withAttachmentUrls(std::move(rows));
+    std::vector<RemoteMemoRow> decoded = decodeMemoEntries(rows);
+    rows.clear();
+    page.rows = co_await withAttachmentUrls(std::move(decoded));
     co_return page;
 }
 
@@ -305,13 +317,13 @@ SupabaseMemoRemoteDataSource::watchMemos(QString spaceId, RemoteRowListener<Remo
     options.filterColumn = QStringLiteral("space_id");
     options.filterValue = spaceId;
     QPointer<SupabaseMemoRemoteDataSource> self(this);
-    auto decode = [self](std::vector<Json> rows) -> QCoro::Task<std::vector<RemoteMemoRow>> {
+    auto prepare = [self](std::vector<RemoteMemoRow> rows) -> QCoro::Task<std::vector<RemoteMemoRow>> {
         if (!self)
             throw AppFailure(QStringLiteral("The memo source is gone"));
         return self->withAttachmentUrls(std::move(rows));
     };
     return std::make_unique<RowSubscription<RemoteMemoRow>>(m_client.streamRows(options), std::move(listener),
-                                                            std::move(decode));
+                                                            decodeMemoEntries, std::move(prepare));
 }
 
 std::unique_ptr<RemoteRowSubscription>
@@ -323,14 +335,11 @@ SupabaseMemoRemoteDataSource::watchReceipts(QString spaceId, RemoteRowListener<R
     options.filterColumn = QStringLiteral("space_id");
     options.filterValue = spaceId;
     return std::make_unique<RowSubscription<RemoteMemoReceiptRow>>(m_client.streamRows(options), std::move(listener),
-                                                                   decodeReceipts);
+                                                                   decodeReceiptEntries);
 }
 
-QCoro::Task<std::vector<RemoteMemoRow>> SupabaseMemoRemoteDataSource::withAttachmentUrls(std::vector<Json> rows)
+QCoro::Task<std::vector<RemoteMemoRow>> SupabaseMemoRemoteDataSource::withAttachmentUrls(std::vector<RemoteMemoRow> decoded)
 {
-    std::vector<RemoteMemoRow> decoded =
-        decodeEach<RemoteMemoRow>(rows, &SupabaseMemoRemoteDataSource::decodeMemoRow, kSkippedMemo, "id");
-    rows.clear();
     // Every row starts at once; the results keep the row order.
     std::vector<QCoro::Task<RemoteMemoRow>> preparing;
     preparing.reserve(decoded.size());

@@ -42,8 +42,8 @@ public:
     [[nodiscard]] static RemoteMemoRow decodeMemoRow(const Json& row);
     [[nodiscard]] static RemoteMemoReceiptRow decodeReceiptRow(const Json& row);
 
-    // The rows that can be decoded, in their order, with their photos prepared.
-    QCoro::Task<std::vector<RemoteMemoRow>> withAttachmentUrls(std::vector<Json> rows);
+    // The decoded rows with their photos prepared, in their order.
+    QCoro::Task<std::vector<RemoteMemoRow>> withAttachmentUrls(std::vector<RemoteMemoRow> rows);
 
 private:
     struct SignedUrlCacheEntry {
