@@ -338,20 +338,24 @@ SupabaseMemoRemoteDataSource::watchReceipts(QString spaceId, RemoteRowListener<R
                                                                    decodeReceiptEntries);
 }
 
-QCoro::Task<std::vector<RemoteMemoRow>> SupabaseMemoRemoteDataSource::withAttachmentUrls(std::vector<RemoteMemoRow> decoded)
+QCoro::Task<std::vector<RemoteMemoRow>> SupabaseMemoRemoteDataSource::withAttachmentUrls(std::vector<RemoteMemoRow> rows)
 {
-    // Every row starts at once; the results keep the row order.
-    std::vector<QCoro::Task<RemoteMemoRow>> preparing;
-    preparing.reserve(decoded.size());
-    for (RemoteMemoRow& row : decoded)
-        preparing.push_back(prepareRow(std::move(row)));
-    decoded.clear();
+    // Every row with photos starts at once; the others, most of a page, have nothing to wait for
+    // and stay where they are. The results keep the row order.
+    std::vector<std::pair<std::size_t, QCoro::Task<RemoteMemoRow>>> preparing;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        RemoteMemoRow& row = rows[index];
+        if (row.deletedAt)
+            row.attachments.clear();
+        else if (!row.attachments.empty())
+            preparing.emplace_back(index, prepareRow(std::move(row)));
+    }
     std::exception_ptr failure;
-    for (QCoro::Task<RemoteMemoRow>& task : preparing) {
+    for (auto& [index, task] : preparing) {
         try {
             RemoteMemoRow prepared = co_await std::move(task);
             if (!failure)
-                decoded.push_back(std::move(prepared));
+                rows[index] = std::move(prepared);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -359,7 +363,7 @@ QCoro::Task<std::vector<RemoteMemoRow>> SupabaseMemoRemoteDataSource::withAttach
     }
     if (failure)
         std::rethrow_exception(failure);
-    co_return decoded;
+    co_return rows;
 }
 
 QCoro::Task<RemoteMemoRow> SupabaseMemoRemoteDataSource::prepareRow(RemoteMemoRow row)

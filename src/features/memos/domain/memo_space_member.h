@@ -10,6 +10,8 @@ struct MemoSpaceMember {
     QString displayName;
     bool isCurrentUser = false;
     bool isOwner = false;
+
+    friend bool operator==(const MemoSpaceMember&, const MemoSpaceMember&) = default;
 };
 
 }  // namespace orsel

@@ -183,10 +183,14 @@ void InboxAppBar::refreshWindowButtons()
         return;
     const AppBarStyle& style = kAppBarStyle;
     const bool onTop = m_shell->alwaysOnTop();
+    const bool compact = m_shell->compact();
+    // Drawing the two icons is the costly part of an inbox redraw; they change only with these.
+    if (m_windowButtonsShown == std::pair{onTop, compact})
+        return;
+    m_windowButtonsShown = std::pair{onTop, compact};
     m_pin->setToolTip(onTop ? QStringLiteral("항상 위 해제") : QStringLiteral("항상 위"));
     m_pin->setIcon(materialIcon(icons::kPushPin, color(onTop ? style.accent : style.muted), 22,
                                 onTop ? IconStyle::filled : IconStyle::outlined));
-    const bool compact = m_shell->compact();
     m_compactButton->setToolTip(compact ? QStringLiteral("창 펼치기") : QStringLiteral("창 접기"));
     m_compactButton->setIcon(
         materialIcon(compact ? icons::kOpenInFull : icons::kCloseFullscreen, color(style.muted), 22));

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QHBoxLayout;
 class QLabel;
@@ -67,6 +68,8 @@ private:
     QWidget* m_selection = nullptr;
     QLabel* m_selectionCount = nullptr;
     QWidget* m_selectionCompactSpace = nullptr;
+    // Always on top and compact, as the window buttons show them.
+    std::optional<std::pair<bool, bool>> m_windowButtonsShown;
 };
 
 }  // namespace orsel

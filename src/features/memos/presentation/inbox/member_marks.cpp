@@ -80,6 +80,9 @@ void MemberMarks::clear()
 
 void MemberMarks::setMembers(const QList<MemoSpaceMember>& members, bool personal)
 {
+    if (m_shown && m_shown->first == members && m_shown->second == personal)
+        return;
+    m_shown.emplace(members, personal);
     const AppBarStyle& style = kAppBarStyle;
     clear();
     const ShownMembers shown = shownSpaceMembers(members, personal);

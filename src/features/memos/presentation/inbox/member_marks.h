@@ -2,7 +2,11 @@
 
 #include "features/memos/domain/memo_space_member.h"
 
+#include <QList>
 #include <QWidget>
+
+#include <optional>
+#include <utility>
 
 namespace orsel {
 
@@ -21,6 +25,9 @@ public:
 
 private:
     void clear();
+
+    // What the marks show; the same again (every redraw of the inbox) builds nothing.
+    std::optional<std::pair<QList<MemoSpaceMember>, bool>> m_shown;
 };
 
 }  // namespace orsel
