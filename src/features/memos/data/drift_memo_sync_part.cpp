@@ -410,7 +410,6 @@ void reportForeign(const QStringList& ids, const QString& skipped)
 QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
 {
     const std::vector<const RemoteMemoRow*> rows = storableRows(merge);
-
     if (rows.empty())
         co_return;
     // Converting starts before the transaction, so the worker soon has a first chunk to store. The
@@ -418,10 +417,11 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
     // ones, would make both wait on the allocator).
     const MemoPhotoFolders folders = m_photoFolders;
     std::vector<QFuture<PreparedUpserts>> chunks = startConversions(merge, rows, folders);
-    const QString idsJson = idsJsonOf(rows);
     const QString spaceId = merge.spaceId;
-    const auto upsert = [&chunks, &idsJson, &spaceId](SqliteConnection& connection) {
-        return upsertChunks(connection, idsJson, spaceId, chunks);
+    // The ids' text is made on the worker, which would otherwise wait there for the first chunk;
+    // the rows are only read, here and on the pool, until the merge has ended.
+    const auto upsert = [&rows, &chunks, &spaceId](SqliteConnection& connection) {
+        return upsertChunks(connection, idsJsonOf(rows), spaceId, chunks);
     };
     std::exception_ptr failure;
     MemoMergeWorkerState outcome;
