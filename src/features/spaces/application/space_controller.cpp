@@ -143,6 +143,9 @@ QCoro::Task<> SpaceController::refresh(std::optional<QString> preferredSpaceId)
         co_return;
     }
 
+    const std::optional<QList<SharedSpace>> previous = m_spaces;
+    const std::optional<QString> previousSelection = m_selectedSpaceId;
+    const bool hadError = m_error != nullptr;
     m_spaces = reconcileNewMemoCounts(*loaded);
     m_error = nullptr;
     const bool selectionListed =
@@ -150,6 +153,10 @@ QCoro::Task<> SpaceController::refresh(std::optional<QString> preferredSpaceId)
                                          [&](const SharedSpace& space) { return space.id() == *m_selectedSpaceId; });
     if (!selectionListed)
         m_selectedSpaceId = m_spaces->isEmpty() ? std::nullopt : std::optional<QString>(m_spaces->first().id());
+    // A refresh that only confirms what the screens show tells them nothing: redrawing an inbox of
+    // a thousand memos for it is not free (the membership stream's first answer is such a one).
+    if (!hadError && previous == m_spaces && previousSelection == m_selectedSpaceId)
+        co_return;
     // Told first: the choice is written down after the screens have it, as that write waits for the disk.
     notifyListeners();
     if (!isGone(self))

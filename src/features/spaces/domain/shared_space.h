@@ -17,6 +17,8 @@ public:
         int newMemoCount = 0;
         QList<SpaceMember> members;
         bool isPersonal = false;
+
+        friend bool operator==(const Fields&, const Fields&) = default;
     };
 
     explicit SharedSpace(Fields fields) : m_fields(std::move(fields)) {}
@@ -35,6 +37,8 @@ public:
         fields.newMemoCount = newMemoCount;
         return SharedSpace(std::move(fields));
     }
+
+    friend bool operator==(const SharedSpace&, const SharedSpace&) = default;
 
 private:
     Fields m_fields;

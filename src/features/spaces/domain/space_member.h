@@ -16,6 +16,8 @@ public:
     [[nodiscard]] const QString& role() const { return m_role; }
     [[nodiscard]] bool isOwner() const { return m_role == QLatin1String("owner"); }
 
+    friend bool operator==(const SpaceMember&, const SpaceMember&) = default;
+
 private:
     QString m_userId;
     QString m_displayName;

@@ -294,9 +294,17 @@ void TestSpaceController::membershipStreamRefreshes()
 {
     const auto controller = makeController();
     awaitTask(controller->initialize(std::nullopt));
+    QSignalSpy changes(controller.get(), &ChangeNotifier::changed);
+    // An event whose refresh finds the same list tells the screens nothing; a new space does.
+    const int loads = int(m_repository->calls.filter(QStringLiteral("loadSpaces")).size());
+    m_repository->emitMembershipChange();
+    QTRY_COMPARE(int(m_repository->calls.filter(QStringLiteral("loadSpaces")).size()), loads + 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(changes.size(), 0);
     m_repository->spaces.append(spaceOf(QStringLiteral("joined elsewhere")));
     m_repository->emitMembershipChange();
     QTRY_COMPARE(controller->spaces()->size(), 4);
+    QCOMPARE(changes.size(), 1);
 
     QTest::ignoreMessage(QtDebugMsg, "Space membership realtime is unavailable: channel closed");
     m_repository->emitMembershipError(QStringLiteral("channel closed"));
