@@ -436,7 +436,6 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
     if (failure)
         std::rethrow_exception(failure);
     reportForeign(outcome.foreign, kSkippedMemo);
-
     // Only after the commit: a rolled-back merge still points at these files.
     deleteReplacedLocalFiles(outcome.replaced, folders);
     // A page of rows and its converted values are thousands of small blocks: the pool frees them,
@@ -447,7 +446,6 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
 QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteReceipts(RemoteReceiptMerge merge)
 {
     const PreparedReceipts prepared = prepareReceiptMerge(merge);
-
     if (prepared.empty())
         co_return;
     AppDatabase* database = &m_database;
@@ -460,7 +458,6 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteReceipts(RemoteReceiptMerge m
     };
     const QStringList foreign = co_await m_database.transaction(body);
     reportForeign(foreign, kSkippedReceipt);
-
 }
 
 QCoro::Task<std::int64_t> DriftMemoLocalDataSource::deadLetterCount(QString spaceId)

@@ -151,7 +151,6 @@ QCoro::Task<> MemoSyncCoordinator::start()
         co_return;
     QPointer<MemoSyncCoordinator> self(this);
     m_started = true;
-
     ensureRealtimeSubscriptions();
     co_await catchUp();
     if (!self || m_disposed)

@@ -209,7 +209,6 @@ std::vector<RemoteMemoReceiptRow> decodeReceiptEntries(const std::vector<Json>& 
                                             "memo_id");
 }
 
-
 QCoro::Task<> warmCache(MemoSyncAttachmentCache& cache, MemoAttachment attachment, MemoStoragePathOwner owner)
 {
     co_await cache.resolve(std::move(attachment), std::move(owner));
