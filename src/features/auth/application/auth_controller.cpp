@@ -286,6 +286,8 @@ void AuthController::handleAuthChange(const AppAuthChange& change)
     if (isDisposed())
         return;
     const std::optional<AppAuthSession>& session = change.session;
+    const std::optional<QString> email = session ? session->user().email() : std::nullopt;
+    const QString remembered = email ? noteRecentAccount(*email) : QString();
     switch (change.event) {
     case AppAuthEvent::signedIn:
         if (session) {
@@ -324,13 +326,12 @@ void AuthController::handleAuthChange(const AppAuthChange& change)
         }
         break;
     }
-    // The screens hear of the change before the address is written down: the write waits for the
-    // disk, and the next screen's first requests need not wait for it.
-    const std::optional<QString> email = session ? session->user().email() : std::nullopt;
+    // The screens hear of the change, the address already taken, before it is written down: the
+    // write waits for the disk, and the next screen's first requests need not wait for it.
     QPointer<AuthController> self(this);
     notifyListeners();
-    if (email && !isGone(self))
-        startWithoutWaiting(rememberRecentAccount(*email), QStringLiteral("Recent account could not be saved: "));
+    if (!remembered.isEmpty() && !isGone(self))
+        startWithoutWaiting(storeRecentAccount(remembered), QStringLiteral("Recent account could not be saved: "));
 }
 
 void AuthController::setStage(AuthFlowStage stage, const std::optional<AppAuthSession>& session)
@@ -408,10 +409,21 @@ QCoro::Task<> AuthController::restorePendingAuthState()
 
 QCoro::Task<> AuthController::rememberRecentAccount(QString email)
 {
-    const QString normalized = normalizedAccountEmail(email);
-    if (normalized.isEmpty())
-        co_return;
-    m_recentAccountEmail = normalized;
+    const QString normalized = noteRecentAccount(email);
+    if (!normalized.isEmpty())
+        co_await storeRecentAccount(normalized);
+}
+
+QString AuthController::noteRecentAccount(const QString& email)
+{
+    QString normalized = normalizedAccountEmail(email);
+    if (!normalized.isEmpty())
+        m_recentAccountEmail = normalized;
+    return normalized;
+}
+
+QCoro::Task<> AuthController::storeRecentAccount(QString normalized)
+{
     auto store = m_recentAccountStore;
     co_await loggingFailure(store->writeEmail(normalized), QStringLiteral("Recent account could not be saved: "));
 }

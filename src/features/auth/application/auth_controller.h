@@ -67,6 +67,10 @@ private:
     QCoro::Task<> restoreRecentAccount();
     QCoro::Task<> restorePendingAuthState();
     QCoro::Task<> rememberRecentAccount(QString email);
+    // The two halves of remembering: the address as the screens read it (answers it normalised,
+    // empty when there is none), and writing it to the store.
+    QString noteRecentAccount(const QString& email);
+    QCoro::Task<> storeRecentAccount(QString normalized);
     QCoro::Task<> forgetRecentAccount();
     QCoro::Task<> rememberPendingVerification(PendingAuthFlow flow, QString email);
     QCoro::Task<> clearPendingVerification();
