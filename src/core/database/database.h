@@ -101,26 +101,21 @@ public:
         co_await takeTransactionTurn();
         if (!self)
             throwClosed();
+        // A commit that fails has rolled back already; rolling back again then does nothing.
         auto whole = [work = std::move(work)](SqliteConnection& connection) mutable -> Result {
             connection.beginTransaction();
-            if constexpr (std::is_void_v<Result>) {
-                try {
+            try {
+                if constexpr (std::is_void_v<Result>) {
                     work(connection);
-                } catch (...) {
-                    connection.rollbackTransaction();
-                    throw;
+                    connection.commitTransaction();
+                } else {
+                    Result result = work(connection);
+                    connection.commitTransaction();
+                    return result;
                 }
-                connection.commitTransaction();
-            } else {
-                std::optional<Result> result;
-                try {
-                    result.emplace(work(connection));
-                } catch (...) {
-                    connection.rollbackTransaction();
-                    throw;
-                }
-                connection.commitTransaction();
-                return std::move(*result);
+            } catch (...) {
+                connection.rollbackTransaction();
+                throw;
             }
         };
         std::exception_ptr failure;
