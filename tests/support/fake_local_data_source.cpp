@@ -61,17 +61,22 @@ ORSEL_FAKE_STORE_WRITE(reorderMemo, LocalMemoMove)
 QCoro::Task<> FakeLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
 {
     memoMerges.append(merge);
-    if (m_mergeFailure)
+    if (m_mergeFailure) {
         co_await failLater(*m_mergeFailure);
-    else if (m_applyMerges)
+    } else {
+        // A kept merge stores no rows, but its cursor moves as after any stored page.
+        if (!m_applyMerges)
+            merge.memos.clear();
         co_await m_inner.mergeRemoteMemos(std::move(merge));
+    }
 }
 
 QCoro::Task<> FakeLocalDataSource::mergeRemoteReceipts(RemoteReceiptMerge merge)
 {
     receiptMerges.append(merge);
-    if (m_applyMerges)
-        co_await m_inner.mergeRemoteReceipts(std::move(merge));
+    if (!m_applyMerges)
+        merge.receipts.clear();
+    co_await m_inner.mergeRemoteReceipts(std::move(merge));
 }
 
 QCoro::Task<std::int64_t> FakeLocalDataSource::deadLetterCount(QString spaceId)

@@ -27,7 +27,7 @@ public:
     void succeedWrites() { m_failure.reset(); }
     // The names of the writes asked for, failed ones included.
     [[nodiscard]] const QStringList& writes() const { return m_writes; }
-    // Later merges are only recorded, never applied.
+    // Later merges are recorded and store no rows; a catch-up page's cursor still moves.
     void keepMerges() { m_applyMerges = false; }
     // Later memo merges are recorded and fail soon after with this message.
     void failMemoMerges(QString message)

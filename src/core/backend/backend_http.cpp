@@ -3,6 +3,7 @@
 #include "core/async/next_signal.h"
 #include "core/backend/backend_errors.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -48,6 +49,9 @@ QCoro::Task<HttpAnswer> BackendHttp::send(BackendRequest request) const
         networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     QPointer<QNetworkReply> reply = m_network->sendCustomRequest(networkRequest, request.method, request.body);
+    // A request with a body is handed to the network thread by a call queued on this thread, behind
+    // whatever waits there already (a repaint, a page of rows to convert): hand it over now.
+    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
     auto timedOut = std::make_shared<bool>(false);
     const auto stop = [reply, timedOut] {
         *timedOut = true;

@@ -59,6 +59,12 @@ LocalMemoList readableMemos(SqliteConnection& connection, const QString& sql, co
     return memos;
 }
 
+SyncCursorsCompanion cursorRow(const SyncCursor& cursor)
+{
+    return SyncCursorsCompanion{
+        .spaceId = cursor.spaceId, .resourceType = cursor.resourceType, .updatedAt = cursor.updatedAt, .rowId = cursor.rowId};
+}
+
 }  // namespace
 
 AppDatabase::AppDatabase(DatabaseOpening opening, QObject* parent) : Database(std::move(opening), parent) {}
@@ -209,11 +215,12 @@ QCoro::Task<std::optional<SyncCursor>> AppDatabase::syncCursor(DatabaseExecutor&
 
 QCoro::Task<> AppDatabase::saveSyncCursor(DatabaseExecutor& executor, SyncCursor cursor)
 {
-    return discardResult(
-        m_cursors.insertOnConflictUpdate(executor, SyncCursorsCompanion{.spaceId = cursor.spaceId,
-                                                                        .resourceType = cursor.resourceType,
-                                                                        .updatedAt = cursor.updatedAt,
-                                                                        .rowId = cursor.rowId}));
+    return discardResult(m_cursors.insertOnConflictUpdate(executor, cursorRow(cursor)));
+}
+
+void AppDatabase::saveSyncCursor(SqliteConnection& connection, const SyncCursor& cursor) const
+{
+    m_cursors.insertOnConflictUpdate(connection, cursorRow(cursor));
 }
 
 std::unique_ptr<DatabaseWatch<LocalMemoList>>

@@ -88,6 +88,9 @@ public:
     // Inserts the cursor, or overwrites the one of the same space and resource.
     QCoro::Task<> saveSyncCursor(DatabaseExecutor& executor, SyncCursor cursor);
     QCoro::Task<> saveSyncCursor(SyncCursor cursor) { return saveSyncCursor(*this, std::move(cursor)); }
+    // The same, on the worker, inside work that already runs there (a merge and its cursor in one
+    // transaction).
+    void saveSyncCursor(SqliteConnection& connection, const SyncCursor& cursor) const;
 
     // Every memo row of the space, deleted ones too, by sort order then creation time, both descending.
     [[nodiscard]] std::unique_ptr<DatabaseWatch<LocalMemoList>>

@@ -91,8 +91,9 @@ public:
 
     // Runs work(SqliteConnection&) -> T on the worker inside a transaction of its own, begun and
     // committed in the same trip to the worker (rolled back, and the failure rethrown, when work or
-    // the commit fails). It waits its turn like any transaction. For a change whose statements need
-    // nothing from this thread between them: one hand-off where transaction() takes three.
+    // the commit fails). It waits its turn like any transaction, and hands the turn on as soon as
+    // it is queued on the worker. For a change whose statements need nothing from this thread
+    // between them: one hand-off where transaction() takes three.
     template <typename Work>
     auto transactionOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work&, SqliteConnection&>>
     {
@@ -118,23 +119,12 @@ public:
                 throw;
             }
         };
-        std::exception_ptr failure;
-        std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
-        try {
-            DatabaseTransaction direct(*this);
-            if constexpr (std::is_void_v<Result>)
-                co_await direct.run(std::move(whole));
-            else
-                result.emplace(co_await direct.run(std::move(whole)));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (self)
-            giveUpTransactionTurn();
-        if (failure)
-            std::rethrow_exception(failure);
-        if constexpr (!std::is_void_v<Result>)
-            co_return std::move(*result);
+        // The whole transaction is one job and the worker runs its jobs one after another, so what
+        // comes next (statements, the next transaction) may queue behind it on the worker at once,
+        // while it runs, rather than once this thread has heard that it ended.
+        QCoro::Task<Result> running = DatabaseTransaction(*this).run(std::move(whole));
+        giveUpTransactionTurn();
+        co_return co_await std::move(running);
     }
 
     // Lets every statement issued so far finish, then closes the connection and ends the worker.

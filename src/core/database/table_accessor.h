@@ -57,6 +57,14 @@ public:
         Statement statement = upsertText(row.presentColumns(), std::move(conflictColumns));
         return executor.insert(std::move(statement.sql), std::move(statement.arguments));
     }
+    // The same, on the worker, inside work that already runs there.
+    void insertOnConflictUpdate(SqliteConnection& connection, const Companion& row,
+                                std::vector<const char*> conflictColumns = {}) const
+    {
+        row.checkInsertable();
+        const Statement statement = upsertText(row.presentColumns(), std::move(conflictColumns));
+        connection.execute(statement.sql, statement.arguments);
+    }
 
     // Writes the present columns to every row the filter matches; answers the rows changed.
     QCoro::Task<std::int64_t> update(DatabaseExecutor& executor, const Companion& row, const SqlFilter& filter) const

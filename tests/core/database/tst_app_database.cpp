@@ -529,6 +529,21 @@ void TestAppDatabase::transactionOnWorkerCommitsOrRollsBackInItsTurn()
     })));
     QCOMPARE(awaitTask(db.localMemos().select(db)).size(), 2u);
     QCOMPARE(updates.size(), 2);
+
+    // The next change is queued behind it before its caller hears the outcome: a rollback takes
+    // back only its own writes, and a statement asked for meanwhile sees the state after both.
+    auto rolledBack = db.transactionOnWorker([&](SqliteConnection& connection) {
+        connection.execute(insertMemo, sqlArguments(QStringLiteral("e")));
+        throw AppFailure(QStringLiteral("작업 실패"));
+    });
+    auto next = slowChange(db, &events, QStringLiteral("f"));
+    auto seen = db.localMemos().select(db);
+    QVERIFY_THROWS_EXCEPTION(AppFailure, awaitTask(std::move(rolledBack)));
+    awaitTask(std::move(next));
+    QStringList ids;
+    for (const LocalMemo& memo : awaitTask(std::move(seen)))
+        ids << memo.id;
+    QCOMPARE(ids, QStringList({"a", "b", "f"}));
 }
 
 void TestAppDatabase::pendingCommandsOrder()

@@ -53,6 +53,8 @@ public:
     QCoro::Task<std::int64_t> resumePaused(QString spaceId) override;
 
 private:
+    // A page that held nothing to store still moves its cursor.
+    QCoro::Task<> saveCursorAlone(std::optional<SyncCursor> cursor);
     // A change the user made to one memo at `at`: the row's new columns (marked pending), the
     // user's receipt when the change also counts as having seen the memo, and the command that
     // carries it to the backend. All three commit in the caller's transaction.

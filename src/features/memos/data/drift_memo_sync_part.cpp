@@ -410,18 +410,26 @@ void reportForeign(const QStringList& ids, const QString& skipped)
 QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
 {
     const std::vector<const RemoteMemoRow*> rows = storableRows(merge);
-    if (rows.empty())
+    if (rows.empty()) {
+        QCoro::Task<> saved = saveCursorAlone(merge.cursor);
+        co_await std::move(saved);
         co_return;
+    }
     // Converting starts before the transaction, so the worker soon has a first chunk to store. The
     // worker only reads the chunks (freeing them there, while the pool still allocates the later
     // ones, would make both wait on the allocator).
     const MemoPhotoFolders folders = m_photoFolders;
     std::vector<QFuture<PreparedUpserts>> chunks = startConversions(merge, rows, folders);
     const QString spaceId = merge.spaceId;
+    const std::optional<SyncCursor> cursor = merge.cursor;
+    const AppDatabase* database = &m_database;
     // The ids' text is made on the worker, which would otherwise wait there for the first chunk;
     // the rows are only read, here and on the pool, until the merge has ended.
-    const auto upsert = [&rows, &chunks, &spaceId](SqliteConnection& connection) {
-        return upsertChunks(connection, idsJsonOf(rows), spaceId, chunks);
+    const auto upsert = [&rows, &chunks, &spaceId, &cursor, database](SqliteConnection& connection) {
+        MemoMergeWorkerState state = upsertChunks(connection, idsJsonOf(rows), spaceId, chunks);
+        if (cursor)
+            database->saveSyncCursor(connection, *cursor);
+        return state;
     };
     std::exception_ptr failure;
     MemoMergeWorkerState outcome;
@@ -446,18 +454,33 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
 QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteReceipts(RemoteReceiptMerge merge)
 {
     const PreparedReceipts prepared = prepareReceiptMerge(merge);
-    if (prepared.empty())
+    if (prepared.empty()) {
+        QCoro::Task<> saved = saveCursorAlone(merge.cursor);
+        co_await std::move(saved);
         co_return;
+    }
     AppDatabase* database = &m_database;
     const auto body = [&](DatabaseTransaction& tx) -> QCoro::Task<QStringList> {
         const QSet<QString> unsynced = co_await database->unsyncedMemoIds(tx, merge.spaceId);
-        auto upsert = [&prepared, unsynced, spaceId = merge.spaceId](SqliteConnection& connection) {
-            return upsertReceiptRows(connection, prepared, unsynced, spaceId);
+        auto upsert = [&prepared, unsynced, spaceId = merge.spaceId, cursor = merge.cursor,
+                       database](SqliteConnection& connection) {
+            QStringList foreign = upsertReceiptRows(connection, prepared, unsynced, spaceId);
+            if (cursor)
+                database->saveSyncCursor(connection, *cursor);
+            return foreign;
         };
         co_return co_await tx.run(std::move(upsert));
     };
     const QStringList foreign = co_await m_database.transaction(body);
     reportForeign(foreign, kSkippedReceipt);
+}
+
+QCoro::Task<> DriftMemoLocalDataSource::saveCursorAlone(std::optional<SyncCursor> cursor)
+{
+    if (!cursor)
+        co_return;
+    QCoro::Task<> saved = m_database.saveSyncCursor(std::move(*cursor));
+    co_await std::move(saved);
 }
 
 QCoro::Task<std::int64_t> DriftMemoLocalDataSource::deadLetterCount(QString spaceId)

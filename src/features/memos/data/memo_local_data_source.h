@@ -112,12 +112,17 @@ struct RemoteMemoMerge {
     DateTime fetchedAt;
     std::vector<RemoteMemoRow> memos;
     QString spaceId;
+    // A catch-up page's new cursor, stored in the same transaction as its rows, so the cursor moves
+    // exactly when the page is stored.
+    std::optional<SyncCursor> cursor;
 };
 
 struct RemoteReceiptMerge {
     QString currentUserId;
     std::vector<RemoteMemoReceiptRow> receipts;
     QString spaceId;
+    // As for memos.
+    std::optional<SyncCursor> cursor;
 };
 
 // The local operations behind the backend memo store and its sync coordinator. Every change is

@@ -51,6 +51,33 @@ QList<Entry> decodeColumn(const QString& text, const QString& memoId, const char
     return entries;
 }
 
+// The memos of the last rebuild by id. A rebuild mostly finds each memo where it was, so the same
+// place is tried before the index, which is only made when a memo has moved.
+class PreviousMemos {
+public:
+    explicit PreviousMemos(const QList<MemoPtr>* memos) : m_memos(memos ? *memos : kNone) {}
+
+    [[nodiscard]] const MemoPtr* find(const QString& id, qsizetype place) const
+    {
+        if (place < m_memos.size() && m_memos.at(place)->id() == id)
+            return &m_memos.at(place);
+        if (m_memos.isEmpty())
+            return nullptr;
+        if (m_index.isEmpty()) {
+            m_index.reserve(m_memos.size());
+            for (qsizetype i = 0; i < m_memos.size(); ++i)
+                m_index.insert(m_memos.at(i)->id(), i);
+        }
+        const auto found = m_index.constFind(id);
+        return found == m_index.cend() ? nullptr : &m_memos.at(*found);
+    }
+
+private:
+    static inline const QList<MemoPtr> kNone;
+    const QList<MemoPtr>& m_memos;
+    mutable QHash<QString, qsizetype> m_index;
+};
+
 }  // namespace
 
 MemoPtr memoFromRow(const LocalMemo& row, const MemoRebuildInput& input, const OptionalDateTime& seenAt)
@@ -86,13 +113,16 @@ QList<MemoPtr> rebuildMemos(const MemoRebuildInput& input)
     for (const LocalMemoReceipt& receipt : input.receipts)
         seenTimes.insert(receipt.memoId, receipt.seenAt);
 
+    const PreviousMemos previous(input.previous);
     QList<MemoPtr> memos;
     memos.reserve(static_cast<qsizetype>(input.rows.size()));
     for (const LocalMemo& row : input.rows) {
         if (row.deletedAt)
             continue;
         const auto seen = seenTimes.constFind(row.id);
-        memos.append(memoFromRow(row, input, seen == seenTimes.cend() ? OptionalDateTime() : OptionalDateTime(*seen)));
+        MemoPtr memo = memoFromRow(row, input, seen == seenTimes.cend() ? OptionalDateTime() : OptionalDateTime(*seen));
+        const MemoPtr* before = previous.find(memo->id(), memos.size());
+        memos.append(before && (*before)->holdsSameValues(*memo) ? *before : std::move(memo));
     }
     return memos;
 }

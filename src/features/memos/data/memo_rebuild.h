@@ -17,12 +17,16 @@ struct MemoRebuildInput {
     const QMap<QString, QString>& authorNames;
     QString currentUserId;
     QString currentUserName;
+    // The memos of the last rebuild. A memo whose values come back unchanged is kept as it was,
+    // so that its identity tells the screens it did not change.
+    const QList<MemoPtr>* previous = nullptr;
 };
 
 // The name shown for a deleted account and for an author who is no longer a member.
 inline const QString kDeletedUserName = QStringLiteral("탈퇴한 사용자");
 
-// The memos of the rows that are not deleted, in row order. An entry of "items_json" or
+// The memos of the rows that are not deleted, in row order, each the previous record of its memo
+// when none of its values changed. An entry of "items_json" or
 // "attachments_json" that cannot be read is left out of its memo with a debug line, so one bad row
 // never hides the rest of the list.
 [[nodiscard]] QList<MemoPtr> rebuildMemos(const MemoRebuildInput& input);

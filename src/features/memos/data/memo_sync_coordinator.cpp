@@ -37,7 +37,8 @@ template <typename Row> struct CatchUpSteps {
     SyncCursorKey key;
     std::function<QCoro::Task<std::optional<SyncCursor>>()> readCursor;
     std::function<QCoro::Task<RemotePage<Row>>(std::optional<SyncCursor>)> fetchPage;
-    std::function<QCoro::Task<>(std::vector<Row>)> merge;
+    // Stores the rows and the cursor after them in one transaction.
+    std::function<QCoro::Task<>(std::vector<Row>, std::optional<SyncCursor>)> merge;
     // The coordinator was disposed or is gone.
     std::function<bool()> stopped;
 };
@@ -92,8 +93,8 @@ template <typename Row> QCoro::Task<> runCatchUp(CatchUpSteps<Row> steps)
         std::exception_ptr failure;
         try {
             if (!page.rows.empty())
-                co_await steps.merge(std::move(page.rows));
-            if (next && !steps.stopped())
+                co_await steps.merge(std::move(page.rows), next);
+            else if (next)
                 co_await steps.database->saveSyncCursor(*next);
         } catch (...) {
             failure = std::current_exception();
@@ -225,7 +226,9 @@ QCoro::Task<> MemoSyncCoordinator::catchUpMemos()
     steps.fetchPage = [this](std::optional<SyncCursor> cursor) {
         return m_remote.fetchMemoChanges(std::move(cursor), kPageSize, m_scope.spaceId);
     };
-    steps.merge = [this](std::vector<RemoteMemoRow> rows) { return mergeMemos(std::move(rows)); };
+    steps.merge = [this](std::vector<RemoteMemoRow> rows, std::optional<SyncCursor> cursor) {
+        return mergeMemos(std::move(rows), cursor);
+    };
     steps.stopped = [self] { return !self || self->m_disposed; };
     return runCatchUp(std::move(steps));
 }
@@ -240,26 +243,31 @@ QCoro::Task<> MemoSyncCoordinator::catchUpReceipts()
     steps.fetchPage = [this](std::optional<SyncCursor> cursor) {
         return m_remote.fetchReceiptChanges(std::move(cursor), kPageSize, m_scope.spaceId);
     };
-    steps.merge = [this](std::vector<RemoteMemoReceiptRow> rows) { return mergeReceipts(std::move(rows)); };
+    steps.merge = [this](std::vector<RemoteMemoReceiptRow> rows, std::optional<SyncCursor> cursor) {
+        return mergeReceipts(std::move(rows), cursor);
+    };
     steps.stopped = [self] { return !self || self->m_disposed; };
     return runCatchUp(std::move(steps));
 }
 
-QCoro::Task<> MemoSyncCoordinator::mergeMemos(std::vector<RemoteMemoRow> rows)
+QCoro::Task<> MemoSyncCoordinator::mergeMemos(std::vector<RemoteMemoRow> rows, const std::optional<SyncCursor>& cursor)
 {
     RemoteMemoMerge merge;
     merge.fetchedAt = nowUtc();
     merge.memos = std::move(rows);
     merge.spaceId = m_scope.spaceId;
+    merge.cursor = cursor;
     return m_local.mergeRemoteMemos(std::move(merge));
 }
 
-QCoro::Task<> MemoSyncCoordinator::mergeReceipts(std::vector<RemoteMemoReceiptRow> rows)
+QCoro::Task<> MemoSyncCoordinator::mergeReceipts(std::vector<RemoteMemoReceiptRow> rows,
+                                                 const std::optional<SyncCursor>& cursor)
 {
     RemoteReceiptMerge merge;
     merge.currentUserId = m_scope.currentUserId;
     merge.receipts = std::move(rows);
     merge.spaceId = m_scope.spaceId;
+    merge.cursor = cursor;
     return m_local.mergeRemoteReceipts(std::move(merge));
 }
 
@@ -328,7 +336,7 @@ void MemoSyncCoordinator::subscribeMemos()
         [this](RemoteRowListener<RemoteMemoRow> listener) {
             return m_remote.watchMemos(m_scope.spaceId, std::move(listener));
         },
-        [this](std::vector<RemoteMemoRow> rows) { return mergeMemos(std::move(rows)); });
+        [this](std::vector<RemoteMemoRow> rows) { return mergeMemos(std::move(rows), std::nullopt); });
 }
 
 void MemoSyncCoordinator::subscribeReceipts()
@@ -338,7 +346,7 @@ void MemoSyncCoordinator::subscribeReceipts()
         [this](RemoteRowListener<RemoteMemoReceiptRow> listener) {
             return m_remote.watchReceipts(m_scope.spaceId, std::move(listener));
         },
-        [this](std::vector<RemoteMemoReceiptRow> rows) { return mergeReceipts(std::move(rows)); });
+        [this](std::vector<RemoteMemoReceiptRow> rows) { return mergeReceipts(std::move(rows), std::nullopt); });
 }
 
 void MemoSyncCoordinator::keepSubscription(StreamState& stream, int generation,

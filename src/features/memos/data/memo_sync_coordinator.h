@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orsel {
@@ -20,6 +21,7 @@ class MemoCommandTransport;
 class MemoLocalDataSource;
 class MemoRemoteDataSource;
 class RemoteRowSubscription;
+struct SyncCursor;
 template <typename Row> struct RemoteRowListener;
 struct RemoteMemoRow;
 struct RemoteMemoReceiptRow;
@@ -87,8 +89,9 @@ private:
     QCoro::Task<> catchUpMemos();
     QCoro::Task<> catchUpReceipts();
     // fetchedAt is the current time; merges of catch-up pages and of stream emissions alike.
-    QCoro::Task<> mergeMemos(std::vector<RemoteMemoRow> rows);
-    QCoro::Task<> mergeReceipts(std::vector<RemoteMemoReceiptRow> rows);
+    // A catch-up page brings the cursor after it; a stream's rows come without one.
+    QCoro::Task<> mergeMemos(std::vector<RemoteMemoRow> rows, const std::optional<SyncCursor>& cursor);
+    QCoro::Task<> mergeReceipts(std::vector<RemoteMemoReceiptRow> rows, const std::optional<SyncCursor>& cursor);
     QCoro::Task<> refreshIssueCount();
     void ensureRealtimeSubscriptions();
     void subscribeMemos();

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace orsel {
 
@@ -71,7 +72,7 @@ QCoro::Task<> SupabaseMemoStore::initialize()
             if (m_disposed)
                 return;
             m_memoRows = rows;
-            rebuild();
+            rebuild(!std::exchange(m_memoRowsRead, true));
         },
         [](std::exception_ptr error) { reportWatchError(QStringLiteral("memo"), error); });
     m_receiptWatch = m_local->watchReceipts(
@@ -80,7 +81,7 @@ QCoro::Task<> SupabaseMemoStore::initialize()
             if (m_disposed)
                 return;
             m_receipts = receipts;
-            rebuild();
+            rebuild(!std::exchange(m_receiptsRead, true));
         },
         [](std::exception_ptr error) { reportWatchError(QStringLiteral("receipt"), error); });
     co_await m_sync->start();
@@ -246,7 +247,7 @@ QCoro::Task<> SupabaseMemoStore::reorderMemo(MemoMove move)
     co_await finishWrite(m_local->reorderMemo(std::move(change)));
 }
 
-void SupabaseMemoStore::rebuild()
+void SupabaseMemoStore::rebuild(bool firstRead)
 {
     if (m_disposed)
         return;
@@ -254,8 +255,14 @@ void SupabaseMemoStore::rebuild()
                                                            .receipts = m_receipts,
                                                            .authorNames = m_config.authorNames,
                                                            .currentUserId = m_config.currentUserId,
-                                                           .currentUserName = m_config.currentUserName});
-    m_memos = applyOptimisticMutations(std::move(rebuilt), m_mutations);
+                                                           .currentUserName = m_config.currentUserName,
+                                                           .previous = &m_memos});
+    QList<MemoPtr> memos = applyOptimisticMutations(std::move(rebuilt), m_mutations);
+    // Unchanged memos keep their records, so a list of the same records is the same list: a write
+    // that changed nothing shown (a receipt of a memo elsewhere, a row stored again) redraws nothing.
+    if (memos == m_memos && !firstRead)
+        return;
+    m_memos = std::move(memos);
     notifyListeners();
 }
 

@@ -77,7 +77,8 @@ public:
 
 private:
     [[nodiscard]] DateTime nowUtc() const { return m_config.clock().toUtc(); }
-    void rebuild();
+    // Notifies when the list changed, and always on a watch's first answer.
+    void rebuild(bool firstRead = false);
     // Shows transform(memo) at once; none when the memo is not in the list.
     OptimisticMemoMutationPtr project(const QString& memoId, const std::function<MemoPtr(const Memo&)>& transform);
     void withdrawProjection(const QString& memoId, const OptimisticMemoMutationPtr& mutation);
@@ -97,6 +98,9 @@ private:
     std::unique_ptr<DatabaseWatch<LocalMemoReceiptList>> m_receiptWatch;
     bool m_initialized = false;
     bool m_disposed = false;
+    // Each watch's first answer is news even when the list stays empty: the store has read it.
+    bool m_memoRowsRead = false;
+    bool m_receiptsRead = false;
 };
 
 }  // namespace orsel

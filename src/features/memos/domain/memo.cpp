@@ -273,6 +273,11 @@ MemoPtr Memo::reopen(const QString& userId, const DateTime& now) const
     return derive(std::move(next));
 }
 
+bool Memo::holdsSameValues(const Memo& other) const
+{
+    return sameFields(m_fields, other.m_fields);
+}
+
 MemoPtr Memo::derive(MemoFields next) const
 {
     if (sameFields(m_fields, next))

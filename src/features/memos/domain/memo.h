@@ -97,6 +97,8 @@ public:
     [[nodiscard]] const QString& activityBy() const { return m_fields.activityBy; }
     [[nodiscard]] const QString& activityId() const { return m_fields.activityId; }
     [[nodiscard]] bool isDone() const { return m_fields.doneAt.has_value(); }
+    // Whether other holds every value of this memo; records themselves compare by identity.
+    [[nodiscard]] bool holdsSameValues(const Memo& other) const;
 
     // The items without the headline item, in their order.
     [[nodiscard]] QList<MemoItem> checklistItems() const;

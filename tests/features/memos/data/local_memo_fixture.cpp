@@ -92,6 +92,8 @@ QString LocalMemoFixture::snapshot()
         rows << receipt.toText();
     for (const OutboxCommand& command : commands())
         rows << command.toText();
+    for (const SyncCursor& cursor : awaitTask(m_database->syncCursors().select(*m_database)))
+        rows << cursor.toText();
     return rows.join(QLatin1Char('\n'));
 }
 

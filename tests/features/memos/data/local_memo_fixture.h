@@ -45,7 +45,7 @@ public:
     [[nodiscard]] std::vector<LocalMemoReceipt> receipts();
     // "type payload" of every queued command, oldest first.
     [[nodiscard]] QStringList commandTexts();
-    // Every row of the memo, receipt and outbox tables as text, for before-and-after comparisons.
+    // Every row of the memo, receipt, outbox and cursor tables as text, for before-and-after comparisons.
     [[nodiscard]] QString snapshot();
 
     // Makes every write of the kind ("INSERT", "UPDATE") to table fail inside SQLite, when the

@@ -31,6 +31,28 @@ RemoteMemoRow remoteRow(const QString& id, const QString& stagedPath = {})
     return row;
 }
 
+// A catch-up page of three rows with the cursor after it.
+QCoro::Task<> mergeThreeRows(LocalMemoFixture& fixture)
+{
+    return fixture.source().mergeRemoteMemos(
+        {.fetchedAt = kAt,
+         .memos = {remoteRow(kMemo, QStringLiteral("staged")), remoteRow(QStringLiteral("n1")),
+                   remoteRow(QStringLiteral("n2"))},
+         .spaceId = kSpace,
+         .cursor = SyncCursor{kSpace, QStringLiteral("memos"), DateTime::fromDatabaseSeconds(1'770'000'100),
+                              QStringLiteral("n2")}});
+}
+
+QCoro::Task<> mergeTwoReceipts(LocalMemoFixture& fixture)
+{
+    return fixture.source().mergeRemoteReceipts(
+        {.currentUserId = kMe,
+         .receipts = {{kMemo, kSpace, kMe, kAt, kAt}, {QStringLiteral("n1"), kSpace, kMe, kAt, kAt}},
+         .spaceId = kSpace,
+         .cursor = SyncCursor{kSpace, QStringLiteral("memo_receipts"), DateTime::fromDatabaseSeconds(1'770'000'100),
+                              QStringLiteral("n1")}});
+}
+
 const std::map<QString, Case>& cases()
 {
     static const QString outbox = QStringLiteral("outbox_commands");
@@ -119,18 +141,14 @@ const std::map<QString, Case>& cases()
           }}},
         {QStringLiteral("merge, third row fails"),
          {insert, QStringLiteral("local_memos"), QStringLiteral("NEW.id = 'n2'"),
-          [](LocalMemoFixture& f) {
-              return f.source().mergeRemoteMemos({kAt,
-                                                  {remoteRow(kMemo, QStringLiteral("staged")),
-                                                   remoteRow(QStringLiteral("n1")), remoteRow(QStringLiteral("n2"))},
-                                                  kSpace});
-          }}},
+          [](LocalMemoFixture& f) { return mergeThreeRows(f); }}},
+        {QStringLiteral("merge, its cursor fails"),
+         {insert, QStringLiteral("sync_cursors"), {}, [](LocalMemoFixture& f) { return mergeThreeRows(f); }}},
         {QStringLiteral("receipts, second fails"),
          {insert, QStringLiteral("local_memo_receipts"), QStringLiteral("NEW.memo_id = 'n1'"),
-          [](LocalMemoFixture& f) {
-              return f.source().mergeRemoteReceipts(
-                  {kMe, {{kMemo, kSpace, kMe, kAt, kAt}, {QStringLiteral("n1"), kSpace, kMe, kAt, kAt}}, kSpace});
-          }}},
+          [](LocalMemoFixture& f) { return mergeTwoReceipts(f); }}},
+        {QStringLiteral("receipts, their cursor fails"),
+         {insert, QStringLiteral("sync_cursors"), {}, [](LocalMemoFixture& f) { return mergeTwoReceipts(f); }}},
     };
     return all;
 }

@@ -493,6 +493,37 @@ private Q_SLOTS:
         QVERIFY(!receipts.front().remoteUpdatedAt);
     }
 
+    void aPageIsStoredWithItsCursor()
+    {
+        LocalMemoFixture fixture;
+        const auto cursorOf = [&fixture](const char* resource) {
+            return awaitTask(fixture.source().syncCursor({kSpace, QString::fromLatin1(resource)}));
+        };
+        const SyncCursor memos{kSpace, QStringLiteral("memos"), stored(kFetchedAt), QStringLiteral("m")};
+        awaitTask(fixture.source().mergeRemoteMemos(
+            {.fetchedAt = kFetchedAt, .memos = {remoteRow(QStringLiteral("m"))}, .spaceId = kSpace, .cursor = memos}));
+        QCOMPARE(fixture.memos().size(), std::size_t{1});
+        QCOMPARE(cursorOf("memos"), std::optional(memos));
+
+        // A page with nothing to store (a row of another space, a receipt of another member) still
+        // moves its cursor.
+        RemoteMemoRow elsewhere = remoteRow(QStringLiteral("x"));
+        elsewhere.spaceId = QStringLiteral("space-2");
+        const SyncCursor later{kSpace, QStringLiteral("memos"), stored(kStoredUpdate), QStringLiteral("x")};
+        awaitTask(fixture.source().mergeRemoteMemos(
+            {.fetchedAt = kFetchedAt, .memos = {elsewhere}, .spaceId = kSpace, .cursor = later}));
+        QCOMPARE(cursorOf("memos"), std::optional(later));
+        const SyncCursor receipts{kSpace, QStringLiteral("memo_receipts"), stored(kFetchedAt), QStringLiteral("m")};
+        awaitTask(fixture.source().mergeRemoteReceipts(
+            {.currentUserId = kMe,
+             .receipts = {{QStringLiteral("m"), kSpace, kPartner, kFetchedAt, kFetchedAt}},
+             .spaceId = kSpace,
+             .cursor = receipts}));
+        QVERIFY(fixture.receipts().empty());
+        QCOMPARE(cursorOf("memo_receipts"), std::optional(receipts));
+        QCOMPARE(fixture.memos().size(), std::size_t{1});
+    }
+
     void forwardsTheQueueAndCursorQueries()
     {
         LocalMemoFixture fixture;

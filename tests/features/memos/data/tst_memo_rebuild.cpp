@@ -91,6 +91,7 @@ private Q_SLOTS:
     void decodesPhotos_data();
     void decodesPhotos();
     void unreadableEntriesNeverStopTheList();
+    void unchangedMemosKeepTheirRecords();
 
     void reflection_data();
     void reflection();
@@ -127,6 +128,43 @@ void TestMemoRebuild::authorName()
     QCOMPARE(memos.size(), 1);
     QCOMPARE(memos.first()->authorName(), expected);
     QCOMPARE(memos.first()->authorId(), authorId);
+}
+
+void TestMemoRebuild::unchangedMemosKeepTheirRecords()
+{
+    const QMap<QString, QString> names{{QStringLiteral("partner"), QStringLiteral("지수")}};
+    const auto again = [&](const LocalMemoList& rows, const LocalMemoReceiptList& receipts,
+                           const QList<MemoPtr>& previous, const QMap<QString, QString>& authorNames) {
+        return rebuildMemos(MemoRebuildInput{.rows = rows,
+                                             .receipts = receipts,
+                                             .authorNames = authorNames,
+                                             .currentUserId = kMe,
+                                             .currentUserName = kMyName,
+                                             .previous = &previous});
+    };
+    const LocalMemoList rows{row(QStringLiteral("a")), row(QStringLiteral("b")), row(QStringLiteral("c"), kMe)};
+    const QList<MemoPtr> first = rebuild(rows);
+
+    const QList<MemoPtr> same = again(rows, {}, first, names);
+    QCOMPARE(same, first);
+
+    // b edited, a seen, c moved to the top, d new; only c is still the record it was.
+    LocalMemo edited = rows.at(1);
+    edited.content = QStringLiteral("장보기 🛒 우유");
+    const QList<MemoPtr> changed =
+        again({rows.at(2), rows.at(0), edited, row(QStringLiteral("d"))}, {receipt(QStringLiteral("a"), 1'780'000'050)},
+              first, names);
+    QCOMPARE(ids(changed), QStringList({"c", "a", "b", "d"}));
+    QCOMPARE(changed.at(0), first.at(2));
+    for (qsizetype i = 1; i < changed.size(); ++i)
+        QVERIFY(!first.contains(changed.at(i)));
+    QCOMPARE(changed.at(2)->content(), QStringLiteral("장보기 🛒 우유"));
+
+    // A member's new name is a change of every memo of theirs.
+    const QList<MemoPtr> renamed = again(rows, {}, first, {{QStringLiteral("partner"), QStringLiteral("지수 🌸")}});
+    QVERIFY(renamed.at(0) != first.at(0) && renamed.at(1) != first.at(1));
+    QCOMPARE(renamed.at(2), first.at(2));
+    QCOMPARE(renamed.at(0)->authorName(), QStringLiteral("지수 🌸"));
 }
 
 void TestMemoRebuild::keepsRowOrderAndLeavesOutDeletedRows()

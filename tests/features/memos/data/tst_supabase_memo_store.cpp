@@ -158,6 +158,7 @@ private Q_SLOTS:
     void failingOlderWriteLeavesTheNewerProjection();
     void failedPlainWriteReachesCallerWithoutFlush();
     void authorNames();
+    void onlyAChangeOfTheListNotifies();
     void doneMemosNewestFirst();
     void lifecycle();
     void initializeFailsWhenSyncFailsToStart();
@@ -496,6 +497,7 @@ void TestSupabaseMemoStore::failingOlderWriteLeavesTheNewerProjection()
     fixture.insertMemo(QStringLiteral("m1"));
     fixture.setItems(QStringLiteral("m1"), kItemsJson);
     fixture.start();
+    const MemoPtr before = fixture.shown(QStringLiteral("m1"));
     const MemoItemRef item{.memoId = QStringLiteral("m1"), .itemId = QStringLiteral("i1")};
 
     fixture.local().failWrites(QStringLiteral("먼저 실패"), std::chrono::milliseconds(1));
@@ -510,11 +512,18 @@ void TestSupabaseMemoStore::failingOlderWriteLeavesTheNewerProjection()
     QCOMPARE(fixture.shown(QStringLiteral("m1")), newer);
 
     QCOMPARE(failureOf(std::move(toggleBack)), QStringLiteral("나중 실패"));
+    // The stored state shows again, whichever record carries it.
     const MemoPtr stored = fixture.shown(QStringLiteral("m1"));
-    QVERIFY(stored != newer);
+    QVERIFY(stored->holdsSameValues(*before));
     QVERIFY(!stored->isDone());
     QVERIFY(!stored->items().at(1).isDone());
     QCOMPARE(fixture.sync().flushCount(), 0);
+    // No projection is left over it: a later stored change shows as it was stored.
+    QString doneItems = kItemsJson;
+    doneItems.replace(doneItems.lastIndexOf(QStringLiteral(R"("done_at":null)")), 14,
+                      QStringLiteral(R"("done_at":"2026-01-02T00:00:00Z")"));
+    fixture.setItems(QStringLiteral("m1"), doneItems);
+    QTRY_VERIFY(fixture.shown(QStringLiteral("m1"))->items().at(1).isDone());
 }
 
 void TestSupabaseMemoStore::failedPlainWriteReachesCallerWithoutFlush()
@@ -551,6 +560,27 @@ void TestSupabaseMemoStore::authorNames()
     QCOMPARE(changes.size(), 1);
     QCOMPARE(fixture.shown(QStringLiteral("partner"))->authorName(), QStringLiteral("지수 🌷"));
     QCOMPARE(fixture.shown(QStringLiteral("mine"))->authorName(), QStringLiteral("민준"));
+}
+
+void TestSupabaseMemoStore::onlyAChangeOfTheListNotifies()
+{
+    StoreFixture fixture;
+    fixture.insertMemo(QStringLiteral("m1"));
+    fixture.insertMemo(QStringLiteral("m2"), kPartner, 2048.0);
+    fixture.setItems(QStringLiteral("m1"), kItemsJson);
+    fixture.start();
+    const MemoPtr first = fixture.shown(QStringLiteral("m1"));
+    const MemoPtr second = fixture.shown(QStringLiteral("m2"));
+    QSignalSpy changes(&fixture.store(), &MemoStore::changed);
+
+    // A write that leaves every memo as it was, then one that edits m2: the watch answers both in
+    // order, and only the edit is news. m1 keeps its record through both.
+    fixture.setItems(QStringLiteral("m1"), kItemsJson);
+    fixture.setItems(QStringLiteral("m2"), kItemsJson);
+    QTRY_VERIFY(fixture.shown(QStringLiteral("m2"))->hasItems());
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(fixture.shown(QStringLiteral("m1")), first);
+    QVERIFY(fixture.shown(QStringLiteral("m2")) != second);
 }
 
 void TestSupabaseMemoStore::doneMemosNewestFirst()
