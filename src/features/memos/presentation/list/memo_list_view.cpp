@@ -4,6 +4,7 @@
 #include "features/memos/presentation/row/memo_row.h"
 #include "features/memos/presentation/row/memo_row_style.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -247,16 +248,16 @@ MemoListView::Item* MemoListView::takeItem()
     return item;
 }
 
-void MemoListView::releaseItem(Item* item)
+// An item out of use is kept hidden for the next row that comes into view; never deleted here,
+// since the release may come from inside one of the row's own event handlers.
+void MemoListView::clearItem(Item* item)
 {
-    // Kept hidden for the next row that comes into view; never deleted here, since the release may
-    // come from inside one of the row's own event handlers.
-    item->hide();
     item->setObjectName(QString());
     item->row->clearKeys();
     item->measure.reset();
-    m_spare.append(item);
 }
+
+
 
 void MemoListView::fillItem(Item* item, std::size_t index)
 {
@@ -327,20 +328,40 @@ void MemoListView::updateBuiltRows()
     // The dragged row holds the mouse until the drag ends, wherever the list has scrolled to.
     if (m_dragFrom)
         wanted.insert(m_draggedId);
+    // So does the row holding the focus: put away, it would pass the focus to the next row, and the
+    // scroll area would scroll back to that one.
+    const QWidget* focused = QApplication::focusWidget();
+    for (const auto& [id, item] : m_built) {
+        if (focused && item->isAncestorOf(focused) && m_indexById.contains(id))
+            wanted.insert(id);
+    }
+    // A row that leaves the view hands its item, shown as it is, to one that comes into view:
+    // hiding it and showing it again would cost more than filling it. Items are hidden only once
+    // the built rows are settled, since hiding can move the focus and scroll the list, which
+    // comes back here.
+    QList<Item*> handedOver;
+    QList<Item*> putAway;
     for (auto it = m_built.begin(); it != m_built.end();) {
-        if (!wanted.contains(it->first)) {
-            releaseItem(it->second);
-            it = m_built.erase(it);
-        } else {
+        if (wanted.contains(it->first)) {
             ++it;
+            continue;
         }
+        Item* item = it->second;
+        it = m_built.erase(it);
+        clearItem(item);
+        // The focus never stays in a row that goes on to show another memo.
+        (focused && item->isAncestorOf(focused) ? putAway : handedOver).append(item);
     }
     for (const QString& id : std::as_const(wanted)) {
         Item*& item = m_built[id];
         if (!item)
-            item = takeItem();
+            item = handedOver.isEmpty() ? takeItem() : handedOver.takeLast();
         fillItem(item, static_cast<std::size_t>(m_indexById.value(id)));
     }
+    putAway.append(handedOver);
+    m_spare.append(putAway);
+    for (Item* item : std::as_const(putAway))
+        item->hide();
     // Reporters of rows that are gone, or whose key changed, are forgotten.
     std::map<QString, Reporter> kept;
     for (const auto& [id, item] : m_built) {

@@ -51,7 +51,7 @@ struct MemoListConfig {
 };
 
 // Memo rows with dividers inside the scroll area above it. Only the rows on screen exist as
-// widgets (a row being dragged stays too): every memo is measured, which gives the list its
+// widgets (a row being dragged, or holding the focus, stays too): every memo is measured, which gives the list its
 // height, and rows are built, or handed over from rows that left the screen, as they come into
 // view. Rows keep their widgets by memo id while they stay in view, so focus and scroll survive a
 // store notification. Emphasised rows report themselves once they are really on screen, after the
@@ -108,7 +108,8 @@ private:
     void fillItem(Item* item, std::size_t index);
     [[nodiscard]] MemoRowData rowData(const MemoPtr& memo) const;
     [[nodiscard]] Item* takeItem();
-    void releaseItem(Item* item);
+    // Forgets what the item showed.
+    void clearItem(Item* item);
     [[nodiscard]] QRect visibleArea() const;
     void runReport(const QString& memoId);
     void attachScrollArea();

@@ -6,6 +6,8 @@
 #include "memo_screen_services_fixture.h"
 #include "shown_text.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -222,10 +224,23 @@ void TestMemoListView::onlyRowsOnScreenAreBuilt()
     const QRect last = f.list->itemRect(299);
     QCOMPARE(f.list->height(), last.bottom() + 1);
     QVERIFY(f.bar()->maximum() > 300 * 40);
-
+    // The focus rests in the first row as the list scrolls away from it: that row stays built, so
+    // the focus stays where it was and the list where it was scrolled to.
+    auto* focused = f.list->rowFor("m0")->findChild<QAbstractButton*>();
+    QVERIFY(focused);
+    f.window.activateWindow();
+    focused->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), focused);
     f.bar()->setValue(f.bar()->maximum());
     QTRY_VERIFY(f.list->rowFor("m299"));
-    QVERIFY(!f.list->rowFor("m0"));
+    QVERIFY(f.list->rowFor("m0") && f.list->rowFor("m0")->isAncestorOf(focused));
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(f.bar()->value(), f.bar()->maximum());
+
+    // Without the focus it goes with the next move.
+    focused->clearFocus();
+    f.bar()->setValue(f.bar()->maximum() - 1);
+    QTRY_VERIFY(!f.list->rowFor("m0"));
     // Rows that left keep no keys behind them.
     QVERIFY(!f.window.findChild<QWidget*>("memoListItem-m0"));
     QVERIFY(!f.window.findChild<QWidget*>("active-m0"));
