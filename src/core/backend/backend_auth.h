@@ -100,7 +100,7 @@ private:
     [[nodiscard]] qint64 nowMs() const;
 
     BackendClientOptions m_options;
-    BackendHttp m_http;
+    const BackendHttp& m_http;
     AuthSessionStore m_store;
     std::optional<AuthUser> m_user;
     std::optional<SessionTokens> m_tokens;

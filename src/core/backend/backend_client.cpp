@@ -7,8 +7,6 @@
 #include "core/backend/realtime_client.h"
 #include "core/backend/row_stream.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 #include <algorithm>
 
@@ -30,9 +28,8 @@ PostgrestError postgrestErrorFrom(const HttpAnswer& answer, const QString& opera
 }  // namespace
 
 BackendClient::BackendClient(BackendClientOptions options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_options(std::move(options)), m_http(std::make_unique<BackendHttp>(m_options.requestTimeout))
 {
-    m_http = std::make_unique<BackendHttp>(m_network, m_options.requestTimeout);
     m_auth = std::make_unique<BackendAuth>(m_options, *m_http);
     m_storage = std::make_unique<BackendStorage>(
         m_options.projectUrl, m_options.publishableKey, *m_auth, *m_http,
@@ -42,18 +39,16 @@ BackendClient::BackendClient(BackendClientOptions options, QObject* parent)
 
 int BackendClient::requestsInFlight() const
 {
-    const QList<QNetworkReply*> replies = m_network->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-    return static_cast<int>(
-        std::count_if(replies.cbegin(), replies.cend(), [](const QNetworkReply* reply) { return !reply->isFinished(); }));
+    return m_http->requestsInFlight();
 }
 
 BackendClient::~BackendClient()
 {
-    // The parts go before the network, so that replies aborted by its end find them gone.
+    // The parts go before the network, so that requests cancelled by its end find them gone.
     m_realtime.reset();
     m_storage.reset();
     m_auth.reset();
-    delete m_network;
+    m_http.reset();
 }
 
 QCoro::Task<Json> BackendClient::restRequest(QByteArray method, QByteArray encodedPathAndQuery, QByteArray body,

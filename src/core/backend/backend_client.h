@@ -12,8 +12,6 @@
 #include <optional>
 #include <vector>
 
-class QNetworkAccessManager;
-
 namespace orsel {
 
 class BackendAuth;
@@ -61,7 +59,6 @@ private:
                                   QString operation);
 
     BackendClientOptions m_options;
-    QNetworkAccessManager* m_network = nullptr;
     std::unique_ptr<BackendHttp> m_http;
     std::unique_ptr<BackendAuth> m_auth;
     std::unique_ptr<BackendStorage> m_storage;

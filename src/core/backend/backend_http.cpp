@@ -1,15 +1,10 @@
 #include "core/backend/backend_http.h"
 
-#include "core/async/next_signal.h"
 #include "core/backend/backend_errors.h"
+#include "core/backend/backend_network_thread.h"
 
-#include <QCoreApplication>
 #include <QCoroFuture>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
@@ -34,60 +29,47 @@ void BackendRequest::setHeader(const QByteArray& name, const QByteArray& value)
     headers.append({name, value});
 }
 
-BackendHttp::BackendHttp(QNetworkAccessManager* network, std::chrono::milliseconds timeout)
-    : m_network(network), m_timeout(timeout)
+BackendHttp::BackendHttp(std::chrono::milliseconds timeout)
+    : m_network(std::make_unique<BackendNetworkThread>()), m_timeout(timeout)
 {
+}
+
+BackendHttp::~BackendHttp() = default;
+
+int BackendHttp::requestsInFlight() const
+{
+    return m_network->inFlight();
 }
 
 QCoro::Task<HttpAnswer> BackendHttp::send(BackendRequest request) const
 {
-    QNetworkRequest networkRequest(request.url);
+    NetworkCall call;
+    call.request = QNetworkRequest(request.url);
     for (const auto& [name, value] : request.headers)
-        networkRequest.setRawHeader(name, value);
+        call.request.setRawHeader(name, value);
     // Cleartext HTTP/2 upgrades are not offered by the service; stay on HTTP/1.1 there.
     if (request.url.scheme() == QLatin1String("http"))
-        networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        call.request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    call.method = request.method;
+    call.body = request.body;
+    call.timeout = m_timeout;
+    call.transfer = request.transfer;
 
-    QPointer<QNetworkReply> reply = m_network->sendCustomRequest(networkRequest, request.method, request.body);
-    // A request with a body is handed to the network thread by a call queued on this thread, behind
-    // whatever waits there already (a repaint, a page of rows to convert): hand it over now.
-    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
-    auto timedOut = std::make_shared<bool>(false);
-    const auto stop = [reply, timedOut] {
-        *timedOut = true;
-        if (reply)
-            reply->abort();
-    };
-    if (request.transfer) {
-        // Timers owned by the reply end with it; every byte that moves either way restarts the silence.
-        auto* silence = new QTimer(reply);
-        silence->setSingleShot(true);
-        QObject::connect(silence, &QTimer::timeout, reply, stop);
-        const auto moved = [silence] { silence->start(); };
-        QObject::connect(reply, &QNetworkReply::uploadProgress, silence, moved);
-        QObject::connect(reply, &QNetworkReply::downloadProgress, silence, moved);
-        silence->start(request.transfer->silence);
-        QTimer::singleShot(request.transfer->total, reply, stop);
-    } else {
-        QTimer::singleShot(m_timeout, reply, stop);
-    }
-    if (!reply->isFinished())
-        co_await nextSignal(reply.data(), &QNetworkReply::finished);
-    if (!reply)
+    const std::weak_ptr<const bool> alive = m_alive;
+    QFuture<NetworkOutcome> exchange = m_network->start(std::move(call));
+    const NetworkOutcome outcome = co_await exchange;
+    if (outcome.cancelled || alive.expired())
         throw BackendClosedError(request.operation + QStringLiteral(": the request was cancelled"));
-    reply->deleteLater();
-    if (*timedOut)
+    if (outcome.timedOut)
         throw BackendNetworkError(request.operation + QStringLiteral(": the service did not answer in time"), true);
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    if (!outcome.status) {
         // Qt's own error texts hold the address, so only the error number is kept.
         throw BackendNetworkError(request.operation +
                                       QStringLiteral(": the service could not be reached (network error ") +
-                                      QString::number(reply->error()) + QStringLiteral(")"),
+                                      QString::number(outcome.networkError) + QStringLiteral(")"),
                                   false);
     }
-    co_return HttpAnswer{status.toInt(), reply->readAll()};
+    co_return HttpAnswer{*outcome.status, outcome.body};
 }
 
 std::optional<Json> parseSmallBody(const QByteArray& body)

@@ -10,11 +10,12 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace orsel {
+
+class BackendNetworkThread;
 
 // How long a transfer of a large body may take: it ends when no byte has moved for `silence`, or
 // after `total` in all, however steadily the bytes flow.
@@ -45,17 +46,23 @@ struct HttpAnswer {
     [[nodiscard]] bool isSuccess() const { return status >= 200 && status < 300; }
 };
 
-// Sends requests with a timeout (or the transfer limits of the request). Any HTTP status is an
-// answer; a connection failure or timeout throws BackendNetworkError.
+// Sends requests with a timeout (or the transfer limits of the request), over connections on a
+// thread of their own. Any HTTP status is an answer; a connection failure or timeout throws
+// BackendNetworkError, and a request still open when this goes throws BackendClosedError.
 class BackendHttp {
 public:
-    BackendHttp(QNetworkAccessManager* network, std::chrono::milliseconds timeout);
+    explicit BackendHttp(std::chrono::milliseconds timeout);
+    ~BackendHttp();
 
     QCoro::Task<HttpAnswer> send(BackendRequest request) const;
+    // Requests sent and not yet answered.
+    [[nodiscard]] int requestsInFlight() const;
 
 private:
-    QNetworkAccessManager* m_network;
+    std::unique_ptr<BackendNetworkThread> m_network;
     std::chrono::milliseconds m_timeout;
+    // Gone with this: an answer that comes after is a cancelled request, whatever it said.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 // Decodes a JSON body; an empty body is null. Large bodies are parsed off the UI thread.

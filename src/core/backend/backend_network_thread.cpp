@@ -1,0 +1,129 @@
+#include "core/backend/backend_network_thread.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPromise>
+#include <QThread>
+#include <QTimer>
+
+#include <map>
+#include <utility>
+
+namespace orsel {
+
+// Lives on the network thread, with the access manager and every reply.
+class BackendNetworkThread::Connections final : public QObject {
+public:
+    // The access manager is a child, so it moves to the network thread with this object.
+    explicit Connections(std::shared_ptr<std::atomic<int>> inFlight)
+        : m_network(new QNetworkAccessManager(this)), m_inFlight(std::move(inFlight))
+    {
+    }
+
+    void send(const NetworkCall& call, const std::shared_ptr<QPromise<NetworkOutcome>>& promise)
+    {
+        if (m_closing) {
+            finish(promise, NetworkOutcome{.cancelled = true});
+            return;
+        }
+        QNetworkReply* reply = m_network->sendCustomRequest(call.request, call.method, call.body);
+        m_open.emplace(reply, promise);
+        auto timedOut = std::make_shared<bool>(false);
+        const auto stop = [reply, timedOut] {
+            *timedOut = true;
+            reply->abort();
+        };
+        if (call.transfer) {
+            // Timers owned by the reply end with it; every byte that moves either way restarts the silence.
+            auto* silence = new QTimer(reply);
+            silence->setSingleShot(true);
+            QObject::connect(silence, &QTimer::timeout, reply, stop);
+            const auto moved = [silence] { silence->start(); };
+            QObject::connect(reply, &QNetworkReply::uploadProgress, silence, moved);
+            QObject::connect(reply, &QNetworkReply::downloadProgress, silence, moved);
+            silence->start(call.transfer->silence);
+            QTimer::singleShot(call.transfer->total, reply, stop);
+        } else {
+            QTimer::singleShot(call.timeout, reply, stop);
+        }
+        const auto ended = [this, reply, timedOut] {
+            const auto open = m_open.find(reply);
+            if (open == m_open.end())
+                return;
+            const std::shared_ptr<QPromise<NetworkOutcome>> promise = open->second;
+            m_open.erase(open);
+            NetworkOutcome outcome;
+            outcome.cancelled = m_closing && !*timedOut;
+            outcome.timedOut = *timedOut;
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (status.isValid())
+                outcome.status = status.toInt();
+            outcome.networkError = reply->error();
+            outcome.body = reply->readAll();
+            reply->deleteLater();
+            finish(promise, std::move(outcome));
+        };
+        QObject::connect(reply, &QNetworkReply::finished, this, ended);
+    }
+
+    // Every open exchange ends as cancelled.
+    void close()
+    {
+        m_closing = true;
+        for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+            reply->abort();
+        // Whatever the aborts did not finish ends here.
+        for (const auto& [reply, promise] : std::exchange(m_open, {}))
+            finish(promise, NetworkOutcome{.cancelled = true});
+    }
+
+private:
+    void finish(const std::shared_ptr<QPromise<NetworkOutcome>>& promise, NetworkOutcome outcome)
+    {
+        --*m_inFlight;
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    }
+
+    QNetworkAccessManager* m_network;
+    std::shared_ptr<std::atomic<int>> m_inFlight;
+    std::map<QNetworkReply*, std::shared_ptr<QPromise<NetworkOutcome>>> m_open;
+    bool m_closing = false;
+};
+
+BackendNetworkThread::BackendNetworkThread() : m_thread(std::make_unique<QThread>())
+{
+    m_thread->setObjectName(QStringLiteral("backend network"));
+    m_connections = new Connections(m_inFlight);
+    m_connections->moveToThread(m_thread.get());
+    m_thread->start();
+}
+
+BackendNetworkThread::~BackendNetworkThread()
+{
+    Connections* connections = m_connections;
+    QMetaObject::invokeMethod(
+        connections,
+        [connections] {
+            connections->close();
+            delete connections;
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+}
+
+QFuture<NetworkOutcome> BackendNetworkThread::start(NetworkCall call)
+{
+    auto promise = std::make_shared<QPromise<NetworkOutcome>>();
+    promise->start();
+    QFuture<NetworkOutcome> outcome = promise->future();
+    ++*m_inFlight;
+    Connections* connections = m_connections;
+    QMetaObject::invokeMethod(
+        connections, [connections, call = std::move(call), promise] { connections->send(call, promise); },
+        Qt::QueuedConnection);
+    return outcome;
+}
+
+}  // namespace orsel
