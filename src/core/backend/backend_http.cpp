@@ -36,11 +36,6 @@ BackendHttp::BackendHttp(std::chrono::milliseconds timeout)
 
 BackendHttp::~BackendHttp() = default;
 
-int BackendHttp::requestsInFlight() const
-{
-    return m_network->inFlight();
-}
-
 QCoro::Task<HttpAnswer> BackendHttp::send(BackendRequest request) const
 {
     NetworkCall call;
@@ -55,10 +50,14 @@ QCoro::Task<HttpAnswer> BackendHttp::send(BackendRequest request) const
     call.timeout = m_timeout;
     call.transfer = request.transfer;
 
-    const std::weak_ptr<const bool> alive = m_alive;
+    const std::weak_ptr<int> alive = m_inFlight;
+    ++*m_inFlight;
     QFuture<NetworkOutcome> exchange = m_network->start(std::move(call));
     const NetworkOutcome outcome = co_await exchange;
-    if (outcome.cancelled || alive.expired())
+    const std::shared_ptr<int> inFlight = alive.lock();
+    if (inFlight)
+        --*inFlight;
+    if (outcome.cancelled || !inFlight)
         throw BackendClosedError(request.operation + QStringLiteral(": the request was cancelled"));
     if (outcome.timedOut)
         throw BackendNetworkError(request.operation + QStringLiteral(": the service did not answer in time"), true);

@@ -55,14 +55,14 @@ public:
     ~BackendHttp();
 
     QCoro::Task<HttpAnswer> send(BackendRequest request) const;
-    // Requests sent and not yet answered.
-    [[nodiscard]] int requestsInFlight() const;
+    // Requests sent whose callers have not heard the answer yet.
+    [[nodiscard]] int requestsInFlight() const { return *m_inFlight; }
 
 private:
     std::unique_ptr<BackendNetworkThread> m_network;
     std::chrono::milliseconds m_timeout;
-    // Gone with this: an answer that comes after is a cancelled request, whatever it said.
-    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+    // Goes with this: an answer that comes after is a cancelled request, whatever it said.
+    std::shared_ptr<int> m_inFlight = std::make_shared<int>(0);
 };
 
 // Decodes a JSON body; an empty body is null. Large bodies are parsed off the UI thread.

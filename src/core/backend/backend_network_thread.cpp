@@ -15,10 +15,7 @@ namespace orsel {
 class BackendNetworkThread::Connections final : public QObject {
 public:
     // The access manager is a child, so it moves to the network thread with this object.
-    explicit Connections(std::shared_ptr<std::atomic<int>> inFlight)
-        : m_network(new QNetworkAccessManager(this)), m_inFlight(std::move(inFlight))
-    {
-    }
+    Connections() : m_network(new QNetworkAccessManager(this)) {}
 
     void send(const NetworkCall& call, const std::shared_ptr<QPromise<NetworkOutcome>>& promise)
     {
@@ -78,15 +75,13 @@ public:
     }
 
 private:
-    void finish(const std::shared_ptr<QPromise<NetworkOutcome>>& promise, NetworkOutcome outcome)
+    static void finish(const std::shared_ptr<QPromise<NetworkOutcome>>& promise, NetworkOutcome outcome)
     {
-        --*m_inFlight;
         promise->addResult(std::move(outcome));
         promise->finish();
     }
 
     QNetworkAccessManager* m_network;
-    std::shared_ptr<std::atomic<int>> m_inFlight;
     std::map<QNetworkReply*, std::shared_ptr<QPromise<NetworkOutcome>>> m_open;
     bool m_closing = false;
 };
@@ -94,7 +89,7 @@ private:
 BackendNetworkThread::BackendNetworkThread() : m_thread(std::make_unique<QThread>())
 {
     m_thread->setObjectName(QStringLiteral("backend network"));
-    m_connections = new Connections(m_inFlight);
+    m_connections = new Connections;
     m_connections->moveToThread(m_thread.get());
     m_thread->start();
 }
@@ -118,7 +113,6 @@ QFuture<NetworkOutcome> BackendNetworkThread::start(NetworkCall call)
     auto promise = std::make_shared<QPromise<NetworkOutcome>>();
     promise->start();
     QFuture<NetworkOutcome> outcome = promise->future();
-    ++*m_inFlight;
     Connections* connections = m_connections;
     QMetaObject::invokeMethod(
         connections, [connections, call = std::move(call), promise] { connections->send(call, promise); },

@@ -6,7 +6,6 @@
 #include <QFuture>
 #include <QNetworkRequest>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -49,15 +48,12 @@ public:
 
     // Sends the call on the network thread; the future holds the outcome, which always comes.
     [[nodiscard]] QFuture<NetworkOutcome> start(NetworkCall call);
-    // Calls started and not yet ended.
-    [[nodiscard]] int inFlight() const { return m_inFlight->load(); }
 
 private:
     class Connections;
 
     std::unique_ptr<QThread> m_thread;
     Connections* m_connections = nullptr;
-    std::shared_ptr<std::atomic<int>> m_inFlight = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace orsel
