@@ -142,12 +142,16 @@ QString deleteNamedFiles(const QString& folder, const QSet<QString>& names)
     return kept.isEmpty() ? QString() : QStringLiteral("Could not delete cached photo files: ") + kept.join(u", ");
 }
 
-// Blocking. Deletes the folder with everything in it; answers a failure text.
+// Blocking. Deletes the folder with everything in it; answers a failure text. A write that was
+// cancelled cleans up after itself on another thread meanwhile: an entry it removed first fails
+// this pass (which then leaves the folder), and the next pass finds it gone.
 QString deleteFolder(const QString& folder)
 {
     QDir dir(folder);
-    if (!dir.exists() || dir.removeRecursively())
-        return {};
+    for (int pass = 0; pass < 3; ++pass) {
+        if (!dir.exists() || dir.removeRecursively())
+            return {};
+    }
     return QStringLiteral("Could not delete the photo folder: ") + folder;
 }
 
