@@ -7,9 +7,6 @@
 #include "core/backend/realtime_client.h"
 #include "core/backend/row_stream.h"
 
-
-#include <algorithm>
-
 namespace orsel {
 namespace {
 

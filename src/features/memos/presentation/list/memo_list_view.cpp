@@ -248,16 +248,12 @@ MemoListView::Item* MemoListView::takeItem()
     return item;
 }
 
-// An item out of use is kept hidden for the next row that comes into view; never deleted here,
-// since the release may come from inside one of the row's own event handlers.
 void MemoListView::clearItem(Item* item)
 {
     item->setObjectName(QString());
     item->row->clearKeys();
     item->measure.reset();
 }
-
-
 
 void MemoListView::fillItem(Item* item, std::size_t index)
 {
@@ -330,10 +326,16 @@ void MemoListView::updateBuiltRows()
         wanted.insert(m_draggedId);
     // So does the row holding the focus: put away, it would pass the focus to the next row, and the
     // scroll area would scroll back to that one.
-    const QWidget* focused = QApplication::focusWidget();
-    for (const auto& [id, item] : m_built) {
-        if (focused && item->isAncestorOf(focused) && m_indexById.contains(id))
-            wanted.insert(id);
+    const Item* focusedItem = nullptr;
+    if (const QWidget* focused = QApplication::focusWidget()) {
+        for (const auto& [id, item] : m_built) {
+            if (item->isAncestorOf(focused)) {
+                focusedItem = item;
+                if (m_indexById.contains(id))
+                    wanted.insert(id);
+                break;
+            }
+        }
     }
     // A row that leaves the view hands its item, shown as it is, to one that comes into view:
     // hiding it and showing it again would cost more than filling it. Items are hidden only once
@@ -350,7 +352,7 @@ void MemoListView::updateBuiltRows()
         it = m_built.erase(it);
         clearItem(item);
         // The focus never stays in a row that goes on to show another memo.
-        (focused && item->isAncestorOf(focused) ? putAway : handedOver).append(item);
+        (item == focusedItem ? putAway : handedOver).append(item);
     }
     for (const QString& id : std::as_const(wanted)) {
         Item*& item = m_built[id];
@@ -358,6 +360,8 @@ void MemoListView::updateBuiltRows()
             item = handedOver.isEmpty() ? takeItem() : handedOver.takeLast();
         fillItem(item, static_cast<std::size_t>(m_indexById.value(id)));
     }
+    // Items out of use wait, hidden, for the next rows that come into view; never deleted here,
+    // since this may run inside one of a row's own event handlers.
     putAway.append(handedOver);
     m_spare.append(putAway);
     for (Item* item : std::as_const(putAway))

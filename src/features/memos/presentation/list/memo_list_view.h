@@ -51,11 +51,12 @@ struct MemoListConfig {
 };
 
 // Memo rows with dividers inside the scroll area above it. Only the rows on screen exist as
-// widgets (a row being dragged, or holding the focus, stays too): every memo is measured, which gives the list its
-// height, and rows are built, or handed over from rows that left the screen, as they come into
-// view. Rows keep their widgets by memo id while they stay in view, so focus and scroll survive a
-// store notification. Emphasised rows report themselves once they are really on screen, after the
-// frame in which they were drawn; a row that leaves the visible area reports afresh when it returns.
+// widgets (a row being dragged, or holding the focus, stays too): every memo is measured, which
+// gives the list its height, and rows are built, or handed over from rows that left the screen,
+// as they come into view. Rows keep their widgets by memo id while they stay in view, so focus
+// and scroll survive a store notification. Emphasised rows report themselves once they are really
+// on screen, after the frame in which they were drawn; a row that leaves the visible area reports
+// afresh when it returns.
 class MemoListView final : public QWidget {
     Q_OBJECT
 
