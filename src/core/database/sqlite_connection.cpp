@@ -128,7 +128,7 @@ SqliteStatement::~SqliteStatement()
     sqlite3_finalize(m_statement);
 }
 
-void SqliteStatement::bind(const SqlArguments& arguments)
+void SqliteStatement::bind(std::span<const SqlValue> arguments)
 {
     const int expected = sqlite3_bind_parameter_count(m_statement);
     if (expected != static_cast<int>(arguments.size()))
@@ -276,7 +276,7 @@ std::int64_t SqliteConnection::execute(const QString& sql, const SqlArguments& a
 
 // --- SqlitePreparedStatement ---
 
-std::int64_t SqlitePreparedStatement::execute(const SqlArguments& arguments)
+std::int64_t SqlitePreparedStatement::execute(std::span<const SqlValue> arguments)
 {
     SqliteConnection::StatementScope scope(*m_statement);
     m_statement->bind(arguments);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -59,7 +60,7 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     // Text and blobs are bound without a copy: the arguments must outlive the run, up to reset().
-    void bind(const SqlArguments& arguments);
+    void bind(std::span<const SqlValue> arguments);
     // Steps once: true while a row is available.
     bool step();
     void reset();
@@ -82,7 +83,7 @@ class SqliteConnection;
 class SqlitePreparedStatement final {
 public:
     // Binds, steps to the end and resets; answers the number of rows changed.
-    std::int64_t execute(const SqlArguments& arguments);
+    std::int64_t execute(std::span<const SqlValue> arguments);
     // Binds and calls onRow for every row, then resets. An onRow that answers false stops the run there.
     template <typename OnRow> void query(const SqlArguments& arguments, OnRow&& onRow);
 

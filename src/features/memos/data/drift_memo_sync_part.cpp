@@ -1,39 +1,27 @@
 #include "features/memos/data/drift_memo_local_data_source.h"
 
-#include "core/calendar/date_utils.h"
 #include "core/log/debug_log.h"
 #include "features/memos/data/memo_json_columns.h"
+#include "features/memos/data/memo_merge_chunk.h"
 
 #include <QFuture>
 #include <QHash>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <stdexcept>
 
 namespace orsel {
 
 namespace {
 
-const QString kSynced = QStringLiteral("synced");
 const QString kSkippedMemo = QStringLiteral("Skipped a backend memo row: id=");
 const QString kSkippedReceipt = QStringLiteral("Skipped a backend receipt: memo=");
-const Utf8Text kSyncedText{kSynced.toUtf8()};
-
-// One backend row, converted before the transaction so the worker only binds and steps.
-struct PreparedUpsert {
-    QString id;
-    // Every column in table order.
-    SqlArguments values;
-    QByteArray attachmentsText;
-    // Photos of the new version that have a local copy.
-    QSet<QString> localPaths;
-};
-
-using PreparedUpserts = std::vector<PreparedUpsert>;
 
 // The worker's side of one page, carried from one chunk of rows to the next.
 struct MemoMergeWorkerState {
@@ -48,20 +36,6 @@ struct MemoMergeWorkerState {
 // Rows are converted in chunks on the thread pool, and the worker stores each chunk as soon as
 // it is ready: a page of JSON columns to encode never waits on this thread, nor the other way round.
 constexpr std::size_t kMergeChunkRows = 64;
-
-// Text goes to the worker as UTF-8 already, so binding a page converts nothing there.
-SqlValue mergeValue(const QString& text)
-{
-    return Utf8Text{text.toUtf8()};
-}
-SqlValue mergeValue(const std::optional<QString>& text)
-{
-    return text ? mergeValue(*text) : SqlValue();
-}
-SqlValue mergeValue(const OptionalDateTime& time)
-{
-    return sqlValue(time);
-}
 
 QStringList columnNames(const auto& table)
 {
@@ -139,41 +113,6 @@ std::optional<std::int64_t> databaseSeconds(const OptionalDateTime& time)
     return time ? std::optional(time->toDatabaseSeconds()) : std::nullopt;
 }
 
-bool isOwnLocalPath(const Json& photo, const MemoPhotoFolders& folders)
-{
-    const auto path = photo.find("local_path");
-    return path == photo.end() || path->is_null() ||
-           (path->is_string() && folders.holds(QString::fromStdString(path->get<std::string>())));
-}
-
-// The photos with every local path that this computer did not write left out, or none when every
-// one is its own: a backend row can name any file, and what the merge stores the cache and the photo
-// views later read.
-std::optional<JsonObjects> withoutForeignLocalPaths(const RemoteMemoRow& row, const MemoPhotoFolders& folders)
-{
-    const auto own = [&folders](const Json& photo) { return isOwnLocalPath(photo, folders); };
-    if (std::all_of(row.attachments.begin(), row.attachments.end(), own))
-        return std::nullopt;
-    JsonObjects photos = row.attachments;
-    for (Json& photo : photos) {
-        if (!own(photo))
-            photo.erase("local_path");
-    }
-    debugLine(QStringLiteral("Dropped local photo paths outside the photo folders from a backend memo row: id=") +
-              debugExcerpt(row.id));
-    return photos;
-}
-
-QSet<QString> localPathsOf(const JsonObjects& photos)
-{
-    QSet<QString> paths;
-    for (const Json& photo : photos) {
-        if (const std::optional<QString> path = jsonString(photo, "local_path"))
-            paths.insert(*path);
-    }
-    return paths;
-}
-
 // Null when the row can be stored; otherwise why it is skipped.
 QString memoRowProblem(const RemoteMemoRow& row, const QString& spaceId)
 {
@@ -184,36 +123,6 @@ QString memoRowProblem(const RemoteMemoRow& row, const QString& spaceId)
     if (std::isnan(row.sortOrder))
         return QStringLiteral("its sort order is not a number");
     return {};
-}
-
-// Every column of "local_memos", in table order; absent backend values are null.
-// spaceText is the row's space, already checked to be the merged one, as UTF-8.
-SqlArguments memoRowValues(const RemoteMemoRow& row, const Utf8Text& spaceText, const QByteArray& attachmentsText,
-                           const DateTime& fetchedAt)
-{
-    SqlArguments values{
-        mergeValue(row.id),
-        spaceText,
-        mergeValue(row.authorId),
-        mergeValue(row.content),
-        sqlValue(row.createdAt.value_or(fetchedAt)),
-        // The day the backend names, in the form every due date is stored in.
-        mergeValue(row.dueOn ? OptionalDateTime(utcMidnightOf(*row.dueOn)) : std::nullopt),
-        mergeValue(row.remindAt),
-        mergeValue(row.doneAt),
-        mergeValue(row.doneBy),
-        mergeValue(row.deletedAt),
-        mergeValue(row.updatedAt),
-        Utf8Text{encodeJsonObjectsUtf8(row.items)},
-        Utf8Text{attachmentsText},
-        row.sortOrder,
-        mergeValue(row.activityAt),
-        mergeValue(row.activityBy),
-        mergeValue(row.activityId),
-        kSyncedText,
-    };
-    Q_ASSERT(values.size() == LocalMemo::table().columns.size());
-    return values;
 }
 
 // The rows that can be stored, with a debug line for each that cannot.
@@ -240,28 +149,6 @@ QString idsJsonOf(const std::vector<const RemoteMemoRow*>& rows)
     return toJsonText(ids);
 }
 
-struct ConversionContext {
-    Utf8Text spaceText;
-    DateTime fetchedAt;
-    MemoPhotoFolders folders;
-};
-
-PreparedUpserts prepareUpserts(const RemoteMemoRow* const* first, const RemoteMemoRow* const* last,
-                               const ConversionContext& context)
-{
-    PreparedUpserts prepared;
-    prepared.reserve(std::size_t(last - first));
-    for (; first != last; ++first) {
-        const RemoteMemoRow& row = **first;
-        const std::optional<JsonObjects> trimmed = withoutForeignLocalPaths(row, context.folders);
-        const JsonObjects& photos = trimmed ? *trimmed : row.attachments;
-        const QByteArray attachmentsText = encodeJsonObjectsUtf8(photos);
-        SqlArguments values = memoRowValues(row, context.spaceText, attachmentsText, context.fetchedAt);
-        prepared.push_back({row.id, std::move(values), attachmentsText, localPathsOf(photos)});
-    }
-    return prepared;
-}
-
 // Runs on the database worker inside the merge transaction, before the first chunk: one look-up
 // per stored row of the page finds both the rows stored under another space and the stored photo
 // lists that name a local copy (only those can leave a file behind; most name none).
@@ -282,11 +169,12 @@ void readStoredRows(SqliteConnection& connection, const QString& idsJson, const 
 }
 
 // Runs on the database worker inside the merge transaction, one chunk after another.
-void upsertMemoRows(SqliteConnection& connection, const PreparedUpserts& rows, MemoMergeWorkerState& state)
+void upsertMemoRows(SqliteConnection& connection, const PreparedMemoChunk& chunk, MemoMergeWorkerState& state)
 {
     SqlitePreparedStatement upsert = connection.prepare(memoUpsertSql());
-    for (const PreparedUpsert& row : rows) {
-        if (upsert.execute(row.values) == 0)
+    for (std::size_t index = 0; index < chunk.rows().size(); ++index) {
+        const PreparedMemoChunk::Row& row = chunk.rows()[index];
+        if (upsert.execute(chunk.valuesOf(index)) == 0)
             continue;
         if (const auto old = state.storedPhotos.constFind(row.id); old != state.storedPhotos.cend()) {
             for (const Json& photo : decodeJsonObjects(*old)) {
@@ -295,40 +183,66 @@ void upsertMemoRows(SqliteConnection& connection, const PreparedUpserts& rows, M
                     state.replaced.append(*path);
             }
         }
-        // A later row of the same page replaces this version, not the one stored before.
+        // A later row of the same page replaces this version, not the one stored before. A copy:
+        // the chunk's text is freed with the chunk.
         if (row.localPaths.isEmpty())
             state.storedPhotos.remove(row.id);
         else
-            state.storedPhotos.insert(row.id, row.attachmentsText);
+            state.storedPhotos.insert(row.id, QByteArray(row.attachmentsText.constData(), row.attachmentsText.size()));
     }
 }
 
-// Starts converting the rows on the thread pool, chunk by chunk.
-std::vector<QFuture<PreparedUpserts>> startConversions(const RemoteMemoMerge& merge,
-                                                       const std::vector<const RemoteMemoRow*>& rows,
-                                                       const MemoPhotoFolders& folders)
+// Converted chunks of a page, each the future of its own task on the thread pool, so the chunks
+// convert side by side (converting a row costs more than storing it). The futures exist, started,
+// before the tasks do: the worker may wait for them from the moment the transaction is queued.
+struct MergeConversions {
+    std::vector<QPromise<PreparedMemoChunk>> promises;
+    std::vector<QFuture<PreparedMemoChunk>> chunks;
+};
+
+MergeConversions conversionsFor(const std::vector<const RemoteMemoRow*>& rows)
 {
-    std::vector<QFuture<PreparedUpserts>> chunks;
-    chunks.reserve((rows.size() + kMergeChunkRows - 1) / kMergeChunkRows);
-    const auto context = std::make_shared<const ConversionContext>(
-        ConversionContext{Utf8Text{merge.spaceId.toUtf8()}, merge.fetchedAt, folders});
-    for (std::size_t start = 0; start < rows.size(); start += kMergeChunkRows) {
-        const RemoteMemoRow* const* first = rows.data() + start;
-        const RemoteMemoRow* const* last = rows.data() + std::min(rows.size(), start + kMergeChunkRows);
-        chunks.push_back(QtConcurrent::run([first, last, context] { return prepareUpserts(first, last, *context); }));
+    MergeConversions conversions;
+    const std::size_t count = (rows.size() + kMergeChunkRows - 1) / kMergeChunkRows;
+    conversions.promises.resize(count);
+    for (QPromise<PreparedMemoChunk>& promise : conversions.promises) {
+        promise.start();
+        conversions.chunks.push_back(promise.future());
     }
-    return chunks;
+    return conversions;
+}
+
+// Hands each chunk's rows to the pool; its promise ends with the converted rows or the failure.
+void startConversions(std::vector<QPromise<PreparedMemoChunk>> promises, const RemoteMemoMerge& merge,
+                      const std::vector<const RemoteMemoRow*>& rows, const MemoPhotoFolders& folders)
+{
+    const auto context =
+        std::make_shared<const MemoMergeContext>(MemoMergeContext{merge.spaceId, merge.fetchedAt, folders});
+    for (std::size_t chunk = 0; chunk < promises.size(); ++chunk) {
+        const std::size_t start = chunk * kMergeChunkRows;
+        const std::span<const RemoteMemoRow* const> part =
+            std::span(rows).subspan(start, std::min(kMergeChunkRows, rows.size() - start));
+        auto convert = [promise = std::move(promises[chunk]), part, context]() mutable {
+            try {
+                promise.addResult(PreparedMemoChunk::convert(part, *context));
+            } catch (...) {
+                promise.setException(std::current_exception());
+            }
+            promise.finish();
+        };
+        static_cast<void>(QtConcurrent::run(std::move(convert)));
+    }
 }
 
 // Runs on the database worker inside the merge transaction: stores the chunks in order, waiting for
 // each that the pool has not converted yet; answers the files that the merged versions no longer
 // name and the rows that belong to another space.
 MemoMergeWorkerState upsertChunks(SqliteConnection& connection, const QString& idsJson, const QString& spaceId,
-                                  const std::vector<QFuture<PreparedUpserts>>& chunks)
+                                  const std::vector<QFuture<PreparedMemoChunk>>& chunks)
 {
     MemoMergeWorkerState state;
     readStoredRows(connection, idsJson, spaceId, state);
-    for (const QFuture<PreparedUpserts>& chunk : chunks) {
+    for (const QFuture<PreparedMemoChunk>& chunk : chunks) {
         // Waits for the chunk (rethrowing a failure of its conversion) and reads it in place, where
         // result() would copy it.
         const auto converted = chunk.constBegin();
@@ -415,11 +329,12 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
         co_await std::move(saved);
         co_return;
     }
-    // Converting starts before the transaction, so the worker soon has a first chunk to store. The
-    // worker only reads the chunks (freeing them there, while the pool still allocates the later
-    // ones, would make both wait on the allocator).
+    // The transaction is queued first, so the worker begins it and reads the stored rows while the
+    // pool converts the first chunk. The worker only reads the chunks (freeing them there, while the
+    // pool still allocates the later ones, would make both wait on the allocator).
     const MemoPhotoFolders folders = m_photoFolders;
-    std::vector<QFuture<PreparedUpserts>> chunks = startConversions(merge, rows, folders);
+    MergeConversions conversions = conversionsFor(rows);
+    std::vector<QFuture<PreparedMemoChunk>>& chunks = conversions.chunks;
     const QString spaceId = merge.spaceId;
     const std::optional<SyncCursor> cursor = merge.cursor;
     const AppDatabase* database = &m_database;
@@ -431,15 +346,17 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
             database->saveSyncCursor(connection, *cursor);
         return state;
     };
+    QCoro::Task<MemoMergeWorkerState> merging = m_database.transactionOnWorker(upsert);
+    startConversions(std::move(conversions.promises), merge, rows, folders);
     std::exception_ptr failure;
     MemoMergeWorkerState outcome;
     try {
-        outcome = co_await m_database.transactionOnWorker(upsert);
+        outcome = co_await std::move(merging);
     } catch (...) {
         failure = std::current_exception();
     }
     // The conversions read the rows of this frame; none may outlive it.
-    for (QFuture<PreparedUpserts>& chunk : chunks)
+    for (QFuture<PreparedMemoChunk>& chunk : chunks)
         chunk.waitForFinished();
     if (failure)
         std::rethrow_exception(failure);

@@ -40,19 +40,24 @@ Json toJsonArray(const JsonObjects& objects)
     return array;
 }
 
-QByteArray encodeJsonObjectsUtf8(const JsonObjects& objects)
+void appendJsonObjectsUtf8(std::string& out, const JsonObjects& objects)
 {
     // Element by element: a merge encodes thousands of rows, and copying them into one array first
     // would cost about as much as writing the text.
-    std::string text;
-    text.reserve(objects.size() * 160 + 2);
-    text.push_back('[');
+    out.push_back('[');
     for (std::size_t index = 0; index < objects.size(); ++index) {
         if (index > 0)
-            text.push_back(',');
-        appendJsonText(text, objects[index]);
+            out.push_back(',');
+        appendJsonText(out, objects[index]);
     }
-    text.push_back(']');
+    out.push_back(']');
+}
+
+QByteArray encodeJsonObjectsUtf8(const JsonObjects& objects)
+{
+    std::string text;
+    text.reserve(objects.size() * 160 + 2);
+    appendJsonObjectsUtf8(text, objects);
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 

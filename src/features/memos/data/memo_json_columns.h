@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace orsel {
@@ -23,6 +24,8 @@ using JsonObjects = std::vector<Json>;
 [[nodiscard]] Json toJsonArray(const JsonObjects& objects);
 [[nodiscard]] QString encodeJsonObjects(const JsonObjects& objects);
 [[nodiscard]] QByteArray encodeJsonObjectsUtf8(const JsonObjects& objects);
+// The same text, written at the end of out.
+void appendJsonObjectsUtf8(std::string& out, const JsonObjects& objects);
 
 struct MemoItemObjectFields {
     QString id;

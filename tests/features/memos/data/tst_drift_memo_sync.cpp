@@ -304,8 +304,10 @@ private Q_SLOTS:
         local.attachmentsJson = photosText({photo(QStringLiteral("a"), first)});
         fixture.insertMemo(local);
         std::vector<RemoteMemoRow> page;
-        for (int index = 0; index < 500; ++index)
+        for (int index = 0; index < 500; ++index) {
             page.push_back(remoteRow(QStringLiteral("m%1").arg(index, 3, 10, QLatin1Char('0'))));
+            page.back().items = {Json{{"id", jsonText(page.back().id)}}};
+        }
         page[3] = remoteRow(QStringLiteral("twice"));
         page[3].attachments = {photo(QStringLiteral("a"), second)};
         page[480] = remoteRow(QStringLiteral("twice"), kStoredUpdate.addSeconds(60));
@@ -315,7 +317,15 @@ private Q_SLOTS:
 
         QCOMPARE(fixture.memos().size(), std::size_t{499});
         QCOMPARE(fixture.memo(QStringLiteral("twice")).content, QStringLiteral("나중 판"));
-        QCOMPARE(fixture.memo(QStringLiteral("m499")).content, QStringLiteral("서버 글 m499"));
+        // Every other row, whichever part of the page it was stored with, holds its own values.
+        for (const LocalMemo& memo : fixture.memos()) {
+            if (memo.id == QStringLiteral("twice"))
+                continue;
+            QCOMPARE(memo.content, QStringLiteral("서버 글 ") + memo.id);
+            QCOMPARE(memo.itemsJson, QStringLiteral(R"([{"id":"%1"}])").arg(memo.id));
+            QCOMPARE(memo.spaceId, kSpace);
+            QCOMPARE(memo.authorId, kPartner);
+        }
         QVERIFY(!QFile::exists(first));
         QVERIFY(!QFile::exists(second));
         QVERIFY(QFile::exists(last));
