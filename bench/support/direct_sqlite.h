@@ -15,6 +15,14 @@ inline sqlite3* openDirect(const QString& path)
     return connection;
 }
 
+// Creates a new file (or opens an existing one), with the same settings as openDirect.
+inline sqlite3* createDirect(const QString& path)
+{
+    sqlite3* connection = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    return connection;
+}
+
 // A memo row of the backend stored as the merge stores it: every column, in table order.
 inline constexpr const char* kMemoUpsertSql =
     "INSERT INTO \"local_memos\" (\"id\", \"space_id\", \"author_id\", \"content\", \"created_at\", \"due_on\", "

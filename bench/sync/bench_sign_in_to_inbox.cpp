@@ -1,10 +1,13 @@
 // The way in: from the click on the sign-in button to the inbox showing the 1,000 memos of the
 // account's space, through the real root and gate chain against the test backend (on a thread of
-// its own, as the service is on a machine of its own), compared with
-// the bare requests the client makes for it (the e-mail check, the password grant, the personal
-// space, the space list with its members and counts, the catch-up pages) issued one after
-// another by a client of their own, and followed by the durable part of the same work: a fresh
-// database file and the memo rows upserted through the C API, one transaction per page.
+// its own, as the service is on a machine of its own), compared with the bare requests the client
+// makes for it (the e-mail check, the password grant, the personal space, the space list with its
+// members and counts, the catch-up pages, the first reads of the realtime streams of memos,
+// receipts and memberships, and the space list read again on the membership stream's first event)
+// issued one after another by a client of their own, and followed by the durable part of the same
+// work: a new database file with the program's tables and the memo rows upserted through the C
+// API, one transaction each. The same figure against only the requests up to the catch-up pages is
+// reported too.
 #include "account_procedures.h"
 #include "app/orsel_bim_app.h"
 #include "await_task.h"
@@ -12,6 +15,7 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/table_query.h"
 #include "core/database/app_database.h"
+#include "core/database/app_schema.h"
 #include "core/platform/application_support_folder.h"
 #include "core/platform/network_download_client.h"
 #include "core/platform/file_dialog.h"
@@ -36,7 +40,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -254,16 +257,9 @@ struct Program {
     }
 };
 
-// The requests the program makes from the click to the inbox, one after the other; answers the
-// memo rows of the catch-up, page by page.
-QCoro::Task<std::vector<std::vector<Json>>> bareRequests(BackendClient& client, QString spaceId)
+// The space list as the space controller reads it: memberships, spaces, members and counts.
+QCoro::Task<> spaceListRequests(BackendClient& client, QString spaceId)
 {
-    std::vector<std::vector<Json>> memoPages;
-    Json email = Json::object();
-    email["p_email"] = kEmail.toStdString();
-    co_await client.rpc(QStringLiteral("check_signup_email_available"), email);
-    co_await client.auth().signInWithPassword(kEmail, kPassword);
-    co_await client.rpc(QStringLiteral("ensure_personal_space"));
     TableQuery memberships(QStringLiteral("space_members"));
     memberships.select(QStringLiteral("space_id,role")).eq(QStringLiteral("user_id"), backend().userId);
     co_await client.select(std::move(memberships));
@@ -272,6 +268,19 @@ QCoro::Task<std::vector<std::vector<Json>>> bareRequests(BackendClient& client, 
     co_await client.select(std::move(spaces));
     co_await client.rpc(QStringLiteral("get_my_space_members"));
     co_await client.rpc(QStringLiteral("get_my_space_new_memo_counts"));
+}
+
+// The requests the program makes from the click to the catch-up's last page, one after the other;
+// answers the memo rows of the catch-up, page by page.
+QCoro::Task<std::vector<std::vector<Json>>> requestsToTheLastPage(BackendClient& client, QString spaceId)
+{
+    std::vector<std::vector<Json>> memoPages;
+    Json email = Json::object();
+    email["p_email"] = kEmail.toStdString();
+    co_await client.rpc(QStringLiteral("check_signup_email_available"), email);
+    co_await client.auth().signInWithPassword(kEmail, kPassword);
+    co_await client.rpc(QStringLiteral("ensure_personal_space"));
+    co_await spaceListRequests(client, spaceId);
     for (const char* procedure : {"get_memo_changes", "get_memo_receipt_changes"}) {
         Json after = nullptr;
         Json afterId = nullptr;
@@ -295,16 +304,15 @@ QCoro::Task<std::vector<std::vector<Json>>> bareRequests(BackendClient& client, 
     co_return memoPages;
 }
 
-// An empty database file of the program's schema, made once and copied for each round.
-QString emptyDatabase(const QTemporaryDir& folder)
+// The rest of what the program asks for on its way in: the first read of each realtime stream it
+// joins (the inbox's memos and receipts, the space gate's memberships), and the space list again,
+// which the membership stream's first event reads.
+QCoro::Task<> streamAndRefreshRequests(BackendClient& client, QString spaceId)
 {
-    const QString path = folder.filePath(QStringLiteral("empty.sqlite"));
-    if (!QFile::exists(path)) {
-        auto db = AppDatabase::atPath(path);
-        awaitTask(db->deadLetterCount(QStringLiteral("none")));
-        awaitTask(db->close());
-    }
-    return path;
+    co_await client.select(TableQuery(QStringLiteral("memos")).eq(QStringLiteral("space_id"), spaceId));
+    co_await client.select(TableQuery(QStringLiteral("memo_receipts")).eq(QStringLiteral("space_id"), spaceId));
+    co_await client.select(TableQuery(QStringLiteral("space_members")).eq(QStringLiteral("user_id"), backend().userId));
+    co_await spaceListRequests(client, spaceId);
 }
 
 qint64 seconds(const Json& row, const char* key)
@@ -313,13 +321,18 @@ qint64 seconds(const Json& row, const char* key)
     return time ? time->toDatabaseSeconds() : 0;
 }
 
-// The durable part of the same work without the program: a fresh database file, and the memo rows
-// of each catch-up page upserted through the C API in one transaction per page.
-void recordDurably(const std::vector<std::vector<Json>>& pages, const QString& emptyPath, const QString& path)
+// The durable part of the same work without the program: a new database file with the program's
+// tables made in one transaction, as the program makes them, and the memo rows of each catch-up
+// page upserted through the C API in one transaction per page.
+void recordDurably(const std::vector<std::vector<Json>>& pages, const QString& path)
 {
-    QFile::remove(path);
-    QFile::copy(emptyPath, path);
-    sqlite3* connection = bench::openDirect(path);
+    sqlite3* connection = bench::createDirect(path);
+    sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const QString& statement : appSchemaCreationStatements())
+        sqlite3_exec(connection, statement.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(connection, QStringLiteral("PRAGMA user_version = %1").arg(kAppSchemaVersion).toUtf8().constData(),
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_stmt* upsert = nullptr;
     sqlite3_prepare_v2(connection, bench::kMemoUpsertSql, -1, &upsert, nullptr);
     const auto bindText = [upsert](int index, const std::string& text) {
@@ -355,7 +368,7 @@ void BM_SignInToInbox(benchmark::State& state)
     bench::PairedSamples shown;
     bench::PairedSamples held;
     bench::PairedSamples bare;
-    const QTemporaryDir databases;
+    bench::PairedSamples toTheLastPage;
     for (auto _ : state) {
         std::optional<std::pair<double, double>> subject;
         {
@@ -367,17 +380,19 @@ void BM_SignInToInbox(benchmark::State& state)
             return;
         }
         QTemporaryDir folder;
-        const QString emptyPath = emptyDatabase(databases);
         BackendClient client(clientOptions(folder.path()));
         QElapsedTimer clock;
         clock.start();
-        const std::vector<std::vector<Json>> pages = awaitTask(bareRequests(client, server.spaceId));
+        const std::vector<std::vector<Json>> pages = awaitTask(requestsToTheLastPage(client, server.spaceId));
+        const double lastPageMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        awaitTask(streamAndRefreshRequests(client, server.spaceId));
         const double requestsMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        recordDurably(pages, emptyPath, folder.filePath(QStringLiteral("memos.sqlite")));
+        recordDurably(pages, folder.filePath(QStringLiteral("memos.sqlite")));
         const double floorMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         shown.add(subject->second, floorMs);
         held.add(subject->first, floorMs);
         bare.add(subject->second, requestsMs);
+        toTheLastPage.add(subject->second, floorMs - (requestsMs - lastPageMs));
         awaitTask(client.auth().signOut());
     }
     bench::reportRatio(state,
@@ -390,6 +405,10 @@ void BM_SignInToInbox(benchmark::State& state)
                             held);
     bench::reportPlainRatio(
         state, QStringLiteral("sign-in click to the inbox showing 1,000 memos against the bare requests alone"), bare);
+    bench::reportPlainRatio(state,
+                            QStringLiteral("sign-in click to the inbox showing 1,000 memos against the requests up "
+                                           "to the last catch-up page with the rows stored durably"),
+                            toTheLastPage);
 }
 BENCHMARK(BM_SignInToInbox)->Unit(benchmark::kMillisecond)->Iterations(9);
 

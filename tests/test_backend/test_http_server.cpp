@@ -173,6 +173,9 @@ void TestHttpServer::onConnection()
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         m_buffers.insert(socket, {});
         socket->setReadBufferSize(m_throttle);
+        // As servers in front of the service do: the last part of a large answer goes out at once
+        // instead of waiting for the client's acknowledgement of the part before it.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
