@@ -31,11 +31,14 @@ QSystemTrayIcon& QtSystemTray::icon()
 
 QCoro::Task<> QtSystemTray::setIcon(QString filePath)
 {
+    // Where no tray exists this fails before the icon is decoded, which would start the image
+    // plugins for nothing.
+    QSystemTrayIcon& tray = icon();
     QIcon image(filePath);
     if (image.isNull())
         throw AppFailure(QStringLiteral("tray icon file cannot be read: ") + filePath);
-    icon().setIcon(image);
-    icon().show();
+    tray.setIcon(image);
+    tray.show();
     co_return;
 }
 
