@@ -8,13 +8,9 @@
 namespace orsel {
 namespace {
 
-QString themeStyleSheet()
+QString buildThemeStyleSheet()
 {
     QString sheet;
-    sheet += QStringLiteral("QLabel[role=\"dialogTitle\"] { font-size: 19px; font-weight: 700; color: %1; }\n")
-                 .arg(cssColorWithAlpha(colors::kDialogTitle));
-    sheet += QStringLiteral("QLabel[role=\"dialogContent\"] { font-size: 14px; color: %1; }\n")
-                 .arg(cssColorWithAlpha(colors::kDialogContent));
     sheet +=
         QStringLiteral("QFrame[role=\"divider\"] { background: %1; max-height: 1px; min-height: 1px; border: none; }\n")
             .arg(cssColorWithAlpha(colors::kDivider));
@@ -101,15 +97,27 @@ AppTheme buildAppTheme()
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, color(colors::kButtonDisabledText));
 
     theme.font = appFont(14);
-    theme.styleSheet = themeStyleSheet();
     return theme;
 }
 
 void applyAppTheme(QApplication& application, const AppTheme& theme)
 {
-    QApplication::setFont(theme.font);
-    QApplication::setPalette(theme.palette);
-    application.setStyleSheet(theme.styleSheet);
+    application.setFont(theme.font);
+    application.setPalette(theme.palette);
+}
+
+const QString& themeStyleSheet()
+{
+    static const QString sheet = buildThemeStyleSheet();
+    return sheet;
+}
+
+void applyThemeStyleSheet(QWidget* screen)
+{
+    // A screen's own rules, where it has any, follow the theme's and so win over them.
+    const QString own = screen->styleSheet();
+    if (!own.startsWith(themeStyleSheet()))
+        screen->setStyleSheet(themeStyleSheet() + own);
 }
 
 }  // namespace orsel

@@ -10,12 +10,10 @@ class QWidget;
 
 namespace orsel {
 
-// The one light theme of the application: palette, base font and the style sheet that gives the
-// stock controls (dialog texts, inputs, buttons) their look.
+// The one light theme of the application: palette and base font.
 struct AppTheme {
     QPalette palette;
     QFont font;
-    QString styleSheet;
 };
 
 // "Malgun Gothic" on Windows, "Noto Sans CJK KR" elsewhere: both carry the Korean glyphs.
@@ -34,5 +32,14 @@ void setGroundColor(QWidget* widget, QRgb rgba);
 [[nodiscard]] AppTheme buildAppTheme();
 
 void applyAppTheme(QApplication& application, const AppTheme& theme);
+
+// The style sheet that gives the stock controls of a screen their look: inputs, buttons with a
+// "kind" property ("filled", "text") and frames with the "divider" role.
+[[nodiscard]] const QString& themeStyleSheet();
+
+// Gives a screen (a pushed page, an overlay, a gate's page) the theme's style sheet, which its
+// descendants inherit. It is set per screen rather than on the application: a style sheet on the
+// application makes every widget, the inbox's included, draw through the style-sheet style.
+void applyThemeStyleSheet(QWidget* screen);
 
 }  // namespace orsel

@@ -1,5 +1,7 @@
 #include "core/presentation/navigator.h"
 
+#include "core/presentation/app_theme.h"
+
 #include <QStackedLayout>
 
 #include <algorithm>
@@ -49,6 +51,7 @@ void Navigator::setFirstRoute(QWidget* route, BackGuard guard)
 PendingResult<QVariant> Navigator::push(QWidget* route, BackGuard guard)
 {
     PendingResult<QVariant> result;
+    applyThemeStyleSheet(route);
     m_routes.push_back(Route{route, std::move(guard), result});
     m_stack->addWidget(route);
     m_stack->setCurrentWidget(route);

@@ -1,6 +1,7 @@
 #include "core/presentation/overlay_layer.h"
 
 #include "core/presentation/app_colors.h"
+#include "core/presentation/app_theme.h"
 #include "core/presentation/bottom_sheet_surface.h"
 #include "core/presentation/overlay_style.h"
 
@@ -13,6 +14,7 @@ OverlayLayer::OverlayLayer(OverlayHost* host, QWidget* content, OverlayHost::Kin
     : QWidget(host), m_host(host), m_content(content), m_kind(kind), m_dismissible(dismissible)
 {
     setObjectName(QStringLiteral("overlayLayer"));
+    applyThemeStyleSheet(this);
     if (kind == OverlayHost::Kind::bottomSheet) {
         m_frame = new BottomSheetSurface(content, this);
         // Presses on the grip reach the surface, those on the content's bare ground the content.

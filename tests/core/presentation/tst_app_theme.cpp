@@ -42,8 +42,8 @@ void TestAppTheme::themeCarriesTheNamedColours()
     // The font must really carry Korean: the name alone would fall back silently.
     QVERIFY(QFontDatabase::families(QFontDatabase::Korean).contains(QStringLiteral("Noto Sans CJK KR")));
 #endif
-    QVERIFY(theme.styleSheet.contains(QStringLiteral("#ff18a39d")));
-    QVERIFY(theme.styleSheet.contains(QStringLiteral("border-radius: 10px")));
+    QVERIFY(themeStyleSheet().contains(QStringLiteral("#ff18a39d")));
+    QVERIFY(themeStyleSheet().contains(QStringLiteral("border-radius: 10px")));
 }
 
 void TestAppTheme::iconFontIsEmbeddedWithEveryGlyphUsed()

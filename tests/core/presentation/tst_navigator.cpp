@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -37,6 +38,7 @@ class TestNavigator : public QObject {
 
 private Q_SLOTS:
     void pushAwaitsThePoppedResult();
+    void pushedRoutesAndOverlaysTakeTheThemeTheFirstRouteDoesNot();
     void backRequests_data();
     void backRequests();
     void guardsRefuseAndPopToFirstClosesAll();
@@ -58,6 +60,26 @@ void TestNavigator::pushAwaitsThePoppedResult()
     QCOMPARE(navigator->currentRoute(), w.first);
     navigator->pop();  // the first route stays
     QCOMPARE(navigator->depth(), 1);
+}
+
+// The theme's style sheet reaches the inputs of pushed routes and overlays; the first route, the
+// home whose first frame counts, draws without the style-sheet style.
+void TestNavigator::pushedRoutesAndOverlaysTakeTheThemeTheFirstRouteDoesNot()
+{
+    Window w;
+    const auto styledBySheet = [](const QWidget* widget) {
+        return QByteArray(widget->style()->metaObject()->className()) == "QStyleSheetStyle";
+    };
+    auto* route = new QWidget;
+    auto* routeField = new QLineEdit(route);
+    auto pushed = w.stack->navigator()->push(route);
+    auto* dialog = new QWidget;
+    auto* dialogField = new QLineEdit(dialog);
+    auto shown = w.stack->overlay()->showDialog(dialog);
+    QTRY_VERIFY(dialogField->isVisible());
+    QVERIFY(styledBySheet(routeField));
+    QVERIFY(styledBySheet(dialogField));
+    QVERIFY(!styledBySheet(w.field));
 }
 
 void TestNavigator::backRequests_data()

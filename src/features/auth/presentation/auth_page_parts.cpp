@@ -28,6 +28,7 @@ AuthPageFrame buildAuthPageFrame(QWidget* screen, const QString& key)
     const AuthStyle& style = kAuthStyle;
     screen->setObjectName(key);
     setGroundColor(screen, style.pageBackground);
+    applyThemeStyleSheet(screen);
     auto* layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
     AuthPageFrame frame;

@@ -17,6 +17,7 @@ SpaceLoadError::SpaceLoadError(const QString& message, std::function<void()> onR
 {
     setObjectName(QStringLiteral("spaceLoadError"));
     setGroundColor(this, kAuthStyle.pageBackground);
+    applyThemeStyleSheet(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 24, 32, 24);

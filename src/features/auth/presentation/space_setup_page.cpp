@@ -41,6 +41,7 @@ SpaceSetupPage::SpaceSetupPage(SpaceController& controller, SpaceSetupActions ac
     const AuthStyle& style = kAuthStyle;
     setObjectName(QStringLiteral("spaceSetupPage"));
     setGroundColor(this, style.pageBackground);
+    applyThemeStyleSheet(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

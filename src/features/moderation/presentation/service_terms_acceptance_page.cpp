@@ -67,6 +67,7 @@ ServiceTermsAcceptancePage::ServiceTermsAcceptancePage(ModerationController& con
     const TermsStyle& style = kTermsStyle;
     setObjectName(QStringLiteral("termsAcceptancePage"));
     setGroundColor(this, style.pageBackground);
+    applyThemeStyleSheet(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -55,11 +55,11 @@ OrselMonthCalendar::OrselMonthCalendar(Callbacks callbacks, Clock clock, QWidget
     header->addWidget(previous);
     m_title = new QPushButton(this);
     m_title->setObjectName(QStringLiteral("calendarMonthTitle"));
-    m_title->setProperty("kind", QStringLiteral("text"));
-    m_title->setFont(appFont(style.titleSize, QFont::Bold));
+    m_title->setFont(appFont(style.titleSize, QFont::DemiBold));
     m_title->setCursor(Qt::PointingHandCursor);
-    m_title->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
-                               .arg(cssColor(style.dayText)));
+    m_title->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 6px 10px; }")
+            .arg(cssColor(style.dayText)));
     connect(m_title, &QPushButton::clicked, this, &OrselMonthCalendar::chooseMonth);
     header->addWidget(m_title, 1);
     auto* next = chevronButton(this, QStringLiteral("nextCalendarMonth"), QStringLiteral("다음 달"), u'›');

@@ -6,6 +6,7 @@
 #include "features/memos/presentation/sheets/report_reason_tile.h"
 #include "features/memos/presentation/sheets/report_sheet_style.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -115,6 +116,8 @@ QWidget* ReportSheet::buildDetails(QWidget* parent)
     connect(m_details->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { fitDetailsHeight(); });
     layout->addWidget(m_details);
+    // The theme's padding arrives with the overlay the sheet is shown in.
+    m_details->installEventFilter(this);
 
     m_counter = textLabel(QString(), style.counterSize, QFont::Normal, style.muted, details);
     m_counter->setObjectName(QStringLiteral("reportDetailsCounter"));
@@ -169,6 +172,13 @@ QSize ReportSheet::sizeHint() const
 {
     // The sheet takes the height of its content; the overlay caps it at the window's.
     return m_body->sizeHint();
+}
+
+bool ReportSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_details && event->type() == QEvent::StyleChange)
+        fitDetailsHeight();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReportSheet::fitDetailsHeight()

@@ -46,6 +46,9 @@ Q_SIGNALS:
     // The sheet closed with this draft (also when not shown in an overlay, for tests).
     void submitted(orsel::ReportDraft draft);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildBody(const ReportSheetOptions& options);
     QWidget* buildDetails(QWidget* parent);
