@@ -369,6 +369,7 @@ void BM_SignInToInbox(benchmark::State& state)
     bench::PairedSamples held;
     bench::PairedSamples bare;
     bench::PairedSamples toTheLastPage;
+    bench::PairedSamples lastPageAlone;
     for (auto _ : state) {
         std::optional<std::pair<double, double>> subject;
         {
@@ -393,6 +394,7 @@ void BM_SignInToInbox(benchmark::State& state)
         held.add(subject->first, floorMs);
         bare.add(subject->second, requestsMs);
         toTheLastPage.add(subject->second, floorMs - (requestsMs - lastPageMs));
+        lastPageAlone.add(subject->second, lastPageMs);
         awaitTask(client.auth().signOut());
     }
     bench::reportRatio(state,
@@ -409,6 +411,10 @@ void BM_SignInToInbox(benchmark::State& state)
                             QStringLiteral("sign-in click to the inbox showing 1,000 memos against the requests up "
                                            "to the last catch-up page with the rows stored durably"),
                             toTheLastPage);
+    bench::reportPlainRatio(state,
+                            QStringLiteral("sign-in click to the inbox showing 1,000 memos against the requests up "
+                                           "to the last catch-up page alone"),
+                            lastPageAlone);
 }
 BENCHMARK(BM_SignInToInbox)->Unit(benchmark::kMillisecond)->Iterations(9);
 
