@@ -8,19 +8,17 @@ namespace orsel::bench {
 
 // Opens an existing file for the direct side of a comparison, with the same journal settings as
 // the application's own connections (SQLite's defaults), so both sides pay the same syncs.
-inline sqlite3* openDirect(const QString& path)
+inline sqlite3* openDirect(const QString& path, int flags = SQLITE_OPEN_READWRITE)
 {
     sqlite3* connection = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &connection, flags, nullptr);
     return connection;
 }
 
 // Creates a new file (or opens an existing one), with the same settings as openDirect.
 inline sqlite3* createDirect(const QString& path)
 {
-    sqlite3* connection = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    return connection;
+    return openDirect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
 // A memo row of the backend stored as the merge stores it: every column, in table order.
