@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/attachment_cleanup.h"
 #include "core/database/database.h"
 #include "core/database/database_watch.h"
 #include "core/database/local_memo.h"
@@ -79,6 +80,8 @@ public:
     // Paused commands of the space become pending again with a fresh attempt count.
     QCoro::Task<std::int64_t> resumePaused(QString spaceId);
     QCoro::Task<std::int64_t> deadLetterCount(QString spaceId);
+    // Queues the clean-up; when a row of its id is queued already, that row stays as it is.
+    QCoro::Task<> queueAttachmentCleanup(AttachmentCleanup cleanup);
 
     // Ids of the space's memos whose sync state is not "synced", deleted ones included.
     QCoro::Task<QSet<QString>> unsyncedMemoIds(DatabaseExecutor& executor, QString spaceId);

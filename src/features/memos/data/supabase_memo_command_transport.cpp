@@ -147,7 +147,7 @@ SupabaseMemoCommandTransport::SupabaseMemoCommandTransport(MemoCommandBackend ba
 
 QCoro::Task<> SupabaseMemoCommandTransport::send(OutboxCommand command)
 {
-    if (command.commandType == QLatin1String(kCleanupCommandType)) {
+    if (command.commandType == QLatin1String(AttachmentCleanup::kCommandType)) {
         co_await sendAttachmentCleanup(command);
         co_return;
     }
@@ -248,17 +248,14 @@ QCoro::Task<> SupabaseMemoCommandTransport::enqueueAndTryAttachmentCleanup(Outbo
     if (kept.isEmpty())
         co_return;
     std::sort(kept.begin(), kept.end());
-    Json listed = Json::array();
-    for (const QString& path : kept)
-        listed.push_back(path.toStdString());
-    Json payload = Json::object();
-    payload["paths"] = listed;
     const QString cleanupId = kCleanupIdPrefix + command.id;
-    co_await m_database.execute(
-        QStringLiteral("INSERT OR IGNORE INTO \"outbox_commands\" (\"id\", \"space_id\", \"memo_id\", "
-                       "\"command_type\", \"payload_json\", \"created_at\") VALUES (?, ?, ?, ?, ?, ?);"),
-        sqlArguments(cleanupId, command.spaceId, command.memoId + kCleanupMemoMarker + command.id,
-                     QString::fromLatin1(kCleanupCommandType), toJsonText(payload), command.createdAt));
+    AttachmentCleanup cleanup{.id = cleanupId,
+                              .spaceId = command.spaceId,
+                              .memoId = command.memoId + kCleanupMemoMarker + command.id,
+                              .paths = kept,
+                              .createdAt = command.createdAt};
+    QCoro::Task<> queued = m_database.queueAttachmentCleanup(std::move(cleanup));
+    co_await std::move(queued);
     try {
         co_await removeAndEvictAttachments(kept);
         co_await m_database.outboxCommands().remove(m_database, SqlFilter::equals("id", cleanupId));

@@ -31,7 +31,6 @@ struct MemoCommandBackend {
 class SupabaseMemoCommandTransport final : public MemoCommandTransport {
 public:
     static constexpr const char* kBucket = "memo-images";
-    static constexpr const char* kCleanupCommandType = "cleanup_attachments";
 
     // database and cache must outlive the transport.
     SupabaseMemoCommandTransport(MemoCommandBackend backend, AppDatabase& database, MemoSyncAttachmentCache& cache);
