@@ -1,5 +1,6 @@
 #include "features/memos/data/drift_memo_local_data_source.h"
 
+#include "core/database/whole_row_upsert.h"
 #include "core/log/debug_log.h"
 #include "features/memos/data/memo_json_columns.h"
 #include "features/memos/data/memo_merge_chunk.h"
@@ -37,74 +38,30 @@ struct MemoMergeWorkerState {
 // it is ready: a page of JSON columns to encode never waits on this thread, nor the other way round.
 constexpr std::size_t kMergeChunkRows = 64;
 
-QStringList columnNames(const auto& table)
-{
-    QStringList names;
-    for (const auto& column : table.columns)
-        names << QString::fromUtf8(column.name);
-    return names;
-}
-
-// "INSERT INTO t (a, b) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET a = excluded.a, b = excluded.b", unterminated.
-QString upsertSql(const auto& table, const QStringList& key)
-{
-    QStringList names;
-    QStringList marks;
-    QStringList assignments;
-    for (const QString& name : columnNames(table)) {
-        const QString quoted = quoteIdentifier(name);
-        names << quoted;
-        marks << QStringLiteral("?");
-        assignments << quoted + QLatin1String(" = excluded.") + quoted;
-    }
-    QStringList keyColumns;
-    for (const QString& column : key)
-        keyColumns << quoteIdentifier(column);
-    return QLatin1String("INSERT INTO ") + quoteIdentifier(QString::fromUtf8(table.name)) + QLatin1String(" (") +
-           names.join(QLatin1String(", ")) + QLatin1String(") VALUES (") + marks.join(QLatin1String(", ")) +
-           QLatin1String(") ON CONFLICT(") + keyColumns.join(QLatin1String(", ")) + QLatin1String(") DO UPDATE SET ") +
-           assignments.join(QLatin1String(", "));
-}
-
-// "NOT (t.a IS excluded.a AND t.b IS excluded.b)": the upsert's condition that the stored row would
-// change. A stream emission carries every row of the space again, and rewriting the unchanged ones
-// would cost a write per row for nothing. The comparison stops at the first column that differs,
-// so the column that tells versions apart goes first.
-QString rowDiffersSql(const auto& table, const QString& firstColumn)
-{
-    const QString stored = quoteIdentifier(QString::fromUtf8(table.name)) + QLatin1Char('.');
-    QStringList names = columnNames(table);
-    if (names.removeOne(firstColumn))
-        names.prepend(firstColumn);
-    QStringList same;
-    for (const QString& name : names) {
-        const QString quoted = quoteIdentifier(name);
-        same << stored + quoted + QLatin1String(" IS excluded.") + quoted;
-    }
-    return QLatin1String("NOT (") + same.join(QLatin1String(" AND ")) + QLatin1Char(')');
-}
-
 // The merge rules in the upsert itself, checked against the stored row inside the transaction: a
 // memo is never moved to another space, a memo with unsent changes ("pending" or "failed") is kept,
 // and so is a stored version newer than the backend's; a version equal to the stored row is left
-// as it is.
+// as it is (a stream emission carries every row of the space again, and rewriting the unchanged
+// ones would cost a write per row for nothing).
 const QString& memoUpsertSql()
 {
     static const QString sql =
-        upsertSql(LocalMemo::table(), {QStringLiteral("id")}) +
+        wholeRowUpsertSql(LocalMemo::table(), {QStringLiteral("id")}) +
         QLatin1String(R"( WHERE "local_memos"."space_id" = excluded."space_id")"
                       R"( AND "local_memos"."sync_state" = 'synced')"
                       R"( AND ("local_memos"."remote_updated_at" IS NULL OR excluded."remote_updated_at" IS NULL)"
                       R"( OR excluded."remote_updated_at" >= "local_memos"."remote_updated_at"))") +
-        QLatin1String(" AND ") + rowDiffersSql(LocalMemo::table(), QStringLiteral("remote_updated_at")) + QLatin1Char(';');
+        QLatin1String(" AND ") + storedRowDiffersSql(LocalMemo::table(), QStringLiteral("remote_updated_at")) +
+        QLatin1Char(';');
     return sql;
 }
 
 const QString& receiptUpsertSql()
 {
     static const QString sql =
-        upsertSql(LocalMemoReceipt::table(), {QStringLiteral("memo_id"), QStringLiteral("user_id")}) +
-        QLatin1String(" WHERE ") + rowDiffersSql(LocalMemoReceipt::table(), QStringLiteral("remote_updated_at")) + QLatin1Char(';');
+        wholeRowUpsertSql(LocalMemoReceipt::table(), {QStringLiteral("memo_id"), QStringLiteral("user_id")}) +
+        QLatin1String(" WHERE ") + storedRowDiffersSql(LocalMemoReceipt::table(), QStringLiteral("remote_updated_at")) +
+        QLatin1Char(';');
     return sql;
 }
 
