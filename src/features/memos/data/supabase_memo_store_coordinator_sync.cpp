@@ -2,7 +2,6 @@
 
 #include "core/database/app_database.h"
 #include "features/memos/data/memo_local_data_source.h"
-#include "features/memos/data/memo_sync_coordinator.h"
 #include "features/memos/data/memo_sync_file_attachment_cache.h"
 #include "features/memos/data/supabase_memo_command_transport.h"
 #include "features/memos/data/supabase_memo_remote_source.h"
@@ -10,6 +9,12 @@
 namespace orsel {
 
 CoordinatorMemoStoreSync::CoordinatorMemoStoreSync(const MemoStoreSyncRequest& request)
+    : CoordinatorMemoStoreSync(request, MemoSyncCoordinatorOptions{.timers = request.timers, .clock = request.clock})
+{
+}
+
+CoordinatorMemoStoreSync::CoordinatorMemoStoreSync(const MemoStoreSyncRequest& request,
+                                                   MemoSyncCoordinatorOptions options)
     : m_local(request.localDataSource),
       m_syncCache(std::make_shared<MemoSyncFileAttachmentCache>(request.attachmentCache)),
       m_remote(std::make_unique<SupabaseMemoRemoteDataSource>(request.client, *m_syncCache))
@@ -21,8 +26,7 @@ CoordinatorMemoStoreSync::CoordinatorMemoStoreSync(const MemoStoreSyncRequest& r
         [syncCache](MemoCommandTransport* sent) { delete sent; });
     m_coordinator = std::make_unique<MemoSyncCoordinator>(
         std::move(transport), MemoSyncScope{.spaceId = request.spaceId, .currentUserId = request.currentUserId},
-        request.database, *m_local, *m_remote,
-        MemoSyncCoordinatorOptions{.timers = request.timers, .clock = request.clock});
+        request.database, *m_local, *m_remote, std::move(options));
     connect(m_coordinator.get(), &ChangeNotifier::changed, this, [this] { notifyListeners(); });
 }
 

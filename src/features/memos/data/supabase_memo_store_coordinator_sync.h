@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/memos/data/memo_sync_coordinator.h"
 #include "features/memos/data/supabase_memo_store_factory.h"
 #include "features/memos/data/supabase_memo_store_sync.h"
 
@@ -7,7 +8,6 @@
 
 namespace orsel {
 
-class MemoSyncCoordinator;
 class MemoSyncFileAttachmentCache;
 class SupabaseMemoRemoteDataSource;
 
@@ -19,7 +19,15 @@ class CoordinatorMemoStoreSync final : public MemoStoreSync {
 
 public:
     explicit CoordinatorMemoStoreSync(const MemoStoreSyncRequest& request);
+    // The same engine on coordinator options of the caller's own in place of the request's timers
+    // and clock: tests pace the realtime re-opens and the outbox's retries.
+    CoordinatorMemoStoreSync(const MemoStoreSyncRequest& request, MemoSyncCoordinatorOptions options);
     ~CoordinatorMemoStoreSync() override;
+
+    // The parts, for tests that drive one of them.
+    [[nodiscard]] MemoSyncCoordinator& coordinator() const { return *m_coordinator; }
+    [[nodiscard]] SupabaseMemoRemoteDataSource& remoteSource() const { return *m_remote; }
+    [[nodiscard]] MemoSyncFileAttachmentCache& syncAttachmentCache() const { return *m_syncCache; }
 
     QCoro::Task<> start() override;
     QCoro::Task<> resume() override;

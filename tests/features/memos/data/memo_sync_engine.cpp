@@ -2,7 +2,6 @@
 
 #include "await_task.h"
 #include "core/backend/backend_client.h"
-#include "features/memos/data/supabase_memo_command_transport.h"
 
 #include <QDir>
 
@@ -15,21 +14,28 @@ void MemoSyncEngine::open(Setup setup)
     fileCache = std::make_unique<FileMemoAttachmentCache>(
         FileMemoAttachmentCache::Folders{setup.folder + QStringLiteral("/support"), setup.userKey}, downloads);
     local =
-        std::make_unique<DriftMemoLocalDataSource>(*database, setup.photoFolders.value_or(fileCache->photoFolders()));
-    cache = std::make_unique<MemoSyncFileAttachmentCache>(*fileCache);
-    remote = std::make_unique<SupabaseMemoRemoteDataSource>(*setup.client, *cache);
-    auto transport =
-        std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(*setup.client), *database, *cache);
-    coordinator = std::make_unique<MemoSyncCoordinator>(transport, MemoSyncScope{setup.spaceId, setup.userId},
-                                                        *database, *local, *remote, std::move(setup.options));
+        std::make_shared<DriftMemoLocalDataSource>(*database, setup.photoFolders.value_or(fileCache->photoFolders()));
+    const MemoStoreSyncRequest request{.client = *setup.client,
+                                       .database = *database,
+                                       .attachmentCache = *fileCache,
+                                       .localDataSource = local,
+                                       .currentUserId = setup.userId,
+                                       .spaceId = setup.spaceId,
+                                       .timers = setup.options.timers,
+                                       .clock = setup.options.clock};
+    sync = std::make_unique<CoordinatorMemoStoreSync>(request, std::move(setup.options));
+    cache = &sync->syncAttachmentCache();
+    remote = &sync->remoteSource();
+    coordinator = &sync->coordinator();
 }
 
 void MemoSyncEngine::close()
 {
-    coordinator.reset();
-    remote.reset();
+    coordinator = nullptr;
+    remote = nullptr;
+    cache = nullptr;
+    sync.reset();
     local.reset();
-    cache.reset();
     fileCache.reset();
     if (database)
         awaitTask(database->close());

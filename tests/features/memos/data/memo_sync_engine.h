@@ -7,6 +7,7 @@
 #include "features/memos/data/memo_sync_coordinator.h"
 #include "features/memos/data/memo_sync_file_attachment_cache.h"
 #include "features/memos/data/supabase_memo_remote_source.h"
+#include "features/memos/data/supabase_memo_store_coordinator_sync.h"
 
 #include <QString>
 
@@ -19,9 +20,10 @@ class BackendClient;
 
 namespace orsel::test {
 
-// One program's sync engine for one space, as the memo store builds it: its database file, local
-// data source, photo cache, remote source, command sender and coordinator, on a client of the
-// test backend. Closing drops them without flushing, as a killed program would.
+// One program's sync engine for one space: its database file, local data source and photo cache as
+// the store factory makes them, and the sync engine through the program's own wiring (remote
+// source, command sender and coordinator), on a client of the test backend. Closing drops them
+// without flushing, as a killed program would.
 struct MemoSyncEngine {
     struct Setup {
         QString folder;
@@ -40,12 +42,14 @@ struct MemoSyncEngine {
     void close();
 
     std::unique_ptr<AppDatabase> database;
-    std::unique_ptr<DriftMemoLocalDataSource> local;
+    std::shared_ptr<DriftMemoLocalDataSource> local;
     NetworkDownloadClient downloads;
     std::unique_ptr<FileMemoAttachmentCache> fileCache;
-    std::unique_ptr<MemoSyncFileAttachmentCache> cache;
-    std::unique_ptr<SupabaseMemoRemoteDataSource> remote;
-    std::unique_ptr<MemoSyncCoordinator> coordinator;
+    std::unique_ptr<CoordinatorMemoStoreSync> sync;
+    // Parts of sync, while it is open.
+    MemoSyncFileAttachmentCache* cache = nullptr;
+    SupabaseMemoRemoteDataSource* remote = nullptr;
+    MemoSyncCoordinator* coordinator = nullptr;
 };
 
 }  // namespace orsel::test
