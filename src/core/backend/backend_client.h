@@ -49,7 +49,6 @@ public:
     QCoro::Task<> removeChannel(RealtimeChannel* channel);
     // The live row set of one table and one equality filter; see RowStream.
     [[nodiscard]] std::unique_ptr<RowStream> streamRows(RowStreamOptions options);
-    [[nodiscard]] RealtimeClient& realtime() const { return *m_realtime; }
 
     // HTTP requests sent and not yet answered, of every part of the client.
     [[nodiscard]] int requestsInFlight() const;

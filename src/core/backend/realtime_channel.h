@@ -23,8 +23,6 @@ class RealtimeChannel final : public QObject {
 public:
     using ChangeHandler = std::function<void(const Json& change)>;
 
-    [[nodiscard]] const QString& topic() const { return m_topic; }
-
     // `event` is "INSERT", "UPDATE", "DELETE" or "*"; `filter` is in the service's form
     // ("column=eq.value"). The handler gets the change's data object (type, record, old_record).
     int onPostgresChange(QString event, QString schema, QString table, std::optional<QString> filter,

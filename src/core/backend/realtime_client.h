@@ -33,7 +33,6 @@ public:
 
 Q_SIGNALS:
     void connectedChanged(bool connected);
-    void replyReceived(const QString& ref, const Json& payload);
 
 private:
     friend class RealtimeChannel;

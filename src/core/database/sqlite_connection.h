@@ -135,7 +135,6 @@ public:
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();
-    [[nodiscard]] bool isInTransaction() const { return m_inTransaction; }
 
     // Tables written by statements that have been committed since the last take; empty while a
     // transaction is open. Writes of a rolled-back transaction are dropped.

@@ -87,11 +87,6 @@ SqlFilter SqlFilter::equals(const char* column, SqlValue value)
     return SqlFilter(quoted(column) + QLatin1String(" = ?"), {std::move(value)});
 }
 
-SqlFilter SqlFilter::notEquals(const char* column, SqlValue value)
-{
-    return SqlFilter(quoted(column) + QLatin1String(" <> ?"), {std::move(value)});
-}
-
 SqlFilter SqlFilter::greaterThan(const char* column, SqlValue value)
 {
     return SqlFilter(quoted(column) + QLatin1String(" > ?"), {std::move(value)});

@@ -44,7 +44,6 @@ public:
     SqlFilter() = default;
 
     [[nodiscard]] static SqlFilter equals(const char* column, SqlValue value);
-    [[nodiscard]] static SqlFilter notEquals(const char* column, SqlValue value);
     [[nodiscard]] static SqlFilter greaterThan(const char* column, SqlValue value);
     [[nodiscard]] static SqlFilter isNull(const char* column);
     [[nodiscard]] static SqlFilter isIn(const char* column, const SqlArguments& values);

@@ -18,7 +18,6 @@ class AndroidAppUpdateService final {
 public:
     static constexpr const char* kChannelName = "orsel_bim/app_update";
 
-    [[nodiscard]] QString channelName() const { return QString::fromLatin1(kChannelName); }
     QCoro::Task<std::optional<AppUpdateManifest>> checkForUpdate();
 };
 

@@ -11,8 +11,6 @@ public:
     QCoro::Task<> start(Handler handler) override;
     QCoro::Task<> dispose() override;
 
-    [[nodiscard]] bool hasHandler() const { return static_cast<bool>(m_handler); }
-
 private:
     Handler m_handler;
 };

@@ -14,7 +14,6 @@ public:
     explicit BottomSheetSurface(QWidget* content, QWidget* parent = nullptr);
 
     [[nodiscard]] QWidget* content() const { return m_content; }
-    [[nodiscard]] QWidget* grip() const { return m_grip; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

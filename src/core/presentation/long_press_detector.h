@@ -20,9 +20,6 @@ public:
 
     explicit LongPressDetector(QWidget* target, int delayMs = kDefaultDelayMs);
 
-    // True between a long press and its release, so the release can be kept from clicking.
-    [[nodiscard]] bool isConsumingRelease() const { return m_fired; }
-
 Q_SIGNALS:
     void longPressed(QPoint position);
 

@@ -29,13 +29,6 @@ const MessageBarEntry* MessageBarModel::current() const
     return m_entries.empty() ? nullptr : &m_entries.front().entry;
 }
 
-std::optional<int> MessageBarModel::currentId() const
-{
-    if (m_entries.empty())
-        return std::nullopt;
-    return m_entries.front().id;
-}
-
 void MessageBarModel::dismissCurrent()
 {
     if (m_entries.empty())

@@ -31,7 +31,6 @@ public:
 
     int show(MessageBarEntry entry, Placement placement);
     [[nodiscard]] const MessageBarEntry* current() const;
-    [[nodiscard]] std::optional<int> currentId() const;
     [[nodiscard]] int count() const { return static_cast<int>(m_entries.size()); }
 
     void dismissCurrent();

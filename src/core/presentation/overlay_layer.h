@@ -14,10 +14,7 @@ public:
     OverlayLayer(OverlayHost* host, QWidget* content, OverlayHost::Kind kind, bool dismissible);
 
     [[nodiscard]] QWidget* content() const { return m_content; }
-    // What the layer places: the content, or for a bottom sheet the surface that holds it.
-    [[nodiscard]] QWidget* frame() const { return m_frame; }
     [[nodiscard]] bool isDismissible() const { return m_dismissible; }
-    [[nodiscard]] OverlayHost::Kind kind() const { return m_kind; }
 
     void setSheetHeight(OverlayHost::SheetHeight height) { m_sheetHeight = height; }
     void setAnchor(const QRect& anchor) { m_anchor = anchor; }

@@ -26,10 +26,8 @@ public:
     // Overrides the style's resting icon colour (the pin's accent while always on top).
     void setIconColor(QRgb color);
 
-    [[nodiscard]] bool isHovered() const { return m_hovered; }
     [[nodiscard]] char32_t iconCodePoint() const { return m_icon; }
     [[nodiscard]] IconStyle iconStyle() const { return m_iconStyle; }
-    [[nodiscard]] qreal iconSize() const { return m_iconSize; }
     [[nodiscard]] QRgb iconColor() const { return m_iconColor; }
 
     [[nodiscard]] QSize sizeHint() const override;

@@ -29,7 +29,6 @@ public:
     // clipboard may be null (the copy button then does nothing) and must outlive the dialog.
     InviteCodeDialog(const InviteCodeDialogOptions& options, Clipboard* clipboard, QWidget* parent = nullptr);
 
-    [[nodiscard]] bool isCopied() const { return m_copied; }
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:

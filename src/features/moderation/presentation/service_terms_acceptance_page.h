@@ -23,8 +23,6 @@ public:
     ServiceTermsAcceptancePage(ModerationController& controller, ServicePageOpener servicePages,
                                QWidget* parent = nullptr);
 
-    [[nodiscard]] bool isAgreed() const { return m_agreed; }
-
 private:
     void refresh();
     void openServicePage(const QString& path);

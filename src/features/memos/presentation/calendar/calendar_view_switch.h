@@ -43,7 +43,6 @@ public:
     explicit CalendarViewSwitch(std::function<void(CalendarViewMode)> onChanged, QWidget* parent = nullptr);
 
     void setMode(CalendarViewMode mode);
-    [[nodiscard]] CalendarViewMode mode() const { return m_mode; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

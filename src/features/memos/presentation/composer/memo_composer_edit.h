@@ -18,7 +18,6 @@ public:
     // can neither be lost nor arrive a second time. Nothing happens outside a composition.
     void commitComposition();
     void setMaxLines(int lines);
-    [[nodiscard]] int maxLines() const { return m_maxLines; }
 
 Q_SIGNALS:
     void submitRequested();

@@ -54,7 +54,6 @@ public:
 
     [[nodiscard]] bool isEditing() const { return m_editing; }
     [[nodiscard]] bool isItemActionPinned() const { return m_itemActionPinned; }
-    [[nodiscard]] bool isAddingItem() const { return m_addingItem; }
     [[nodiscard]] MemoItemAction* itemAction() const { return m_itemAction; }
     [[nodiscard]] MemoDetailContent* content() const;
     // A back request: refused in edit mode, which it leaves instead.

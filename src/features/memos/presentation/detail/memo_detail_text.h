@@ -17,7 +17,6 @@ public:
 
     // The same text keeps the selection.
     void setMemoText(const QString& text);
-    [[nodiscard]] const QString& memoText() const { return m_text; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;

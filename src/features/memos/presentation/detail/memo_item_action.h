@@ -18,7 +18,6 @@ public:
     explicit MemoItemAction(QWidget* parent = nullptr);
 
     [[nodiscard]] QLineEdit* input() const { return m_input; }
-    [[nodiscard]] bool isComposerOpen() const { return m_open; }
     // Shows the link or the input.
     void setComposerOpen(bool open);
     // While an item is being added "추가" stays disabled.

@@ -115,16 +115,6 @@ MemoInboxScreens::MemoInboxScreens(MemoInboxPage& page) : QObject(&page), m_page
 
 MemoInboxScreens::~MemoInboxScreens() = default;
 
-MemoInboxTab* MemoInboxScreens::inboxTab() const
-{
-    return m_inboxTab;
-}
-
-MemoDoneTab* MemoInboxScreens::doneTab() const
-{
-    return m_doneTab;
-}
-
 MemoCalendarTab* MemoInboxScreens::calendarTab() const
 {
     return m_calendarTab;

@@ -38,12 +38,7 @@ public:
     [[nodiscard]] MemoComposerFlow* composerFlow() const { return m_composerFlow; }
     [[nodiscard]] MemoInboxSelection* selection() const { return m_selection; }
     [[nodiscard]] MemoSeenReporter* seenReporter() const { return m_seenReporter; }
-    [[nodiscard]] MemoInboxTab* inboxTab() const;
-    [[nodiscard]] MemoDoneTab* doneTab() const;
     [[nodiscard]] MemoCalendarTab* calendarTab() const;
-    [[nodiscard]] InboxAppBar* appBar() const { return m_appBar; }
-    // What every screen of the page is built with.
-    [[nodiscard]] const MemoScreenServicesPtr& services() const { return m_services; }
 
     // The seen-reporting gate of the page.
     [[nodiscard]] bool canRecordExposure() const;

@@ -31,7 +31,6 @@ public:
 
     explicit MemoInboxSelection(Setup setup, QObject* parent = nullptr);
 
-    [[nodiscard]] bool isSelectionMode() const { return !m_setup.selection().isEmpty(); }
     [[nodiscard]] bool isDeleting() const { return m_deleting; }
 
     void startSelection(const Memo& memo);

@@ -49,10 +49,6 @@ public:
     void setConfig(MemoInboxTabConfig config);
     [[nodiscard]] MemoComposer* composer() const { return m_composer; }
     [[nodiscard]] MemoListView* list() const { return m_list; }
-    [[nodiscard]] MemoReorderSession* reorderSession() const { return m_reorder; }
-    [[nodiscard]] bool isSectionExpanded() const { return m_sectionExpanded; }
-    // The open memos in the order shown (the preview while reordering).
-    [[nodiscard]] QList<MemoPtr> visibleMemos() const { return m_visible; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -14,7 +14,6 @@ public:
     explicit SoftBottomNavigation(std::function<void(int)> onSelected, QWidget* parent = nullptr);
 
     void setSelectedIndex(int index);
-    [[nodiscard]] int selectedIndex() const { return m_selected; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

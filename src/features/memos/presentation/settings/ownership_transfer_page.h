@@ -19,7 +19,6 @@ class OwnershipTransferPage final : public QWidget {
 public:
     explicit OwnershipTransferPage(QList<AccountDeletionOwnedSpace> ownedSpaces, QWidget* parent = nullptr);
 
-    [[nodiscard]] const AccountSuccessors& successors() const { return m_successorBySpaceId; }
     [[nodiscard]] bool canContinue() const;
 
     [[nodiscard]] static std::optional<AccountSuccessors> resultOf(const std::optional<QVariant>& result);

@@ -41,7 +41,6 @@ public:
     ~ShareMemoPage() override;
 
     [[nodiscard]] const MemoEditorDraftPtr& draft() const { return m_draft; }
-    [[nodiscard]] const MemoSpaceDestination& selectedDestination() const { return m_selected; }
     [[nodiscard]] QTextEdit* editor() const { return m_editor; }
 
     QCoro::Task<> chooseSpace();

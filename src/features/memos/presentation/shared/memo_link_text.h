@@ -40,7 +40,6 @@ public:
     void setLook(Look look);
     // Inactive links are drawn but a press on them goes to the parent (selection, reorder mode).
     void setLinksActive(bool active);
-    [[nodiscard]] bool linksActive() const { return m_linksActive; }
     // The link under position, if any.
     [[nodiscard]] std::optional<QUrl> linkAt(QPoint position) const;
     [[nodiscard]] int visibleLineCount() const;

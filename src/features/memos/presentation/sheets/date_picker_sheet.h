@@ -30,7 +30,6 @@ public:
     DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remindAt, Clock clock, QWidget* parent = nullptr);
 
     [[nodiscard]] const DateSheetState& state() const { return m_state; }
-    void setCustomReminderPicker(CustomReminderPicker picker) { m_customPicker = std::move(picker); }
 
     void selectDate(const DateTime& day);
     void selectReminderOption(MemoReminderOption option);

@@ -20,7 +20,6 @@ public:
     [[nodiscard]] bool isTappable() const { return static_cast<bool>(m_onTap); }
 
 protected:
-    [[nodiscard]] QHBoxLayout* row() const { return m_row; }
     // Adds a child that lets the pointer through to the tile.
     void addPart(QWidget* part, int stretch = 0);
 
