@@ -53,6 +53,30 @@ if [ "$mode" = "second" ]; then
   exec "$trial/orsel_bim" "$@"
 fi
 
+# The process that holds the first user's data folder (the program's lock file names it), if any.
+running_first_program() {
+  local lock="$XDG_DATA_HOME/com.orselbim/orsel_bim/orsel_bim.lock" pid
+  [ -f "$lock" ] || return 1
+  pid="$(head -n 1 "$lock" 2>/dev/null | tr -cd '0-9')"
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 1
+  [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "orsel_bim" ] || return 1
+  echo "$pid"
+}
+
+# A new backend would have new accounts and tokens: the running program would meet it, have its
+# login refused and sign out. So beside a running first program no backend is started; the new
+# start only brings that program's window forward and ends.
+if first_pid="$(running_first_program)"; then
+  if backend_answers; then
+    echo "The trial's first program already runs (process $first_pid); its window is brought forward."
+  else
+    echo "The trial's first program already runs (process $first_pid), but its test backend on" \
+      "127.0.0.1:$port is gone. No new backend is started: end that program (tray menu \"종료\")," \
+      "then run 'bash scripts/run.sh' again." >&2
+  fi
+  exec "$trial/orsel_bim" "$@"
+fi
+
 if backend_answers; then
   echo "A test backend already answers on 127.0.0.1:$port; this program uses it."
   exec "$trial/orsel_bim" "$@"

@@ -9,8 +9,11 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev libicu-dev nlohmann-json3-dev libbenchmark-dev
   fonts-noto-cjk fonts-material-design-icons-iconfont
-  # The desktop notification tests start a message bus of their own.
-  dbus-daemon
+  # The tests of the platform adapters start the real components themselves: a message bus of
+  # their own with a notification server (dunst) or a Secret Service (gnome-keyring, reached
+  # through libsecret), and an X display (Xvfb) with a window manager that has a system tray
+  # (IceWM), on which xdotool presses keys as a person does.
+  dbus-daemon dunst gnome-keyring libsecret-1-0 icewm xdotool
   # The Windows program: its cross toolchain, and wine with a virtual display for its tests.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb xauth
 )

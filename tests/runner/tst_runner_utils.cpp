@@ -4,6 +4,7 @@
 
 #include "support/program_run.h"
 #include "support/runner_check.h"
+#include "support/test_record.h"
 
 #include <string>
 #include <vector>
@@ -120,11 +121,14 @@ RUNNER_TEST(opensAConsoleOnlyUnderADebuggerWithoutOne)
         const char* name;
         ProgramStart::Parent parent;
         bool ownConsole;
+        // What the engine found when it wrote its first output.
+        const char* console;
+        bool outputInParentConsole;
     };
     const std::vector<Row> rows{
-        {"from a console", ProgramStart::Parent::console, false},
-        {"from the desktop", ProgramStart::Parent::desktop, false},
-        {"under a debugger", ProgramStart::Parent::debugger, true},
+        {"from a console", ProgramStart::Parent::console, false, "console written", true},
+        {"from the desktop", ProgramStart::Parent::desktop, false, "console none", false},
+        {"under a debugger", ProgramStart::Parent::debugger, true, "console written", false},
     };
     for (const Row& row : rows) {
         const DataRow current(row.name);
@@ -133,5 +137,8 @@ RUNNER_TEST(opensAConsoleOnlyUnderADebuggerWithoutOne)
         RUNNER_CHECK_EQ(run.exitCode, 0u);
         // Only a console of its own has the engine's output streams moved to it.
         RUNNER_CHECK_EQ(run.has("output streams resynchronised"), row.ownConsole);
+        RUNNER_CHECK(run.has(row.console));
+        // Started from a console, the engine's output shows in that console.
+        RUNNER_CHECK_EQ(run.consoleText.find(kEngineConsoleOutput) != std::string::npos, row.outputInParentConsole);
     }
 }

@@ -32,6 +32,7 @@ BackendClient::BackendClient(BackendClientOptions options, QObject* parent)
         m_options.projectUrl, m_options.publishableKey, *m_auth, *m_http,
         TransferLimits{m_options.storageSilenceTimeout, m_options.storageTotalTimeout});
     m_realtime = std::make_unique<RealtimeClient>(m_options, *m_auth);
+    connect(m_realtime.get(), &RealtimeClient::connectedChanged, this, &BackendClient::realtimeConnectionChanged);
 }
 
 int BackendClient::requestsInFlight() const

@@ -53,6 +53,11 @@ public:
     // HTTP requests sent and not yet answered, of every part of the client.
     [[nodiscard]] int requestsInFlight() const;
 
+Q_SIGNALS:
+    // The realtime connection came up or went down; for callers outside the backend layer, which
+    // cannot see the realtime client itself.
+    void realtimeConnectionChanged(bool connected);
+
 private:
     QCoro::Task<Json> restRequest(QByteArray method, QByteArray encodedPathAndQuery, QByteArray body,
                                   QString operation);

@@ -28,6 +28,25 @@ WindowsMemoNotificationService::WindowsMemoNotificationService(BackendClient& cl
       m_revealWindow(std::move(revealWindow)), m_ports(std::move(ports))
 {
     Q_ASSERT(m_ports.toasts);
+    // Queued: the connection's own listeners (channels joining again) finish first.
+    connect(&client, &BackendClient::realtimeConnectionChanged, this,
+            [this](bool connected) {
+                if (connected)
+                    activateAgainIfStillWanted();
+            },
+            Qt::QueuedConnection);
+}
+
+void WindowsMemoNotificationService::activateAgainIfStillWanted()
+{
+    if (m_retryUserId.isEmpty() || m_active || !m_client)
+        return;
+    const std::optional<AuthUser> user = m_client->auth().currentUser();
+    if (!user || user->id != m_retryUserId) {
+        m_retryUserId.clear();
+        return;
+    }
+    startWithoutWaiting(activate(), QStringLiteral("Push notification activation failed: "));
 }
 
 WindowsMemoNotificationService::~WindowsMemoNotificationService()
@@ -102,12 +121,16 @@ QCoro::Task<> WindowsMemoNotificationService::activate()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
+    if (!failure) {
+        if (self)
+            m_retryUserId.clear();
         co_return;
+    }
     // A refused channel leaves the service inactive, so that the next activation tries again.
     if (self && m_channel == channel) {
         m_active = false;
         m_userId.clear();
+        m_retryUserId = user->id;
         co_await removeChannel();
     }
     std::rethrow_exception(failure);
@@ -117,6 +140,7 @@ QCoro::Task<> WindowsMemoNotificationService::deactivate()
 {
     m_active = false;
     m_userId.clear();
+    m_retryUserId.clear();
     co_await removeChannel();
 }
 

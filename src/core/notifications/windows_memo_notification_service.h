@@ -60,6 +60,7 @@ public:
     [[nodiscard]] bool toastsReady() const { return m_toastsReady; }
 
 private:
+    void activateAgainIfStillWanted();
     QCoro::Task<> handleInsertedMemo(Json row);
     void handleNotificationResponse(const ToastResponse& response);
     QCoro::Task<> removeChannel();
@@ -72,6 +73,9 @@ private:
     QPointer<RealtimeChannel> m_channel;
     // The user whose channel is open.
     QString m_userId;
+    // The user whose activation failed: activated again when the realtime connection comes up
+    // (the memo sync keeps trying to reach the service), so toasts come back without a restart.
+    QString m_retryUserId;
     bool m_started = false;
     bool m_toastsReady = false;
     bool m_active = false;

@@ -4,22 +4,36 @@
 
 #include <QCursor>
 #include <QIcon>
-#include <QMenu>
-#include <QSystemTrayIcon>
 
 namespace orsel {
 
 QtSystemTray::QtSystemTray(QObject* parent) : SystemTray(parent) {}
 
-QtSystemTray::~QtSystemTray() = default;
+QtSystemTray::~QtSystemTray()
+{
+    // No click of the menu is running any more: what is left goes at once.
+    delete m_icon.data();
+    delete m_menu.data();
+    for (const QPointer<QObject>& object : std::as_const(m_retired))
+        delete object.data();
+}
+
+void QtSystemTray::retire(QObject* object)
+{
+    m_retired.removeAll(QPointer<QObject>());
+    if (!object)
+        return;
+    object->deleteLater();
+    m_retired.append(object);
+}
 
 QSystemTrayIcon& QtSystemTray::icon()
 {
     if (!m_icon) {
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             throw AppFailure(QStringLiteral("no system tray is available"));
-        m_icon = std::make_unique<QSystemTrayIcon>();
-        connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        m_icon = new QSystemTrayIcon(this);
+        connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)
                 Q_EMIT iconMouseDown();
             else if (reason == QSystemTrayIcon::Context)
@@ -50,7 +64,7 @@ QCoro::Task<> QtSystemTray::setToolTip(QString toolTip)
 
 QCoro::Task<> QtSystemTray::setContextMenu(QList<TrayMenuItem> items)
 {
-    auto menu = std::make_unique<QMenu>();
+    auto* menu = new QMenu();
     for (const TrayMenuItem& item : items) {
         if (item.kind == TrayMenuItem::Kind::separator) {
             menu->addSeparator();
@@ -61,7 +75,8 @@ QCoro::Task<> QtSystemTray::setContextMenu(QList<TrayMenuItem> items)
         const int id = item.id;
         connect(action, &QAction::triggered, this, [this, id] { Q_EMIT menuItemClicked(id); });
     }
-    m_menu = std::move(menu);
+    retire(m_menu);
+    m_menu = menu;
     co_return;
 }
 
@@ -76,8 +91,10 @@ QCoro::Task<> QtSystemTray::destroy()
 {
     if (m_icon)
         m_icon->hide();
-    m_icon.reset();
-    m_menu.reset();
+    if (m_menu)
+        m_menu->hide();
+    retire(std::exchange(m_icon, nullptr));
+    retire(std::exchange(m_menu, nullptr));
     co_return;
 }
 

@@ -167,8 +167,8 @@ QCoro::Task<> WindowsShell::onWindowClose()
         co_await hideToTray();
         co_return;
     }
-    // Without a tray icon a hidden or minimized window would leave no way to end the program.
-    co_await exitApplication();
+    // Hidden without a tray icon, the window could not be brought back; the task bar can.
+    co_await minimizeWindow();
 }
 
 QCoro::Task<> WindowsShell::exitApplication()

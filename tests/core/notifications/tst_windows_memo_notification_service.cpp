@@ -3,7 +3,9 @@
 #include "core/backend/backend_auth.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_test_fixture.h"
+#include "core/backend/backend_errors.h"
 #include "core/backend/realtime_channel.h"
+#include "core/backend/realtime_client.h"
 #include "core/notifications/windows_memo_notification_data.h"
 #include "core/notifications/windows_memo_notification_service.h"
 #include "core/platform/fake_toast_library.h"
@@ -12,6 +14,7 @@
 #include "memo_procedures.h"
 #include "patient_try.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -50,6 +53,8 @@ private Q_SLOTS:
     void hostileTextsCannotChangeTheToast();
     void answersAfterSignOutAreDropped();
     void deactivateLeavesTheChannelAndActivateOpensANewOne();
+    void activatesAgainWhenTheRealtimeServiceIsBack_data();
+    void activatesAgainWhenTheRealtimeServiceIsBack();
     void anotherUserSignedInDirectlyMovesTheChannel();
     void clickOpensTheSpaceAndRevealsTheWindow();
     void launchByToastWaitsInTheCoordinator();
@@ -75,6 +80,7 @@ private:
     RecordingProcessLauncher m_launcher;
     std::optional<ProgramCommand> m_settingsCommand;
     std::unique_ptr<WindowsMemoNotificationService> m_service;
+    QPointer<RealtimeChannel> m_probe;
     bool m_foreground = false;
     int m_reveals = 0;
     int m_probeHeard = 0;
@@ -100,9 +106,9 @@ void TestWindowsMemoNotificationService::init()
     m_foreground = false;
     m_reveals = 0;
     m_probeHeard = 0;
-    RealtimeChannel* probe = m_client->channel(QStringLiteral("zz-probe"));
-    probe->onInsert(QStringLiteral("public"), QStringLiteral("memos"), [this](const Json&) { ++m_probeHeard; });
-    awaitTask(probe->subscribe());
+    m_probe = m_client->channel(QStringLiteral("zz-probe"));
+    m_probe->onInsert(QStringLiteral("public"), QStringLiteral("memos"), [this](const Json&) { ++m_probeHeard; });
+    awaitTask(m_probe->subscribe());
     makeService();
 }
 
@@ -290,6 +296,44 @@ void TestWindowsMemoNotificationService::deactivateLeavesTheChannelAndActivateOp
 
     QTRY_COMPARE_PATIENT(m_toasts.shown.size(), 1);
     QCOMPARE(shownToast(0).body, QStringLiteral("다시 켠 뒤"));
+}
+
+void TestWindowsMemoNotificationService::activatesAgainWhenTheRealtimeServiceIsBack_data()
+{
+    QTest::addColumn<bool>("signOutMeanwhile");
+    QTest::newRow("still signed in") << false;
+    QTest::newRow("signed out meanwhile") << true;
+}
+
+void TestWindowsMemoNotificationService::activatesAgainWhenTheRealtimeServiceIsBack()
+{
+    QFETCH(bool, signOutMeanwhile);
+    awaitTask(m_service->start());
+    const auto port = static_cast<quint16>(m_server->backend.url().port());
+    m_server->backend.stop();
+    QTRY_VERIFY_PATIENT(!m_client->realtime().isConnected());
+    // Started offline with a stored login: the first activation cannot reach the service.
+    const RealtimeError failure = awaitFailure<RealtimeError>(m_service->activate());
+    QCOMPARE(failure.message(), QStringLiteral("The realtime service could not be reached"));
+    QVERIFY(!m_service->isActive());
+    if (signOutMeanwhile)
+        awaitTask(m_service->deactivate());
+
+    // The probe channel plays the memo sync, which keeps opening the connection until it comes up.
+    QVERIFY(m_server->backend.start(port));
+    QTRY_VERIFY_PATIENT(m_probe && m_probe->isJoined());
+    if (signOutMeanwhile) {
+        insertMemo(QStringLiteral("로그아웃 뒤"), m_other);
+        QVERIFY(!m_service->isActive());
+        QVERIFY(joinedTopics().isEmpty());
+        QVERIFY(m_toasts.shown.isEmpty());
+        return;
+    }
+    QTRY_COMPARE_PATIENT(joinedTopics(), QStringList{kChannelTopic + m_me});
+    QVERIFY(m_service->isActive());
+    insertMemo(QStringLiteral("다시 연결된 뒤"), m_other);
+    QTRY_COMPARE_PATIENT(m_toasts.shown.size(), 1);
+    QCOMPARE(shownToast(0).body, QStringLiteral("다시 연결된 뒤"));
 }
 
 void TestWindowsMemoNotificationService::anotherUserSignedInDirectlyMovesTheChannel()

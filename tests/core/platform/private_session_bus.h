@@ -20,6 +20,8 @@ public:
 
     [[nodiscard]] bool isRunning() const { return !m_address.isEmpty(); }
     [[nodiscard]] const QString& whyNotRunning() const { return m_whyNot; }
+    // The bus address, for a desktop service the test starts on it (DBUS_SESSION_BUS_ADDRESS).
+    [[nodiscard]] const QString& address() const { return m_address; }
     // A new connection to the bus under this name (see QDBusConnection::connectToBus).
     QDBusConnection connect(const QString& connectionName);
 

@@ -45,7 +45,7 @@ private Q_SLOTS:
     void centresOnTheDisplayUnderThePointer_data();
     void centresOnTheDisplayUnderThePointer();
     void setsUpTheTrayAndItsFile();
-    void trayFailureMakesCloseEndTheProgram();
+    void trayFailureMakesCloseMinimize();
     void trayIconFileRefusesPlantedLinks();
     void busyGuardDropsOverlappingToggles();
     void compactAndMaximizeInterplay();
@@ -142,18 +142,21 @@ void TestWindowsShell::setsUpTheTrayAndItsFile()
     QVERIFY(QFile::exists(f.temp.filePath(QStringLiteral("orsel_bim/tray_icon.ico"))));
 }
 
-void TestWindowsShell::trayFailureMakesCloseEndTheProgram()
+void TestWindowsShell::trayFailureMakesCloseMinimize()
 {
     Fixture f;
     f.tray.failSetIcon = true;
     auto shell = f.start();
     QVERIFY(!shell->trayReady());
 
-    awaitTask(shell->requestClose());
-    QTRY_VERIFY(f.window.calls.contains(QStringLiteral("destroy")));
-    QVERIFY(!f.window.calls.contains(QStringLiteral("hide")));
+    // The close button never ends the program: without a tray it only minimizes, every time.
+    for (int round = 0; round < 2; ++round) {
+        f.window.calls.clear();
+        awaitTask(shell->requestClose());
+        QTRY_COMPARE(f.window.calls, (QStringList{QStringLiteral("close"), QStringLiteral("minimize")}));
+        QVERIFY(!shell->exiting());
+    }
     QVERIFY(!f.tray.calls.contains(QStringLiteral("destroy")));
-    QVERIFY(shell->exiting());
 }
 
 void TestWindowsShell::trayIconFileRefusesPlantedLinks()

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace orsel::runner_test {
 namespace {
@@ -55,6 +56,12 @@ bool DebugUntilEnded(DWORD processId)
         if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT && event.dwProcessId == processId)
             return true;
     }
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 std::vector<std::string> ReadLines(const std::filesystem::path& path)
@@ -129,17 +136,27 @@ ProgramRun RunProgram(const std::string& runName, const ProgramStart& start)
     std::wstring commandLine = L"\"" + program.wstring() + L"\"";
     if (!start.arguments.empty())
         commandLine += L" " + start.arguments;
-    DWORD flags = 0;
-    if (start.parent != ProgramStart::Parent::console)
-        flags |= DETACHED_PROCESS;
+    // This test program has no console: from the desktop and under the debugger it starts the
+    // program itself; from a console, the console parent beside it does, in a console of its own.
+    const std::filesystem::path consoleText = folder / L"console.txt";
+    std::filesystem::remove(consoleText);
+    std::filesystem::path starter = program;
+    DWORD flags = DETACHED_PROCESS;
+    if (start.parent == ProgramStart::Parent::console) {
+        starter = self.parent_path() / L"console_parent.exe";
+        SetEnvironmentVariableW(L"ORSEL_TEST_COMMAND_LINE", commandLine.c_str());
+        SetEnvironmentVariableW(L"ORSEL_TEST_CONSOLE_TEXT", consoleText.c_str());
+        commandLine = L"\"" + starter.wstring() + L"\"";
+        flags = CREATE_NEW_CONSOLE;
+    }
     if (start.parent == ProgramStart::Parent::debugger)
         flags |= DEBUG_ONLY_THIS_PROCESS;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+    if (!CreateProcessW(starter.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
                         self.parent_path().c_str(), &startup, &process))
-        FailCheck(__FILE__, __LINE__, "cannot start " + program.string());
+        FailCheck(__FILE__, __LINE__, "cannot start " + starter.string());
     CloseHandle(process.hThread);
     const bool ended = start.parent == ProgramStart::Parent::debugger
                            ? DebugUntilEnded(process.dwProcessId)
@@ -152,6 +169,7 @@ ProgramRun RunProgram(const std::string& runName, const ProgramStart& start)
     GetExitCodeProcess(process.hProcess, &run.exitCode);
     CloseHandle(process.hProcess);
     run.records = ReadLines(record);
+    run.consoleText = ReadText(consoleText);
     if (!ended)
         FailCheck(__FILE__, __LINE__, "the program did not end; it recorded:" + run.text());
     if (!run.startingWith("scenario error").empty())

@@ -12,6 +12,8 @@ namespace orsel::runner_test {
 struct ProgramRun {
     DWORD exitCode = 0;
     std::vector<std::string> records;
+    // Started from a console: the text of that console after the run.
+    std::string consoleText;
 
     [[nodiscard]] bool has(const std::string& line) const;
     // Position of the first record that is line, or -1.
@@ -25,8 +27,9 @@ struct ProgramRun {
 };
 
 struct ProgramStart {
-    // Who starts the program: this test program with its console, the desktop (no console), or a
-    // debugger without a console.
+    // Who starts the program: this test program with a console of its own (a new one for the run,
+    // whose text is read back afterwards), the desktop (no console), or a debugger without a
+    // console.
     enum class Parent { console, desktop, debugger };
 
     std::string scenario;

@@ -232,6 +232,23 @@ void ShutDown(orsel_engine* engine)
 }
 
 }  // namespace
+// The engine's first output, as the real engine prints its start: to the console the process is
+// attached to, if any. The test that started the program reads that console back.
+void WriteToConsole()
+{
+    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) {
+        AppendTestRecord("console none");
+        return;
+    }
+    const std::string text = std::string(kEngineConsoleOutput) + "\r\n";
+    DWORD written = 0;
+    const bool wrote = WriteConsoleA(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    AppendTestRecord(wrote ? "console written" : "console not writable");
+    CloseHandle(console);
+}
+
 }  // namespace orsel::runner_test
 
 using namespace orsel::runner_test;
@@ -246,6 +263,7 @@ orsel_engine* orsel_engine_create(const orsel_engine_project* project)
         return nullptr;
     }
     AppendTestRecord("engine created");
+    WriteToConsole();
     AppendTestRecord("dpi awareness " +
                      std::to_string(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext())));
     AppendTestRecord("asset folder " + Utf8(project->asset_folder));
