@@ -1,6 +1,7 @@
 #include "test_backend.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -10,6 +11,23 @@ namespace {
 QByteArray jsonBytes(const Json& value)
 {
     return toJsonBytes(value);
+}
+
+// Looks at every byte of the secret whatever the first difference, so the time an answer takes
+// tells nothing about how much of a guess was right.
+bool sameSecret(const QByteArray& given, const QByteArray& secret)
+{
+    unsigned char difference = given.size() == secret.size() ? 0 : 1;
+    for (qsizetype i = 0; i < secret.size(); ++i)
+        difference |= static_cast<unsigned char>(secret[i] ^ (i < given.size() ? given[i] : '\0'));
+    return difference == 0;
+}
+
+QByteArray newControlSecret()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    return bytes.toHex();
 }
 
 }  // namespace
@@ -31,7 +49,7 @@ QString ProcedureCall::requireUser() const
     return *userId;
 }
 
-TestBackend::TestBackend(QObject* parent) : QObject(parent)
+TestBackend::TestBackend(QObject* parent) : QObject(parent), m_controlSecret(newControlSecret())
 {
     m_server = new TestHttpServer(
         [this](const TestHttpRequest& request, TestHttpResponder responder) { handle(request, std::move(responder)); },
@@ -102,6 +120,14 @@ bool TestBackend::checkApiKey(const TestHttpRequest& request, const TestHttpResp
     return false;
 }
 
+bool TestBackend::checkControlSecret(const TestHttpRequest& request, const TestHttpResponder& responder) const
+{
+    if (sameSecret(request.header(kControlSecretHeader), m_controlSecret))
+        return true;
+    responder.send(401, jsonBytes(Json{{"message", "control routes need the backend's control secret"}}));
+    return false;
+}
+
 std::optional<QString> TestBackend::bearerUser(const TestHttpRequest& request, bool* expired) const
 {
     *expired = false;
@@ -148,64 +174,71 @@ void TestBackend::route(const TestHttpRequest& request, const TestHttpResponder&
         return;
     }
     if (path.startsWith(QLatin1String("/__control/"))) {
-        const Json body = parseJson(request.body).value_or(Json::object());
-        const QString command = path.mid(11);
-        if (command == QLatin1String("mails")) {
-            Json list = Json::array();
-            for (const MailedCode& mail : m_mails)
-                list.push_back(Json{{"email", mail.email.toStdString()},
-                                    {"kind", mail.kind.toStdString()},
-                                    {"code", mail.code.toStdString()},
-                                    {"redirect_to", mail.redirectTo.toStdString()}});
-            responder.send(200, jsonBytes(list));
-        } else if (command == QLatin1String("users")) {
-            const QString id =
-                createUser(jsonStringOr(body, "email", {}), jsonStringOr(body, "password", {}),
-                           body.value("metadata", Json::object()), jsonBool(body, "confirmed").value_or(true));
-            responder.send(200, jsonBytes(Json{{"id", id.toStdString()}}));
-        } else if (command == QLatin1String("faults")) {
-            const QString route = jsonStringOr(body, "route", {});
-            const int count = static_cast<int>(jsonInteger(body, "count").value_or(1));
-            if (jsonBool(body, "never_answer").value_or(false))
-                neverAnswerNext(route, count);
-            else if (const auto delay = jsonInteger(body, "delay_ms"))
-                delayNext(route, count, std::chrono::milliseconds(*delay));
-            else
-                failNext(route, count, static_cast<int>(jsonInteger(body, "status").value_or(500)),
-                         body.value("body", Json::object()));
-            responder.send(200, "{}");
-        } else if (command == QLatin1String("drop_websockets")) {
-            dropWebSockets();
-            responder.send(200, "{}");
-        } else if (command == QLatin1String("refuse_joins")) {
-            refuseNextJoins(static_cast<int>(jsonInteger(body, "count").value_or(1)),
-                            jsonStringOr(body, "reason", QStringLiteral("join refused")));
-            responder.send(200, "{}");
-        } else if (command == QLatin1String("expire_tokens")) {
-            expireAccessTokens();
-            responder.send(200, "{}");
-        } else if (command == QLatin1String("requests")) {
-            Json list = Json::array();
-            for (const LoggedRequest& entry : m_log)
-                list.push_back(Json{{"method", entry.method.toStdString()},
-                                    {"path", entry.path.toStdString()},
-                                    {"query", entry.rawQuery.toStdString()}});
-            responder.send(200, jsonBytes(list));
-        } else if (command == QLatin1String("tables")) {
-            QStringList keys;
-            for (const Json& key : body.value("key_columns", Json::array()))
-                keys.append(QString::fromStdString(key.get<std::string>()));
-            createTable(jsonStringOr(body, "name", {}), keys);
-            responder.send(200, "{}");
-        } else if (command == QLatin1String("rows")) {
-            upsertRow(jsonStringOr(body, "table", {}), body.value("row", Json::object()));
-            responder.send(200, "{}");
-        } else {
-            responder.send(404, jsonBytes(Json{{"message", "unknown control command"}}));
-        }
+        if (checkControlSecret(request, responder))
+            handleControl(request, responder);
         return;
     }
     responder.send(404, jsonBytes(Json{{"message", "no route"}}));
+}
+
+void TestBackend::handleControl(const TestHttpRequest& request, const TestHttpResponder& responder)
+{
+    const QString& path = request.path;
+    const Json body = parseJson(request.body).value_or(Json::object());
+    const QString command = path.mid(11);
+    if (command == QLatin1String("mails")) {
+        Json list = Json::array();
+        for (const MailedCode& mail : m_mails)
+            list.push_back(Json{{"email", mail.email.toStdString()},
+                                {"kind", mail.kind.toStdString()},
+                                {"code", mail.code.toStdString()},
+                                {"redirect_to", mail.redirectTo.toStdString()}});
+        responder.send(200, jsonBytes(list));
+    } else if (command == QLatin1String("users")) {
+        const QString id =
+            createUser(jsonStringOr(body, "email", {}), jsonStringOr(body, "password", {}),
+                       body.value("metadata", Json::object()), jsonBool(body, "confirmed").value_or(true));
+        responder.send(200, jsonBytes(Json{{"id", id.toStdString()}}));
+    } else if (command == QLatin1String("faults")) {
+        const QString route = jsonStringOr(body, "route", {});
+        const int count = static_cast<int>(jsonInteger(body, "count").value_or(1));
+        if (jsonBool(body, "never_answer").value_or(false))
+            neverAnswerNext(route, count);
+        else if (const auto delay = jsonInteger(body, "delay_ms"))
+            delayNext(route, count, std::chrono::milliseconds(*delay));
+        else
+            failNext(route, count, static_cast<int>(jsonInteger(body, "status").value_or(500)),
+                     body.value("body", Json::object()));
+        responder.send(200, "{}");
+    } else if (command == QLatin1String("drop_websockets")) {
+        dropWebSockets();
+        responder.send(200, "{}");
+    } else if (command == QLatin1String("refuse_joins")) {
+        refuseNextJoins(static_cast<int>(jsonInteger(body, "count").value_or(1)),
+                        jsonStringOr(body, "reason", QStringLiteral("join refused")));
+        responder.send(200, "{}");
+    } else if (command == QLatin1String("expire_tokens")) {
+        expireAccessTokens();
+        responder.send(200, "{}");
+    } else if (command == QLatin1String("requests")) {
+        Json list = Json::array();
+        for (const LoggedRequest& entry : m_log)
+            list.push_back(Json{{"method", entry.method.toStdString()},
+                                {"path", entry.path.toStdString()},
+                                {"query", entry.rawQuery.toStdString()}});
+        responder.send(200, jsonBytes(list));
+    } else if (command == QLatin1String("tables")) {
+        QStringList keys;
+        for (const Json& key : body.value("key_columns", Json::array()))
+            keys.append(QString::fromStdString(key.get<std::string>()));
+        createTable(jsonStringOr(body, "name", {}), keys);
+        responder.send(200, "{}");
+    } else if (command == QLatin1String("rows")) {
+        upsertRow(jsonStringOr(body, "table", {}), body.value("row", Json::object()));
+        responder.send(200, "{}");
+    } else {
+        responder.send(404, jsonBytes(Json{{"message", "unknown control command"}}));
+    }
 }
 
 void TestBackend::failNext(const QString& route, int count, int status, Json body)

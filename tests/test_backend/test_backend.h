@@ -87,6 +87,12 @@ public:
     void stop();
     [[nodiscard]] QUrl url() const;
     [[nodiscard]] QString publishableKey() const { return QStringLiteral("test-publishable-key"); }
+    // The control routes ("/__control/...") answer only a request whose header kControlSecretHeader
+    // holds this secret: anything else on the machine could otherwise read mailed codes or add
+    // users and rows. It is new for every backend and known only to the harness that made it;
+    // nothing prints it.
+    static constexpr const char* kControlSecretHeader = "x-control-secret";
+    [[nodiscard]] QByteArray controlSecret() const { return m_controlSecret; }
 
     // --- auth
     QString createUser(const QString& email, const QString& password, Json metadata = Json::object(),
@@ -205,6 +211,8 @@ private:
     void route(const TestHttpRequest& request, const TestHttpResponder& responder);
     [[nodiscard]] std::optional<QString> bearerUser(const TestHttpRequest& request, bool* expired) const;
     bool checkApiKey(const TestHttpRequest& request, const TestHttpResponder& responder) const;
+    bool checkControlSecret(const TestHttpRequest& request, const TestHttpResponder& responder) const;
+    void handleControl(const TestHttpRequest& request, const TestHttpResponder& responder);
 
     // auth (test_backend_auth.cpp)
     void handleAuth(const TestHttpRequest& request, const TestHttpResponder& responder);
@@ -229,6 +237,7 @@ private:
     void publishChange(const QString& table, const QString& type, const Json& record, const Json& oldRecord);
 
     TestHttpServer* m_server = nullptr;
+    QByteArray m_controlSecret;
 
     QHash<QString, TestUser> m_users;
     QHash<QString, AccessToken> m_accessTokens;

@@ -7,7 +7,6 @@
 #include "core/util/app_failure.h"
 #include "core/util/uuid.h"
 
-#include <algorithm>
 
 namespace orsel {
 namespace {
@@ -25,6 +24,8 @@ QString columnText(const Json& row, const QString& column)
 RowStream::RowStream(BackendClient& client, RealtimeClient& realtime, RowStreamOptions options)
     : m_client(client), m_realtime(&realtime), m_options(std::move(options))
 {
+    for (const QString& column : m_options.keyColumns)
+        m_keyNames.push_back(column.toStdString());
     m_channel = realtime.channel(QStringLiteral("rows:") + m_options.table + QLatin1Char(':') + newUuidV4(), false);
     const QString filter = m_options.filterColumn + QStringLiteral("=eq.") + m_options.filterValue;
     m_channel->onPostgresChange(QStringLiteral("*"), m_options.schema, m_options.table, filter,
@@ -75,9 +76,13 @@ QCoro::Task<> RowStream::start()
     if (!self || m_ended)
         co_return;
     m_rows = std::move(rows);
+    reindex();
     m_loaded = true;
     for (const Json& change : std::exchange(m_pending, {}))
         apply(change);
+    Q_EMIT rowsArrived(m_rows);
+    if (!self || m_ended)
+        co_return;
     Q_EMIT rowsChanged(m_rows);
 }
 
@@ -89,18 +94,46 @@ void RowStream::onChange(const Json& change)
         m_pending.push_back(change);
         return;
     }
-    apply(change);
+    QPointer<RowStream> self(this);
+    std::vector<Json> brought;
+    if (std::optional<Json> row = apply(change))
+        brought.push_back(std::move(*row));
+    Q_EMIT rowsArrived(brought);
+    if (!self || m_ended)
+        return;
     Q_EMIT rowsChanged(m_rows);
 }
 
-bool RowStream::sameKey(const Json& a, const Json& b) const
+std::optional<std::string> RowStream::keyOf(const Json& row) const
 {
-    for (const QString& column : m_options.keyColumns) {
-        const std::string name = column.toStdString();
-        if (!a.contains(name) || !b.contains(name) || a.at(name) != b.at(name))
-            return false;
+    if (m_keyNames.empty())
+        return std::nullopt;
+    std::string key;
+    for (const std::string& name : m_keyNames) {
+        const auto it = row.find(name);
+        if (it == row.end())
+            return std::nullopt;
+        // Control characters are escaped in the dump, so the separator cannot occur inside a value.
+        key += it->dump();
+        key += '\x1f';
     }
-    return !m_options.keyColumns.isEmpty();
+    return key;
+}
+
+void RowStream::reindex()
+{
+    m_index.clear();
+    for (std::size_t index = 0; index < m_rows.size(); ++index) {
+        if (std::optional<std::string> key = keyOf(m_rows[index]))
+            m_index.emplace(std::move(*key), index);
+    }
+}
+
+void RowStream::eraseAt(std::size_t index)
+{
+    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(index));
+    // Rows leave the set rarely; the positions after the gap are simply counted again.
+    reindex();
 }
 
 bool RowStream::matchesFilter(const Json& row) const
@@ -108,32 +141,33 @@ bool RowStream::matchesFilter(const Json& row) const
     return columnText(row, m_options.filterColumn) == m_options.filterValue;
 }
 
-void RowStream::apply(const Json& change)
+std::optional<Json> RowStream::apply(const Json& change)
 {
     const QString type = jsonStringOr(change, "type", {});
-    const Json record = jsonMemberOr(change, "record", Json::object());
+    Json record = jsonMemberOr(change, "record", Json::object());
     const Json oldRecord = jsonMemberOr(change, "old_record", Json::object());
     // A change of the service always names its rows as objects; anything else says nothing.
     if (!record.is_object() || !oldRecord.is_object())
-        return;
-    if (type == QLatin1String("DELETE")) {
-        std::erase_if(m_rows, [&](const Json& row) { return sameKey(row, oldRecord); });
-        return;
+        return std::nullopt;
+    const bool deleted = type == QLatin1String("DELETE");
+    if (!deleted && type != QLatin1String("INSERT") && type != QLatin1String("UPDATE"))
+        return std::nullopt;
+    const std::optional<std::string> key = keyOf(deleted ? oldRecord : record);
+    const auto existing = key ? m_index.find(*key) : m_index.end();
+    // A deleted row, or one updated out of the filter, leaves the set.
+    if (deleted || !matchesFilter(record)) {
+        if (existing != m_index.end())
+            eraseAt(existing->second);
+        return std::nullopt;
     }
-    if (type != QLatin1String("INSERT") && type != QLatin1String("UPDATE"))
-        return;
-    const auto existing =
-        std::find_if(m_rows.begin(), m_rows.end(), [&](const Json& row) { return sameKey(row, record); });
-    // A row updated out of the filter leaves the set.
-    if (!matchesFilter(record)) {
-        if (existing != m_rows.end())
-            m_rows.erase(existing);
-        return;
-    }
-    if (existing != m_rows.end())
-        *existing = record;
-    else
+    if (existing != m_index.end()) {
+        m_rows[existing->second] = record;
+    } else {
+        if (key)
+            m_index.emplace(*key, m_rows.size());
         m_rows.push_back(record);
+    }
+    return record;
 }
 
 void RowStream::end(const QString& message)

@@ -122,6 +122,10 @@ void TestBackendRealtime::rowStreamFollowsInsertUpdateDelete()
     std::vector<std::vector<Json>> emitted;
     connect(stream.get(), &RowStream::rowsChanged, this,
             [&](const std::vector<Json>& rows) { emitted.push_back(rows); });
+    // What each read or change brought, beside the whole set.
+    QStringList arrived;
+    connect(stream.get(), &RowStream::rowsArrived, this,
+            [&](const std::vector<Json>& rows) { arrived << idsOf(rows).join(QLatin1Char('+')); });
     QSignalSpy failures(stream.get(), &RowStream::failed);
     QTRY_COMPARE(emitted.size(), size_t(1));
     QCOMPARE(idsOf(emitted.back()), QStringList{QStringLiteral("m1")});
@@ -139,6 +143,7 @@ void TestBackendRealtime::rowStreamFollowsInsertUpdateDelete()
     fixture.backend.deleteRow(kMemos, Json{{"id", "m2"}});
     QTRY_COMPARE(emitted.size(), size_t(4));
     QCOMPARE(idsOf(emitted.back()), QStringList{QStringLiteral("m1")});
+    QCOMPARE(arrived, (QStringList{"m1", "m2", "m1", ""}));
     QCOMPARE(failures.count(), 0);
 
     stream.reset();

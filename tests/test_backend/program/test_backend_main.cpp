@@ -1,6 +1,7 @@
 // Runs the test backend by hand, for trying the program on one machine: serves every contract on
 // a fixed loopback port, makes two ready accounts that share a space, and prints its address and
-// key, the accounts and every code it mails, at the moment it mails it.
+// key, the accounts and every code it mails, at the moment it mails it. Its control routes stay
+// closed to every other process: their secret is made anew at each start and never printed.
 #include "account_procedures.h"
 #include "memo_procedures.h"
 #include "test_backend.h"

@@ -59,6 +59,7 @@ MemoOutbox::~MemoOutbox() = default;
 QCoro::Task<> MemoOutbox::resume()
 {
     QPointer<MemoOutbox> self(this);
+    m_pausedSinceResume = false;
     co_await m_database.resumePaused(m_spaceId);
     if (!self)
         co_return;
@@ -91,6 +92,14 @@ void MemoOutbox::dispose()
 {
     m_disposed = true;
     m_timer.reset();
+}
+
+void MemoOutbox::backendAnswered()
+{
+    if (!m_pausedSinceResume || m_disposed)
+        return;
+    debugLine(QStringLiteral("Memo sync resumes paused commands: the backend answers again"));
+    startWithoutWaiting(resume(), kFlushFailure);
 }
 
 std::optional<std::chrono::milliseconds> MemoOutbox::scheduledDelay() const
@@ -158,6 +167,8 @@ QCoro::Task<> MemoOutbox::sendAndRecord(OutboxCommand command, DateTime now)
         co_return;
     if (!failure) {
         co_await m_database.markCommandSucceeded(command);
+        if (self)
+            backendAnswered();
         co_return;
     }
     Outcome outcome = classify(failure);
@@ -209,6 +220,7 @@ QCoro::Task<> MemoOutbox::retry(OutboxCommand command, Outcome outcome, DateTime
     if (!self)
         co_return;
     if (paused) {
+        m_pausedSinceResume = true;
         debugLine(QStringLiteral("Memo sync paused after ") + QString::number(attempt) +
                   QStringLiteral(" failures: command=") + command.id + QStringLiteral(", memo=") + command.memoId);
         co_return;

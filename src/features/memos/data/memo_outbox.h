@@ -51,6 +51,11 @@ public:
     QCoro::Task<> flush();
     // No loop starts afterwards; a running one stops after the command in hand.
     void dispose();
+    // The backend answered again (a request succeeded, a realtime stream opened again). Commands
+    // that paused since the last resume most likely waited out an outage that is now over: they
+    // get a fresh start at once, as on resume(). Without such a pause this does nothing, so the
+    // pause and the delays of a backend that keeps failing stay as they are.
+    void backendAnswered();
 
     [[nodiscard]] bool isFlushing() const { return m_flushing; }
     [[nodiscard]] bool isDisposed() const { return m_disposed; }
@@ -85,6 +90,8 @@ private:
     bool m_flushing = false;
     // A flush was asked for while the loop ran; the loop reads the queue once more before it stops.
     bool m_flushAgain = false;
+    // A command paused after the last resume; the next answer of the backend resumes it.
+    bool m_pausedSinceResume = false;
     bool m_disposed = false;
 };
 

@@ -13,8 +13,10 @@
 
 namespace orsel {
 
-// What a realtime row stream tells its listener: the whole current row set after every change,
-// then at most one end (an error or a plain close).
+// What a realtime row stream tells its listener: the whole current row set when it opens, then the
+// rows each change brings (none for a deleted row: the local copy never deletes), then at most one
+// end (an error or a plain close). A row that its merge held back (a memo with unsent changes)
+// comes again with the memo's next change or the next catch-up.
 template <typename Row> struct RemoteRowListener {
     std::function<void(std::vector<Row> rows)> onData;
     std::function<void(QString error)> onError;

@@ -41,6 +41,8 @@ template <typename Row> struct CatchUpSteps {
     std::function<QCoro::Task<>(std::vector<Row>, std::optional<SyncCursor>)> merge;
     // The coordinator was disposed or is gone.
     std::function<bool()> stopped;
+    // A page came: the backend answers.
+    std::function<void()> answered;
 };
 
 // Where the cursor goes after a page: after its last entry. A full page whose last entries have no
@@ -73,7 +75,10 @@ template <typename Row> QCoro::Task<> runCatchUp(CatchUpSteps<Row> steps)
     QCoro::Task<RemotePage<Row>> request = steps.fetchPage(cursor);
     while (true) {
         RemotePage<Row> page = co_await std::move(request);
-        if (page.fetched == 0 || steps.stopped())
+        if (steps.stopped())
+            co_return;
+        steps.answered();
+        if (page.fetched == 0)
             co_return;
         const std::optional<RemoteRowPosition> position = nextPosition(page, cursor);
         const bool full = page.fetched >= MemoSyncCoordinator::kPageSize;
@@ -230,6 +235,7 @@ QCoro::Task<> MemoSyncCoordinator::catchUpMemos()
         return mergeMemos(std::move(rows), cursor);
     };
     steps.stopped = [self] { return !self || self->m_disposed; };
+    steps.answered = [this] { m_outbox->backendAnswered(); };
     return runCatchUp(std::move(steps));
 }
 
@@ -247,6 +253,7 @@ QCoro::Task<> MemoSyncCoordinator::catchUpReceipts()
         return mergeReceipts(std::move(rows), cursor);
     };
     steps.stopped = [self] { return !self || self->m_disposed; };
+    steps.answered = [this] { m_outbox->backendAnswered(); };
     return runCatchUp(std::move(steps));
 }
 
@@ -361,6 +368,9 @@ void MemoSyncCoordinator::keepSubscription(StreamState& stream, int generation,
 
 void MemoSyncCoordinator::markDelivered(StreamState& stream)
 {
+    // A stream opened again after it ended has rejoined: the backend is back.
+    if (!stream.delivered && stream.reopened)
+        m_outbox->backendAnswered();
     stream.delivered = true;
     markRealtimeHealthyIfReady();
 }
@@ -372,6 +382,7 @@ void MemoSyncCoordinator::handleStreamEnd(StreamState& stream, int generation, c
         return;
     ++stream.generation;
     stream.delivered = false;
+    stream.reopened = true;
     // This may run inside the ended subscription's own callback, so it goes on the next turn.
     std::shared_ptr<RemoteRowSubscription> ended(std::move(stream.subscription));
     if (ended)

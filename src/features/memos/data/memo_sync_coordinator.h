@@ -83,6 +83,8 @@ private:
         std::unique_ptr<RemoteRowSubscription> subscription;
         int generation = 0;
         bool delivered = false;
+        // The stream ended at least once; its next first delivery is a rejoin.
+        bool reopened = false;
     };
 
     QCoro::Task<> catchUp();

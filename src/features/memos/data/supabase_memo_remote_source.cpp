@@ -109,10 +109,11 @@ std::vector<Json> objectsAt(const Json& row, const char* key)
 
 template <typename Row> using Emission = std::variant<std::vector<Row>, QString>;
 
-// A realtime row stream whose emissions are turned into records one at a time and in order. Each
-// emission is decoded as it comes, from the stream's own rows, so the whole row set is never
-// copied; rows that cannot be decoded are skipped. Preparing the records (the photos) may take a
-// while and runs one emission after another; an error of the stream or of preparing ends it.
+// A realtime row stream whose emissions are turned into records one at a time and in order. An
+// emission holds what the stream's read or change brought (every row at first, then the one row a
+// change brings), decoded as it comes, so a burst of changes costs each row once and never the
+// whole set again; rows that cannot be decoded are skipped. Preparing the records (the photos) may
+// take a while and runs one emission after another; an error of the stream or of preparing ends it.
 template <typename Row> class RowSubscription final : public RemoteRowSubscription {
 public:
     using Decode = std::function<std::vector<Row>(const std::vector<Json>&)>;
@@ -122,7 +123,7 @@ public:
                     Prepare prepare = {})
         : m_stream(std::move(stream)), m_listener(std::move(listener)), m_prepare(std::move(prepare))
     {
-        QObject::connect(m_stream.get(), &RowStream::rowsChanged, m_stream.get(),
+        QObject::connect(m_stream.get(), &RowStream::rowsArrived, m_stream.get(),
                          [this, decode = std::move(decode)](const std::vector<Json>& rows) {
                              if (!m_ended)
                                  push(Emission<Row>(decode(rows)));

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void secondFlushWhileRunningSendsNothingTwice();
     void disposeStopsAfterTheCommandInHand();
     void resumeSendsPausedCommandsAgain();
+    void pausedCommandsResumeWhenTheBackendAnswersAgain_data();
+    void pausedCommandsResumeWhenTheBackendAnswersAgain();
     void queueErrorReachesTheCaller();
 
 private:
@@ -419,6 +421,44 @@ void TestMemoOutbox::resumeSendsPausedCommandsAgain()
     QTRY_COMPARE(m_transport->sentIds(), (QStringList{"A1", "A2"}));
     QTRY_VERIFY(!outbox->isFlushing());
     QCOMPARE(queuedIds(), QStringList());
+}
+
+void TestMemoOutbox::pausedCommandsResumeWhenTheBackendAnswersAgain_data()
+{
+    QTest::addColumn<bool>("laterSendSucceeds");
+    QTest::newRow("a later command goes through") << true;
+    QTest::newRow("the coordinator sees an answer") << false;
+}
+
+void TestMemoOutbox::pausedCommandsResumeWhenTheBackendAnswersAgain()
+{
+    QFETCH(bool, laterSendSucceeds);
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"), QStringLiteral("pending"), 7);
+    if (laterSendSucceeds)
+        addCommand(QStringLiteral("B1"), QStringLiteral("B"));
+    m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("08006"), false));
+    QTest::ignoreMessage(QtDebugMsg, "Memo sync paused after 8 failures: command=A1, memo=A");
+    QTest::ignoreMessage(QtDebugMsg, "Memo sync resumes paused commands: the backend answers again");
+    auto outbox = makeOutbox();
+
+    awaitTask(outbox->flush());
+    if (!laterSendSucceeds) {
+        QCOMPARE(command(QStringLiteral("A1")).status, QStringLiteral("paused"));
+        QVERIFY(!outbox->scheduledDelay());
+        outbox->backendAnswered();
+    }
+
+    const QStringList expected = laterSendSucceeds ? QStringList{"A1", "B1", "A1"} : QStringList{"A1", "A1"};
+    QTRY_COMPARE(m_transport->sentIds(), expected);
+    QTRY_VERIFY(!outbox->isFlushing());
+    QCOMPARE(queuedIds(), QStringList());
+
+    // Without a new pause, later answers change nothing.
+    addCommand(QStringLiteral("C1"), QStringLiteral("C"), QStringLiteral("paused"), 8);
+    outbox->backendAnswered();
+    QTest::qWait(20);
+    QCOMPARE(m_transport->sentIds(), expected);
+    QCOMPARE(command(QStringLiteral("C1")).status, QStringLiteral("paused"));
 }
 
 void TestMemoOutbox::queueErrorReachesTheCaller()

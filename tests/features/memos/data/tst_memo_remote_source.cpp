@@ -362,19 +362,28 @@ void TestMemoRemoteSource::streamsDeliverPreparedRowsAndEnd()
                                                                        {"seen_at", "2026-03-07T09:00:00Z"},
                                                                        {"updated_at", "2026-03-07T09:00:00Z"}});
     QTRY_COMPARE(memoSets.size(), 2);
-    QCOMPARE(memoSets.last().size(), size_t(2));
+    // A change brings its own row only: a burst of changes never goes through the whole set again.
+    QCOMPARE(memoSets.last().size(), size_t(1));
+    QCOMPARE(memoSets.last().front().id, QStringLiteral("m2"));
     QTRY_COMPARE(receiptSets.size(), 2);
+    QCOMPARE(receiptSets.last().size(), size_t(1));
     QCOMPARE(receiptSets.last().front().userId, QStringLiteral("u-2"));
 
-    // A row that cannot be decoded is skipped; the stream and the other rows go on.
+    // A row that cannot be decoded is skipped; the stream and the other rows go on, and later
+    // changes bring only their own rows (an update and a delete among them).
     QTest::ignoreMessage(QtDebugMsg, "Skipped a backend memo row: id=bad, because it has no text \"content\"");
     m_fixture->backend.upsertRow(QStringLiteral("memos"), Json{{"id", "bad"}, {"space_id", "s1"}});
     QTRY_COMPARE(memoSets.size(), 3);
-    QCOMPARE(memoSets.last().size(), size_t(2));
-    QTest::ignoreMessage(QtDebugMsg, "Skipped a backend memo row: id=bad, because it has no text \"content\"");
+    QCOMPARE(memoSets.last().size(), size_t(0));
     m_fixture->backend.upsertRow(QStringLiteral("memos"), memoRow("m3"));
-    QTRY_COMPARE(memoSets.size(), 4);
-    QCOMPARE(memoSets.last().back().id, QStringLiteral("m3"));
+    m_fixture->backend.updateRow(QStringLiteral("memos"), Json{{"id", "m1"}}, Json{{"content", "고친 메모 ✏️"}});
+    m_fixture->backend.deleteRow(QStringLiteral("memos"), Json{{"id", "m2"}});
+    QTRY_COMPARE(memoSets.size(), 6);
+    QCOMPARE(memoSets[3].size(), size_t(1));
+    QCOMPARE(memoSets[3].front().id, QStringLiteral("m3"));
+    QCOMPARE(memoSets[4].size(), size_t(1));
+    QCOMPARE(memoSets[4].front().content, QStringLiteral("고친 메모 ✏️"));
+    QCOMPARE(memoSets[5].size(), size_t(0));
     QVERIFY(errors.isEmpty());
 
     m_fixture->backend.dropWebSockets();

@@ -9,6 +9,7 @@
 #include "patient_try.h"
 #include "memo_procedures.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -32,6 +33,8 @@ struct Member : MemoSyncEngine {
     std::unique_ptr<BackendClient> client;
     QList<int> reopenAttempts;
     std::function<std::chrono::milliseconds(int)> reopenDelay = [](int) { return 20ms; };
+    // The sender's wait after a failure; empty for its own jittered schedule.
+    std::function<std::chrono::milliseconds(int)> sendRetryDelay = [](int) { return 1ms; };
     QtTimerFactory realTimers;
     // The sync engine's timers and clock: real ones unless a test drives them.
     TimerFactory* timers = &realTimers;
@@ -53,7 +56,7 @@ struct Member : MemoSyncEngine {
             reopenAttempts << attempt;
             return reopenDelay(attempt);
         };
-        setup.options.outbox.retryDelay = [](int) { return 1ms; };
+        setup.options.outbox.retryDelay = sendRetryDelay;
         open(std::move(setup));
     }
 
@@ -119,6 +122,8 @@ private Q_SLOTS:
     void memoArrivesThroughCatchUpOnResumeWhileTheStreamIsDown();
     void queuedCommandsAreDeliveredInOrderAfterARestart();
     void eightTransientFailuresPauseUntilResume();
+    void pausedCommandsGoOutWhenTheBackendIsBack_data();
+    void pausedCommandsGoOutWhenTheBackendIsBack();
     void permanentFailureDeadLettersOnlyThatMemo();
     void droppedStreamsReopenOnTheScheduleWithACatchUpEach();
     void photosAreUploadedAndDownloadedIntoTheOtherCache();
@@ -160,6 +165,7 @@ void TestMemoSyncEndToEnd::cleanup()
         member->client.reset();
         member->reopenAttempts.clear();
         member->reopenDelay = [](int) { return 20ms; };
+        member->sendRetryDelay = [](int) { return 1ms; };
         member->timers = &member->realTimers;
         member->clock = systemUtcClock();
     }
@@ -281,6 +287,81 @@ void TestMemoSyncEndToEnd::eightTransientFailuresPauseUntilResume()
     awaitTask(m_alice.coordinator->resume());
     QTRY_VERIFY(m_alice.queue().empty());
     QCOMPARE(m_memos->appliedCommandCount(), 1);
+}
+
+void TestMemoSyncEndToEnd::pausedCommandsGoOutWhenTheBackendIsBack_data()
+{
+    QTest::addColumn<bool>("streamsRejoin");
+    QTest::newRow("the streams rejoin") << true;
+    QTest::newRow("a later change goes through") << false;
+}
+
+void TestMemoSyncEndToEnd::pausedCommandsGoOutWhenTheBackendIsBack()
+{
+    QFETCH(bool, streamsRejoin);
+    // Alice's sync engine runs on a driven clock with the real schedules of the sender and of the
+    // streams' re-opens; the program never returns to the foreground (no resume).
+    FakeTimerFactory timers;
+    m_alice.killProgram();
+    m_alice.timers = &timers;
+    m_alice.clock = timers.clock();
+    m_alice.reopenDelay = MemoSyncCoordinator::defaultRealtimeRetryDelay;
+    m_alice.sendRetryDelay = {};
+    m_alice.startProgram();
+    awaitTask(m_alice.coordinator->start());
+    const quint16 port = m_fixture->backend.url().port();
+    const auto head = [this] {
+        const std::vector<OutboxCommand> queue = m_alice.queue();
+        return queue.empty() ? QString() : queue.front().status;
+    };
+    // Nothing of the engine is on the wire and its next timer waits. Between two steps of a
+    // recovery this can hold for a moment too; firing the next timer then is harmless.
+    const auto settled = [&] {
+        return m_alice.client->requestsInFlight() == 0 && !timers.pendingOneShotDelays().empty();
+    };
+    // Each look may see another state, so the wait looks once per turn (QTRY looks twice at the end).
+    const auto waitFor = [](const std::function<bool()>& condition) {
+        QDeadlineTimer deadline(60000);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(10);
+        }
+        return true;
+    };
+
+    m_fixture->backend.stop();
+    awaitTask(m_alice.create(QStringLiteral("정전 중에 쓴 메모 🔌")));
+    m_alice.coordinator->flush();
+    // The outage outlasts the sender's seven waits: each timer fires when due until the pause.
+    bool paused = false;
+    while (!paused) {
+        QVERIFY(waitFor([&] { return (paused = head() == QLatin1String("paused")) || settled(); }));
+        if (!paused)
+            QVERIFY(timers.fireNextOneShot());
+    }
+    QCOMPARE(m_alice.queue().front().attemptCount, 8);
+    // While the backend stays away the pause holds, however long the streams keep trying.
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(waitFor(settled));
+        QVERIFY(timers.fireNextOneShot());
+    }
+    QVERIFY(waitFor(settled));
+    QCOMPARE(head(), QStringLiteral("paused"));
+    QCOMPARE(m_memos->appliedCommandCount(), 0);
+
+    QVERIFY(m_fixture->backend.start(port));
+    if (streamsRejoin) {
+        // The streams' next re-open finds the backend again.
+        QVERIFY(timers.fireNextOneShot());
+    } else {
+        awaitTask(m_alice.create(QStringLiteral("돌아온 뒤의 메모")));
+        m_alice.coordinator->flush();
+    }
+
+    QTRY_VERIFY_PATIENT(m_alice.queue().empty());
+    QCOMPARE(m_memos->appliedCommandCount(), streamsRejoin ? 1 : 2);
+    QVERIFY(!m_alice.coordinator->outbox().scheduledDelay());
 }
 
 void TestMemoSyncEndToEnd::permanentFailureDeadLettersOnlyThatMemo()

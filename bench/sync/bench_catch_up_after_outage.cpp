@@ -1,0 +1,365 @@
+// The catch-up after an outage: two members of a space come back, each with 1,000 memos written
+// while the backend was away. Their sync engines deliver the queues and take in each other's
+// memos from the realtime streams, until both hold all 2,000 memos as synced. The floor is the
+// same work done directly on another test backend: the same calls, each followed by the durable
+// record of its outcome, then one durable merge of every memo a member has to take in.
+#include "account_procedures.h"
+#include "await_task.h"
+#include "core/backend/backend_auth.h"
+#include "core/backend/backend_client.h"
+#include "core/database/app_database.h"
+#include "core/platform/qt_timer_factory.h"
+#include "core/platform/secret_store_memory.h"
+#include "features/memos/data/drift_memo_local_data_source.h"
+#include "features/memos/data/memo_sync_attachment_cache.h"
+#include "features/memos/data/memo_sync_coordinator.h"
+#include "features/memos/data/supabase_memo_command_transport.h"
+#include "features/memos/data/supabase_memo_remote_source.h"
+#include "memo_procedures.h"
+#include "support/direct_sqlite.h"
+#include "support/paired_samples.h"
+#include "test_backend.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+
+using namespace orsel;
+using orsel::test::awaitTask;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kSpace = QStringLiteral("space-outage");
+constexpr int kChangesPerMember = 1000;
+constexpr int kMembers = 2;
+
+// The benchmark never shows photos.
+class NoPhotoCache final : public MemoSyncAttachmentCache {
+public:
+    QCoro::Task<std::optional<QString>> find(MemoAttachment, MemoStoragePathOwner) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> resolve(MemoAttachment, MemoStoragePathOwner) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<> evictStoragePath(QString) override { co_return; }
+};
+
+// A fresh test backend with two signed-in members of the space.
+struct World {
+    QtTimerFactory timers;
+    QTemporaryDir folder;
+    test::TestBackend backend;
+    test::AccountContract accounts{backend};
+    test::MemoContract memos{backend};
+    std::array<QString, kMembers> userIds;
+    std::array<std::unique_ptr<BackendClient>, kMembers> clients;
+
+    World()
+    {
+        if (!backend.start())
+            qFatal("the test backend could not listen");
+        for (int member = 0; member < kMembers; ++member) {
+            BackendClientOptions options;
+            options.projectUrl = backend.url();
+            options.publishableKey = backend.publishableKey();
+            options.secretStore = std::make_shared<InMemorySecretStore>();
+            options.sessionFolder = folder.filePath(QString::number(member));
+            options.timers = &timers;
+            options.clock = systemUtcClock();
+            clients[member] = std::make_unique<BackendClient>(options);
+            const QString email = QStringLiteral("member%1@example.com").arg(member);
+            const QString password = QStringLiteral("secret-password");
+            userIds[member] = backend.createUser(email, password);
+            awaitTask(clients[member]->auth().signInWithPassword(email, password));
+            accounts.addMember(kSpace, userIds[member], member == 0 ? QStringLiteral("owner") : QStringLiteral("member"));
+        }
+    }
+};
+
+// The first statement waits for the file to open; that belongs to neither side of the comparison.
+QCoro::Task<> opened(AppDatabase& database)
+{
+    co_await database.deadLetterCount(kSpace);
+}
+
+// One member's database with the memos written during the outage, each with its queued command.
+struct MemberFiles {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("member.sqlite"));
+    std::unique_ptr<AppDatabase> database;
+    std::unique_ptr<DriftMemoLocalDataSource> local;
+
+    void open()
+    {
+        database = AppDatabase::atPath(path);
+        local = std::make_unique<DriftMemoLocalDataSource>(
+            *database, MemoPhotoFolders{dir.filePath(QStringLiteral("staging")), dir.filePath(QStringLiteral("cache"))});
+        awaitTask(opened(*database));
+    }
+    void close()
+    {
+        local.reset();
+        if (database)
+            awaitTask(database->close());
+        database.reset();
+    }
+    void writeDuringOutage(const QString& userId, int member)
+    {
+        for (int i = 0; i < kChangesPerMember; ++i) {
+            LocalMemoCreation creation;
+            creation.authorId = userId;
+            creation.content = QStringLiteral("정전 중에 쓴 메모 %1-%2 📝").arg(member).arg(i);
+            creation.createdAt = DateTime::nowUtc();
+            creation.spaceId = kSpace;
+            awaitTask(local->createMemo(creation));
+        }
+    }
+};
+
+// Both sides wait the same way: the file is asked every few milliseconds.
+QCoro::Task<std::int64_t> syncedMemos(AppDatabase& database)
+{
+    auto count = [](SqliteConnection& connection) {
+        std::int64_t synced = 0;
+        connection.query(QStringLiteral("SELECT COUNT(*) FROM \"local_memos\" WHERE \"space_id\" = ? AND "
+                                        "\"sync_state\" = 'synced';"),
+                         sqlArguments(kSpace), [&](const SqliteRow& row) {
+                             synced = row.integer(0);
+                             return false;
+                         });
+        return synced;
+    };
+    co_return co_await database.run(count);
+}
+
+bool settled(AppDatabase& database)
+{
+    return awaitTask(database.pendingCommands(kSpace)).empty() &&
+           awaitTask(syncedMemos(database)) == kMembers * kChangesPerMember;
+}
+
+void pause(std::chrono::milliseconds wait)
+{
+    QEventLoop loop;
+    QTimer::singleShot(wait, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The program's side: both sync engines start on the queued memos at once.
+struct SyncingMember {
+    MemberFiles files;
+    NoPhotoCache cache;
+    std::unique_ptr<SupabaseMemoRemoteDataSource> remote;
+    std::unique_ptr<MemoSyncCoordinator> coordinator;
+
+    void prepare(World& world, int member)
+    {
+        files.open();
+        files.writeDuringOutage(world.userIds[member], member);
+        BackendClient& client = *world.clients[member];
+        remote = std::make_unique<SupabaseMemoRemoteDataSource>(client, cache);
+        auto transport = std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(client),
+                                                                        *files.database, cache);
+        MemoSyncCoordinatorOptions options;
+        options.timers = &world.timers;
+        options.clock = systemUtcClock();
+        options.realtimeRetryDelay = [](int) { return 1h; };
+        coordinator = std::make_unique<MemoSyncCoordinator>(
+            transport, MemoSyncScope{kSpace, world.userIds[member]}, *files.database, *files.local, *remote,
+            std::move(options));
+    }
+    void close()
+    {
+        coordinator.reset();
+        remote.reset();
+        files.close();
+    }
+};
+
+// Starts both engines and waits until each holds every memo of both as synced and has sent all.
+bool catchUp(std::array<SyncingMember, kMembers>& members)
+{
+    std::vector<QCoro::Task<>> starts;
+    for (SyncingMember& member : members)
+        starts.push_back(member.coordinator->start());
+    for (QCoro::Task<>& start : starts)
+        awaitTask(std::move(start));
+    const auto deadline = std::chrono::steady_clock::now() + 10min;
+    while (std::chrono::steady_clock::now() < deadline) {
+        bool all = true;
+        for (SyncingMember& member : members)
+            all = all && settled(*member.files.database);
+        if (all)
+            return true;
+        pause(5ms);
+    }
+    return false;
+}
+
+// What the sender must make durable after each successful call, written with the C API: the
+// command's row deleted and, when none of the memo's commands is left, the memo marked synced.
+class DirectOutcomeRecord {
+public:
+    explicit DirectOutcomeRecord(const QString& path) : m_connection(bench::openDirect(path))
+    {
+        prepare("DELETE FROM \"outbox_commands\" WHERE \"id\" = ?;", &m_delete);
+        prepare("SELECT 1 FROM \"outbox_commands\" WHERE \"space_id\" = ? AND \"memo_id\" = ? AND \"status\" IN "
+                "('pending', 'sending', 'paused') LIMIT 1;",
+                &m_remaining);
+        prepare("UPDATE \"local_memos\" SET \"sync_state\" = 'synced' WHERE \"id\" = ?;", &m_synced);
+    }
+    ~DirectOutcomeRecord()
+    {
+        sqlite3_finalize(m_delete);
+        sqlite3_finalize(m_remaining);
+        sqlite3_finalize(m_synced);
+        sqlite3_close(m_connection);
+    }
+
+    void record(const OutboxCommand& command)
+    {
+        const QByteArray id = command.id.toUtf8();
+        const QByteArray memo = command.memoId.toUtf8();
+        const QByteArray space = command.spaceId.toUtf8();
+        sqlite3_exec(m_connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        bind(m_delete, 1, id);
+        sqlite3_step(m_delete);
+        sqlite3_reset(m_delete);
+        bind(m_remaining, 1, space);
+        bind(m_remaining, 2, memo);
+        const bool left = sqlite3_step(m_remaining) == SQLITE_ROW;
+        sqlite3_reset(m_remaining);
+        if (!left) {
+            bind(m_synced, 1, memo);
+            sqlite3_step(m_synced);
+            sqlite3_reset(m_synced);
+        }
+        sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    void prepare(const char* sql, sqlite3_stmt** statement)
+    {
+        sqlite3_prepare_v2(m_connection, sql, -1, statement, nullptr);
+    }
+    static void bind(sqlite3_stmt* statement, int index, const QByteArray& text)
+    {
+        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+
+    sqlite3* m_connection;
+    sqlite3_stmt* m_delete = nullptr;
+    sqlite3_stmt* m_remaining = nullptr;
+    sqlite3_stmt* m_synced = nullptr;
+};
+
+QCoro::Task<> bareCalls(BackendClient& client, const std::vector<OutboxCommand>& commands, DirectOutcomeRecord& records)
+{
+    for (const OutboxCommand& command : commands) {
+        Json params = Json::object();
+        params["p_command_id"] = command.id.toStdString();
+        params["p_space_id"] = command.spaceId.toStdString();
+        params["p_memo_id"] = command.memoId.toStdString();
+        params["p_command_type"] = command.commandType.toStdString();
+        params["p_payload"] = *parseJson(command.payloadJson);
+        co_await client.rpc(QStringLiteral("execute_memo_command"), params);
+        records.record(command);
+    }
+}
+
+// One durable merge for every memo the other member wrote, as each arrives.
+QCoro::Task<> mergeEach(DriftMemoLocalDataSource& local, std::vector<Json> rows)
+{
+    for (const Json& row : rows) {
+        RemoteMemoMerge merge;
+        merge.fetchedAt = DateTime::nowUtc();
+        merge.spaceId = kSpace;
+        merge.memos.push_back(SupabaseMemoRemoteDataSource::decodeMemoRow(row));
+        co_await local.mergeRemoteMemos(std::move(merge));
+    }
+}
+
+double millisecondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each round runs the program's side on one fresh backend, then the floor on another.
+void BM_CatchUpAfterOutage(benchmark::State& state)
+{
+    bench::PairedSamples samples;
+    for (auto _ : state) {
+        double subjectMs = 0;
+        {
+            World world;
+            std::array<SyncingMember, kMembers> members;
+            for (int member = 0; member < kMembers; ++member)
+                members[member].prepare(world, member);
+            bool done = false;
+            subjectMs = millisecondsOf([&] { done = catchUp(members); });
+            if (!done)
+                state.SkipWithError("the members did not settle");
+            for (SyncingMember& member : members)
+                member.close();
+        }
+
+        World world;
+        std::array<MemberFiles, kMembers> files;
+        std::array<std::vector<OutboxCommand>, kMembers> queues;
+        for (int member = 0; member < kMembers; ++member) {
+            files[member].open();
+            files[member].writeDuringOutage(world.userIds[member], member);
+            queues[member] = awaitTask(files[member].database->pendingCommands(kSpace));
+            files[member].close();
+        }
+        double floorMs = 0;
+        for (int member = 0; member < kMembers; ++member) {
+            DirectOutcomeRecord records(files[member].path);
+            floorMs += millisecondsOf(
+                [&] { awaitTask(bareCalls(*world.clients[member], queues[member], records)); });
+        }
+        for (int member = 0; member < kMembers; ++member) {
+            std::vector<Json> others;
+            for (const Json& row : world.backend.rows(QStringLiteral("memos"))) {
+                if (row.value("author_id", std::string()) != world.userIds[member].toStdString())
+                    others.push_back(row);
+            }
+            files[member].open();
+            floorMs += millisecondsOf([&] { awaitTask(mergeEach(*files[member].local, std::move(others))); });
+            if (awaitTask(syncedMemos(*files[member].database)) != kMembers * kChangesPerMember)
+                state.SkipWithError("the floor did not store every memo");
+            files[member].close();
+        }
+        samples.add(subjectMs, floorMs);
+    }
+    bench::reportRatio(state,
+                       QStringLiteral("catch-up after an outage, two members with 1,000 changes each, against the "
+                                      "same calls with durable records and durable merges"),
+                       samples, 1.5);
+}
+
+BENCHMARK(BM_CatchUpAfterOutage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void quietDebugOutput(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg)
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    qInstallMessageHandler(quietDebugOutput);
+    return orsel::bench::runBenchmarks(argc, argv);
+}
