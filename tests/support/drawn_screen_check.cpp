@@ -28,9 +28,7 @@ constexpr int kSlack = 1;
 struct DrawnText {
     const QWidget* widget = nullptr;
     QString text;
-    QRect ink;              // where the text is drawn, in the screen's coordinates
-    QRect visible;          // what the widget's parents leave of it, in the screen's coordinates
-    bool scrolled = false;  // a scroll area's viewport is among the parents that cut it
+    QRect ink;  // the part of the text its parents leave on screen, in the screen's coordinates
 };
 
 QString nameOf(const QWidget* widget, const QString& text)
