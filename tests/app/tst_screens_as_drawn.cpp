@@ -262,7 +262,7 @@ QList<ScreenRow> screenRows()
                  return nullptr;
              return scene.route();
          },
-         {{QString(), QPoint(2, -2), colors::kScreenBackground}}},
+         {}},
         {QStringLiteral("account management page"),
          true,
          [](Scene& scene) -> QWidget* {
