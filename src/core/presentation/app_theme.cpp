@@ -11,6 +11,12 @@ namespace {
 QString buildThemeStyleSheet()
 {
     QString sheet;
+    // Under a style sheet a scroll area's viewport and content fill with the application's window
+    // colour rather than with the ground of the screen they are on, so they are clear and the
+    // screen's own ground shows through; a view that wants a ground of its own sets it in its own
+    // style sheet, which wins.
+    sheet += QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }\n");
     sheet +=
         QStringLiteral("QFrame[role=\"divider\"] { background: %1; max-height: 1px; min-height: 1px; border: none; }\n")
             .arg(cssColorWithAlpha(colors::kDivider));

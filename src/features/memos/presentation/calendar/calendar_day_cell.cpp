@@ -7,6 +7,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
 
 namespace orsel {
 
@@ -73,9 +76,12 @@ void CalendarDayCell::paintEvent(QPaintEvent*)
         number = color(style.outsideText);
     painter.setPen(number);
     painter.setFont(appFont(style.dayNumberSize, m_look.focused || m_look.today ? QFont::Bold : QFont::Normal));
-    const QRectF numberRect(box.left(), box.top() + 3, box.width(), box.height() - style.markerHeight - 5);
+    // The marker line sits high enough that the filled circle of a focused day is still wide
+    // there: the label and the dot must stay on the circle, not on the white card beside it.
+    const qreal markerTop = box.top() + side * style.markerTopFraction;
+    const QRectF numberRect(box.left(), box.top() + 2, box.width(), markerTop - box.top() - 2);
     painter.drawText(numberRect, Qt::AlignCenter, QString::number(m_look.day.day()));
-    paintMarker(painter, QRectF(box.left() + 2, numberRect.bottom(), box.width() - 4, style.markerHeight));
+    paintMarker(painter, box, QRectF(box.left() + 2, markerTop, box.width() - 4, style.markerHeight));
 }
 
 void CalendarDayCell::paintGround(QPainter& painter, const QRectF& box) const
@@ -98,9 +104,17 @@ void CalendarDayCell::paintGround(QPainter& painter, const QRectF& box) const
     }
 }
 
-void CalendarDayCell::paintMarker(QPainter& painter, const QRectF& line) const
+void CalendarDayCell::paintMarker(QPainter& painter, const QRectF& box, QRectF line) const
 {
     const MonthCalendarStyle& style = kMonthCalendarStyle;
+    if (m_look.focused) {
+        // On the filled circle the line is as wide as the circle is where the marker's ink ends.
+        const qreal radius = box.width() / 2;
+        const qreal below = qMax<qreal>(0, line.bottom() - style.markerInkInset - box.center().y());
+        const qreal half = below < radius ? std::sqrt(radius * radius - below * below) - style.markerInkInset : 0;
+        line.setLeft(qMax(line.left(), box.center().x() - half));
+        line.setRight(qMin(line.right(), box.center().x() + half));
+    }
     const QColor dot = color(m_look.focused ? style.onAccent : style.accent);
     const bool hasDot = m_look.memoCount > 0;
     QRectF textArea = line;
@@ -115,7 +129,14 @@ void CalendarDayCell::paintMarker(QPainter& painter, const QRectF& line) const
     }
     if (m_look.holiday) {
         painter.save();
-        painter.setClipRect(textArea);
+        QPainterPath clip;
+        clip.addRect(textArea);
+        if (m_look.focused) {
+            QPainterPath circle;
+            circle.addEllipse(box);
+            clip = clip.intersected(circle);
+        }
+        painter.setClipPath(clip);
         painter.setPen(color(m_look.focused ? style.onAccent : style.holiday));
         painter.setFont(appFont(style.markerSize));
         painter.drawText(textArea, Qt::AlignCenter | Qt::TextSingleLine, shortHolidayLabel(*m_look.holiday));

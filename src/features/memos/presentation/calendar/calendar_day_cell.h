@@ -43,7 +43,7 @@ protected:
 
 private:
     void paintGround(QPainter& painter, const QRectF& box) const;
-    void paintMarker(QPainter& painter, const QRectF& line) const;
+    void paintMarker(QPainter& painter, const QRectF& box, QRectF line) const;
 
     CalendarDayLook m_look;
     QWidget* m_inputBox = nullptr;

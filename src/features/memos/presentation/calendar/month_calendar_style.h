@@ -16,6 +16,10 @@ struct MonthCalendarStyle {
     qreal dayNumberSize = 14;
     qreal markerSize = 8;
     int markerHeight = 10;
+    // Where the marker line starts, as a part of the day's box from its top.
+    qreal markerTopFraction = 0.58;
+    // How far the marker's ink stays inside its line's bottom and the focused circle's edge.
+    qreal markerInkInset = 1;
     qreal dotDiameter = 4;
     qreal inputOutlineWidth = 1.5;
     qreal todayOutlineWidth = 1;

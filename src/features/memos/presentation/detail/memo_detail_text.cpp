@@ -28,7 +28,12 @@ MemoDetailText::MemoDetailText(MemoScreenServicesPtr services, QWidget* parent)
                             Qt::LinksAccessibleByKeyboard);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFont(appFont(style.textSize));
-    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: %1; }").arg(cssColor(style.text)));
+    // Page text, not an input box: the theme's rule for text boxes (border, padding, white ground)
+    // reaches every QTextEdit under a screen, so this view takes all of it back, focused too.
+    setStyleSheet(
+        QStringLiteral("QTextBrowser, QTextBrowser:focus { background: transparent; border: none; padding: 0; "
+                       "margin: 0; color: %1; }")
+            .arg(cssColor(style.text)));
     viewport()->setAutoFillBackground(false);
     document()->setDocumentMargin(0);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
@@ -82,7 +87,11 @@ void MemoDetailText::resizeEvent(QResizeEvent* event)
 void MemoDetailText::fitHeight()
 {
     document()->setTextWidth(viewport()->width());
-    const int wanted = static_cast<int>(std::ceil(document()->size().height())) + 2;
+    // Whatever frame, border or padding a style gives the view lies around the viewport, so the
+    // view is the text's height plus that, and every line stays in sight.
+    const QMargins around = viewportMargins();
+    const int chrome = height() - contentsRect().height() + around.top() + around.bottom();
+    const int wanted = static_cast<int>(std::ceil(document()->size().height())) + chrome;
     if (wanted != height())
         setFixedHeight(wanted);
 }

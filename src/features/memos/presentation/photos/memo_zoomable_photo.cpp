@@ -20,7 +20,11 @@ MemoZoomablePhoto::MemoZoomablePhoto(MemoScreenServicesPtr services, const MemoA
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAlignment(Qt::AlignCenter);
     setWidgetResizable(false);
-    setGroundColor(viewport(), style.viewerGround);
+    // A palette ground does not reach the viewport under the screen's style sheet (the style-sheet
+    // style fills it with the window ground), so the ground is a rule of the view's own.
+    setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport { background: %1; border: none; }")
+            .arg(cssColor(style.viewerGround)));
 
     MemoAttachmentImage::Look look;
     look.fit = MemoAttachmentImage::Fit::contain;

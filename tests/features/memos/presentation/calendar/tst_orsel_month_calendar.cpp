@@ -2,6 +2,7 @@
 #include "features/memos/presentation/calendar/orsel_month_calendar.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -10,6 +11,31 @@
 using namespace orsel;
 
 namespace {
+
+// The cell drawn without any ground of its own over a colour no day uses.
+QImage drawnCell(const CalendarDayLook& look, QSize size)
+{
+    CalendarDayCell cell;
+    cell.resize(size);
+    cell.setLook(look);
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    cell.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+// Pixels of the lower part of the day (where the marker line is) close to white.
+int whitePixelsInMarkerBand(const QImage& image)
+{
+    int count = 0;
+    for (int y = image.height() / 2 + 2; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += pixel.red() > 200 && pixel.green() > 200 && pixel.blue() > 200 ? 1 : 0;
+        }
+    }
+    return count;
+}
 
 struct Fixture {
     QList<DateTime> months;
@@ -32,6 +58,8 @@ private Q_SLOTS:
     void monthButtonsCrossTheYear();
     void cellsShowHolidaysMarksAndInputDate();
     void tapAndLongPressReportTheDay();
+    void focusedHolidayKeepsItsMarkerOnTheCircle_data();
+    void focusedHolidayKeepsItsMarkerOnTheCircle();
     void swipeSpeedComesFromTheEventTimes_data();
     void swipeSpeedComesFromTheEventTimes();
 };
@@ -107,6 +135,46 @@ void TestOrselMonthCalendar::swipeSpeedComesFromTheEventTimes()
     release.setTimestamp(10'000 + durationMs);
     QApplication::sendEvent(&f.calendar, &release);
     QCOMPARE(f.months, months);
+}
+
+void TestOrselMonthCalendar::focusedHolidayKeepsItsMarkerOnTheCircle_data()
+{
+    QTest::addColumn<QString>("holiday");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("성탄절 in the 420 window") << QStringLiteral("성탄절") << QSize(54, 43);
+    QTest::newRow("성탄절 in the narrowest window") << QStringLiteral("성탄절") << QSize(44, 43);
+    QTest::newRow("a long label, clipped") << QStringLiteral("한글날 대체공휴일") << QSize(54, 43);
+    QTest::newRow("부처님오신날") << QStringLiteral("부처님오신날") << QSize(48, 43);
+}
+
+void TestOrselMonthCalendar::focusedHolidayKeepsItsMarkerOnTheCircle()
+{
+    QFETCH(QString, holiday);
+    QFETCH(QSize, size);
+    CalendarDayLook look;
+    look.day = DateTime::local(2026, 12, 25);
+    look.focused = true;
+    look.holiday = holiday;
+    look.memoCount = 2;
+    const QImage withMemos = drawnCell(look, size);
+    look.memoCount = 0;
+    const QImage withoutMemos = drawnCell(look, size);
+
+    // Everything the focused day draws lies on its filled circle (antialiased edge allowed): a
+    // white label or dot beside it would sit on the white card, clipped or unseen.
+    const qreal side = qMin(size.width() - 4, size.height() - 4);
+    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if (withMemos.pixelColor(x, y) == QColor(Qt::magenta))
+                continue;
+            const qreal distance = QLineF(centre, QPointF(x + 0.5, y + 0.5)).length();
+            QVERIFY2(distance <= side / 2 + 1, qPrintable(QStringLiteral("pixel %1,%2 off the circle").arg(x).arg(y)));
+        }
+    }
+    // The label is still drawn, with and without the dot beside it.
+    QVERIFY(whitePixelsInMarkerBand(withoutMemos) > 10);
+    QVERIFY(whitePixelsInMarkerBand(withMemos) > 10);
 }
 
 QTEST_MAIN(TestOrselMonthCalendar)

@@ -1,0 +1,426 @@
+// What a person sees of every screen that this check reaches, drawn by the real program (its root,
+// gate chain, navigator and overlays, which give each screen the theme's style sheet) against the
+// loopback backend, at the usual window size and at the smallest one.
+
+#include "app/two_member_programs.h"
+#include "core/async/start_without_waiting.h"
+#include "core/presentation/app_colors.h"
+#include "core/presentation/app_theme.h"
+#include "core/presentation/navigator.h"
+#include "core/presentation/overlay_host.h"
+#include "core/presentation/root_stack.h"
+#include "drawn_screen_check.h"
+#include "features/auth/presentation/email_auth_page.h"
+#include "features/auth/presentation/space_gate.h"
+#include "features/memos/data/file_memo_attachment_cache.h"
+#include "features/memos/presentation/detail/memo_detail_page.h"
+#include "features/memos/presentation/inbox/inbox_tabs.h"
+#include "features/memos/presentation/inbox/memo_inbox_page.h"
+#include "features/memos/presentation/inbox/memo_inbox_screens.h"
+#include "features/memos/presentation/photos/memo_photo_viewer.h"
+#include "features/memos/presentation/settings/settings_page.h"
+#include "features/memos/presentation/shared/memo_attachment_image.h"
+#include "patient_try.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <functional>
+
+using namespace orsel;
+using namespace orsel::test;
+
+namespace {
+
+constexpr QSize kUsualWindow(420, 720);
+constexpr QSize kSmallestWindow(360, 250);
+
+const QString kOwnMemo =
+    QStringLiteral("주말 캠핑 준비물 챙기기 ⛺\n텐트, 침낭, 랜턴\n예약 확인: https://example.com/camp");
+const QString kPartnerMemo = QStringLiteral("장 보기 🥕");
+
+class Scene;
+
+// Waits as a patient QTRY does, for a step that answers a screen rather than failing the test.
+bool eventually(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 60000);
+}
+
+// One screen of the table: how a person reaches it from the inbox (or from a new program's first
+// page), and the grounds it must show.
+struct ScreenRow {
+    QString name;
+    bool signedIn = true;
+    // Opens the screen and answers it (a route, or the content of a sheet or dialog); null when it
+    // did not open.
+    std::function<QWidget*(Scene&)> open;
+    QList<GroundProbe> grounds;
+    // Reached in the smallest window too.
+    bool atSmallest = true;
+};
+
+class Scene {
+public:
+    explicit Scene(TwoMemberPrograms& members) : m_members(members) {}
+
+    AppProgram& hana() const { return *m_members.hana; }
+    MemoInboxPage* inbox() const { return hana().inbox(); }
+    MemoInboxScreens* screens() const { return inbox() ? inbox()->findChild<MemoInboxScreens*>() : nullptr; }
+    RootStack* root() const { return hana().window->findChild<RootStack*>(); }
+    Navigator* navigator() const { return root()->navigator(); }
+    OverlayHost* overlay() const { return root()->overlay(); }
+
+    MemoPtr memoWith(const QString& content) const
+    {
+        for (const MemoPtr& memo : inbox()->controller()->memos()) {
+            if (memo->content() == content)
+                return memo;
+        }
+        return nullptr;
+    }
+
+    QWidget* route() const { return navigator()->depth() > 1 ? navigator()->currentRoute() : nullptr; }
+
+    QWidget* openDetail(const QString& content)
+    {
+        const MemoPtr memo = memoWith(content);
+        if (!memo)
+            return nullptr;
+        startWithoutWaiting(screens()->showMemoDetails(memo), QStringLiteral("Opening the memo failed: "));
+        if (!eventually([&] { return bool(qobject_cast<MemoDetailPage*>(route())); }))
+            return nullptr;
+        return route();
+    }
+
+    // Clicks the control with key on the shown screen and answers the sheet or dialog it opens.
+    QWidget* overlayFrom(QWidget* screen, const QString& key)
+    {
+        if (!screen)
+            return nullptr;
+        auto* button = screen->findChild<QAbstractButton*>(key);
+        if (!button)
+            return nullptr;
+        button->click();
+        if (!eventually([&] { return bool(overlay()->topContent() && overlay()->topContent()->isVisible()); }))
+            return nullptr;
+        return overlay()->topContent();
+    }
+
+    QWidget* routeFrom(QWidget* screen, const QString& key)
+    {
+        if (!screen)
+            return nullptr;
+        auto* button = screen->findChild<QAbstractButton*>(key);
+        if (!button)
+            return nullptr;
+        const int depth = navigator()->depth();
+        button->click();
+        if (!eventually([&] { return bool(navigator()->depth() > depth); }))
+            return nullptr;
+        return route();
+    }
+
+    // Back to the inbox tab with nothing over it.
+    void returnToInbox()
+    {
+        while (overlay()->layerCount() > 0 && overlay()->dismissTop()) {
+        }
+        navigator()->popToFirst();
+        if (screens())
+            screens()->selectDestination(InboxTabs::inbox);
+        QTRY_COMPARE_PATIENT(navigator()->depth(), 1);
+        QTRY_COMPARE_PATIENT(overlay()->layerCount(), 0);
+    }
+
+    QString stagePhoto(const QString& folder) const
+    {
+        QImage image(QSize(900, 600), QImage::Format_RGB32);
+        image.fill(QColor(0x8e, 0xc5, 0xfc));
+        QPainter painter(&image);
+        painter.fillRect(QRect(0, 380, 900, 220), QColor(0x5b, 0x8c, 0x4a));
+        painter.end();
+        const QString path = folder + QStringLiteral("/viewer-photo.png");
+        image.save(path);
+        return path;
+    }
+
+private:
+    TwoMemberPrograms& m_members;
+};
+
+QList<ScreenRow> screenRows()
+{
+    const QRgb pageGround = colors::kScreenBackground;
+    const QRgb white = colors::kWhite;
+    return {
+        {QStringLiteral("inbox tab"),
+         true,
+         [](Scene& scene) -> QWidget* { return scene.inbox(); },
+         {{QString(), QPoint(2, -90), pageGround}}},
+        {QStringLiteral("calendar tab"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             scene.screens()->selectDestination(InboxTabs::calendar);
+             return scene.inbox();
+         },
+         {},
+         // In the smallest window the tab's fixed parts (today line, composer, view switch) need
+         // more than the body's height and cut the composer's input; its layout is still to mend.
+         false},
+        {QStringLiteral("done tab"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             scene.screens()->selectDestination(InboxTabs::done);
+             return scene.inbox();
+         },
+         {}},
+        {QStringLiteral("space tab"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             scene.screens()->selectDestination(InboxTabs::space);
+             return scene.inbox();
+         },
+         {}},
+        // The memo's text is page text: the page's ground shows right beside its first letters.
+        {QStringLiteral("detail page of an own memo"),
+         true,
+         [](Scene& scene) { return scene.openDetail(kOwnMemo); },
+         {{QStringLiteral("memoDetailContent"), QPoint(-1, kProbeMiddle), colors::kWindowBackground},
+          {QStringLiteral("memoDetailContent"), QPoint(kProbeMiddle, -1), colors::kWindowBackground}}},
+        {QStringLiteral("detail page of a member's memo"),
+         true,
+         [](Scene& scene) { return scene.openDetail(kPartnerMemo); },
+         {{QStringLiteral("memoDetailContent"), QPoint(-1, kProbeMiddle), colors::kWindowBackground}}},
+        {QStringLiteral("memo edit form"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             QWidget* page = scene.openDetail(kOwnMemo);
+             auto* edit = page ? page->findChild<QAbstractButton*>(QStringLiteral("editMemoFromDetail")) : nullptr;
+             if (!edit)
+                 return nullptr;
+             edit->click();
+             return page;
+         },
+         {}},
+        {QStringLiteral("delete confirmation"),
+         true,
+         [](Scene& scene) {
+             return scene.overlayFrom(scene.openDetail(kOwnMemo), QStringLiteral("deleteMemoFromDetail"));
+         },
+         {{QString(), QPoint(24, 4), white}}},
+        {QStringLiteral("report sheet"),
+         true,
+         [](Scene& scene) {
+             return scene.overlayFrom(scene.openDetail(kPartnerMemo), QStringLiteral("reportMemoFromDetail"));
+         },
+         {{QString(), QPoint(24, 4), white}}},
+        {QStringLiteral("photo viewer"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             const MemoPtr memo = scene.memoWith(kOwnMemo);
+             // A photo already in the user's photo folder shows at once, as one taken on this computer.
+             auto* cache = dynamic_cast<FileMemoAttachmentCache*>(scene.inbox()->config().attachmentCache);
+             if (!cache || !QDir().mkpath(cache->userFolder()))
+                 return nullptr;
+             const QString path = scene.stagePhoto(cache->userFolder());
+             const QList<MemoAttachment> photos{MemoAttachment{QStringLiteral("photo-1"), QStringLiteral("photo.png"),
+                                                               QStringLiteral("image/png"), QString(), path,
+                                                               std::nullopt}};
+             auto* viewer = new MemoPhotoViewer(scene.screens()->services(), photos, memo->id(), 0);
+             scene.navigator()->push(viewer);
+             auto* image = viewer->findChild<MemoAttachmentImage*>(QStringLiteral("memoPhotoViewerImage-0"));
+             if (!image || !eventually([image] { return image->hasImage(); }))
+                 return nullptr;
+             return viewer;
+         },
+         // Black all round the photo, the bar included.
+         {{QString(), QPoint(2, 2), 0xFF000000},
+          {QStringLiteral("memoPhotoViewerPages"), QPoint(2, 2), 0xFF000000},
+          {QStringLiteral("memoPhotoViewerPages"), QPoint(-3, -3), 0xFF000000}}},
+        {QStringLiteral("date sheet"),
+         true,
+         [](Scene& scene) { return scene.overlayFrom(scene.inbox(), QStringLiteral("chooseDateButton")); },
+         {{QString(), QPoint(24, 4), white}}},
+        {QStringLiteral("space switcher"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             startWithoutWaiting(scene.screens()->showSpaceSwitcher(), QStringLiteral("The switcher failed: "));
+             if (!eventually([&] { return bool(scene.overlay()->topContent()); }))
+                 return nullptr;
+             return scene.overlay()->topContent();
+         },
+         {}},
+        {QStringLiteral("settings page"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             scene.screens()->showSettings();
+             if (!eventually([&] { return bool(qobject_cast<SettingsPage*>(scene.route())); }))
+                 return nullptr;
+             return scene.route();
+         },
+         {}},
+        {QStringLiteral("account management page"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             scene.screens()->showSettings();
+             if (!eventually([&] { return bool(qobject_cast<SettingsPage*>(scene.route())); }))
+                 return nullptr;
+             return scene.routeFrom(scene.route(), QStringLiteral("accountManagementSetting"));
+         },
+         {}},
+        {QStringLiteral("blocked users page"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             scene.screens()->showSettings();
+             if (!eventually([&] { return bool(qobject_cast<SettingsPage*>(scene.route())); }))
+                 return nullptr;
+             return scene.routeFrom(scene.route(), QStringLiteral("blockedUsersSetting"));
+         },
+         {}},
+        {QStringLiteral("sign-in page"),
+         false,
+         [](Scene& scene) -> QWidget* { return scene.hana().window->findChild<EmailAuthPage*>(); },
+         {{QString(), QPoint(2, 2), colors::kWindowBackground}}},
+        {QStringLiteral("sign-up form"),
+         false,
+         [](Scene& scene) -> QWidget* {
+             auto* page = scene.hana().window->findChild<EmailAuthPage*>();
+             auto* tab = page ? page->findChild<QAbstractButton*>(QStringLiteral("signUpModeTab")) : nullptr;
+             if (!tab)
+                 return nullptr;
+             tab->click();
+             return page;
+         },
+         {}},
+    };
+}
+
+}  // namespace
+
+class TestScreensAsDrawn : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void screenShowsItsTextsWholeAndItsGrounds_data();
+    void screenShowsItsTextsWholeAndItsGrounds();
+    void newcomerPagesShowTheirTextsWhole_data();
+    void newcomerPagesShowTheirTextsWhole();
+
+private:
+    std::unique_ptr<TwoMemberPrograms> m_f;
+};
+
+void TestScreensAsDrawn::initTestCase()
+{
+    // As the application entry does before it builds the window.
+    applyAppTheme(*qApp, buildAppTheme());
+}
+
+void TestScreensAsDrawn::init()
+{
+    m_f = std::make_unique<TwoMemberPrograms>();
+}
+
+void TestScreensAsDrawn::cleanup()
+{
+    m_f->quitBoth();
+    m_f.reset();
+}
+
+void TestScreensAsDrawn::screenShowsItsTextsWholeAndItsGrounds_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QSize>("window");
+    const QList<ScreenRow> rows = screenRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        for (const QSize size : {kUsualWindow, kSmallestWindow}) {
+            if (size == kSmallestWindow && !rows.at(i).atSmallest)
+                continue;
+            QTest::addRow("%s at %dx%d", qPrintable(rows.at(i).name), size.width(), size.height()) << i << size;
+        }
+    }
+}
+
+void TestScreensAsDrawn::screenShowsItsTextsWholeAndItsGrounds()
+{
+    QFETCH(int, row);
+    QFETCH(QSize, window);
+    const ScreenRow screen = screenRows().at(row);
+    AppProgram& hana = *m_f->hana;
+    if (screen.signedIn) {
+        m_f->startBoth();
+        awaitTask(m_f->hana->inbox()->controller()->addMemo(NewMemo{kOwnMemo, DateTime::local(2026, 12, 25), {}, {}}));
+        awaitTask(m_f->dure->inbox()->controller()->addMemo(NewMemo{kPartnerMemo, {}, {}, {}}));
+        QTRY_VERIFY_PATIENT(hana.shows(kPartnerMemo) && hana.shows(kOwnMemo));
+    } else {
+        hana.start();
+        QTRY_VERIFY_PATIENT(hana.window->findChild<EmailAuthPage*>());
+    }
+    hana.window->resize(window);
+    QVERIFY(QTest::qWaitForWindowExposed(hana.window.get()));
+    QTRY_COMPARE(hana.window->size(), window);
+
+    Scene scene(*m_f);
+    QPointer<QWidget> shown = screen.open(scene);
+    QVERIFY2(shown, "the screen did not open");
+    // Laid out, polished with its style sheet and painted once.
+    QTRY_VERIFY(shown->isVisible());
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+
+    const QStringList findings =
+        clippedTexts(shown) + overlappingTexts(shown) + wrongGrounds(shown, hana.window.get(), screen.grounds);
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QStringLiteral("\n"))));
+    if (screen.signedIn)
+        scene.returnToInbox();
+}
+
+void TestScreensAsDrawn::newcomerPagesShowTheirTextsWhole_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("420x720") << kUsualWindow;
+    QTest::newRow("360x250") << kSmallestWindow;
+}
+
+void TestScreensAsDrawn::newcomerPagesShowTheirTextsWhole()
+{
+    // A user who has not accepted the terms and has no space yet meets the terms page, then the
+    // space setup page.
+    QFETCH(QSize, window);
+    const QString email = QStringLiteral("newcomer@example.com");
+    m_f->server->backend.createUser(email, AppProgram::kPassword, Json{{"full_name", "새내기"}});
+    AppProgram& program = *m_f->hana;
+    program.start();
+    program.window->resize(window);
+    QVERIFY(QTest::qWaitForWindowExposed(program.window.get()));
+    program.signIn(email);
+    const auto check = [&program](const QString& key) {
+        QPointer<QWidget> page;
+        QTRY_VERIFY_PATIENT((page = program.window->findChild<QWidget*>(key)) && page->isVisible());
+        QTest::qWait(50);
+        const QStringList findings =
+            clippedTexts(page) + overlappingTexts(page) +
+            wrongGrounds(page, program.window.get(), {{QString(), QPoint(2, -2), colors::kWindowBackground}});
+        QVERIFY2(findings.isEmpty(), qPrintable(key + QStringLiteral(":\n") + findings.join(QStringLiteral("\n"))));
+    };
+    check(QStringLiteral("termsAcceptancePage"));
+    if (QTest::currentTestFailed())
+        return;
+    auto* terms = program.window->findChild<QWidget*>(QStringLiteral("termsAcceptancePage"));
+    terms->findChild<QAbstractButton*>(QStringLiteral("acceptTermsCheckbox"))->click();
+    terms->findChild<QAbstractButton*>(QStringLiteral("acceptTermsButton"))->click();
+    // The user's own space opens first; the setup page is where another space is made or joined.
+    QTRY_VERIFY_PATIENT(program.inbox());
+    program.inbox()->config().onAddSpace();
+    check(QStringLiteral("spaceSetupPage"));
+}
+
+QTEST_MAIN(TestScreensAsDrawn)
+#include "tst_screens_as_drawn.moc"

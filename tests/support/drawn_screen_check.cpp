@@ -1,0 +1,295 @@
+#include "drawn_screen_check.h"
+
+#include "features/memos/presentation/shared/memo_link_text.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QColor>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace orsel::test {
+namespace {
+
+// Room a text may miss before it counts as cut: rounding of fractional font metrics.
+constexpr int kSlack = 1;
+
+struct DrawnText {
+    const QWidget* widget = nullptr;
+    QString text;
+    QRect ink;  // the part of the text its parents leave on screen, in the screen's coordinates
+};
+
+QString nameOf(const QWidget* widget, const QString& text)
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += QLatin1Char('#') + widget->objectName();
+    QString shown = text.simplified();
+    if (shown.size() > 24)
+        shown = shown.left(24) + QChar(0x2026);
+    return QStringLiteral("%1 \"%2\"").arg(name, shown);
+}
+
+bool isViewportOfScrollArea(const QWidget* widget)
+{
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
+    return area && area->viewport() == widget;
+}
+
+// The part of widget that its parents up to screen leave on screen.
+std::pair<QRect, bool> visiblePart(const QWidget* widget, const QWidget* screen)
+{
+    QRect visible(widget->mapTo(screen, QPoint(0, 0)), widget->size());
+    bool scrolled = false;
+    for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        const QRect area(parent->mapTo(screen, QPoint(0, 0)), parent->size());
+        if (!area.contains(visible) && isViewportOfScrollArea(parent))
+            scrolled = true;
+        visible &= area;
+        if (parent == screen)
+            break;
+    }
+    return {visible, scrolled};
+}
+
+QString withoutMnemonic(QString text)
+{
+    return text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+        .remove(QLatin1Char('&'))
+        .replace(QChar(1), QLatin1Char('&'));
+}
+
+struct Measured {
+    QRect ink;   // in widget coordinates
+    QRect room;  // in widget coordinates
+    bool fits = true;
+};
+
+std::optional<Measured> measureLabel(const QLabel* label)
+{
+    if (label->text().isEmpty() || !label->pixmap().isNull())
+        return std::nullopt;
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        return std::nullopt;
+    const QFontMetrics metrics(label->font());
+    const int margin = label->margin();
+    const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    // Laid out in a box as tall as it needs, then placed as the label places it.
+    const QRect needed = metrics.boundingRect(QRect(room.topLeft(), QSize(room.width(), 100000)),
+                                              flags & ~Qt::AlignVertical_Mask, label->text());
+    QRect ink = metrics.boundingRect(room, flags, label->text());
+    ink.setSize(QSize(qMax(ink.width(), needed.width()), qMax(ink.height(), needed.height())));
+    const bool fits = needed.height() <= room.height() + kSlack && needed.width() <= room.width() + kSlack;
+    return Measured{ink, room, fits};
+}
+
+std::optional<Measured> measureButton(const QAbstractButton* button)
+{
+    const QString text = withoutMnemonic(button->text());
+    if (text.isEmpty())
+        return std::nullopt;
+    if (const auto* tool = qobject_cast<const QToolButton*>(button);
+        tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+        return std::nullopt;
+    const QFontMetrics metrics(button->font());
+    int width = metrics.horizontalAdvance(text);
+    if (!button->icon().isNull())
+        width += button->iconSize().width() + 4;
+    if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
+        width += button->height() > 0 ? qMin(button->height(), 24) : 0;
+    const QRect room = button->rect();
+    const QSize size(width, metrics.height());
+    QRect ink(QPoint(0, 0), size);
+    ink.moveCenter(room.center());
+    const bool fits = size.width() <= room.width() + kSlack && metrics.ascent() <= room.height() + kSlack;
+    return Measured{ink, room, fits};
+}
+
+std::optional<Measured> measureLineEdit(const QLineEdit* edit)
+{
+    if (edit->text().isEmpty() && edit->placeholderText().isEmpty())
+        return std::nullopt;
+    // The cursor spans the text's line where the edit draws it.
+    const QRect line = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QRect room = edit->rect();
+    const QRect ink(room.left(), line.top(), room.width(), line.height());
+    const bool fits = line.top() >= room.top() - kSlack && line.bottom() <= room.bottom() + kSlack;
+    return Measured{ink, room, fits};
+}
+
+std::optional<Measured> measureTextView(const QAbstractScrollArea* view, qreal documentHeight, bool empty)
+{
+    if (empty)
+        return std::nullopt;
+    const QWidget* viewport = view->viewport();
+    const QRect room(viewport->mapTo(view, QPoint(0, 0)), viewport->size());
+    const QFontMetrics metrics(view->font());
+    const int needed = static_cast<int>(std::ceil(documentHeight));
+    // A view that cannot scroll must show all of its text; one that scrolls, at least a line.
+    const bool scrolls = view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    const int wanted = scrolls ? qMin(needed, metrics.height()) : needed;
+    const QRect ink(room.topLeft(), QSize(room.width(), qMin(needed, room.height())));
+    return Measured{ink, room, wanted <= room.height() + kSlack};
+}
+
+std::optional<Measured> measure(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return measureLabel(label);
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return measureButton(button);
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return measureLineEdit(edit);
+    if (const auto* view = qobject_cast<const QTextEdit*>(widget)) {
+        QTextDocument* document = view->document();
+        return measureTextView(view, document->size().height(), document->isEmpty());
+    }
+    if (const auto* view = qobject_cast<const QPlainTextEdit*>(widget)) {
+        const QFontMetrics metrics(view->font());
+        return measureTextView(view, metrics.height(),
+                               view->document()->isEmpty() && view->placeholderText().isEmpty());
+    }
+    if (const auto* text = qobject_cast<const MemoLinkText*>(widget)) {
+        if (text->text().isEmpty())
+            return std::nullopt;
+        const int needed = text->heightForWidth(text->width());
+        const QRect room = text->rect();
+        return Measured{QRect(0, 0, room.width(), qMin(needed, room.height())), room, needed <= room.height() + kSlack};
+    }
+    return std::nullopt;
+}
+
+QString textOf(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return withoutMnemonic(button->text());
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+    if (const auto* view = qobject_cast<const QTextEdit*>(widget))
+        return view->toPlainText();
+    if (const auto* view = qobject_cast<const QPlainTextEdit*>(widget))
+        return view->toPlainText().isEmpty() ? view->placeholderText() : view->toPlainText();
+    if (const auto* text = qobject_cast<const MemoLinkText*>(widget))
+        return text->text();
+    return {};
+}
+
+struct Survey {
+    std::vector<DrawnText> texts;
+    QStringList clipped;
+};
+
+Survey survey(const QWidget* screen)
+{
+    Survey result;
+    QList<const QWidget*> widgets{screen};
+    for (const QWidget* child : screen->findChildren<QWidget*>())
+        widgets.append(child);
+    for (const QWidget* widget : widgets) {
+        if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
+            continue;
+        const std::optional<Measured> measured = measure(widget);
+        if (!measured)
+            continue;
+        const auto [visible, scrolled] = visiblePart(widget, screen);
+        if (visible.isEmpty())
+            continue;
+        const QString text = textOf(widget);
+        const QPoint offset = widget->mapTo(screen, QPoint(0, 0));
+        const QRect ink = measured->ink.translated(offset);
+        if (!measured->fits) {
+            result.clipped.append(QStringLiteral("%1 needs more than its box %2x%3")
+                                      .arg(nameOf(widget, text))
+                                      .arg(measured->room.width())
+                                      .arg(measured->room.height()));
+        } else if (!scrolled &&
+                   !visible.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(ink & QRect(offset, widget->size()))) {
+            result.clipped.append(QStringLiteral("%1 is cut by its parents (%2x%3 of it visible)")
+                                      .arg(nameOf(widget, text))
+                                      .arg(visible.width())
+                                      .arg(visible.height()));
+        }
+        result.texts.push_back(DrawnText{widget, text, ink & visible});
+    }
+    return result;
+}
+
+bool related(const QWidget* a, const QWidget* b)
+{
+    return a->isAncestorOf(b) || b->isAncestorOf(a);
+}
+
+}  // namespace
+
+QStringList clippedTexts(const QWidget* screen)
+{
+    return survey(screen).clipped;
+}
+
+QStringList overlappingTexts(const QWidget* screen)
+{
+    const std::vector<DrawnText> texts = survey(screen).texts;
+    QStringList findings;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            const DrawnText& a = texts[i];
+            const DrawnText& b = texts[j];
+            if (related(a.widget, b.widget))
+                continue;
+            const QRect shared = a.ink & b.ink;
+            if (shared.width() > 2 * kSlack && shared.height() > 2 * kSlack)
+                findings.append(
+                    QStringLiteral("%1 overlaps %2").arg(nameOf(a.widget, a.text), nameOf(b.widget, b.text)));
+        }
+    }
+    return findings;
+}
+
+QStringList wrongGrounds(const QWidget* screen, QWidget* window, const QList<GroundProbe>& probes)
+{
+    const QImage grab = window->grab().toImage();
+    const qreal ratio = grab.devicePixelRatio();
+    QStringList findings;
+    for (const GroundProbe& probe : probes) {
+        const QWidget* widget = probe.key.isEmpty() ? screen : screen->findChild<QWidget*>(probe.key);
+        if (!widget || !widget->isVisible()) {
+            findings.append(QStringLiteral("no visible %1 to sample").arg(probe.key));
+            continue;
+        }
+        const auto place = [](int at, int length) {
+            return at == kProbeMiddle ? length / 2 : at < 0 ? length + at : at;
+        };
+        const QPoint local(place(probe.at.x(), widget->width()), place(probe.at.y(), widget->height()));
+        const QPoint at = widget->mapTo(window, local);
+        const QColor drawn = grab.pixelColor(qRound(at.x() * ratio), qRound(at.y() * ratio));
+        const QColor expected = QColor::fromRgb(probe.expected);
+        const bool same = qAbs(drawn.red() - expected.red()) <= 2 && qAbs(drawn.green() - expected.green()) <= 2 &&
+                          qAbs(drawn.blue() - expected.blue()) <= 2;
+        if (!same) {
+            findings.append(QStringLiteral("%1 at %2,%3 is %4, not %5")
+                                .arg(probe.key.isEmpty() ? QStringLiteral("the screen") : probe.key)
+                                .arg(local.x())
+                                .arg(local.y())
+                                .arg(drawn.name(), expected.name()));
+        }
+    }
+    return findings;
+}
+
+}  // namespace orsel::test

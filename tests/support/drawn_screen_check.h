@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace orsel::test {
+
+// A probe coordinate that means the middle of the widget.
+inline constexpr int kProbeMiddle = 1 << 20;
+
+// A colour the screen must draw at a point: the ground of a page, sheet or box.
+struct GroundProbe {
+    QString key;  // objectName of the widget below the screen the point is in; empty: the screen itself
+    QPoint at;    // in that widget; a negative coordinate counts back from its right or bottom edge, and
+                  // kProbeMiddle stands for its middle
+    QRgb expected;
+};
+
+// What a person sees of a shown screen (a route, a sheet's or dialog's content), read from its
+// laid-out widgets with the fonts and style sheets they draw with. Each answers its findings in
+// words, empty when the screen draws as it should.
+
+// Labels, buttons, line edits, text views and memo texts whose text needs more room than the box
+// it is drawn in, or than what its parents leave visible (scrolled content excepted). A label that
+// elides on purpose may be narrower than its text.
+[[nodiscard]] QStringList clippedTexts(const QWidget* screen);
+// Two visible texts drawn over each other.
+[[nodiscard]] QStringList overlappingTexts(const QWidget* screen);
+// Probes whose colour the grab of the window does not show.
+[[nodiscard]] QStringList wrongGrounds(const QWidget* screen, QWidget* window, const QList<GroundProbe>& probes);
+
+}  // namespace orsel::test
