@@ -1,6 +1,7 @@
 #include "core/database/app_database.h"
 
 #include "core/database/app_schema.h"
+#include "core/database/database_file_check.h"
 #include "core/database/legacy_database_adoption.h"
 #include "core/database/repeated_text_reader.h"
 #include "core/database/user_key_text.h"
@@ -29,6 +30,13 @@ void setSqliteTemporaryDirectoryOnce(const QString& folder)
 {
     static std::once_flag once;
     std::call_once(once, [&] { sqlite3_temp_directory = sqlite3_mprintf("%s", folder.toUtf8().constData()); });
+}
+
+// A damaged file is refused before the schema step could write into it.
+void initialiseCheckedFile(SqliteConnection& connection)
+{
+    checkDatabaseFileIsWhole(connection);
+    initialiseAppSchema(connection);
 }
 
 QCoro::Task<QString> fixedPath(QString path)
@@ -73,13 +81,13 @@ std::unique_ptr<AppDatabase> AppDatabase::forUser(const QString& userId, QObject
 {
     setSqliteTemporaryDirectoryOnce(applicationSupportFolder());
     DatabaseOpening opening{[name = userDatabaseName(userId), userId] { return prepareUserDatabasePath(name, userId); },
-                            &initialiseAppSchema};
+                            &initialiseCheckedFile};
     return std::unique_ptr<AppDatabase>(new AppDatabase(std::move(opening), parent));
 }
 
 std::unique_ptr<AppDatabase> AppDatabase::atPath(const QString& path, QObject* parent)
 {
-    DatabaseOpening opening{[path] { return fixedPath(path); }, &initialiseAppSchema};
+    DatabaseOpening opening{[path] { return fixedPath(path); }, &initialiseCheckedFile};
     return std::unique_ptr<AppDatabase>(new AppDatabase(std::move(opening), parent));
 }
 

@@ -56,6 +56,8 @@ public:
     // versions when it is the user's. Returns at once; the file work runs before the first statement.
     [[nodiscard]] static std::unique_ptr<AppDatabase> forUser(const QString& userId, QObject* parent = nullptr);
     // A database at an explicit path, with the same schema steps; for tools, tests and benchmarks.
+    // Either way a damaged file is refused when it is opened and left as it is: opened() and every
+    // statement fail with DatabaseDamagedError.
     [[nodiscard]] static std::unique_ptr<AppDatabase> atPath(const QString& path, QObject* parent = nullptr);
     // "orsel_bim_user_" and the user key text.
     [[nodiscard]] static QString userDatabaseName(const QString& userId);

@@ -140,6 +140,11 @@ QCoro::Task<> Database::startOpening(DatabaseOpening opening)
     admitHeld();
 }
 
+QCoro::Task<> Database::opened()
+{
+    return run([](SqliteConnection&) {});
+}
+
 quint64 Database::addPushedQuery(PushedQuery query)
 {
     const quint64 id = ++m_lastPushedQueryId;

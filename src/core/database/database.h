@@ -127,6 +127,10 @@ public:
         co_return co_await std::move(running);
     }
 
+    // Completes once the connection has opened, or fails with the error that keeps it from opening
+    // (the same error every statement then fails with).
+    QCoro::Task<> opened();
+
     // Lets every statement issued so far finish, then closes the connection and ends the worker.
     // Later statements fail. Calling it again waits for the same closing.
     QCoro::Task<> close();

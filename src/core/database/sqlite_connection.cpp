@@ -183,8 +183,10 @@ void SqliteStatement::reset()
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path, Mode mode, int busyTimeoutMs)
 {
-    const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                      SQLITE_OPEN_NOMUTEX;
+    const int access = mode == Mode::ReadOnly    ? SQLITE_OPEN_READONLY
+                       : mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE
+                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int flags = access | SQLITE_OPEN_NOMUTEX;
     sqlite3* connection = nullptr;
     const int result = sqlite3_open_v2(path.toUtf8().constData(), &connection, flags, nullptr);
     if (result != SQLITE_OK) {

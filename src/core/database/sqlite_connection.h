@@ -102,7 +102,8 @@ private:
 // Every value reaches SQLite as a bound parameter; SQL text comes from this program only.
 class SqliteConnection final {
 public:
-    enum class Mode { ReadWriteCreate, ReadOnly };
+    // ReadWrite never creates a file: for opening one that must already exist.
+    enum class Mode { ReadWriteCreate, ReadWrite, ReadOnly };
     // How long a statement waits by default for a lock that another connection holds before it
     // fails as busy.
     static constexpr int kBusyTimeoutMs = 5000;

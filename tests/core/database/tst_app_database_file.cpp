@@ -1,8 +1,11 @@
 #include "core/database/app_database.h"
+#include "core/database/database_file_check.h"
 #include "core/database/legacy_database_adoption.h"
+#include "core/database/sqlite_connection.h"
 #include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
 #include "await_task.h"
+#include "damaged_database_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,6 +17,7 @@
 
 using namespace orsel;
 using orsel::test::awaitTask;
+using orsel::test::DatabaseDamage;
 
 namespace {
 
@@ -56,6 +60,41 @@ void writeLegacy(const QString& path, const QStringList& memos, const QStringLis
     awaitTask(db.close());
 }
 
+void execute(sqlite3* connection, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(connection, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error);
+        sqlite3_free(error);
+        QFAIL(qPrintable(message));
+    }
+}
+
+// The files a writer leaves when it is killed inside a transaction that ran statements on source:
+// a copy of the file, holding pages the transaction had already written, and of its hot rollback
+// journal, which holds the pages to restore. The source itself is rolled back.
+void copyMidTransaction(const QString& source, const QString& target, const char* statements)
+{
+    sqlite3* connection = nullptr;
+    QCOMPARE(sqlite3_open_v2(source.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    // A cache this small spills changed pages into the file long before the commit.
+    execute(connection, "PRAGMA cache_size = 1; BEGIN IMMEDIATE;");
+    execute(connection, statements);
+    QVERIFY(QFile::copy(source, target));
+    QVERIFY(QFile::copy(source + QStringLiteral("-journal"), target + QStringLiteral("-journal")));
+    execute(connection, "ROLLBACK;");
+    sqlite3_close(connection);
+}
+
+QString integrityOf(const QString& path)
+{
+    auto connection = SqliteConnection::open(path, SqliteConnection::Mode::ReadOnly);
+    QString result;
+    connection->query(QStringLiteral("PRAGMA integrity_check"), {},
+                      [&](const SqliteRow& row) { result += row.text(0); });
+    return result;
+}
+
 }  // namespace
 
 class TestAppDatabaseFile : public QObject {
@@ -71,7 +110,12 @@ private Q_SLOTS:
     void adoption_data();
     void adoption();
     void ownFileIsNeverReplaced();
+    void crashedLegacyWriterIsRolledBack_data();
+    void crashedLegacyWriterIsRolledBack();
+    void interruptedMoveIsFinished_data();
     void interruptedMoveIsFinished();
+    void damagedFileIsRefusedUntouched_data();
+    void damagedFileIsRefusedUntouched();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -204,19 +248,104 @@ void TestAppDatabaseFile::ownFileIsNeverReplaced()
     awaitTask(later->close());
 }
 
+void TestAppDatabaseFile::crashedLegacyWriterIsRolledBack_data()
+{
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<bool>("adopted");
+    QTest::newRow("the user's") << kUser << true;
+    QTest::newRow("someone else's") << QStringLiteral("other") << false;
+}
+
+void TestAppDatabaseFile::crashedLegacyWriterIsRolledBack()
+{
+    // The older program was killed while a transaction emptied its queue: its hot journal decides
+    // what the file holds, and a read-only look cannot play it back.
+    QFETCH(QString, author);
+    QFETCH(bool, adopted);
+    constexpr int kQueued = 600;
+    const QString older = m_folder->filePath(QStringLiteral("older.sqlite"));
+    orsel::test::writeMemoDatabase(older, author, kQueued);
+    copyMidTransaction(older, m_legacyPath, "DELETE FROM outbox_commands; DELETE FROM local_memos;");
+    QVERIFY2(fileDigest(m_legacyPath) != fileDigest(older), "the copy should hold half-written pages");
+
+    QCOMPARE(legacyDatabaseBelongsToUser(m_legacyPath, kUser), adopted);
+    auto database = AppDatabase::forUser(kUser);
+    const auto commands = awaitTask(database->pendingCommands(QStringLiteral("s")));
+    awaitTask(database->close());
+    QCOMPARE(commands.size(), adopted ? std::size_t(kQueued) : 0u);
+    QCOMPARE(QFile::exists(m_legacyPath), !adopted);
+    QVERIFY(!QFile::exists(m_legacyPath + QStringLiteral("-journal")));
+    QVERIFY(!QFile::exists(m_userPath + QStringLiteral("-journal")));
+    QCOMPARE(integrityOf(adopted ? m_userPath : m_legacyPath), QStringLiteral("ok"));
+    if (!adopted) {
+        // Left to its owner with every queued command of the committed state.
+        auto connection = SqliteConnection::open(m_legacyPath, SqliteConnection::Mode::ReadOnly);
+        int count = 0;
+        connection->query(QStringLiteral("SELECT count(*) FROM outbox_commands"), {},
+                          [&](const SqliteRow& row) { count = int(row.integer(0)); });
+        QCOMPARE(count, kQueued);
+    }
+}
+
+void TestAppDatabaseFile::interruptedMoveIsFinished_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("write-ahead log") << QStringLiteral("-wal");
+    QTest::newRow("rollback journal") << QStringLiteral("-journal");
+}
+
 void TestAppDatabaseFile::interruptedMoveIsFinished()
 {
     // A foreign file that a crashed adoption had started to move: its side file already sits
     // under the user's name, so the move is finished without asking the contents again.
+    QFETCH(QString, suffix);
     writeLegacy(m_legacyPath, {"m1:other"}, {"m1"}, {});
     {
-        QFile wal(m_userPath + QStringLiteral("-wal"));
-        QVERIFY(wal.open(QIODevice::WriteOnly));
+        QFile side(m_userPath + suffix);
+        QVERIFY(side.open(QIODevice::WriteOnly));
     }
     auto database = AppDatabase::forUser(kUser);
     QCOMPARE(awaitTask(database->pendingCommands(QStringLiteral("s"))).size(), 1u);
     awaitTask(database->close());
     QVERIFY(!QFile::exists(m_legacyPath));
+}
+
+void TestAppDatabaseFile::damagedFileIsRefusedUntouched_data()
+{
+    QTest::addColumn<DatabaseDamage>("damage");
+    QTest::newRow("first bytes overwritten") << DatabaseDamage::header;
+    QTest::newRow("garbage in a middle page") << DatabaseDamage::middlePage;
+}
+
+void TestAppDatabaseFile::damagedFileIsRefusedUntouched()
+{
+    QFETCH(DatabaseDamage, damage);
+    orsel::test::writeMemoDatabase(m_userPath, kUser, 300);
+    orsel::test::damageDatabaseFile(m_userPath, damage);
+    const QByteArray damaged = fileDigest(m_userPath);
+
+    auto database = AppDatabase::forUser(kUser);
+    QVERIFY_THROWS_EXCEPTION(DatabaseDamagedError, awaitTask(database->opened()));
+    // Every later statement fails the same way, and none of them reaches the file.
+    QVERIFY_THROWS_EXCEPTION(
+        DatabaseDamagedError,
+        awaitTask(database->localMemos().insert(*database, LocalMemosCompanion{.id = QStringLiteral("새 메모"),
+                                                                               .spaceId = QStringLiteral("s"),
+                                                                               .authorId = kUser,
+                                                                               .content = QStringLiteral("🙂"),
+                                                                               .createdAt = DateTime::fromDatabaseSeconds(1)})));
+    QVERIFY_THROWS_EXCEPTION(DatabaseDamagedError, awaitTask(database->clearAllLocalData()));
+    awaitTask(database->close());
+    QCOMPARE(fileDigest(m_userPath), damaged);
+    QVERIFY(!QFile::exists(m_userPath + QStringLiteral("-journal")));
+
+    // A whole file of the same rows opens as before.
+    QFile::remove(m_userPath);
+    orsel::test::writeMemoDatabase(m_userPath, kUser, 300);
+    auto whole = AppDatabase::forUser(kUser);
+    awaitTask(whole->opened());
+    QCOMPARE(awaitTask(whole->pendingCommands(QStringLiteral("s"))).size(), 300u);
+    awaitTask(whole->close());
 }
 
 QTEST_GUILESS_MAIN(TestAppDatabaseFile)

@@ -13,6 +13,7 @@
 #include "features/auth/presentation/auth_presentation_support.h"
 #include "features/auth/presentation/space_load_error.h"
 #include "features/auth/presentation/space_setup_page.h"
+#include "features/memos/application/local_memo_data_failure.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/moderation/application/moderation_controller.h"
 #include "features/spaces/application/space_controller.h"
@@ -21,6 +22,9 @@ namespace orsel {
 namespace {
 
 const QString kRefreshFailed = QStringLiteral("Space refresh failed: ");
+const QString kLocalDataDamaged =
+    QStringLiteral("이 컴퓨터에 저장된 메모 파일이 손상되어 열 수 없습니다. 파일은 바꾸지 않고 그대로 두었습니다.");
+const QString kLocalDataUnavailable = QStringLiteral("이 컴퓨터에 저장된 메모 파일을 열 수 없습니다.");
 
 }  // namespace
 
@@ -42,7 +46,56 @@ SpaceGate::SpaceGate(SpaceGateConfig config, SignedInUser user, QWidget* parent)
         connect(coordinator, &ChangeNotifier::changed, this, &SpaceGate::onPushNavigation);
     }
     startWithoutWaiting(m_spaceController->initialize(pendingSpaceId), QStringLiteral("Spaces could not be loaded: "));
+    startWithoutWaiting(openLocalData(), QStringLiteral("Local memo data could not be opened: "));
     rebuild();
+}
+
+QCoro::Task<> SpaceGate::openLocalData()
+{
+    QPointer<SpaceGate> guard(this);
+    // The factory lives as long as this run, whatever becomes of the gate meanwhile.
+    const std::shared_ptr<SpaceMemoStoreFactory> factory = m_factory;
+    std::optional<bool> damaged;
+    try {
+        co_await factory->openLocalData();
+    } catch (const LocalMemoDataFailure& failure) {
+        debugLine(QStringLiteral("Local memo data could not be opened: ") + failure.message());
+        damaged = failure.isDamaged();
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("Local memo data could not be opened: ") + describeError(error));
+        damaged = false;
+    }
+    if (!guard)
+        co_return;
+    m_localData = damaged ? LocalData::failed : LocalData::open;
+    m_localDataDamaged = damaged.value_or(false);
+    rebuild();
+}
+
+void SpaceGate::retryLocalData()
+{
+    m_localData = LocalData::opening;
+    rebuild();
+    startWithoutWaiting(openLocalData(), QStringLiteral("Local memo data could not be opened: "));
+}
+
+bool SpaceGate::showLocalDataState()
+{
+    if (m_localData == LocalData::open)
+        return false;
+    if (m_localData == LocalData::opening) {
+        m_slot.show(QStringLiteral("loading"), [](QWidget* parent) {
+            return new OrselBimLoadingPage(QStringLiteral("공간을 준비하고 있어요"), parent);
+        });
+        return true;
+    }
+    const QString message = m_localDataDamaged ? kLocalDataDamaged : kLocalDataUnavailable;
+    m_slot.show(QStringLiteral("localDataError:") + message, [this, message](QWidget* parent) {
+        return new SpaceLoadError(
+            message, [this] { retryLocalData(); },
+            [this] { startWithoutWaiting(m_config.onSignOut(), QStringLiteral("Sign-out failed: ")); }, parent);
+    });
+    return true;
 }
 
 SpaceGate::~SpaceGate()
@@ -166,6 +219,9 @@ void SpaceGate::rebuild()
         });
         return;
     }
+    // Only the inbox needs the local data: the spaces' own error and the setup page come first.
+    if (showLocalDataState())
+        return;
     const std::optional<SharedSpace> selected = m_spaceController->selectedSpace();
     if (m_clearing.contains(selected->id()) || m_leftSpaces.contains(selected->id())) {
         // No store is made for a space whose local data is still being cleared.

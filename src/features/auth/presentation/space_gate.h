@@ -81,8 +81,14 @@ private:
     struct AccountDeletion {
         bool disposeFactoryAfterwards = false;
     };
+    enum class LocalData { opening, open, failed };
 
     void rebuild();
+    // No store is made before the user's local database has opened: a file that cannot be opened
+    // (a damaged one above all) is told as a load error, never shown as an empty board.
+    QCoro::Task<> openLocalData();
+    void retryLocalData();
+    [[nodiscard]] bool showLocalDataState();
     void showInbox(const SharedSpace& space);
     [[nodiscard]] MemoInboxPageConfig inboxConfig(const SharedSpace& space, SpaceMemoStore* store);
     SpaceMemoStore* storeForSpace(const QString& spaceId);
@@ -127,6 +133,8 @@ private:
     QString m_userName;
     std::shared_ptr<SpaceMemoStoreFactory> m_factory;
     std::unique_ptr<SpaceController> m_spaceController;
+    LocalData m_localData = LocalData::opening;
+    bool m_localDataDamaged = false;
     QPointer<ModerationController> m_moderation;
     bool m_showingSpaceSetup = false;
     std::unique_ptr<SpaceMemoStore> m_memoStore;

@@ -1,10 +1,9 @@
 #include "features/memos/data/file_memo_attachment_cache.h"
 
-#include "core/database/user_key_text.h"
-
 #include "core/platform/download_client.h"
 #include "core/util/app_failure.h"
 #include "features/memos/data/memo_attachment_file_copy.h"
+#include "features/memos/data/memo_photo_cache_layout.h"
 #include "features/memos/domain/memo_attachment_storage_path.h"
 
 #include <QCoroFuture>
@@ -41,39 +40,6 @@ struct FileMemoAttachmentCache::PendingWrite {
 namespace {
 
 const QString kPartSuffix = QStringLiteral(".part");
-const QString kUnscopedSpace = QStringLiteral("unscoped");
-const std::array<QString, 5> kExtensions{QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
-                                         QStringLiteral(".webp"), QStringLiteral(".gif")};
-
-// Cache file and folder names use the same hash text that names the user's database file.
-QString stableHash(const QString& text)
-{
-    return userKeyText(text);
-}
-
-QString safeExtension(const MemoAttachment& attachment)
-{
-    const QString name = attachment.fileName.toLower();
-    for (const QString& extension : kExtensions) {
-        if (name.endsWith(extension))
-            return extension;
-    }
-    const QString type = attachment.contentType.toLower();
-    if (type == u"image/png")
-        return QStringLiteral(".png");
-    if (type == u"image/webp")
-        return QStringLiteral(".webp");
-    if (type == u"image/gif")
-        return QStringLiteral(".gif");
-    return QStringLiteral(".jpg");
-}
-
-QString spaceOf(const QString& storagePath)
-{
-    const qsizetype slash = storagePath.indexOf(u'/');
-    return slash > 0 ? storagePath.left(slash) : kUnscopedSpace;
-}
-
 std::filesystem::path fileSystemPath(const QString& path)
 {
 #ifdef Q_OS_WIN
@@ -165,7 +131,7 @@ void throwOnFailure(const QString& failure)
 
 FileMemoAttachmentCache::FileMemoAttachmentCache(Folders folders, DownloadClient& downloads, QObject* parent)
     : QObject(parent), m_folders(MemoPhotoFolders::forUser(folders.supportFolder, folders.userKey)),
-      m_userFolder(m_folders.cacheFolder), m_downloads(downloads)
+      m_userFolder(m_folders.cacheFolder), m_layout(m_userFolder), m_downloads(downloads)
 {
     m_housekeeping.setMaxThreadCount(1);
 }
@@ -174,18 +140,17 @@ FileMemoAttachmentCache::~FileMemoAttachmentCache() = default;
 
 QString FileMemoAttachmentCache::spaceFolderFor(const QString& spaceId) const
 {
-    return m_userFolder + u'/' + stableHash(spaceId);
+    return m_layout.spaceFolder(spaceId);
 }
 
 QString FileMemoAttachmentCache::cacheFileFor(const MemoAttachment& attachment) const
 {
-    return spaceFolderFor(spaceOf(attachment.storagePath)) + u'/' + stableHash(attachment.storagePath) +
-           safeExtension(attachment);
+    return m_layout.fileOf(attachment);
 }
 
 QString FileMemoAttachmentCache::legacyFileFor(const MemoAttachment& attachment) const
 {
-    return m_userFolder + u'/' + stableHash(attachment.storagePath) + safeExtension(attachment);
+    return m_layout.flatFileOf(attachment);
 }
 
 std::optional<QString> FileMemoAttachmentCache::findSync(const MemoAttachment& attachment,
@@ -459,9 +424,9 @@ QCoro::Task<> FileMemoAttachmentCache::evictStoragePath(QString storagePath)
     QList<QFuture<QString>> copies =
         cancelWrites([&storagePath](const PendingWrite& write) { return write.storagePath == storagePath; });
     // Whole names only: the hash text of one path can be the beginning of another's.
-    const QString hash = stableHash(storagePath);
+    const QString hash = MemoPhotoCacheLayout::fileStemOf(storagePath);
     QSet<QString> names;
-    for (const QString& extension : kExtensions) {
+    for (const QString& extension : MemoPhotoCacheLayout::extensions()) {
         names.insert(hash + extension);
         names.insert(hash + extension + kPartSuffix);
     }
@@ -471,9 +436,9 @@ QCoro::Task<> FileMemoAttachmentCache::evictStoragePath(QString storagePath)
 
 QCoro::Task<> FileMemoAttachmentCache::evictSpace(QString spaceId)
 {
-    forgetPaths([&spaceId](const QString& storagePath, const QString&) { return spaceOf(storagePath) == spaceId; });
+    forgetPaths([&spaceId](const QString& storagePath, const QString&) { return MemoPhotoCacheLayout::spaceOf(storagePath) == spaceId; });
     QList<QFuture<QString>> copies =
-        cancelWrites([&spaceId](const PendingWrite& write) { return spaceOf(write.storagePath) == spaceId; });
+        cancelWrites([&spaceId](const PendingWrite& write) { return MemoPhotoCacheLayout::spaceOf(write.storagePath) == spaceId; });
     std::function<QString()> deletion = [folder = spaceFolderFor(spaceId)] { return deleteFolder(folder); };
     co_await deleteAfter(std::move(copies), std::move(deletion));
 }

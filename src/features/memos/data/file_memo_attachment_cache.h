@@ -2,6 +2,7 @@
 
 #include "features/memos/application/memo_attachment_cache.h"
 #include "features/memos/application/memo_photo_folders.h"
+#include "features/memos/data/memo_photo_cache_layout.h"
 
 #include <QFuture>
 #include <QHash>
@@ -44,6 +45,7 @@ public:
     [[nodiscard]] const QString& userFolder() const { return m_folders.cacheFolder; }
     // The staging folder of the user's picker and this cache's folder.
     [[nodiscard]] const MemoPhotoFolders& photoFolders() const { return m_folders; }
+    [[nodiscard]] const MemoPhotoCacheLayout& layout() const { return m_layout; }
 
     // Never touches a file beyond two existence checks.
     [[nodiscard]] std::optional<QString> findSync(const MemoAttachment& attachment,
@@ -89,6 +91,7 @@ private:
 
     MemoPhotoFolders m_folders;
     QString m_userFolder;
+    MemoPhotoCacheLayout m_layout;
     DownloadClient& m_downloads;
     QHash<QString, QFuture<PathResult>> m_inFlight;
     QHash<QString, QFuture<PathResult>> m_migrations;

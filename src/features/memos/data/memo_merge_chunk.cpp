@@ -3,6 +3,7 @@
 #include "core/calendar/date_utils.h"
 #include "core/database/local_memo.h"
 #include "core/log/debug_log.h"
+#include "features/memos/data/memo_photo_cache_layout.h"
 
 #include <algorithm>
 
@@ -17,19 +18,25 @@ std::size_t columnCount()
     return count;
 }
 
-bool isOwnLocalPath(const Json& photo, const MemoPhotoFolders& folders)
+// Only a file in which the cache keeps one of this memo's own photos: a backend row can name any
+// file (another memo's or another space's cached photo among them), and what the merge stores the
+// photo views later show as this memo's.
+bool isOwnLocalPath(const Json& photo, const MemoPhotoCacheLayout& cache, const MemoStoragePathOwner& owner)
 {
     const auto path = photo.find("local_path");
-    return path == photo.end() || path->is_null() ||
-           (path->is_string() && folders.holds(QString::fromStdString(path->get<std::string>())));
+    if (path == photo.end() || path->is_null())
+        return true;
+    const std::optional<QString> storagePath = jsonString(photo, "storage_path");
+    return path->is_string() && storagePath &&
+           cache.holdsPhotoOf(QString::fromStdString(path->get<std::string>()), *storagePath, owner);
 }
 
-// The photos with every local path that this computer did not write left out, or none when every
-// one is its own: a backend row can name any file, and what the merge stores the cache and the photo
-// views later read.
-std::optional<JsonObjects> withoutForeignLocalPaths(const RemoteMemoRow& row, const MemoPhotoFolders& folders)
+// The photos with every local path that is not the memo's own left out, or none when every one is.
+std::optional<JsonObjects> withoutForeignLocalPaths(const RemoteMemoRow& row, const MemoMergeContext& context)
 {
-    const auto own = [&folders](const Json& photo) { return isOwnLocalPath(photo, folders); };
+    const MemoPhotoCacheLayout cache(context.folders.cacheFolder);
+    const MemoStoragePathOwner owner{.spaceId = context.spaceId, .memoId = row.id};
+    const auto own = [&](const Json& photo) { return isOwnLocalPath(photo, cache, owner); };
     if (std::all_of(row.attachments.begin(), row.attachments.end(), own))
         return std::nullopt;
     JsonObjects photos = row.attachments;
@@ -37,7 +44,8 @@ std::optional<JsonObjects> withoutForeignLocalPaths(const RemoteMemoRow& row, co
         if (!own(photo))
             photo.erase("local_path");
     }
-    debugLine(QStringLiteral("Dropped local photo paths outside the photo folders from a backend memo row: id=") +
+    debugLine(QStringLiteral("Dropped local photo paths that are not the memo's own cached photos from a backend "
+                             "memo row: id=") +
               debugExcerpt(row.id));
     return photos;
 }
@@ -84,7 +92,7 @@ std::span<const SqlValue> PreparedMemoChunk::valuesOf(std::size_t row) const
 
 void PreparedMemoChunk::appendRow(const RemoteMemoRow& row, const MemoMergeContext& context, TextSpan space)
 {
-    const std::optional<JsonObjects> trimmed = withoutForeignLocalPaths(row, context.folders);
+    const std::optional<JsonObjects> trimmed = withoutForeignLocalPaths(row, context);
     const JsonObjects& photos = trimmed ? *trimmed : row.attachments;
     // Every column of "local_memos", in table order; absent backend values are null.
     appendText(row.id);

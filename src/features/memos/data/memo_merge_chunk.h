@@ -25,6 +25,7 @@ struct MemoMergeContext {
     QString spaceId;
     // The created time of a row that names none.
     DateTime fetchedAt;
+    // A local path is kept only where the cache keeps the memo's own photos.
     MemoPhotoFolders folders;
 };
 

@@ -2,8 +2,10 @@
 
 #include "core/async/start_without_waiting.h"
 #include "core/database/app_database.h"
+#include "core/database/database_file_check.h"
 #include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
+#include "features/memos/application/local_memo_data_failure.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
 #include "features/memos/data/file_memo_attachment_cache.h"
 #include "features/memos/data/file_picker_memo_attachment_picker.h"
@@ -87,6 +89,27 @@ QCoro::Task<> SupabaseMemoStoreFactory::clearAllLocalData()
     co_await database->clearAllLocalData();
     co_await cache->clear();
     co_await picker->clearAllDrafts();
+}
+
+QCoro::Task<> SupabaseMemoStoreFactory::openLocalData()
+{
+    if (m_disposed)
+        throw std::logic_error("MemoStoreFactory is already disposed.");
+    if (*m_openFailed) {
+        // A connection that failed to open stays failed; no store was made on it.
+        startWithoutWaiting(m_database->close(), QStringLiteral("Closing the memo database failed: "));
+        m_database = AppDatabase::forUser(m_userId);
+        m_openFailed = std::make_shared<bool>(false);
+    }
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<bool> failed = m_openFailed;
+    try {
+        co_await database->opened();
+    } catch (const std::exception& error) {
+        *failed = true;
+        const bool damaged = dynamic_cast<const DatabaseDamagedError*>(&error) != nullptr;
+        throw LocalMemoDataFailure(describeError(error), damaged);
+    }
 }
 
 void SupabaseMemoStoreFactory::dispose()

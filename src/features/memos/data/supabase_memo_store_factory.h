@@ -68,6 +68,8 @@ public:
     QCoro::Task<> clearSpace(QString spaceId) override;
     // Every local row, then the user's cached photos, then the staged photos; the database stays open.
     QCoro::Task<> clearAllLocalData() override;
+    // Awaits the database's opening; after a failure, a new connection tries the file again.
+    QCoro::Task<> openLocalData() override;
     // Starts closing the database; later calls do nothing.
     void dispose() override;
 
@@ -88,6 +90,8 @@ private:
     std::shared_ptr<FileMemoAttachmentCache> m_attachmentCache;
     std::shared_ptr<FilePickerMemoAttachmentPicker> m_attachmentPicker;
     std::shared_ptr<AppDatabase> m_database;
+    // Set when m_database failed to open; shared with the opening that finds out.
+    std::shared_ptr<bool> m_openFailed = std::make_shared<bool>(false);
     bool m_disposed = false;
 };
 

@@ -86,6 +86,13 @@ QCoro::Task<> LoggingMemoStoreFactory::clearAllLocalData()
     co_await inner->clearAllLocalData();
 }
 
+// Not logged: every gate asks it once when it starts, and again on each retry.
+QCoro::Task<> LoggingMemoStoreFactory::openLocalData()
+{
+    const std::shared_ptr<SpaceMemoStoreFactory> inner = m_inner;
+    co_await inner->openLocalData();
+}
+
 void LoggingMemoStoreFactory::dispose()
 {
     m_log->calls << QStringLiteral("dispose:") + m_userId;

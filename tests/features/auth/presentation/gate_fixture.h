@@ -62,6 +62,7 @@ public:
     [[nodiscard]] std::unique_ptr<SpaceMemoStore> createSpaceStore(MemoStoreRequest request) override;
     QCoro::Task<> clearSpace(QString spaceId) override;
     QCoro::Task<> clearAllLocalData() override;
+    QCoro::Task<> openLocalData() override;
     void dispose() override;
     [[nodiscard]] MemoAttachmentCache& userAttachmentCache() const override;
     [[nodiscard]] MemoAttachmentPicker& userAttachmentPicker() const override;

@@ -1,4 +1,7 @@
 #include "await_task.h"
+#include "core/database/app_database.h"
+#include "core/database/damaged_database_file.h"
+#include "core/platform/application_support_folder.h"
 #include "core/presentation/message_bar_model.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/overlay_host.h"
@@ -14,6 +17,8 @@
 #include "gate_fixture.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include "patient_try.h"
 
@@ -129,6 +134,8 @@ private Q_SLOTS:
     void signOutDuringAccountDeletionLeavesTheDatabaseToIt();
     void nameChangeMakesAStoreWithTheNewName();
     void sharingIntoAnotherSpaceSwitchesToIt();
+    void damagedLocalDataIsALoadError_data();
+    void damagedLocalDataIsALoadError();
 };
 
 void TestSpaceGate::failedFirstLoadShowsTheWordedError()
@@ -152,6 +159,49 @@ void TestSpaceGate::failedFirstLoadShowsTheWordedError()
     QTRY_VERIFY_PATIENT(shown.contains(QStringLiteral("database unavailable")));
     QTRY_VERIFY_PATIENT(f.inbox());
     QCOMPARE(f.inbox()->config().spaceId.value_or(QString()), f.personalSpace());
+}
+
+void TestSpaceGate::damagedLocalDataIsALoadError_data()
+{
+    QTest::addColumn<DatabaseDamage>("damage");
+    QTest::newRow("first bytes overwritten") << DatabaseDamage::header;
+    QTest::newRow("garbage in a middle page") << DatabaseDamage::middlePage;
+}
+
+void TestSpaceGate::damagedLocalDataIsALoadError()
+{
+    QFETCH(DatabaseDamage, damage);
+    SpacesFixture f;
+    const QString path =
+        QDir(applicationSupportFolder()).filePath(AppDatabase::userDatabaseName(f.user) + QStringLiteral(".sqlite"));
+    writeMemoDatabase(path, f.user, 300);
+    damageDatabaseFile(path, damage);
+    const QByteArray damaged = fileDigest(path);
+    f.start();
+    f.signInThroughPage(kHana);
+    const QString message =
+        QStringLiteral("이 컴퓨터에 저장된 메모 파일이 손상되어 열 수 없습니다. 파일은 바꾸지 않고 그대로 두었습니다.");
+    const auto shownError = [&] {
+        auto* label = qobject_cast<SpaceLoadError*>(f.spaceGate() ? f.spaceGate()->content() : nullptr)
+                          ? static_cast<QLabel*>(f.find(QStringLiteral("spaceLoadErrorMessage")))
+                          : nullptr;
+        return label ? label->text() : QString();
+    };
+    QTRY_COMPARE_PATIENT(shownError(), message);
+    QVERIFY(!f.inbox());
+
+    // Still damaged: the retry tells it again, and nothing was written into the file.
+    static_cast<QAbstractButton*>(f.find(QStringLiteral("spaceLoadRetryButton")))->click();
+    QVERIFY(!qobject_cast<SpaceLoadError*>(f.spaceGate()->content()));
+    QTRY_COMPARE_PATIENT(shownError(), message);
+    QVERIFY(!f.factoryLog->calls.join(u' ').contains(QStringLiteral("create:")));
+    QCOMPARE(fileDigest(path), damaged);
+
+    // Once the user moved the file aside, the retry opens a new database and the inbox.
+    QVERIFY(QFile::rename(path, path + QStringLiteral(".damaged")));
+    static_cast<QAbstractButton*>(f.find(QStringLiteral("spaceLoadRetryButton")))->click();
+    QTRY_VERIFY_PATIENT(f.inbox());
+    QCOMPARE(fileDigest(path + QStringLiteral(".damaged")), damaged);
 }
 
 void TestSpaceGate::retryAfterAFailedPersonalSpaceRunsTheWholeStart()

@@ -1,5 +1,7 @@
+#include "features/memos/data/memo_photo_cache_layout.h"
 #include "local_memo_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -30,14 +32,36 @@ RemoteMemoRow remoteRow(const QString& id, OptionalDateTime updatedAt = kStoredU
                          .sortOrder = 2048.0};
 }
 
-Json photo(const QString& id, const QString& localPath)
+QString storagePathOf(const QString& memoId, const QString& photoId, const QString& spaceId = kSpace)
+{
+    return spaceId + u'/' + memoId + u'/' + photoId + QStringLiteral(".jpg");
+}
+
+// A photo of the memo "m", or of memoId.
+Json photoOf(const QString& memoId, const QString& id, const QString& localPath)
 {
     Json object = Json::object();
     object["id"] = jsonText(id);
-    object["storage_path"] = jsonText(kSpace + QStringLiteral("/m/") + id + QStringLiteral(".jpg"));
+    object["storage_path"] = jsonText(storagePathOf(memoId, id));
     if (!localPath.isEmpty())
         object["local_path"] = jsonText(localPath);
     return object;
+}
+
+Json photo(const QString& id, const QString& localPath)
+{
+    return photoOf(QStringLiteral("m"), id, localPath);
+}
+
+// Where the photo cache keeps the photo at the storage path, written there; in a space's folder,
+// or in the user folder itself as earlier versions did.
+QString cachedPhoto(LocalMemoFixture& fixture, const QString& storagePath, const QString& spaceFolderOf = kSpace,
+                    const QString& extension = QStringLiteral(".jpg"))
+{
+    const MemoPhotoCacheLayout layout(fixture.cacheFolder());
+    const QString folder = spaceFolderOf.isEmpty() ? layout.userFolder() : layout.spaceFolder(spaceFolderOf);
+    QDir().mkpath(folder);
+    return fixture.writeFile(folder, MemoPhotoCacheLayout::fileStemOf(storagePath) + extension);
 }
 
 // The ways a backend version can differ from the one stored before it; the first changes nothing.
@@ -252,7 +276,7 @@ private Q_SLOTS:
     {
         LocalMemoFixture fixture;
         const QString staged = fixture.writeFile(fixture.stagingFolder(), QStringLiteral("사진 1.jpg"));
-        const QString cached = fixture.writeFile(fixture.cacheFolder(), QStringLiteral("a.jpg"));
+        const QString cached = cachedPhoto(fixture, storagePathOf(QStringLiteral("m"), QStringLiteral("a")));
         const QString oldCached = fixture.writeFile(fixture.cacheFolder(), QStringLiteral("old.jpg"));
         const QString outside = fixture.writeFile(fixture.outsideFolder(), QStringLiteral("mine.jpg"));
         const QString climbing = fixture.stagingFolder() + QStringLiteral("/../outside/climb.jpg");
@@ -298,8 +322,8 @@ private Q_SLOTS:
     {
         LocalMemoFixture fixture;
         const QString first = fixture.writeFile(fixture.cacheFolder(), QStringLiteral("first.jpg"));
-        const QString second = fixture.writeFile(fixture.cacheFolder(), QStringLiteral("second.jpg"));
-        const QString last = fixture.writeFile(fixture.cacheFolder(), QStringLiteral("last.jpg"));
+        const QString second = cachedPhoto(fixture, storagePathOf(QStringLiteral("twice"), QStringLiteral("a")));
+        const QString last = cachedPhoto(fixture, storagePathOf(QStringLiteral("twice"), QStringLiteral("b")));
         LocalMemosCompanion local = storedMemo(QStringLiteral("twice"));
         local.attachmentsJson = photosText({photo(QStringLiteral("a"), first)});
         fixture.insertMemo(local);
@@ -309,10 +333,10 @@ private Q_SLOTS:
             page.back().items = {Json{{"id", jsonText(page.back().id)}}};
         }
         page[3] = remoteRow(QStringLiteral("twice"));
-        page[3].attachments = {photo(QStringLiteral("a"), second)};
+        page[3].attachments = {photoOf(QStringLiteral("twice"), QStringLiteral("a"), second)};
         page[480] = remoteRow(QStringLiteral("twice"), kStoredUpdate.addSeconds(60));
         page[480].content = QStringLiteral("나중 판");
-        page[480].attachments = {photo(QStringLiteral("a"), last)};
+        page[480].attachments = {photoOf(QStringLiteral("twice"), QStringLiteral("b"), last)};
         awaitTask(fixture.source().mergeRemoteMemos({.fetchedAt = kFetchedAt, .memos = page, .spaceId = kSpace}));
 
         QCOMPARE(fixture.memos().size(), std::size_t{499});
@@ -417,28 +441,69 @@ private Q_SLOTS:
                                         QStringLiteral("their-receipt space-2 2026-03-01T00:00:00.000Z")}));
     }
 
-    void mergedRowsKeepOnlyLocalPathsOfThePhotoFolders()
+    void mergedRowsKeepOnlyTheMemosOwnCachedPhotos_data()
     {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("its own file in the space's folder") << "own" << true;
+        QTest::newRow("its own file in the older flat layout") << "flat" << true;
+        QTest::newRow("its own file under another image extension") << "png" << true;
+        QTest::newRow("another memo's photo of the same space") << "other memo" << false;
+        QTest::newRow("its own name in another space's folder") << "other space" << false;
+        QTest::newRow("climbing out of another space's folder with ..") << "climb into" << false;
+        QTest::newRow("climbing out of its own folder with ..") << "climb out" << false;
+        QTest::newRow("a link named as its own file") << "link" << false;
+        QTest::newRow("a staged copy of the picker") << "staged" << false;
+        QTest::newRow("a file outside the photo folders") << "outside" << false;
+        QTest::newRow("a relative path") << "relative" << false;
+        QTest::newRow("a number") << "number" << false;
+    }
+
+    void mergedRowsKeepOnlyTheMemosOwnCachedPhotos()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, kept);
         LocalMemoFixture fixture;
-        const QString staged = fixture.writeFile(fixture.stagingFolder(), QStringLiteral("사진.jpg"));
-        const QString cached = fixture.writeFile(fixture.cacheFolder(), QStringLiteral("a.jpg"));
+        const MemoPhotoCacheLayout layout(fixture.cacheFolder());
+        const QString own = storagePathOf(QStringLiteral("m"), QStringLiteral("a"));
+        const QString ownName = MemoPhotoCacheLayout::fileStemOf(own) + QStringLiteral(".jpg");
+        const QString otherMemos = cachedPhoto(fixture, storagePathOf(QStringLiteral("다른 메모"), QStringLiteral("a")));
+        QString path;
+        if (route == u"own")
+            path = cachedPhoto(fixture, own);
+        else if (route == u"flat")
+            path = cachedPhoto(fixture, own, QString());
+        else if (route == u"png")
+            path = cachedPhoto(fixture, own, kSpace, QStringLiteral(".png"));
+        else if (route == u"other memo")
+            path = otherMemos;
+        else if (route == u"other space")
+            path = cachedPhoto(fixture, own, QStringLiteral("space-2"));
+        else if (route == u"climb into")
+            path = layout.spaceFolder(QStringLiteral("space-2")) + QStringLiteral("/../") +
+                   QDir(layout.userFolder()).relativeFilePath(cachedPhoto(fixture, own));
+        else if (route == u"climb out")
+            path = layout.spaceFolder(kSpace) + QStringLiteral("/../") +
+                   QDir(layout.userFolder()).relativeFilePath(cachedPhoto(fixture, own, QStringLiteral("space-2")));
+        else if (route == u"link")
+            QVERIFY(QFile::link(otherMemos, path = layout.spaceFolder(kSpace) + u'/' + ownName));
+        else if (route == u"staged")
+            path = fixture.writeFile(fixture.stagingFolder(), QStringLiteral("사진 🙂.jpg"));
+        else if (route == u"outside")
+            path = QStringLiteral("/etc/hostname");
+        else if (route == u"relative")
+            path = QDir::current().relativeFilePath(cachedPhoto(fixture, own));
         RemoteMemoRow row = remoteRow(QStringLiteral("m"));
-        Json numeric = photo(QStringLiteral("n"), {});
-        numeric["local_path"] = 42;
-        row.attachments = {
-            photo(QStringLiteral("s"), staged),
-            photo(QStringLiteral("c"), cached),
-            photo(QStringLiteral("etc"), QStringLiteral("/etc/hostname")),
-            photo(QStringLiteral("climb"), fixture.stagingFolder() + QStringLiteral("/../outside/x.jpg")),
-            photo(QStringLiteral("relative"), QStringLiteral("memo-images/x.jpg")),
-            numeric};
-        QTest::ignoreMessage(QtDebugMsg,
-                             "Dropped local photo paths outside the photo folders from a backend memo row: id=m");
+        Json sent = photo(QStringLiteral("a"), path);
+        if (route == u"number")
+            sent["local_path"] = 42;
+        row.attachments = {sent, photo(QStringLiteral("b"), {})};
+        if (!kept)
+            QTest::ignoreMessage(QtDebugMsg, "Dropped local photo paths that are not the memo's own cached photos "
+                                             "from a backend memo row: id=m");
         awaitTask(fixture.source().mergeRemoteMemos({.fetchedAt = kFetchedAt, .memos = {row}, .spaceId = kSpace}));
         QCOMPARE(fixture.memo(QStringLiteral("m")).attachmentsJson,
-                 photosText({photo(QStringLiteral("s"), staged), photo(QStringLiteral("c"), cached),
-                             photo(QStringLiteral("etc"), {}), photo(QStringLiteral("climb"), {}),
-                             photo(QStringLiteral("relative"), {}), photo(QStringLiteral("n"), {})}));
+                 photosText({kept ? sent : photo(QStringLiteral("a"), {}), photo(QStringLiteral("b"), {})}));
     }
 
     void receiptRules_data()
