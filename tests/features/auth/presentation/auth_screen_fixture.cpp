@@ -4,6 +4,7 @@
 #include "features/auth/data/shared_preferences_pending_auth_state_store.h"
 #include "features/auth/data/shared_preferences_recent_account_store.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -26,7 +27,12 @@ AuthScreenFixture::~AuthScreenFixture()
     // An operation that is still running would be left suspended for ever once its screen and
     // controller are gone.
     QTest::qWaitFor([this] { return !controller->isBusy(); }, 60000);
+    // A closed route answers its opener from the event loop, which a test may not run again:
+    // deliver those answers while the screens stand, and again for the routes that the navigator
+    // closes as it goes.
+    QCoreApplication::sendPostedEvents();
     delete stack;
+    QCoreApplication::sendPostedEvents();
     controller->dispose();
 }
 

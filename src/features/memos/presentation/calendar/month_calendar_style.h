@@ -39,6 +39,7 @@ struct MonthCalendarStyle {
     QRgb wheelSelected = colors::kOnSurface;
     QRgb wheelOther = colors::kMutedText;
     QRgb wheelBand = colors::kAccentPale;
+    qreal wheelTextSize = 16;
 };
 
 inline const MonthCalendarStyle kMonthCalendarStyle{};

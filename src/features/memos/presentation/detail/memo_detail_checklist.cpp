@@ -13,6 +13,7 @@
 #include "features/memos/presentation/detail/memo_item_edit_dialog.h"
 #include "features/memos/presentation/sheets/orsel_bim_confirm_dialog.h"
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPropertyAnimation>
@@ -99,6 +100,15 @@ void MemoDetailPage::scrollContentToEnd()
     MemoDetailContent* shown = content();
     if (!shown)
         return;
+    // The scroll range follows the rows only once they are laid out, which Qt otherwise leaves to
+    // later events: lay out the page (the pinned action takes its height from the content) and
+    // the column now, so the end taken below is the end with the new row.
+    if (layout())
+        layout()->activate();
+    if (shown->column()->layout())
+        shown->column()->layout()->activate();
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(shown, &relayout);
     QScrollBar* bar = shown->verticalScrollBar();
     if (!animationsEnabled()) {
         bar->setValue(bar->maximum());
@@ -109,7 +119,24 @@ void MemoDetailPage::scrollContentToEnd()
     animation->setEasingCurve(QEasingCurve::OutCubic);
     animation->setStartValue(bar->value());
     animation->setEndValue(bar->maximum());
+    // A row that wraps once it has its width grows the range again while the animation runs.
+    connect(bar, &QScrollBar::rangeChanged, animation, [animation](int, int maximum) { animation->setEndValue(maximum); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MemoDetailPage::revealAddedItem()
+{
+    const MemoPtr memo = findMemo();
+    if (!m_itemsBeforeAddition || !memo || memo->checklistItems().size() <= *m_itemsBeforeAddition)
+        return;
+    m_itemsBeforeAddition.reset();
+    // Queued after the pin check of the same build, so a row that made the content overflow is
+    // scrolled to once the action has moved under the list.
+    QPointer<MemoDetailPage> guard(this);
+    afterNextFrame(this, [guard] {
+        if (guard && !guard->m_closing && !guard->m_editing && guard->m_itemActionPinned)
+            guard->scrollContentToEnd();
+    });
 }
 
 QCoro::Task<> MemoDetailPage::addItem()
@@ -121,6 +148,8 @@ QCoro::Task<> MemoDetailPage::addItem()
     QPointer<MemoStore> store = m_store;
     m_addingItem = true;
     m_itemAction->setAdding(true);
+    const MemoPtr before = findMemo();
+    const qsizetype itemsBefore = before ? before->checklistItems().size() : 0;
     bool added = true;
     try {
         NewMemoItem added{m_setup.memoId, text};
@@ -138,6 +167,10 @@ QCoro::Task<> MemoDetailPage::addItem()
         co_return;
     }
     m_itemAction->input()->clear();
+    // The store may report the new item only after the call returned; its row is scrolled to then.
+    const MemoPtr after = findMemo();
+    if (!after || after->checklistItems().size() <= itemsBefore)
+        m_itemsBeforeAddition = itemsBefore;
     afterNextFrame(this, [guard] {
         if (!guard || guard->m_closing)
             return;

@@ -274,6 +274,7 @@ void MemoDetailPage::showMemo(const Memo& memo)
     content->setMemo(memo, std::move(rows));
     placeItemAction(rights.open);
     scheduleItemActionPinUpdate(rights.open);
+    revealAddedItem();
 }
 
 bool MemoDetailPage::allowBack()

@@ -81,6 +81,7 @@ private:
     void closeItemComposer();
     void scheduleItemActionPinUpdate(bool open);
     void scrollContentToEnd();
+    void revealAddedItem();
     void focusItemInputAfterFrame();
     void showMessage(const QString& text);
     void closePage();
@@ -101,6 +102,9 @@ private:
     bool m_addingItem = false;
     bool m_itemActionPinned = false;
     bool m_closing = false;
+    // After an addition, the number of items the memo had before it: the store may report the new
+    // item after the call returned, so its row is scrolled into view once the memo has more.
+    std::optional<qsizetype> m_itemsBeforeAddition;
 };
 
 }  // namespace orsel

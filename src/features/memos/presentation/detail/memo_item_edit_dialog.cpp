@@ -51,6 +51,9 @@ MemoItemEditDialog::MemoItemEditDialog(const MemoItem& item, QWidget* parent) : 
     m_input->installEventFilter(this);
     connect(m_input, &QPlainTextEdit::textChanged, this, &MemoItemEditDialog::refresh);
     layout->addWidget(m_input);
+    // The overlay focuses the dialog itself once it is shown, after the dialog's own show handler;
+    // through the proxy that focus lands in the input, whichever widget held it before.
+    setFocusProxy(m_input);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);

@@ -1,15 +1,12 @@
 #include "features/memos/presentation/sheets/month_year_picker_sheet.h"
 
-#include "core/presentation/app_colors.h"
-#include "core/async/after_next_frame.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/overlay_host.h"
 #include "features/memos/presentation/calendar/month_calendar_style.h"
+#include "features/memos/presentation/sheets/picker_wheel.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace orsel {
@@ -28,6 +25,7 @@ MonthYearPickerSheet::MonthYearPickerSheet(const DateTime& initialMonth, QWidget
     layout->addWidget(title);
 
     auto* captions = new QHBoxLayout;
+    captions->setSpacing(0);
     for (const QString& caption : {QStringLiteral("연도"), QStringLiteral("월")}) {
         auto* label = new QLabel(caption, this);
         label->setAlignment(Qt::AlignCenter);
@@ -42,21 +40,13 @@ MonthYearPickerSheet::MonthYearPickerSheet(const DateTime& initialMonth, QWidget
     QStringList months;
     for (int month = 1; month <= 12; ++month)
         months.append(QStringLiteral("%1월").arg(month));
+    // No gap between the wheels: their bands meet as one band across the middle.
     auto* wheels = new QHBoxLayout;
-    m_yearWheel = makeWheel(QStringLiteral("monthPickerYearWheel"), years, m_year - kFirstYear);
-    m_monthWheel = makeWheel(QStringLiteral("monthPickerMonthWheel"), months, m_month - 1);
-    connect(m_yearWheel, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) {
-            m_year = kFirstYear + row;
-            refreshWheel(m_yearWheel, row);
-        }
-    });
-    connect(m_monthWheel, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) {
-            m_month = row + 1;
-            refreshWheel(m_monthWheel, row);
-        }
-    });
+    wheels->setSpacing(0);
+    m_yearWheel = makeWheel(QStringLiteral("monthPickerYearWheel"), QStringLiteral("연도"), years, m_year - kFirstYear);
+    m_monthWheel = makeWheel(QStringLiteral("monthPickerMonthWheel"), QStringLiteral("월"), months, m_month - 1);
+    connect(m_yearWheel, &PickerWheel::currentIndexChanged, this, [this](int entry) { m_year = kFirstYear + entry; });
+    connect(m_monthWheel, &PickerWheel::currentIndexChanged, this, [this](int entry) { m_month = entry + 1; });
     wheels->addWidget(m_yearWheel, 1);
     wheels->addWidget(m_monthWheel, 1);
     layout->addLayout(wheels, 1);
@@ -75,36 +65,16 @@ MonthYearPickerSheet::MonthYearPickerSheet(const DateTime& initialMonth, QWidget
     layout->addLayout(buttons);
 }
 
-QListWidget* MonthYearPickerSheet::makeWheel(const QString& key, const QStringList& entries, int current)
+PickerWheel* MonthYearPickerSheet::makeWheel(const QString& key, const QString& caption, QStringList entries,
+                                             int current)
 {
     const MonthCalendarStyle& style = kMonthCalendarStyle;
-    auto* wheel = new QListWidget(this);
+    const PickerWheel::Look look{style.wheelItemHeight, style.wheelTextSize, style.wheelBand, style.wheelSelected,
+                                 style.wheelOther};
+    auto* wheel = new PickerWheel(std::move(entries), current, look, this);
     wheel->setObjectName(key);
-    wheel->addItems(entries);
-    for (int row = 0; row < wheel->count(); ++row)
-        wheel->item(row)->setSizeHint(QSize(0, style.wheelItemHeight));
-    wheel->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    wheel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    wheel->setFrameShape(QFrame::NoFrame);
-    wheel->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: %1; color: %2; }")
-                             .arg(cssColor(style.wheelBand))
-                             .arg(cssColor(style.wheelSelected)));
-    wheel->setCurrentRow(current);
-    refreshWheel(wheel, current);
-    afterNextFrame(
-        wheel, [wheel, current] { wheel->scrollToItem(wheel->item(current), QAbstractItemView::PositionAtCenter); });
+    wheel->setAccessibleName(caption);
     return wheel;
-}
-
-void MonthYearPickerSheet::refreshWheel(QListWidget* wheel, int current)
-{
-    const MonthCalendarStyle& style = kMonthCalendarStyle;
-    for (int row = 0; row < wheel->count(); ++row) {
-        QListWidgetItem* item = wheel->item(row);
-        item->setTextAlignment(Qt::AlignCenter);
-        item->setFont(appFont(16, row == current ? QFont::Bold : QFont::Normal));
-        item->setForeground(color(row == current ? style.wheelSelected : style.wheelOther));
-    }
 }
 
 QCoro::Task<std::optional<DateTime>> showMonthYearPicker(QWidget* context, DateTime initialMonth)

@@ -7,9 +7,9 @@
 
 #include <optional>
 
-class QListWidget;
-
 namespace orsel {
+
+class PickerWheel;
 
 // The bottom sheet with a year wheel (1900 to 2100) and a month wheel; it answers the first day
 // of the chosen month, or nothing.
@@ -27,13 +27,12 @@ public:
     [[nodiscard]] DateTime chosenMonth() const { return DateTime::local(m_year, m_month, 1); }
 
 private:
-    QListWidget* makeWheel(const QString& key, const QStringList& entries, int current);
-    void refreshWheel(QListWidget* wheel, int current);
+    PickerWheel* makeWheel(const QString& key, const QString& caption, QStringList entries, int current);
 
     int m_year = 2026;
     int m_month = 1;
-    QListWidget* m_yearWheel = nullptr;
-    QListWidget* m_monthWheel = nullptr;
+    PickerWheel* m_yearWheel = nullptr;
+    PickerWheel* m_monthWheel = nullptr;
 };
 
 // Opens the picker over context's window.

@@ -13,6 +13,7 @@
 #include "fake_timer_factory.h"
 #include "time_zone_scope.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -41,6 +42,15 @@ MemoPtr memoOf(const QString& author, const QList<MemoItem>& items = {}, bool do
         fields.doneBy = QStringLiteral("partner");
     }
     return Memo::create(std::move(fields));
+}
+
+// Enough items for the content to scroll, which pins the item action under it.
+QList<MemoItem> manyItems()
+{
+    QList<MemoItem> items;
+    for (int i = 0; i < 24; ++i)
+        items << checklistItem(QStringLiteral("i%1").arg(i), "me");
+    return items;
 }
 
 QList<MemoItem> threeItems(const QStringList& done)
@@ -129,6 +139,10 @@ private Q_SLOTS:
     void inlineInputAddsTrimmedItems();
     void addFinishingAfterThePageWentTouchesNothing();
     void longContentPinsTheItemAction();
+    void addedItemEndsFullyInView_data();
+    void addedItemEndsFullyInView();
+    void itemDialogTakesTheFocusFromTheItemInput_data();
+    void itemDialogTakesTheFocusFromTheItemInput();
 };
 
 void TestMemoDetailPage::showsTheMemoWithItsHeader()
@@ -575,6 +589,99 @@ void TestMemoDetailPage::longContentPinsTheItemAction()
     QTest::qWait(30);
     QVERIFY(f.window.page->isItemActionPinned());
     QVERIFY(pinned->isAncestorOf(f.window.page->itemAction()));
+}
+
+void TestMemoDetailPage::addedItemEndsFullyInView_data()
+{
+    QTest::addColumn<bool>("reportedLate");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("reported before the call returns") << false << QStringLiteral("마지막 항목 🧀");
+    QTest::newRow("reported after the call returned") << true << QStringLiteral("마지막 항목 🧀");
+    QTest::newRow("a long item that wraps, reported late")
+        << true
+        << QStringLiteral("유통기한이 긴 우유 두 팩과 저지방 요거트 네 개, 그리고 아이들 간식으로 먹을 바나나 한 송이와 "
+                          "사과 다섯 개를 잊지 말고 사 오기");
+}
+
+void TestMemoDetailPage::addedItemEndsFullyInView()
+{
+    QFETCH(bool, reportedLate);
+    QFETCH(QString, text);
+    QList<MemoItem> items = manyItems();
+    Fixture f(memoOf("me", items));
+    QTRY_VERIFY(f.window.page->isItemActionPinned());
+    ScreensCallGate gate;
+    f.store.gate = &gate;
+    f.click("openMemoItemComposer");
+    auto* input = f.find<QLineEdit>("memoItemInput");
+    QTRY_VERIFY(input->hasFocus());
+    input->setText(text);
+    QTest::keyClick(input, Qt::Key_Return);
+    QTRY_COMPARE(f.store.calls, QStringList{"addMemoItem m1"});
+
+    MemoItem added = checklistItem(QStringLiteral("added"), "me");
+    added.content = text;
+    items << added;
+    if (!reportedLate)
+        f.store.setMemos({memoOf("me", items)});
+    gate.open();
+    if (reportedLate) {
+        // The store's list follows its own write a little later, after the page's own work of the
+        // addition has run.
+        QTRY_VERIFY(input->text().isEmpty());
+        QTest::qWait(50);
+        f.store.setMemos({memoOf("me", items)});
+    }
+    auto* row = f.find("memoDetailItemRow-added");
+    QVERIFY(row);
+    QWidget* viewport = f.window.page->content()->viewport();
+    const auto rowInView = [&] { return QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()); };
+    QTRY_VERIFY(row->isVisible() && viewport->rect().contains(rowInView()));
+    QScrollBar* bar = f.window.page->content()->verticalScrollBar();
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QVERIFY2(viewport->rect().contains(rowInView()),
+             qPrintable(QStringLiteral("row %1 in a viewport of height %2")
+                            .arg(QString::number(rowInView().top()) + "-" + QString::number(rowInView().bottom()))
+                            .arg(viewport->height())));
+    // What is drawn there is the row above the pinned action, not the action over the row.
+    QWidget* pinned = f.find("memoDetailPinnedAction");
+    QVERIFY(row->mapTo(f.window.page, QPoint(0, row->height())).y() <= pinned->mapTo(f.window.page, QPoint()).y());
+    QTRY_VERIFY(input->hasFocus());
+}
+
+void TestMemoDetailPage::itemDialogTakesTheFocusFromTheItemInput_data()
+{
+    QTest::addColumn<bool>("pinned");
+    QTest::newRow("item input at the end of the list") << false;
+    QTest::newRow("item input pinned under the list") << true;
+}
+
+void TestMemoDetailPage::itemDialogTakesTheFocusFromTheItemInput()
+{
+    QFETCH(bool, pinned);
+    Fixture f(memoOf("me", pinned ? manyItems() : threeItems({})));
+    QVERIFY(QTest::qWaitForWindowActive(&f.window.window));
+    if (pinned)
+        QTRY_VERIFY(f.window.page->isItemActionPinned());
+    const QString item = pinned ? QStringLiteral("i0") : QStringLiteral("a");
+    f.click("openMemoItemComposer");
+    auto* itemInput = f.find<QLineEdit>("memoItemInput");
+    QTRY_VERIFY(itemInput->hasFocus());
+    itemInput->setText(QStringLiteral("적는 중"));
+
+    f.click("editMemoItem-" + item);
+    QTRY_VERIFY(f.window.findInOverlay("editMemoItemInput"));
+    auto* input = qobject_cast<QPlainTextEdit*>(f.window.findInOverlay("editMemoItemInput"));
+    QTRY_VERIFY(input->hasFocus());
+    // The page's own focus requests after the frame leave it there.
+    QTest::qWait(50);
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" x2"));
+    QCOMPARE(input->toPlainText(), QStringLiteral("우유 ") + item + QStringLiteral(" x2"));
+    QCOMPARE(itemInput->text(), QStringLiteral("적는 중"));
+    clickCentre(f.window.findInOverlay("saveMemoItemEdit"));
+    QTRY_COMPARE(f.store.calls, QStringList{"updateMemoItem " + item});
 }
 
 QTEST_MAIN(TestMemoDetailPage)

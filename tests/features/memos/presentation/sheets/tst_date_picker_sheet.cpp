@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "features/memos/presentation/calendar/calendar_day_cell.h"
 #include "features/memos/presentation/sheets/custom_reminder_sheet.h"
 #include "features/memos/presentation/sheets/date_picker_sheet.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 
 using namespace orsel;
+using namespace orsel::test;
 
 namespace {
 
@@ -172,6 +174,11 @@ void TestDatePickerSheet::sheetsPaintTheirGround()
         QCOMPARE(shot.pixelColor(surface.left() + 6, y).name(), QColor(Qt::white).name());
     QVERIFY(f.host->findChild<QWidget*>(QStringLiteral("bottomSheetGrip"))->isVisible());
     f.host->dismissTop();
+    // The sheet answers from the event loop; the opener's flow ends before the window goes.
+    if (sheet == "date")
+        QVERIFY(!awaitTask(std::move(dateSheet)));
+    else
+        QVERIFY(!awaitTask(std::move(timeSheet)));
 }
 
 void TestDatePickerSheet::confirmStaysInViewInALowWindow()
@@ -189,6 +196,7 @@ void TestDatePickerSheet::confirmStaysInViewInALowWindow()
     QCOMPARE(f.host->findChild<QPushButton*>("clearDatePicker")->visibleRegion().boundingRect(),
              f.host->findChild<QPushButton*>("clearDatePicker")->rect());
     f.host->dismissTop();
+    QVERIFY(!awaitTask(std::move(opened)));
 }
 
 QTEST_MAIN(TestDatePickerSheet)
