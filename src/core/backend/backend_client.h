@@ -33,6 +33,7 @@ public:
 
     [[nodiscard]] BackendAuth& auth() const { return *m_auth; }
     [[nodiscard]] BackendStorage& storage() const { return *m_storage; }
+    [[nodiscard]] RealtimeClient& realtime() const { return *m_realtime; }
     [[nodiscard]] const BackendClientOptions& options() const { return m_options; }
 
     // Calls a remote procedure with its "p_" parameters (none sends an empty object) and answers
