@@ -16,7 +16,9 @@
 #include "features/memos/data/supabase_memo_command_transport.h"
 #include "features/memos/data/supabase_memo_remote_source.h"
 #include "memo_procedures.h"
+#include "support/direct_outcome_record.h"
 #include "support/direct_sqlite.h"
+#include "support/no_photo_cache.h"
 #include "support/paired_samples.h"
 #include "test_backend.h"
 
@@ -39,17 +41,6 @@ namespace {
 const QString kSpace = QStringLiteral("space-outage");
 constexpr int kChangesPerMember = 1000;
 constexpr int kMembers = 2;
-
-// The benchmark never shows photos.
-class NoPhotoCache final : public MemoSyncAttachmentCache {
-public:
-    QCoro::Task<std::optional<QString>> find(MemoAttachment, MemoStoragePathOwner) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> resolve(MemoAttachment, MemoStoragePathOwner) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<> evictStoragePath(QString) override { co_return; }
-};
 
 // A fresh test backend with two signed-in members of the space.
 struct World {
@@ -78,7 +69,8 @@ struct World {
             const QString password = QStringLiteral("secret-password");
             userIds[member] = backend.createUser(email, password);
             awaitTask(clients[member]->auth().signInWithPassword(email, password));
-            accounts.addMember(kSpace, userIds[member], member == 0 ? QStringLiteral("owner") : QStringLiteral("member"));
+            accounts.addMember(kSpace, userIds[member],
+                               member == 0 ? QStringLiteral("owner") : QStringLiteral("member"));
         }
     }
 };
@@ -100,7 +92,8 @@ struct MemberFiles {
     {
         database = AppDatabase::atPath(path);
         local = std::make_unique<DriftMemoLocalDataSource>(
-            *database, MemoPhotoFolders{dir.filePath(QStringLiteral("staging")), dir.filePath(QStringLiteral("cache"))});
+            *database,
+            MemoPhotoFolders{dir.filePath(QStringLiteral("staging")), dir.filePath(QStringLiteral("cache"))});
         awaitTask(opened(*database));
     }
     void close()
@@ -155,7 +148,7 @@ void pause(std::chrono::milliseconds wait)
 // The program's side: both sync engines start on the queued memos at once.
 struct SyncingMember {
     MemberFiles files;
-    NoPhotoCache cache;
+    bench::NoPhotoCache cache;
     std::unique_ptr<SupabaseMemoRemoteDataSource> remote;
     std::unique_ptr<MemoSyncCoordinator> coordinator;
 
@@ -171,9 +164,8 @@ struct SyncingMember {
         options.timers = &world.timers;
         options.clock = systemUtcClock();
         options.realtimeRetryDelay = [](int) { return 1h; };
-        coordinator = std::make_unique<MemoSyncCoordinator>(
-            transport, MemoSyncScope{kSpace, world.userIds[member]}, *files.database, *files.local, *remote,
-            std::move(options));
+        coordinator = std::make_unique<MemoSyncCoordinator>(transport, MemoSyncScope{kSpace, world.userIds[member]},
+                                                            *files.database, *files.local, *remote, std::move(options));
     }
     void close()
     {
@@ -203,64 +195,8 @@ bool catchUp(std::array<SyncingMember, kMembers>& members)
     return false;
 }
 
-// What the sender must make durable after each successful call, written with the C API: the
-// command's row deleted and, when none of the memo's commands is left, the memo marked synced.
-class DirectOutcomeRecord {
-public:
-    explicit DirectOutcomeRecord(const QString& path) : m_connection(bench::openDirect(path))
-    {
-        prepare("DELETE FROM \"outbox_commands\" WHERE \"id\" = ?;", &m_delete);
-        prepare("SELECT 1 FROM \"outbox_commands\" WHERE \"space_id\" = ? AND \"memo_id\" = ? AND \"status\" IN "
-                "('pending', 'sending', 'paused') LIMIT 1;",
-                &m_remaining);
-        prepare("UPDATE \"local_memos\" SET \"sync_state\" = 'synced' WHERE \"id\" = ?;", &m_synced);
-    }
-    ~DirectOutcomeRecord()
-    {
-        sqlite3_finalize(m_delete);
-        sqlite3_finalize(m_remaining);
-        sqlite3_finalize(m_synced);
-        sqlite3_close(m_connection);
-    }
-
-    void record(const OutboxCommand& command)
-    {
-        const QByteArray id = command.id.toUtf8();
-        const QByteArray memo = command.memoId.toUtf8();
-        const QByteArray space = command.spaceId.toUtf8();
-        sqlite3_exec(m_connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        bind(m_delete, 1, id);
-        sqlite3_step(m_delete);
-        sqlite3_reset(m_delete);
-        bind(m_remaining, 1, space);
-        bind(m_remaining, 2, memo);
-        const bool left = sqlite3_step(m_remaining) == SQLITE_ROW;
-        sqlite3_reset(m_remaining);
-        if (!left) {
-            bind(m_synced, 1, memo);
-            sqlite3_step(m_synced);
-            sqlite3_reset(m_synced);
-        }
-        sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr);
-    }
-
-private:
-    void prepare(const char* sql, sqlite3_stmt** statement)
-    {
-        sqlite3_prepare_v2(m_connection, sql, -1, statement, nullptr);
-    }
-    static void bind(sqlite3_stmt* statement, int index, const QByteArray& text)
-    {
-        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-
-    sqlite3* m_connection;
-    sqlite3_stmt* m_delete = nullptr;
-    sqlite3_stmt* m_remaining = nullptr;
-    sqlite3_stmt* m_synced = nullptr;
-};
-
-QCoro::Task<> bareCalls(BackendClient& client, const std::vector<OutboxCommand>& commands, DirectOutcomeRecord& records)
+QCoro::Task<> bareCalls(BackendClient& client, const std::vector<OutboxCommand>& commands,
+                        bench::DirectOutcomeRecord& records)
 {
     for (const OutboxCommand& command : commands) {
         Json params = Json::object();
@@ -270,7 +206,7 @@ QCoro::Task<> bareCalls(BackendClient& client, const std::vector<OutboxCommand>&
         params["p_command_type"] = command.commandType.toStdString();
         params["p_payload"] = *parseJson(command.payloadJson);
         co_await client.rpc(QStringLiteral("execute_memo_command"), params);
-        records.record(command);
+        records.record(command.id, command.spaceId, command.memoId);
     }
 }
 
@@ -323,9 +259,8 @@ void BM_CatchUpAfterOutage(benchmark::State& state)
         }
         double floorMs = 0;
         for (int member = 0; member < kMembers; ++member) {
-            DirectOutcomeRecord records(files[member].path);
-            floorMs += millisecondsOf(
-                [&] { awaitTask(bareCalls(*world.clients[member], queues[member], records)); });
+            bench::DirectOutcomeRecord records(files[member].path);
+            floorMs += millisecondsOf([&] { awaitTask(bareCalls(*world.clients[member], queues[member], records)); });
         }
         for (int member = 0; member < kMembers; ++member) {
             std::vector<Json> others;

@@ -14,7 +14,9 @@
 #include "features/memos/data/supabase_memo_command_transport.h"
 #include "features/memos/data/supabase_memo_remote_source.h"
 #include "memo_procedures.h"
+#include "support/direct_outcome_record.h"
 #include "support/direct_sqlite.h"
+#include "support/no_photo_cache.h"
 #include "support/paired_samples.h"
 #include "test_backend.h"
 #include "core/platform/qt_timer_factory.h"
@@ -146,22 +148,11 @@ private:
     std::vector<Json> m_rows;
 };
 
-// The benchmarks never show photos.
-class NoPhotoCache final : public MemoSyncAttachmentCache {
-public:
-    QCoro::Task<std::optional<QString>> find(MemoAttachment, MemoStoragePathOwner) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> resolve(MemoAttachment, MemoStoragePathOwner) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<> evictStoragePath(QString) override { co_return; }
-};
-
 struct Environment {
     QtTimerFactory timers;
     LoopbackMemoBackend backend;
     std::unique_ptr<BackendClient> client;
-    NoPhotoCache cache;
+    bench::NoPhotoCache cache;
 
     Environment()
     {
@@ -277,68 +268,11 @@ QCoro::Task<> bareCalls(BackendClient& client, int round)
         co_await bareCall(client, round, i);
 }
 
-// What the sender must make durable after each successful call, written with the C API: the
-// command's row deleted and, when none of the memo's commands is left, the memo marked synced.
-class DirectOutcomeRecord {
-public:
-    explicit DirectOutcomeRecord(const QString& path) : m_connection(bench::openDirect(path))
-    {
-        prepare("DELETE FROM \"outbox_commands\" WHERE \"id\" = ?;", &m_delete);
-        prepare("SELECT 1 FROM \"outbox_commands\" WHERE \"space_id\" = ? AND \"memo_id\" = ? AND \"status\" IN "
-                "('pending', 'sending', 'paused') LIMIT 1;",
-                &m_remaining);
-        prepare("UPDATE \"local_memos\" SET \"sync_state\" = 'synced' WHERE \"id\" = ?;", &m_synced);
-    }
-    ~DirectOutcomeRecord()
-    {
-        sqlite3_finalize(m_delete);
-        sqlite3_finalize(m_remaining);
-        sqlite3_finalize(m_synced);
-        sqlite3_close(m_connection);
-    }
-
-    void record(int round, int index)
-    {
-        const QByteArray id = commandId(round, index).toUtf8();
-        const QByteArray memo = MemberOfSpace::memoId(index % kMemosOfCommands).toUtf8();
-        const QByteArray space = kSpace.toUtf8();
-        sqlite3_exec(m_connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        bind(m_delete, 1, id);
-        sqlite3_step(m_delete);
-        sqlite3_reset(m_delete);
-        bind(m_remaining, 1, space);
-        bind(m_remaining, 2, memo);
-        const bool left = sqlite3_step(m_remaining) == SQLITE_ROW;
-        sqlite3_reset(m_remaining);
-        if (!left) {
-            bind(m_synced, 1, memo);
-            sqlite3_step(m_synced);
-            sqlite3_reset(m_synced);
-        }
-        sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr);
-    }
-
-private:
-    void prepare(const char* sql, sqlite3_stmt** statement)
-    {
-        sqlite3_prepare_v2(m_connection, sql, -1, statement, nullptr);
-    }
-    static void bind(sqlite3_stmt* statement, int index, const QByteArray& text)
-    {
-        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-
-    sqlite3* m_connection;
-    sqlite3_stmt* m_delete = nullptr;
-    sqlite3_stmt* m_remaining = nullptr;
-    sqlite3_stmt* m_synced = nullptr;
-};
-
-QCoro::Task<> callsWithDurableRecords(BackendClient& client, DirectOutcomeRecord& records, int round)
+QCoro::Task<> callsWithDurableRecords(BackendClient& client, bench::DirectOutcomeRecord& records, int round)
 {
     for (int i = 0; i < kCommands; ++i) {
         co_await bareCall(client, round, i);
-        records.record(round, i);
+        records.record(commandId(round, i), kSpace, MemberOfSpace::memoId(i % kMemosOfCommands));
     }
 }
 
@@ -370,7 +304,7 @@ double millisecondsOf(const std::function<void()>& work)
 void BM_OutboxDrain(benchmark::State& state)
 {
     MemberOfSpace& member = memberOfSpace();
-    NoPhotoCache cache;
+    bench::NoPhotoCache cache;
     bench::PairedSamples againstDurableFloor;
     bench::PairedSamples againstBareCalls;
     for (auto _ : state) {
@@ -381,7 +315,7 @@ void BM_OutboxDrain(benchmark::State& state)
                           MemoOutboxOptions{.timers = &member.timers, .clock = systemUtcClock()});
         QueuedRound floor;
         awaitTask(floor.database->close());
-        DirectOutcomeRecord records(floor.path);
+        bench::DirectOutcomeRecord records(floor.path);
         const int bareRound = nextRound();
 
         const double drainMs = millisecondsOf([&] { awaitTask(outbox.flush()); });

@@ -7,7 +7,6 @@
 #include "core/util/app_failure.h"
 #include "core/util/uuid.h"
 
-
 namespace orsel {
 namespace {
 

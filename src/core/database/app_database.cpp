@@ -69,8 +69,10 @@ LocalMemoList readableMemos(SqliteConnection& connection, const QString& sql, co
 
 SyncCursorsCompanion cursorRow(const SyncCursor& cursor)
 {
-    return SyncCursorsCompanion{
-        .spaceId = cursor.spaceId, .resourceType = cursor.resourceType, .updatedAt = cursor.updatedAt, .rowId = cursor.rowId};
+    return SyncCursorsCompanion{.spaceId = cursor.spaceId,
+                                .resourceType = cursor.resourceType,
+                                .updatedAt = cursor.updatedAt,
+                                .rowId = cursor.rowId};
 }
 
 }  // namespace

@@ -29,12 +29,13 @@ WindowsMemoNotificationService::WindowsMemoNotificationService(BackendClient& cl
 {
     Q_ASSERT(m_ports.toasts);
     // Queued: the connection's own listeners (channels joining again) finish first.
-    connect(&client, &BackendClient::realtimeConnectionChanged, this,
-            [this](bool connected) {
-                if (connected)
-                    activateAgainIfStillWanted();
-            },
-            Qt::QueuedConnection);
+    connect(
+        &client, &BackendClient::realtimeConnectionChanged, this,
+        [this](bool connected) {
+            if (connected)
+                activateAgainIfStillWanted();
+        },
+        Qt::QueuedConnection);
 }
 
 void WindowsMemoNotificationService::activateAgainIfStillWanted()

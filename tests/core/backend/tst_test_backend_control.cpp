@@ -100,8 +100,8 @@ void TestTestBackendControl::controlRoutesNeedTheSecret()
 
     // Reading mailed codes and adding a user: both refused without the secret.
     const Answer mails = post(QStringLiteral("mails"), "{}", sent);
-    const Answer user = post(QStringLiteral("users"),
-                             R"({"email":"intruder@orsel.test","password":"intruder-password"})", sent);
+    const Answer user =
+        post(QStringLiteral("users"), R"({"email":"intruder@orsel.test","password":"intruder-password"})", sent);
 
     QCOMPARE(mails.status, status);
     QCOMPARE(user.status, status);

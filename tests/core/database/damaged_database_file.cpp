@@ -17,8 +17,9 @@ QStringList memoInserts(const QString& userId, int memos)
 {
     QStringList statements;
     for (int index = 0; index < memos; ++index) {
-        statements << QStringLiteral("INSERT INTO local_memos (id, space_id, author_id, content, created_at) "
-                                     "VALUES ('memo-%1', 's', '%2', '장보기 목록 🛒 %1번째 메모입니다', %3);")
+        statements << QStringLiteral(
+                          "INSERT INTO local_memos (id, space_id, author_id, content, created_at) "
+                          "VALUES ('memo-%1', 's', '%2', '장보기 목록 🛒 %1번째 메모입니다', %3);")
                           .arg(index)
                           .arg(userId)
                           .arg(1000 + index);

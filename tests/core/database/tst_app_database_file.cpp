@@ -327,13 +327,13 @@ void TestAppDatabaseFile::damagedFileIsRefusedUntouched()
     auto database = AppDatabase::forUser(kUser);
     QVERIFY_THROWS_EXCEPTION(DatabaseDamagedError, awaitTask(database->opened()));
     // Every later statement fails the same way, and none of them reaches the file.
-    QVERIFY_THROWS_EXCEPTION(
-        DatabaseDamagedError,
-        awaitTask(database->localMemos().insert(*database, LocalMemosCompanion{.id = QStringLiteral("새 메모"),
-                                                                               .spaceId = QStringLiteral("s"),
-                                                                               .authorId = kUser,
-                                                                               .content = QStringLiteral("🙂"),
-                                                                               .createdAt = DateTime::fromDatabaseSeconds(1)})));
+    QVERIFY_THROWS_EXCEPTION(DatabaseDamagedError,
+                             awaitTask(database->localMemos().insert(
+                                 *database, LocalMemosCompanion{.id = QStringLiteral("새 메모"),
+                                                                .spaceId = QStringLiteral("s"),
+                                                                .authorId = kUser,
+                                                                .content = QStringLiteral("🙂"),
+                                                                .createdAt = DateTime::fromDatabaseSeconds(1)})));
     QVERIFY_THROWS_EXCEPTION(DatabaseDamagedError, awaitTask(database->clearAllLocalData()));
     awaitTask(database->close());
     QCOMPARE(fileDigest(m_userPath), damaged);

@@ -40,7 +40,10 @@ private:
     [[nodiscard]] QProcessEnvironment serverEnvironment() const;
     // Runs dunstctl with these arguments; answers what it printed.
     QString dunstctl(const QStringList& arguments);
-    [[nodiscard]] int displayedCount() { return dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}).toInt(); }
+    [[nodiscard]] int displayedCount()
+    {
+        return dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}).toInt();
+    }
 
     std::unique_ptr<PrivateSessionBus> m_bus;
     QTemporaryDir m_config;
@@ -110,9 +113,8 @@ void TestFreedesktopToastLibraryOnDunst::aToastIsShownClickedAndCancelled()
     ToastSettings settings{QStringLiteral("오르셀빔"), QStringLiteral("OrselBim.OrselBim.Desktop"),
                            QStringLiteral("9f2ce33a-0cc1-4fe9-a95c-407991ce7c8a"), std::nullopt};
     QList<std::optional<QString>> clicks;
-    QVERIFY(awaitTask(library.initialize(settings, [&clicks](const ToastResponse& response) {
-        clicks << response.payload;
-    })));
+    QVERIFY(awaitTask(
+        library.initialize(settings, [&clicks](const ToastResponse& response) { clicks << response.payload; })));
     QVERIFY(!awaitTask(library.launchDetails()).launchedByToast);
 
     const auto show = [&library](const QString& title, const QString& body, const QString& space, int id) {

@@ -66,8 +66,8 @@ void TestKeychainSecretStore::initTestCase()
     m_keyring.setProcessEnvironment(environment);
     m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // --unlock reads the login keyring's password from standard input and makes that keyring.
-    m_keyring.start(daemon, {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"),
-                             QStringLiteral("--unlock")});
+    m_keyring.start(
+        daemon, {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"), QStringLiteral("--unlock")});
     QVERIFY(m_keyring.waitForStarted(kStartLimitMs));
     m_keyring.write("test-keyring-password");
     m_keyring.closeWriteChannel();
@@ -121,7 +121,8 @@ void TestKeychainSecretStore::aSecondStoreOfTheSameServiceReadsTheSameSecrets()
         awaitTask(first.writeSecret(QStringLiteral("login"), QStringLiteral("저장된 로그인")));
     }
     KeychainSecretStore second(QStringLiteral("com.orselbim.test"));
-    QCOMPARE(awaitTask(second.readSecret(QStringLiteral("login"))), std::optional<QString>(QStringLiteral("저장된 로그인")));
+    QCOMPARE(awaitTask(second.readSecret(QStringLiteral("login"))),
+             std::optional<QString>(QStringLiteral("저장된 로그인")));
     awaitTask(second.deleteSecret(QStringLiteral("login")));
 }
 

@@ -57,8 +57,8 @@ bool clickOnScreen(QPoint point, int button)
 {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     return QProcess::execute(xdotool, {QStringLiteral("mousemove"), QString::number(point.x()),
-                                       QString::number(point.y()), QStringLiteral("click"),
-                                       QString::number(button)}) == 0;
+                                       QString::number(point.y()), QStringLiteral("click"), QString::number(button)}) ==
+           0;
 }
 
 QPoint itemCentre(QMenu* menu, const QString& key)
@@ -179,7 +179,11 @@ void TestQtSystemTray::theExitItemEndsTheEventLoop()
     QtSystemTray tray;
     QtScreenInfo screens;
     QTemporaryDir folder;
-    WindowsShell::Ports ports{&windowManager, &tray, &screens, folder.path(), [] { return trayIconAsset(); },
+    WindowsShell::Ports ports{&windowManager,
+                              &tray,
+                              &screens,
+                              folder.path(),
+                              [] { return trayIconAsset(); },
                               color(colors::kWindowBackground)};
     std::unique_ptr<WindowsShell> shell = awaitTask(WindowsShell::initialize(std::move(ports)));
     QVERIFY(shell->trayReady());

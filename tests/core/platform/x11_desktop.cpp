@@ -47,9 +47,9 @@ bool X11Desktop::startServer()
         return false;
     }
     // The server picks a free display and prints its number.
-    m_server.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                             QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")});
+    m_server.start(program,
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     const QDeadlineTimer deadline(kStartLimitMs);
     QByteArray printed;
     while (!printed.contains('\n') && !deadline.hasExpired() && m_server.waitForReadyRead(deadline.remainingTime()))
@@ -66,7 +66,8 @@ bool X11Desktop::startWindowManager()
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("icewm"));
     if (program.isEmpty()) {
-        m_whyNot = QStringLiteral("IceWM, the window manager with a system tray, is not installed (Debian package icewm)");
+        m_whyNot =
+            QStringLiteral("IceWM, the window manager with a system tray, is not installed (Debian package icewm)");
         return false;
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -45,7 +45,7 @@ private:
     {                                                                                                                  \
         orsel::test::X11Desktop& desktop = orsel::test::X11Desktop::current();                                         \
         Q_UNUSED(desktop);                                                                                             \
-        QApplication application(argc, argv);                                                                         \
+        QApplication application(argc, argv);                                                                          \
         TestObject test;                                                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \

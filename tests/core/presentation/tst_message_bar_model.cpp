@@ -69,10 +69,14 @@ void TestMessageBarModel::actionRunsOnceAndClosesTheBar()
 void TestMessageBarModel::barsLeaveAfterTheirDuration()
 {
     MessageBarModel model;
+    // Every bar shown, in order, read at each change: a short bar may come and go between two polls.
+    QStringList shown;
+    connect(&model, &MessageBarModel::currentChanged, &model,
+            [&] { shown << (model.current() ? model.current()->text : QString()); });
     model.show(MessageBarEntry{QStringLiteral("a"), 30}, Placement::queue);
     model.show(MessageBarEntry{QStringLiteral("b"), 30}, Placement::queue);
-    QTRY_COMPARE(model.current() ? model.current()->text : QString(), QStringLiteral("b"));
     QTRY_VERIFY(!model.current());
+    QCOMPARE(shown, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QString()}));
 }
 
 void TestMessageBarModel::memoBarCatalogue_data()

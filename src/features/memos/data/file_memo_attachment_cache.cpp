@@ -436,9 +436,11 @@ QCoro::Task<> FileMemoAttachmentCache::evictStoragePath(QString storagePath)
 
 QCoro::Task<> FileMemoAttachmentCache::evictSpace(QString spaceId)
 {
-    forgetPaths([&spaceId](const QString& storagePath, const QString&) { return MemoPhotoCacheLayout::spaceOf(storagePath) == spaceId; });
-    QList<QFuture<QString>> copies =
-        cancelWrites([&spaceId](const PendingWrite& write) { return MemoPhotoCacheLayout::spaceOf(write.storagePath) == spaceId; });
+    forgetPaths([&spaceId](const QString& storagePath, const QString&) {
+        return MemoPhotoCacheLayout::spaceOf(storagePath) == spaceId;
+    });
+    QList<QFuture<QString>> copies = cancelWrites(
+        [&spaceId](const PendingWrite& write) { return MemoPhotoCacheLayout::spaceOf(write.storagePath) == spaceId; });
     std::function<QString()> deletion = [folder = spaceFolderFor(spaceId)] { return deleteFolder(folder); };
     co_await deleteAfter(std::move(copies), std::move(deletion));
 }

@@ -338,7 +338,8 @@ SupabaseMemoRemoteDataSource::watchReceipts(QString spaceId, RemoteRowListener<R
                                                                    decodeReceiptEntries);
 }
 
-QCoro::Task<std::vector<RemoteMemoRow>> SupabaseMemoRemoteDataSource::withAttachmentUrls(std::vector<RemoteMemoRow> rows)
+QCoro::Task<std::vector<RemoteMemoRow>>
+SupabaseMemoRemoteDataSource::withAttachmentUrls(std::vector<RemoteMemoRow> rows)
 {
     // Every row with photos starts at once; the others, most of a page, have nothing to wait for
     // and stay where they are. The results keep the row order.

@@ -467,7 +467,8 @@ private Q_SLOTS:
         const MemoPhotoCacheLayout layout(fixture.cacheFolder());
         const QString own = storagePathOf(QStringLiteral("m"), QStringLiteral("a"));
         const QString ownName = MemoPhotoCacheLayout::fileStemOf(own) + QStringLiteral(".jpg");
-        const QString otherMemos = cachedPhoto(fixture, storagePathOf(QStringLiteral("다른 메모"), QStringLiteral("a")));
+        const QString otherMemos =
+            cachedPhoto(fixture, storagePathOf(QStringLiteral("다른 메모"), QStringLiteral("a")));
         QString path;
         if (route == u"own")
             path = cachedPhoto(fixture, own);

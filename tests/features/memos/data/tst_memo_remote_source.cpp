@@ -376,7 +376,8 @@ void TestMemoRemoteSource::streamsDeliverPreparedRowsAndEnd()
     QTRY_COMPARE(memoSets.size(), 3);
     QCOMPARE(memoSets.last().size(), size_t(0));
     m_fixture->backend.upsertRow(QStringLiteral("memos"), memoRow("m3"));
-    m_fixture->backend.updateRow(QStringLiteral("memos"), Json{{"id", "m1"}}, Json{{"content", "고친 메모 ✏️"}});
+    m_fixture->backend.updateRow(QStringLiteral("memos"), Json{{"id", "m1"}},
+                                 Json{{"content", "고친 메모 ✏️"}});
     m_fixture->backend.deleteRow(QStringLiteral("memos"), Json{{"id", "m2"}});
     QTRY_COMPARE(memoSets.size(), 6);
     QCOMPARE(memoSets[3].size(), size_t(1));

@@ -120,7 +120,8 @@ void MemoDetailPage::scrollContentToEnd()
     animation->setStartValue(bar->value());
     animation->setEndValue(bar->maximum());
     // A row that wraps once it has its width grows the range again while the animation runs.
-    connect(bar, &QScrollBar::rangeChanged, animation, [animation](int, int maximum) { animation->setEndValue(maximum); });
+    connect(bar, &QScrollBar::rangeChanged, animation,
+            [animation](int, int maximum) { animation->setEndValue(maximum); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

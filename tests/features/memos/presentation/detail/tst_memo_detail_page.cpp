@@ -600,8 +600,9 @@ void TestMemoDetailPage::addedItemEndsFullyInView_data()
     QTest::newRow("reported after the call returned") << true << QStringLiteral("마지막 항목 🧀");
     QTest::newRow("a long item that wraps, reported late")
         << true
-        << QStringLiteral("유통기한이 긴 우유 두 팩과 저지방 요거트 네 개, 그리고 아이들 간식으로 먹을 바나나 한 송이와 "
-                          "사과 다섯 개를 잊지 말고 사 오기");
+        << QStringLiteral(
+               "유통기한이 긴 우유 두 팩과 저지방 요거트 네 개, 그리고 아이들 간식으로 먹을 바나나 한 송이와 "
+               "사과 다섯 개를 잊지 말고 사 오기");
 }
 
 void TestMemoDetailPage::addedItemEndsFullyInView()

@@ -94,8 +94,8 @@ void TestMonthYearPickerSheet::scrollingChoosesTheEntryInTheBand_data()
     QTest::addColumn<DateTime>("chosen");
 
     const DateTime march = DateTime::local(2026, 3, 1);
-    QTest::newRow("year wheel down three notches") << march << kYearWheel << QList<int>{-360} << false
-                                                   << DateTime::local(2029, 3, 1);
+    QTest::newRow("year wheel down three notches")
+        << march << kYearWheel << QList<int>{-360} << false << DateTime::local(2029, 3, 1);
     QTest::newRow("year wheel up one notch at a time")
         << march << kYearWheel << QList<int>{120, 120} << false << DateTime::local(2024, 3, 1);
     QTest::newRow("small turns add up to one notch")
