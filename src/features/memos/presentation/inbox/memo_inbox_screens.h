@@ -39,6 +39,8 @@ public:
     [[nodiscard]] MemoInboxSelection* selection() const { return m_selection; }
     [[nodiscard]] MemoSeenReporter* seenReporter() const { return m_seenReporter; }
     [[nodiscard]] MemoCalendarTab* calendarTab() const;
+    // What the page's screens draw with; a screen the page opens elsewhere is given the same.
+    [[nodiscard]] const MemoScreenServicesPtr& services() const { return m_services; }
 
     // The seen-reporting gate of the page.
     [[nodiscard]] bool canRecordExposure() const;
