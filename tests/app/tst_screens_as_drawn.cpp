@@ -11,6 +11,7 @@
 #include "core/presentation/root_stack.h"
 #include "drawn_screen_check.h"
 #include "features/auth/presentation/email_auth_page.h"
+#include "features/auth/presentation/password_recovery_page.h"
 #include "features/auth/presentation/space_gate.h"
 #include "features/memos/data/file_memo_attachment_cache.h"
 #include "features/memos/presentation/detail/memo_detail_page.h"
@@ -23,8 +24,11 @@
 #include "patient_try.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 
@@ -81,6 +85,89 @@ public:
                 return memo;
         }
         return nullptr;
+    }
+
+    QString dureId() const { return m_members.dureId; }
+    TestBackend& backend() const { return m_members.server->backend; }
+
+    EmailAuthPage* authPage() const { return hana().window->findChild<EmailAuthPage*>(); }
+
+    // The page of the signed-out window with key, once it shows.
+    QWidget* shownPage(const QString& key) const
+    {
+        QWidget* page = nullptr;
+        if (!eventually([&] { return (page = hana().window->findChild<QWidget*>(key)) && page->isVisible(); }))
+            return nullptr;
+        return page;
+    }
+
+    QLineEdit* field(const QString& key) const
+    {
+        auto* page = authPage();
+        return page ? page->findChild<QLineEdit*>(key) : nullptr;
+    }
+
+    bool click(QWidget* screen, const QString& key) const
+    {
+        auto* button = screen ? screen->findChild<QAbstractButton*>(key) : nullptr;
+        if (!button || !eventually([button] { return button->isVisible() && button->isEnabled(); }))
+            return false;
+        button->click();
+        return true;
+    }
+
+    // The recovery code form after a reset was asked for Hana's address.
+    QWidget* recoveryCodeForm()
+    {
+        QLineEdit* email = field(QStringLiteral("emailInput"));
+        if (!email)
+            return nullptr;
+        email->setText(TwoMemberPrograms::kHanaEmail);
+        if (!click(authPage(), QStringLiteral("passwordResetLink")))
+            return nullptr;
+        return shownPage(QStringLiteral("recoveryCodeInput")) ? authPage() : nullptr;
+    }
+
+    QWidget* accountManagement()
+    {
+        screens()->showSettings();
+        if (!eventually([&] { return bool(qobject_cast<SettingsPage*>(route())); }))
+            return nullptr;
+        return routeFrom(route(), QStringLiteral("accountManagementSetting"));
+    }
+
+    // The own memo's detail page with one checklist item added through its item action.
+    QWidget* detailWithItem()
+    {
+        QWidget* page = openDetail(kOwnMemo);
+        auto* open = page ? page->findChild<QAbstractButton*>(QStringLiteral("openMemoItemComposer")) : nullptr;
+        if (!open)
+            return nullptr;
+        open->click();
+        auto* input = page->findChild<QLineEdit*>(QStringLiteral("memoItemInput"));
+        if (!input || !eventually([input] { return input->isVisible(); }))
+            return nullptr;
+        input->setFocus();
+        input->insert(QStringLiteral("침낭 두 개 더 챙기기"));
+        auto* add = page->findChild<QAbstractButton*>(QStringLiteral("addMemoItemButton"));
+        if (!add)
+            return nullptr;
+        add->click();
+        if (!eventually([&] {
+                auto* shown = childStartingWith(page, QStringLiteral("memoDetailItemRow-"));
+                return shown && shown->isVisible();
+            }))
+            return nullptr;
+        return page;
+    }
+
+    // The first child of screen whose key starts with prefix.
+    template <typename T = QWidget> static T* childStartingWith(QWidget* screen, const QString& prefix)
+    {
+        if (!screen)
+            return nullptr;
+        const QList<T*> found = screen->findChildren<T*>(QRegularExpression(QStringLiteral("^") + prefix));
+        return found.isEmpty() ? nullptr : found.first();
     }
 
     QWidget* route() const { return navigator()->depth() > 1 ? navigator()->currentRoute() : nullptr; }
@@ -167,10 +254,28 @@ QList<ScreenRow> screenRows()
              scene.screens()->selectDestination(InboxTabs::calendar);
              return scene.inbox();
          },
-         {},
-         // In the smallest window the tab's fixed parts (today line, composer, view switch) need
-         // more than the body's height and cut the composer's input; its layout is still to mend.
-         false},
+         {}},
+        {QStringLiteral("calendar list view"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             scene.screens()->selectDestination(InboxTabs::calendar);
+             auto* list = scene.inbox()->findChild<QWidget*>(QStringLiteral("calendarListViewButton"));
+             if (!list || !eventually([list] { return list->isVisible(); }))
+                 return nullptr;
+             QTest::mouseClick(list, Qt::LeftButton);
+             auto* view = scene.inbox()->findChild<QWidget*>(QStringLiteral("calendarListScroll"));
+             if (!view || !eventually([view] { return view->isVisible(); }))
+                 return nullptr;
+             return scene.inbox();
+         },
+         {}},
+        {QStringLiteral("year-month picker"),
+         true,
+         [](Scene& scene) {
+             scene.screens()->selectDestination(InboxTabs::calendar);
+             return scene.overlayFrom(scene.inbox(), QStringLiteral("calendarMonthTitle"));
+         },
+         {{QString(), QPoint(24, 4), white}}},
         {QStringLiteral("done tab"),
          true,
          [](Scene& scene) -> QWidget* {
@@ -195,6 +300,21 @@ QList<ScreenRow> screenRows()
          true,
          [](Scene& scene) { return scene.openDetail(kPartnerMemo); },
          {{QStringLiteral("memoDetailContent"), QPoint(-1, kProbeMiddle), colors::kWindowBackground}}},
+        {QStringLiteral("detail checklist with an item"),
+         true,
+         [](Scene& scene) { return scene.detailWithItem(); },
+         {}},
+        {QStringLiteral("item edit dialog"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             QWidget* page = scene.detailWithItem();
+             auto* row = Scene::childStartingWith(page, QStringLiteral("memoDetailItemRow-"));
+             if (!row)
+                 return nullptr;
+             const QString id = row->objectName().mid(QStringLiteral("memoDetailItemRow-").size());
+             return scene.overlayFrom(page, QStringLiteral("editMemoItem-") + id);
+         },
+         {{QString(), QPoint(24, 4), white}}},
         {QStringLiteral("memo edit form"),
          true,
          [](Scene& scene) -> QWidget* {
@@ -245,6 +365,64 @@ QList<ScreenRow> screenRows()
          true,
          [](Scene& scene) { return scene.overlayFrom(scene.inbox(), QStringLiteral("chooseDateButton")); },
          {{QString(), QPoint(24, 4), white}}},
+        {QStringLiteral("custom reminder sheet"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             QWidget* sheet = scene.overlayFrom(scene.inbox(), QStringLiteral("chooseDateButton"));
+             auto* tomorrow = sheet ? sheet->findChild<QAbstractButton*>(QStringLiteral("quickDateTomorrow")) : nullptr;
+             if (!tomorrow)
+                 return nullptr;
+             tomorrow->click();
+             const int layers = scene.overlay()->layerCount();
+             auto* custom = sheet->findChild<QAbstractButton*>(QStringLiteral("customReminder"));
+             if (!custom || !custom->isEnabled())
+                 return nullptr;
+             custom->click();
+             if (!eventually([&] { return scene.overlay()->layerCount() > layers; }))
+                 return nullptr;
+             return scene.overlay()->topContent();
+         },
+         {{QString(), QPoint(24, 4), white}}},
+        {QStringLiteral("member actions sheet"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             scene.screens()->selectDestination(InboxTabs::space);
+             return scene.overlayFrom(scene.inbox(), QStringLiteral("spaceMember-") + scene.dureId());
+         },
+         {{QString(), QPoint(24, 4), white}}},
+        {QStringLiteral("invite code dialog"),
+         true,
+         [](Scene& scene) {
+             scene.screens()->selectDestination(InboxTabs::space);
+             return scene.overlayFrom(scene.inbox(), QStringLiteral("inviteMembersFromSpace"));
+         },
+         {{QString(), QPoint(24, 4), white}},
+         // In the smallest window its message needs a line more than the dialog leaves it and the code runs into the
+         // next line; still to mend.
+         false},
+        {QStringLiteral("edit profile page"),
+         true,
+         [](Scene& scene) { return scene.routeFrom(scene.accountManagement(), QStringLiteral("editProfileSetting")); },
+         {}},
+        {QStringLiteral("ownership transfer page"),
+         true,
+         [](Scene& scene) {
+             return scene.routeFrom(scene.accountManagement(), QStringLiteral("deleteAccountSetting"));
+         },
+         {}},
+        {QStringLiteral("delete-account dialog"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             QWidget* page = scene.routeFrom(scene.accountManagement(), QStringLiteral("deleteAccountSetting"));
+             auto* successor = Scene::childStartingWith<QComboBox>(page, QStringLiteral("ownershipSuccessor-"));
+             if (!successor || successor->count() == 0)
+                 return nullptr;
+             successor->setCurrentIndex(0);
+             return scene.overlayFrom(page, QStringLiteral("confirmOwnershipTransfers"));
+         },
+         {{QString(), QPoint(24, 4), white}},
+         // In the smallest window its warning needs more height than the dialog leaves it; still to mend.
+         false},
         {QStringLiteral("space switcher"),
          true,
          [](Scene& scene) -> QWidget* {
@@ -296,6 +474,74 @@ QList<ScreenRow> screenRows()
              return page;
          },
          {}},
+        {QStringLiteral("sign-up code form"),
+         false,
+         [](Scene& scene) -> QWidget* {
+             EmailAuthPage* page = scene.authPage();
+             if (!scene.click(page, QStringLiteral("signUpModeTab")))
+                 return nullptr;
+             const QList<std::pair<QString, QString>> entries{
+                 {QStringLiteral("nameInput"), QStringLiteral("새내기")},
+                 {QStringLiteral("emailInput"), QStringLiteral("newcomer@example.com")},
+                 {QStringLiteral("passwordInput"), AppProgram::kPassword},
+                 {QStringLiteral("passwordConfirmInput"), AppProgram::kPassword}};
+             for (const auto& [key, text] : entries) {
+                 QLineEdit* input = scene.field(key);
+                 if (!input)
+                     return nullptr;
+                 input->setText(text);
+             }
+             if (!scene.click(page, QStringLiteral("signupTermsCheckbox")) ||
+                 !scene.click(page, QStringLiteral("authSubmitButton")))
+                 return nullptr;
+             return scene.shownPage(QStringLiteral("signupCodeInput")) ? page : nullptr;
+         },
+         {}},
+        {QStringLiteral("recovery code form"), false, [](Scene& scene) { return scene.recoveryCodeForm(); }, {}},
+        {QStringLiteral("password recovery page"),
+         false,
+         [](Scene& scene) -> QWidget* {
+             QWidget* form = scene.recoveryCodeForm();
+             const std::optional<QString> code =
+                 scene.backend().lastCode(TwoMemberPrograms::kHanaEmail, QStringLiteral("recovery"));
+             QLineEdit* input = scene.field(QStringLiteral("recoveryCodeInput"));
+             if (!form || !code || !input)
+                 return nullptr;
+             input->setText(*code);
+             if (!scene.click(form, QStringLiteral("verifyRecoveryCodeButton")))
+                 return nullptr;
+             QWidget* button = scene.shownPage(QStringLiteral("updatePasswordButton"));
+             QWidget* page = button ? button->parentWidget() : nullptr;
+             while (page && !qobject_cast<PasswordRecoveryPage*>(page))
+                 page = page->parentWidget();
+             return page;
+         },
+         {}},
+        {QStringLiteral("account recovery page"),
+         false,
+         [](Scene& scene) -> QWidget* {
+             if (!scene.click(scene.authPage(), QStringLiteral("accountRecoveryLink")))
+                 return nullptr;
+             return scene.shownPage(QStringLiteral("accountRecoveryPage"));
+         },
+         {}},
+        {QStringLiteral("loading page"),
+         false,
+         [](Scene& scene) {
+             scene.backend().holdNext(QStringLiteral("/rest/v1/space_members"));
+             scene.hana().signIn(TwoMemberPrograms::kHanaEmail);
+             return scene.shownPage(QStringLiteral("orselBimLoadingPage"));
+         },
+         {{QString(), QPoint(2, 2), colors::kWindowBackground}}},
+        {QStringLiteral("space-load error page"),
+         false,
+         [](Scene& scene) {
+             scene.backend().failNext(QStringLiteral("/rest/v1/space_members"), 1, 500,
+                                      Json{{"message", "the database is resting"}});
+             scene.hana().signIn(TwoMemberPrograms::kHanaEmail);
+             return scene.shownPage(QStringLiteral("spaceLoadError"));
+         },
+         {}},
     };
 }
 
@@ -330,6 +576,8 @@ void TestScreensAsDrawn::init()
 
 void TestScreensAsDrawn::cleanup()
 {
+    // A request a row held to keep its screen up is answered, so that the programs can quit.
+    m_f->server->backend.releaseHeld();
     m_f->quitBoth();
     m_f.reset();
 }

@@ -13,6 +13,8 @@ struct CalendarTabStyle {
     int headingGapBelow = 6;
     int groupGap = 8;
     int endGap = 24;
+    // The least height of the month or list view; below it the whole tab scrolls instead.
+    int viewMinimumHeight = 160;
 
     int switchHeight = 40;
     int switchPadding = 3;

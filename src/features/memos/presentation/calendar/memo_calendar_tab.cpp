@@ -82,23 +82,35 @@ MemoCalendarTab::MemoCalendarTab(MemoScreenServicesPtr services, Setup setup, QW
     m_focusedDate = today;
     m_visibleMonth = firstOfMonth(today);
 
-    auto* layout = new QVBoxLayout(this);
+    // The today line, composer and view switch stand above the view. In a low window they and
+    // the view's least height need more than the tab has; the whole column then scrolls rather
+    // than squeezing the composer's input. Where there is room the column fills the tab and only
+    // the view scrolls.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_tabScroll = viewScroll(this, QStringLiteral("calendarTabScroll"));
+    outer->addWidget(m_tabScroll);
+    auto* column = new QWidget(m_tabScroll);
+    column->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_todayLine = new TodayLine(today, this);
+    m_todayLine = new TodayLine(today, column);
     layout->addWidget(m_todayLine);
-    layout->addWidget(spacer(this, style.todayGap));
-    m_composer = new MemoComposer(m_setup.composerDocument, this);
+    layout->addWidget(spacer(column, style.todayGap));
+    m_composer = new MemoComposer(m_setup.composerDocument, column);
     layout->addWidget(m_composer);
-    layout->addWidget(spacer(this, style.composerGap));
-    m_switch = new CalendarViewSwitch([this](CalendarViewMode mode) { setViewMode(mode); }, this);
+    layout->addWidget(spacer(column, style.composerGap));
+    m_switch = new CalendarViewSwitch([this](CalendarViewMode mode) { setViewMode(mode); }, column);
     layout->addWidget(m_switch);
-    layout->addWidget(spacer(this, style.switchGap));
-    buildMonthView();
+    layout->addWidget(spacer(column, style.switchGap));
+    buildMonthView(column);
     layout->addWidget(m_monthScroll, 1);
-    buildListView();
+    buildListView(column);
     layout->addWidget(m_listScroll, 1);
     m_listScroll->hide();
+    m_tabScroll->setWidget(column);
 
     if (CalendarLongPressHint::claimCheck(m_setup.preferences)) {
         QPointer<MemoCalendarTab> guard(this);
@@ -113,10 +125,11 @@ MemoCalendarTab::MemoCalendarTab(MemoScreenServicesPtr services, Setup setup, QW
 
 MemoCalendarTab::~MemoCalendarTab() = default;
 
-void MemoCalendarTab::buildMonthView()
+void MemoCalendarTab::buildMonthView(QWidget* tabColumn)
 {
     const CalendarTabStyle& style = kCalendarTabStyle;
-    m_monthScroll = viewScroll(this, QStringLiteral("calendarMonthScroll"));
+    m_monthScroll = viewScroll(tabColumn, QStringLiteral("calendarMonthScroll"));
+    m_monthScroll->setMinimumHeight(style.viewMinimumHeight);
     auto* content = new ViewColumn(m_monthScroll);
     QVBoxLayout* column = viewColumn(content);
     m_calendar = new OrselMonthCalendar(OrselMonthCalendar::Callbacks{[this](DateTime month) {
@@ -143,9 +156,10 @@ void MemoCalendarTab::buildMonthView()
     m_monthScroll->setWidget(content);
 }
 
-void MemoCalendarTab::buildListView()
+void MemoCalendarTab::buildListView(QWidget* tabColumn)
 {
-    m_listScroll = viewScroll(this, QStringLiteral("calendarListScroll"));
+    m_listScroll = viewScroll(tabColumn, QStringLiteral("calendarListScroll"));
+    m_listScroll->setMinimumHeight(kCalendarTabStyle.viewMinimumHeight);
     m_listContent = new ViewColumn(m_listScroll);
     QVBoxLayout* column = viewColumn(m_listContent);
     m_listEmpty = new CenteredEmptyMessage(QStringLiteral("날짜가 지정된 메모가 없습니다."), m_listContent);

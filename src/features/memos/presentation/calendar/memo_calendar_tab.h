@@ -71,8 +71,8 @@ public:
     void setViewMode(CalendarViewMode mode);
 
 private:
-    void buildMonthView();
-    void buildListView();
+    void buildMonthView(QWidget* tabColumn);
+    void buildListView(QWidget* tabColumn);
     void refresh();
     void refreshMonthView(const QList<MemoPtr>& dated);
     void refreshListView(const QList<MemoPtr>& dated);
@@ -85,6 +85,7 @@ private:
     DateTime m_visibleMonth;
     CalendarViewMode m_viewMode = CalendarViewMode::calendar;
 
+    QScrollArea* m_tabScroll = nullptr;
     TodayLine* m_todayLine = nullptr;
     MemoComposer* m_composer = nullptr;
     CalendarViewSwitch* m_switch = nullptr;

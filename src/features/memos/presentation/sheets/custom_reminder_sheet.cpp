@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -21,30 +22,45 @@ CustomReminderSheet::CustomReminderSheet(const DateTime& initialTime, Clock cloc
 {
     const DateSheetStyle& style = kDateSheetStyle;
     setObjectName(QStringLiteral("customReminderSheet"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(style.padding, style.sheetTopPadding, style.padding, style.padding);
+    // The fields scroll when the window is low; "알림 선택" always stays in view.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("customReminderScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    // The sheet's surface is the ground; the scroll area would paint its own over it.
+    content->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(style.padding, style.sheetTopPadding, style.padding, 0);
     layout->setSpacing(style.sectionGap);
 
     auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("알림 직접 설정"), this);
+    auto* title = new QLabel(QStringLiteral("알림 직접 설정"), content);
     title->setFont(appFont(style.titleSize, QFont::Bold));
     titleRow->addWidget(title, 1);
-    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
+    auto* cancel = new QPushButton(QStringLiteral("취소"), content);
     cancel->setObjectName(QStringLiteral("cancelCustomReminder"));
     cancel->setProperty("kind", QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, [this] { OverlayHost::finish(this, QVariant()); });
     titleRow->addWidget(cancel);
     layout->addLayout(titleRow);
 
-    layout->addWidget(new QLabel(QStringLiteral("알림 날짜"), this));
-    auto* day = new QLabel(calendarDateLabel(m_rules.day), this);
+    layout->addWidget(new QLabel(QStringLiteral("알림 날짜"), content));
+    auto* day = new QLabel(calendarDateLabel(m_rules.day), content);
     day->setObjectName(QStringLiteral("customReminderDate"));
     day->setFixedHeight(style.dropdownHeight);
     day->setStyleSheet(QStringLiteral("background: white; border: 1px solid %1; border-radius: 10px; padding: 0 12px;")
                            .arg(cssColor(style.border)));
     layout->addWidget(day);
 
-    layout->addWidget(new QLabel(QStringLiteral("알림 시간"), this));
+    layout->addWidget(new QLabel(QStringLiteral("알림 시간"), content));
     auto* times = new QHBoxLayout;
     m_hours = makeDropdown(QStringLiteral("customReminderHour"), 24, QStringLiteral("시"));
     m_minutes = makeDropdown(QStringLiteral("customReminderMinute"), 60, QStringLiteral("분"));
@@ -55,12 +71,15 @@ CustomReminderSheet::CustomReminderSheet(const DateTime& initialTime, Clock cloc
     layout->addLayout(times);
     layout->addStretch(1);
 
+    auto* bottom = new QVBoxLayout;
+    bottom->setContentsMargins(style.padding, style.sectionGap, style.padding, style.padding);
     m_confirm = new QPushButton(QStringLiteral("알림 선택"), this);
     m_confirm->setObjectName(QStringLiteral("confirmCustomReminder"));
     m_confirm->setProperty("kind", QStringLiteral("filled"));
     m_confirm->setFixedHeight(style.confirmHeight);
     connect(m_confirm, &QPushButton::clicked, this, &CustomReminderSheet::confirm);
-    layout->addWidget(m_confirm);
+    bottom->addWidget(m_confirm);
+    outer->addLayout(bottom);
     refresh();
 }
 
