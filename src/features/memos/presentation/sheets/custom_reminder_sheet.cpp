@@ -5,12 +5,12 @@
 #include "core/presentation/app_theme.h"
 #include "core/presentation/overlay_host.h"
 #include "features/memos/presentation/sheets/date_sheet_style.h"
+#include "features/memos/presentation/sheets/sheet_scroll_body.h"
 #include "features/memos/presentation/shared/memo_display_labels.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -23,20 +23,7 @@ CustomReminderSheet::CustomReminderSheet(const DateTime& initialTime, Clock cloc
     const DateSheetStyle& style = kDateSheetStyle;
     setObjectName(QStringLiteral("customReminderSheet"));
     // The fields scroll when the window is low; "알림 선택" always stays in view.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("customReminderScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    // The sheet's surface is the ground; the scroll area would paint its own over it.
-    content->setAutoFillBackground(false);
+    const auto [outer, content] = addSheetScrollBody(this, QStringLiteral("customReminderScroll"));
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(style.padding, style.sheetTopPadding, style.padding, 0);
     layout->setSpacing(style.sectionGap);

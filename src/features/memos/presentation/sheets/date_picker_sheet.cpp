@@ -6,13 +6,13 @@
 #include "core/presentation/overlay_host.h"
 #include "features/memos/presentation/sheets/custom_reminder_sheet.h"
 #include "features/memos/presentation/sheets/date_sheet_style.h"
+#include "features/memos/presentation/sheets/sheet_scroll_body.h"
 #include "features/memos/presentation/shared/memo_display_labels.h"
 #include "features/memos/presentation/calendar/orsel_month_calendar.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,20 +49,7 @@ DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remind
     const DateSheetStyle& style = kDateSheetStyle;
     setObjectName(QStringLiteral("datePickerSheet"));
     // The choices scroll when the window is low; the bottom row with "선택" always stays in view.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("datePickerScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    // The sheet's surface is the ground; the scroll area would paint its own over it.
-    content->setAutoFillBackground(false);
+    const auto [outer, content] = addSheetScrollBody(this, QStringLiteral("datePickerScroll"));
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(style.padding, style.sheetTopPadding, style.padding, style.sectionGap);
     layout->setSpacing(style.sectionGap);
