@@ -24,6 +24,7 @@
 #include "patient_try.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QRegularExpression>
@@ -47,6 +48,19 @@ const QString kOwnMemo =
 const QString kPartnerMemo = QStringLiteral("장 보기 🥕");
 
 class Scene;
+
+// With ORSEL_DRAWN_SCREENS_DIR set, every checked screen is also saved there as the window shows
+// it, so that a change meant to keep the look can be compared before and after.
+void saveForComparison(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ORSEL_DRAWN_SCREENS_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QString fileName = name;
+    fileName.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
+    window->grab().save(folder + QLatin1Char('/') + fileName + QStringLiteral(".png"));
+}
 
 // Waits as a patient QTRY does, for a step that answers a screen rather than failing the test.
 bool eventually(const std::function<bool()>& condition)
@@ -567,6 +581,9 @@ void TestScreensAsDrawn::initTestCase()
 {
     // As the application entry does before it builds the window.
     applyAppTheme(*qApp, buildAppTheme());
+    // A steady caret, so that saved screens compare equal from one run to the next.
+    if (qEnvironmentVariableIsSet("ORSEL_DRAWN_SCREENS_DIR"))
+        QApplication::setCursorFlashTime(0);
 }
 
 void TestScreensAsDrawn::init()
@@ -625,6 +642,7 @@ void TestScreensAsDrawn::screenShowsItsTextsWholeAndItsGrounds()
 
     const QStringList findings =
         clippedTexts(shown) + overlappingTexts(shown) + wrongGrounds(shown, hana.window.get(), screen.grounds);
+    saveForComparison(hana.window.get(), QString::fromUtf8(QTest::currentDataTag()));
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QStringLiteral("\n"))));
     if (screen.signedIn)
         scene.returnToInbox();
@@ -656,6 +674,7 @@ void TestScreensAsDrawn::newcomerPagesShowTheirTextsWhole()
         const QStringList findings =
             clippedTexts(page) + overlappingTexts(page) +
             wrongGrounds(page, program.window.get(), {{QString(), QPoint(2, -2), colors::kWindowBackground}});
+        saveForComparison(program.window.get(), key + QLatin1Char('_') + QString::fromUtf8(QTest::currentDataTag()));
         QVERIFY2(findings.isEmpty(), qPrintable(key + QStringLiteral(":\n") + findings.join(QStringLiteral("\n"))));
     };
     check(QStringLiteral("termsAcceptancePage"));
