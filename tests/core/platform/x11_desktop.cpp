@@ -30,7 +30,10 @@ X11Desktop::X11Desktop()
     qputenv("DISPLAY", m_display.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     // The tray of the display, not a notifier host that some session bus of the machine offers.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (m_sessionBus.isRunning())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_sessionBus.address().toLocal8Bit());
+    else
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 X11Desktop::~X11Desktop()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/private_session_bus.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -7,8 +9,9 @@
 namespace orsel::test {
 
 // An X display of the test's own (Xvfb) with a window manager that has a system tray (IceWM),
-// for the tests of the adapters over real desktop components. Made before the QApplication: it
-// points DISPLAY and the Qt platform at that display. Without Xvfb or IceWM it does not run,
+// for the tests of the adapters over real desktop components, with a session bus of its own that
+// offers no desktop services. Made before the QApplication: it points DISPLAY, the Qt platform and
+// the session bus at them. Without Xvfb or IceWM it does not run,
 // leaves the platform as it was (offscreen), and whyNotRunning() says what is missing.
 class X11Desktop final {
 public:
@@ -30,6 +33,9 @@ private:
     void stop(QProcess& process);
 
     QTemporaryDir m_home;
+    // Without a session bus, D-Bus clients on an X display try to launch one through the display,
+    // which leaks in libdbus where its launcher is not installed.
+    PrivateSessionBus m_sessionBus;
     QProcess m_server;
     QProcess m_windowManager;
     QString m_display;
