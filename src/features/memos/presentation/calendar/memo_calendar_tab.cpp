@@ -9,8 +9,8 @@
 #include "features/memos/presentation/calendar/calendar_memo_days.h"
 #include "features/memos/presentation/calendar/calendar_tab_style.h"
 #include "features/memos/presentation/calendar/orsel_month_calendar.h"
-#include "features/memos/presentation/inbox/centered_empty_message.h"
-#include "features/memos/presentation/inbox/today_line.h"
+#include "features/memos/presentation/shared/centered_empty_message.h"
+#include "features/memos/presentation/shared/today_line.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

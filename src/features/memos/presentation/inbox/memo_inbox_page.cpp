@@ -16,7 +16,7 @@
 #include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/inbox/memo_inbox_body.h"
 #include "features/memos/presentation/inbox/memo_inbox_screens.h"
-#include "features/memos/presentation/inbox/memo_message_bars.h"
+#include "features/memos/presentation/shared/memo_message_bars.h"
 #include "features/memos/presentation/share/shared_text_flow.h"
 
 #include <QVBoxLayout>

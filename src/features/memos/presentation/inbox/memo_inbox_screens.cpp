@@ -7,7 +7,7 @@
 #include "core/async/after_next_frame.h"
 #include "core/presentation/overlay_host.h"
 #include "core/util/app_failure.h"
-#include "features/memos/presentation/inbox/app_bar_style.h"
+#include "features/memos/presentation/shared/app_bar_style.h"
 #include "features/memos/presentation/sheets/date_picker_sheet.h"
 #include "features/memos/presentation/inbox/inbox_app_bar.h"
 #include "features/memos/presentation/calendar/memo_calendar_tab.h"
@@ -28,7 +28,7 @@
 #include "features/memos/presentation/space/space_management_tab.h"
 #include "features/memos/presentation/switcher/space_switcher_menu.h"
 #include "features/memos/presentation/settings/settings_page.h"
-#include "features/memos/presentation/inbox/memo_message_bars.h"
+#include "features/memos/presentation/shared/memo_message_bars.h"
 #include "core/presentation/navigator.h"
 
 #include <QTextDocument>

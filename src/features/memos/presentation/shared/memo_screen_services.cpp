@@ -4,7 +4,7 @@
 #include "core/platform/url_launcher.h"
 #include "core/presentation/message_bar_model.h"
 #include "core/util/app_failure.h"
-#include "features/memos/presentation/inbox/memo_message_bars.h"
+#include "features/memos/presentation/shared/memo_message_bars.h"
 
 #include <QPointer>
 #include <QWidget>

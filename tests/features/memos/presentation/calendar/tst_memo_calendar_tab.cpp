@@ -13,7 +13,7 @@
 #include "features/memos/presentation/calendar/memo_calendar_tab.h"
 #include "features/memos/presentation/calendar/orsel_month_calendar.h"
 #include "features/memos/presentation/composer/memo_composer_edit.h"
-#include "features/memos/presentation/inbox/centered_empty_message.h"
+#include "features/memos/presentation/shared/centered_empty_message.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/inbox/memo_inbox_screens.h"
 #include "features/memos/presentation/list/memo_list_view.h"

@@ -1,4 +1,4 @@
-#include "features/memos/presentation/inbox/today_line.h"
+#include "features/memos/presentation/shared/today_line.h"
 
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"

@@ -1,4 +1,4 @@
-#include "features/memos/presentation/inbox/centered_empty_message.h"
+#include "features/memos/presentation/shared/centered_empty_message.h"
 
 #include "core/presentation/app_theme.h"
 #include "features/memos/presentation/inbox/inbox_style.h"
