@@ -138,7 +138,7 @@ void MemoCalendarTab::buildMonthView(QWidget* tabColumn)
                                                                       },
                                                                       [this](DateTime day) { selectDate(day); },
                                                                       [this](DateTime day) { useDateForMemo(day); }},
-                                        m_services->clock, content);
+                                        m_services->ports.clock, content);
     m_calendar->setObjectName(QStringLiteral("calendarTabMonth"));
     column->addWidget(m_calendar);
     column->addWidget(spacer(content, style.headingGapAbove));

@@ -128,10 +128,10 @@ struct CalendarFixture {
         MemoInboxPageConfig config;
         config.store = &store;
         config.attachmentPicker = &picker;
-        config.lifecycle = &lifecycle;
-        config.timers = &timers;
-        config.clock = [] { return today(); };
-        config.makeShareReceiver = FakeShareReceiver::maker();
+        config.ports.lifecycle = &lifecycle;
+        config.ports.timers = &timers;
+        config.ports.clock = [] { return today(); };
+        config.ports.makeShareReceiver = FakeShareReceiver::maker();
         config.initialTabIndex = InboxTabs::calendar;
         config.preferences = std::move(preferences);
         page = new MemoInboxPage(std::move(config));
