@@ -97,9 +97,9 @@ struct InboxSide {
         store = std::make_unique<MemoController>(memos, [] { return kNow; });
         MemoInboxPageConfig config;
         config.store = store.get();
-        config.clock = [] { return kNow; };
-        config.timers = &timers;
-        config.makeShareReceiver = [] { return std::make_unique<MethodChannelShareReceiver>(); };
+        config.ports.clock = [] { return kNow; };
+        config.ports.timers = &timers;
+        config.ports.makeShareReceiver = [] { return std::make_unique<MethodChannelShareReceiver>(); };
         page = new MemoInboxPage(std::move(config), &window);
         layout->addWidget(page);
         window.show();

@@ -5,7 +5,6 @@
 #include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
 #include "core/platform/platform_ports.h"
-#include "core/platform/service_page_opener.h"
 #include "core/presentation/desktop/app_update_gate.h"
 #include "core/presentation/desktop/windows_desktop_layout.h"
 #include "core/platform/windows_shell.h"
@@ -29,7 +28,7 @@ namespace orsel {
 OrselBimApp::OrselBimApp(WindowsShell* shell, const PlatformPorts& ports, MemoAttachmentPicker* attachmentPicker,
                          bool isDevelopment, std::optional<OrselBimAppBackend> backend, QUrl serviceWebUrl)
     : m_shell(shell), m_ports(&ports), m_attachmentPicker(attachmentPicker), m_isDevelopment(isDevelopment),
-      m_backend(std::move(backend)), m_serviceWebUrl(std::move(serviceWebUrl))
+      m_backend(std::move(backend)), m_servicePages(ports.urlLauncher, std::move(serviceWebUrl))
 {
 }
 
@@ -49,14 +48,9 @@ QWidget* OrselBimApp::buildDemonstrationHome(QWidget* parent) const
     // store.
     MemoInboxPageConfig config;
     config.windowsShell = m_shell;
-    config.lifecycle = m_ports->lifecycle;
-    config.timers = m_ports->timers;
-    config.urlLauncher = m_ports->urlLauncher;
-    config.downloads = m_ports->downloads;
-    config.makeShareReceiver = m_ports->makeShareReceiver;
-    config.clock = m_ports->clock;
     config.attachmentPicker = m_attachmentPicker;
-    config.servicePages = ServicePageOpener(m_ports->urlLauncher, m_serviceWebUrl);
+    config.ports = *m_ports;
+    config.servicePages = m_servicePages;
     return new MemoInboxPage(std::move(config), parent);
 }
 
@@ -94,14 +88,8 @@ QWidget* OrselBimApp::buildGateChain(QWidget* parent) const
     config.windowsShell = m_shell;
     config.notificationService = backend.notificationService;
     config.preferences = backend.preferences;
-    config.ports = GatePorts{m_ports->lifecycle,
-                             m_ports->timers,
-                             m_ports->urlLauncher,
-                             m_ports->clipboard,
-                             ServicePageOpener(m_ports->urlLauncher, m_serviceWebUrl),
-                             m_ports->downloads,
-                             m_ports->makeShareReceiver,
-                             m_ports->clock};
+    config.ports = *m_ports;
+    config.servicePages = m_servicePages;
     return new SupabaseAppGate(std::move(config), parent);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/service_page_opener.h"
+
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -58,7 +60,8 @@ private:
     MemoAttachmentPicker* m_attachmentPicker;
     bool m_isDevelopment;
     std::optional<OrselBimAppBackend> m_backend;
-    QUrl m_serviceWebUrl;
+    // The service's web pages under the configured address, opened through the ports' launcher.
+    ServicePageOpener m_servicePages;
 };
 
 }  // namespace orsel

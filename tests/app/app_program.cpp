@@ -88,7 +88,7 @@ MemoInboxPage* AppProgram::inbox() const
 
 bool AppProgram::showsInboxOf(const QString& spaceId) const
 {
-    return inbox() && inbox()->config().spaceId == spaceId;
+    return inbox() && inbox()->config().space.id == spaceId;
 }
 
 bool AppProgram::shows(const QString& content) const

@@ -124,7 +124,7 @@ void TestOrselBimAppEndToEnd::memoOfOneProgramRaisesAToastInTheHiddenOther()
     QVERIFY(m_bus->connect(QStringLiteral("hana")).isConnected());
     const QString second = m_f->accounts->addSpace(QStringLiteral("둘째 공간"), m_f->hanaId);
     m_f->startBoth(std::make_unique<FreedesktopToastLibrary>(QStringLiteral("hana")));
-    m_f->hana->inbox()->config().onSelectSpace(second);
+    m_f->hana->inbox()->config().space.onSelectSpace(second);
     QTRY_VERIFY_PATIENT(m_f->hana->showsInboxOf(second));
     // Hidden to the tray.
     m_f->hana->window->hide();

@@ -685,7 +685,7 @@ void TestScreensAsDrawn::newcomerPagesShowTheirTextsWhole()
     terms->findChild<QAbstractButton*>(QStringLiteral("acceptTermsButton"))->click();
     // The user's own space opens first; the setup page is where another space is made or joined.
     QTRY_VERIFY_PATIENT(program.inbox());
-    program.inbox()->config().onAddSpace();
+    program.inbox()->config().space.onAddSpace();
     check(QStringLiteral("spaceSetupPage"));
 }
 

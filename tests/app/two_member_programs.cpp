@@ -58,7 +58,7 @@ void TwoMemberPrograms::startBoth(std::unique_ptr<ToastLibrary> hanaToasts)
         program->start(program == hana.get() ? std::move(hanaToasts) : nullptr);
         program->signIn(email);
         QTRY_VERIFY_PATIENT(program->inbox());
-        program->inbox()->config().onSelectSpace(space);
+        program->inbox()->config().space.onSelectSpace(space);
         QTRY_VERIFY_PATIENT(program->showsInboxOf(space));
     }
 }

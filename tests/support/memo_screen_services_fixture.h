@@ -10,7 +10,7 @@ namespace orsel::test {
 inline std::shared_ptr<MemoScreenServices> memoScreenServices(Clock clock)
 {
     auto services = std::make_shared<MemoScreenServices>();
-    services->clock = std::move(clock);
+    services->ports.clock = std::move(clock);
     return services;
 }
 

@@ -18,7 +18,8 @@ class TimerFactory;
 class UrlLauncher;
 class WindowManager;
 
-// The platform components that screens and controllers receive. Non-owning: the application
+// The platform components that screens and controllers receive, handed down whole from the root
+// through the gates to the memo screens; each takes what it needs. Non-owning: the application
 // entry (or a test) owns the adapters and keeps them alive longer than every user.
 struct PlatformPorts {
     WindowManager* windowManager = nullptr;

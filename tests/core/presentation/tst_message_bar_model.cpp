@@ -1,6 +1,6 @@
 #include "core/presentation/message_bar_host.h"
 #include "core/presentation/message_bar_model.h"
-#include "features/memos/presentation/inbox/memo_message_bars.h"
+#include "features/memos/presentation/shared/memo_message_bars.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/platform/platform_ports.h"
+#include "core/platform/service_page_opener.h"
 #include "core/presentation/keyed_slot.h"
 #include "features/auth/domain/account_deletion_owned_space.h"
 #include "features/auth/domain/auth_repository.h"
 #include "features/auth/domain/signed_in_user.h"
-#include "features/auth/presentation/gate_ports.h"
 #include "features/memos/application/space_memo_store_factory.h"
 #include "features/memos/presentation/inbox/memo_inbox_page_config.h"
 
@@ -48,7 +49,9 @@ struct SpaceGateConfig {
     std::function<void()> onOpenNotificationSettings;
     WindowsShell* windowsShell = nullptr;
     PushNotificationCoordinator* pushNotificationCoordinator = nullptr;
-    GatePorts ports;
+    PlatformPorts ports;
+    // The service's web pages of the settings screen.
+    ServicePageOpener servicePages;
     // The computer's preference store, handed to each inbox page.
     std::shared_ptr<PreferenceStore> preferences;
 };
@@ -91,6 +94,9 @@ private:
     [[nodiscard]] bool showLocalDataState();
     void showInbox(const SharedSpace& space);
     [[nodiscard]] MemoInboxPageConfig inboxConfig(const SharedSpace& space, SpaceMemoStore* store);
+    [[nodiscard]] MemoInboxAccount inboxAccount();
+    [[nodiscard]] MemoInboxModeration inboxModeration();
+    [[nodiscard]] MemoInboxSpace inboxSpace(const SharedSpace& space);
     SpaceMemoStore* storeForSpace(const QString& spaceId);
     [[nodiscard]] QMap<QString, QString> authorNamesForSpace(const QString& spaceId) const;
     // Releases the live store at once: a fresh inbox generation, the pushed screens closed and the

@@ -75,77 +75,87 @@ MemoInboxPageConfig SpaceGate::inboxConfig(const SharedSpace& space, SpaceMemoSt
     config.attachmentCache = &m_factory->userAttachmentCache();
     config.attachmentPicker = &m_factory->userAttachmentPicker();
     config.windowsShell = m_config.windowsShell;
+    config.account = inboxAccount();
+    config.moderation = inboxModeration();
+    config.space = inboxSpace(space);
+    config.onOpenNotificationSettings = m_config.onOpenNotificationSettings;
+    config.initialTabIndex = m_inboxTabIndex;
+    config.onTabChanged = [this](int index) { m_inboxTabIndex = index; };
+    config.ports = m_config.ports;
+    config.preferences = m_config.preferences;
+    config.servicePages = m_config.servicePages;
+    return config;
+}
 
-    config.onSignOut = [this] {
+MemoInboxAccount SpaceGate::inboxAccount()
+{
+    MemoInboxAccount account;
+    account.email = m_user.email();
+    account.fullName = metadataText(m_user.metadata(), "full_name");
+    account.nickname = metadataText(m_user.metadata(), "nickname");
+    account.onSignOut = [this] {
         // Returns at once: the screens learn the result from the gate chain rebuilding.
         startWithoutWaiting(m_config.onSignOut(), QStringLiteral("Sign-out failed: "));
         return completed();
     };
-    config.onUpdateProfile = [update = m_config.onUpdateProfile](MemoProfileUpdate names) {
+    account.onUpdateProfile = [update = m_config.onUpdateProfile](MemoProfileUpdate names) {
         return updateProfileThrough(update, std::move(names));
     };
-    config.onDeleteAccount = [this](QMap<QString, QString> successors) { return deleteAccount(std::move(successors)); };
-    config.ownedSpaces = ownedSpaces();
-    const QPointer<ModerationController> moderation = m_moderation;
-    config.onReportMemo = [moderation](MemoReport report) {
-        return moderation ? moderation->reportMemo(std::move(report)) : failedAction();
-    };
-    config.onReportMember = [moderation](UserReport report) {
-        return moderation ? moderation->reportUser(std::move(report)) : failedAction();
-    };
-    config.onBlockMember = [this](QString userId) { return blockMember(std::move(userId)); };
-    config.loadBlockedUsers = [moderation] {
-        return moderation ? moderation->loadBlockedUsers() : failedBlockedUsers();
-    };
-    config.unblockUser = [moderation](QString userId) {
-        return moderation ? moderation->unblockUser(std::move(userId)) : failedAction();
-    };
+    account.onDeleteAccount = [this](AccountSuccessors successors) { return deleteAccount(std::move(successors)); };
+    account.ownedSpaces = ownedSpaces();
+    return account;
+}
 
-    config.email = m_user.email();
-    config.fullName = metadataText(m_user.metadata(), "full_name");
-    config.nickname = metadataText(m_user.metadata(), "nickname");
+MemoInboxModeration SpaceGate::inboxModeration()
+{
+    MemoInboxModeration moderation;
+    const QPointer<ModerationController> controller = m_moderation;
+    moderation.onReportMemo = [controller](MemoReport report) {
+        return controller ? controller->reportMemo(std::move(report)) : failedAction();
+    };
+    moderation.onReportMember = [controller](UserReport report) {
+        return controller ? controller->reportUser(std::move(report)) : failedAction();
+    };
+    moderation.onBlockMember = [this](QString userId) { return blockMember(std::move(userId)); };
+    moderation.loadBlockedUsers = [controller] {
+        return controller ? controller->loadBlockedUsers() : failedBlockedUsers();
+    };
+    moderation.unblockUser = [controller](QString userId) {
+        return controller ? controller->unblockUser(std::move(userId)) : failedAction();
+    };
+    return moderation;
+}
 
-    config.onSelectSpace = [this](QString spaceId) { m_spaceController->selectSpace(spaceId); };
-    config.onAddSpace = [this] {
+MemoInboxSpace SpaceGate::inboxSpace(const SharedSpace& space)
+{
+    MemoInboxSpace shown;
+    shown.id = space.id();
+    shown.name = space.name();
+    for (const SpaceMember& member : space.members())
+        shown.members.append(
+            MemoSpaceMember{member.userId(), member.displayName(), member.userId() == m_user.id(), member.isOwner()});
+    shown.isOwner = space.isOwner();
+    shown.isPersonal = space.isPersonal();
+
+    shown.destinations = spaceDestinations();
+    shown.refreshDestinations = [this] { return refreshSpaceDestinations(); };
+    shown.onSelectSpace = [this](QString spaceId) { m_spaceController->selectSpace(spaceId); };
+    shown.onAddSpace = [this] {
         m_showingSpaceSetup = true;
         rebuild();
     };
     if (!space.isPersonal()) {
         const QString spaceId = space.id();
-        config.onInviteMembers = [this, spaceId] {
+        shown.onInviteMembers = [this, spaceId] {
             startWithoutWaiting(inviteMembers(spaceId), QStringLiteral("Member invitation failed: "));
             return completed();
         };
-        config.onLeaveSpace = [this, spaceId] { return leaveSpace(spaceId); };
+        shown.onLeaveSpace = [this, spaceId] { return leaveSpace(spaceId); };
     }
     // The seen reporter calls this after its own page is gone, so the gate may be gone as well.
-    config.onNewMemoSeen = [gate = QPointer<SpaceGate>(this)] {
-        return gate ? gate->handleNewMemoSeen() : completed();
-    };
-    config.onOpenNotificationSettings = m_config.onOpenNotificationSettings;
-
-    config.spaceName = space.name();
-    for (const SpaceMember& member : space.members())
-        config.members.append(
-            MemoSpaceMember{member.userId(), member.displayName(), member.userId() == m_user.id(), member.isOwner()});
-    config.isOwner = space.isOwner();
-    config.isPersonalSpace = space.isPersonal();
-    config.spaceDestinations = spaceDestinations();
-    config.refreshSpaceDestinations = [this] { return refreshSpaceDestinations(); };
-    config.spaceId = space.id();
-    config.onSaveSharedMemo = [this](SharedMemo memo) { return saveSharedMemo(std::move(memo)); };
-    config.initialTabIndex = m_inboxTabIndex;
-    config.onTabChanged = [this](int index) { m_inboxTabIndex = index; };
-
-    config.lifecycle = m_config.ports.lifecycle;
-    config.timers = m_config.ports.timers;
-    config.urlLauncher = m_config.ports.urlLauncher;
-    config.downloads = m_config.ports.downloads;
-    config.makeShareReceiver = m_config.ports.makeShareReceiver;
-    config.clock = m_config.ports.clock;
-    config.preferences = m_config.preferences;
-    config.servicePages = m_config.ports.servicePages;
-    return config;
+    shown.onNewMemoSeen = [gate = QPointer<SpaceGate>(this)] { return gate ? gate->handleNewMemoSeen() : completed(); };
+    shown.onSaveSharedMemo = [this](SharedMemo memo) { return saveSharedMemo(std::move(memo)); };
+    return shown;
 }
 
 QList<MemoSpaceDestination> SpaceGate::spaceDestinations() const

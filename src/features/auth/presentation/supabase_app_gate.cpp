@@ -65,7 +65,7 @@ void SupabaseAppGate::rebuild()
     const std::optional<AppAuthSession>& session = m_controller->session();
     if (!session) {
         m_slot.show(QStringLiteral("signIn"), [this](QWidget* parent) {
-            return new EmailAuthPage(*m_controller, m_config.ports.servicePages, parent);
+            return new EmailAuthPage(*m_controller, m_config.servicePages, parent);
         });
         return;
     }
@@ -85,7 +85,7 @@ void SupabaseAppGate::rebuild()
             [this](ModerationController& moderation, QWidget* gateParent) {
                 return buildSpaceGate(moderation, gateParent);
             },
-            m_config.ports.servicePages, parent);
+            m_config.servicePages, parent);
     });
     if (kept && m_spaceGate)
         m_spaceGate->updateUser(session->user());
@@ -108,6 +108,7 @@ QWidget* SupabaseAppGate::buildSpaceGate(ModerationController& moderation, QWidg
     }
     config.windowsShell = m_config.windowsShell;
     config.ports = m_config.ports;
+    config.servicePages = m_config.servicePages;
     config.preferences = m_config.preferences;
     // Built only for a signed-in session: the terms gate exists only then.
     auto* gate = new SpaceGate(std::move(config), m_controller->session()->user(), parent);

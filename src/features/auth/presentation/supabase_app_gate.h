@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/platform/platform_ports.h"
+#include "core/platform/service_page_opener.h"
 #include "core/presentation/keyed_slot.h"
 #include "features/auth/domain/account_deletion_owned_space.h"
 #include "features/auth/domain/auth_repository.h"
-#include "features/auth/presentation/gate_ports.h"
 #include "features/memos/application/space_memo_store_factory.h"
 
 #include <QCoroTask>
@@ -39,7 +40,9 @@ struct SupabaseAppGateConfig {
     WindowsShell* windowsShell = nullptr;
     // The memo toasts, or null without them. Made by the entry, released by this gate.
     MemoNotificationService* notificationService = nullptr;
-    GatePorts ports;
+    PlatformPorts ports;
+    // The service's web pages of the sign-in, terms and settings screens.
+    ServicePageOpener servicePages;
     // The computer's preference store, handed down to the memo screens.
     std::shared_ptr<PreferenceStore> preferences;
 };

@@ -171,14 +171,14 @@ void GateFixture::start()
     config.spaceSelectionStore = std::make_shared<SharedPreferencesSpaceSelectionStore>(preferences);
     config.notificationService = &notifications;
     config.preferences = preferences;
-    config.ports = GatePorts{&lifecycle,
-                             &timers,
-                             &browser,
-                             &clipboard,
-                             ServicePageOpener(&browser, QUrl(QStringLiteral("https://service.example"))),
-                             &downloads,
-                             FakeShareReceiver::maker(),
-                             timers.localClock()};
+    config.ports.lifecycle = &lifecycle;
+    config.ports.timers = &timers;
+    config.ports.urlLauncher = &browser;
+    config.ports.clipboard = &clipboard;
+    config.ports.downloads = &downloads;
+    config.ports.makeShareReceiver = FakeShareReceiver::maker();
+    config.ports.clock = timers.localClock();
+    config.servicePages = ServicePageOpener(&browser, QUrl(QStringLiteral("https://service.example")));
 
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());

@@ -83,7 +83,7 @@ struct SpacesFixture : GateFixture {
 
     [[nodiscard]] bool showsInboxOf(const QString& spaceId) const
     {
-        return inbox() && inbox()->config().spaceId == spaceId;
+        return inbox() && inbox()->config().space.id == spaceId;
     }
 
     [[nodiscard]] QString personalSpace() const
@@ -97,7 +97,7 @@ struct SpacesFixture : GateFixture {
 
     void open(const QString& spaceId)
     {
-        inbox()->config().onSelectSpace(spaceId);
+        inbox()->config().space.onSelectSpace(spaceId);
         if (!QTest::qWaitFor([&] { return showsInboxOf(spaceId); }, 60000))
             qFatal("the space did not open");
     }
@@ -158,7 +158,7 @@ void TestSpaceGate::failedFirstLoadShowsTheWordedError()
     f.server.backend.releaseHeld();
     QTRY_VERIFY_PATIENT(shown.contains(QStringLiteral("database unavailable")));
     QTRY_VERIFY_PATIENT(f.inbox());
-    QCOMPARE(f.inbox()->config().spaceId.value_or(QString()), f.personalSpace());
+    QCOMPARE(f.inbox()->config().space.id.value_or(QString()), f.personalSpace());
 }
 
 void TestSpaceGate::damagedLocalDataIsALoadError_data()
@@ -220,8 +220,8 @@ void TestSpaceGate::retryAfterAFailedPersonalSpaceRunsTheWholeStart()
 
     // The membership stream runs: a space the user is added to elsewhere shows up.
     const QString added = f.sharedSpace(QStringLiteral("새 공간"));
-    QTRY_COMPARE_PATIENT(f.inbox()->config().spaceDestinations.size(), 2);
-    QCOMPARE(f.inbox()->config().spaceDestinations.last().spaceId, added);
+    QTRY_COMPARE_PATIENT(f.inbox()->config().space.destinations.size(), 2);
+    QCOMPARE(f.inbox()->config().space.destinations.last().spaceId, added);
 }
 
 // The membership stream can bring a space while the user is making one: the setup page stays
@@ -267,7 +267,7 @@ void TestSpaceGate::leavingWhileADetailScreenIsOpen()
     QTRY_VERIFY_PATIENT(detail->isVisible());
     const int generation = f.spaceGate()->inboxGeneration();
 
-    awaitTask(f.inbox()->config().onLeaveSpace());
+    awaitTask(f.inbox()->config().space.onLeaveSpace());
     QTRY_VERIFY_PATIENT(f.showsInboxOf(f.personalSpace()));
     QTRY_VERIFY_PATIENT(!detail);
     QTRY_VERIFY_PATIENT(!released);
@@ -327,7 +327,7 @@ void TestSpaceGate::switchingSpacesReleasesTheOldStoreAfterTheNextFrame()
     const QString shared = f.sharedSpace(QStringLiteral("우리 공간"));
     f.signedInToInbox();
     QPointer<SpaceMemoStore> old = f.spaceGate()->liveStore();
-    f.inbox()->config().onSelectSpace(shared);
+    f.inbox()->config().space.onSelectSpace(shared);
     // The outgoing page may still draw it during this frame.
     QVERIFY(old && !old->isDisposed());
     QVERIFY(f.showsInboxOf(shared));
@@ -346,25 +346,25 @@ void TestSpaceGate::inboxFieldsFollowTheSpace()
     f.signedInToInbox();
     QVERIFY(f.showsInboxOf(f.personalSpace()));
     const MemoInboxPageConfig& personal = f.inbox()->config();
-    QVERIFY(personal.isPersonalSpace);
-    QVERIFY(!personal.onInviteMembers && !personal.onLeaveSpace);
-    QCOMPARE(personal.ownedSpaces.size(), 1);
-    QCOMPARE(personal.ownedSpaces.first().spaceId(), owned);
-    QCOMPARE(personal.ownedSpaces.first().candidates().size(), 1);
-    QCOMPARE(personal.ownedSpaces.first().candidates().first().userId(), f.owner);
-    QCOMPARE(personal.spaceDestinations.size(), 4);
-    QCOMPARE(personal.email.value_or(QString()), kHana);
-    QCOMPARE(personal.fullName, QStringLiteral("김하나"));
-    QCOMPARE(personal.nickname, QString());
+    QVERIFY(personal.space.isPersonal);
+    QVERIFY(!personal.space.onInviteMembers && !personal.space.onLeaveSpace);
+    QCOMPARE(personal.account.ownedSpaces.size(), 1);
+    QCOMPARE(personal.account.ownedSpaces.first().spaceId(), owned);
+    QCOMPARE(personal.account.ownedSpaces.first().candidates().size(), 1);
+    QCOMPARE(personal.account.ownedSpaces.first().candidates().first().userId(), f.owner);
+    QCOMPARE(personal.space.destinations.size(), 4);
+    QCOMPARE(personal.account.email.value_or(QString()), kHana);
+    QCOMPARE(personal.account.fullName, QStringLiteral("김하나"));
+    QCOMPARE(personal.account.nickname, QString());
     QCOMPARE(personal.preferences, f.preferences);
 
     f.open(shared);
     const MemoInboxPageConfig& config = f.inbox()->config();
-    QVERIFY(config.onInviteMembers && config.onLeaveSpace);
-    QVERIFY(!config.isOwner);
-    QCOMPARE(config.spaceName.value_or(QString()), QStringLiteral("우리 공간"));
-    QCOMPARE(config.members.size(), 2);
-    for (const MemoSpaceMember& member : config.members) {
+    QVERIFY(config.space.onInviteMembers && config.space.onLeaveSpace);
+    QVERIFY(!config.space.isOwner);
+    QCOMPARE(config.space.name.value_or(QString()), QStringLiteral("우리 공간"));
+    QCOMPARE(config.space.members.size(), 2);
+    for (const MemoSpaceMember& member : config.space.members) {
         QCOMPARE(member.isCurrentUser, member.userId == f.user);
         QCOMPARE(member.isOwner, member.userId == f.owner);
     }
@@ -381,7 +381,7 @@ void TestSpaceGate::blockingAMemberClearsEverySharedSpace()
     f.signedInToInbox();
     f.open(first);
     QPointer<SpaceMemoStore> open = f.spaceGate()->liveStore();
-    awaitTask(f.inbox()->config().onBlockMember(f.owner));
+    awaitTask(f.inbox()->config().moderation.onBlockMember(f.owner));
     QCOMPARE(f.clearsOf(first), 1);
     QCOMPARE(f.clearsOf(second), 1);
     QCOMPARE(f.clearsOf(f.personalSpace()), 0);
@@ -400,12 +400,12 @@ void TestSpaceGate::invitations()
 
     // A member is refused a new code: the worded error, and no dialog.
     f.open(shared);
-    awaitTask(f.inbox()->config().onInviteMembers());
+    awaitTask(f.inbox()->config().space.onInviteMembers());
     QTRY_COMPARE_PATIENT(f.messageBar(), QStringLiteral("공간 관리자만 초대 코드를 새로 만들 수 있습니다."));
     QCOMPARE(f.stack->overlay()->layerCount(), 0);
 
     f.open(owned);
-    awaitTask(f.inbox()->config().onInviteMembers());
+    awaitTask(f.inbox()->config().space.onInviteMembers());
     QTRY_VERIFY_PATIENT(qobject_cast<InviteCodeDialog*>(f.stack->overlay()->topContent()));
     auto* dialog = f.stack->overlay()->topContent();
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("inviteCodeDialogTitle"))->text(), QStringLiteral("멤버 초대"));
@@ -421,7 +421,7 @@ void TestSpaceGate::failedAccountDeletionKeepsTheStoreSyncing()
     f.server.backend.failNext(QStringLiteral("/rest/v1/rpc/delete_my_account"), 1, 400,
                               Json{{"code", "P0001"}, {"message", "successor required"}});
     f.notifications.calls.clear();
-    QVERIFY(!awaitTask(f.inbox()->config().onDeleteAccount({})));
+    QVERIFY(!awaitTask(f.inbox()->config().account.onDeleteAccount({})));
     QVERIFY(store && !store->isDisposed());
     QCOMPARE(f.spaceGate()->liveStore(), store.data());
     QVERIFY(!f.factoryLog->calls.contains(QStringLiteral("clearAllLocalData")));
@@ -435,7 +435,7 @@ void TestSpaceGate::signOutDuringAccountDeletionLeavesTheDatabaseToIt()
     f.signedInToInbox();
     f.factoryLog->clearAllLatch = std::make_shared<CallLatch>();
     QPointer<SpaceGate> spaces = f.spaceGate();
-    auto deleting = f.inbox()->config().onDeleteAccount({});
+    auto deleting = f.inbox()->config().account.onDeleteAccount({});
     // The deletion signs the user out; the gate goes while the local data is still being cleared.
     QTRY_VERIFY_PATIENT(!spaces);
     QTRY_VERIFY_PATIENT(f.factoryLog->calls.contains(QStringLiteral("clearAllLocalData")));
@@ -452,12 +452,12 @@ void TestSpaceGate::nameChangeMakesAStoreWithTheNewName()
     f.signedInToInbox();
     QPointer<SpaceMemoStore> old = f.spaceGate()->liveStore();
     QCOMPARE(old->currentUserName(), QStringLiteral("김하나"));
-    const std::optional<bool> saved = awaitTask(
-        f.inbox()->config().onUpdateProfile(MemoProfileUpdate{QStringLiteral("김하나"), QStringLiteral("하나")}));
+    const std::optional<bool> saved = awaitTask(f.inbox()->config().account.onUpdateProfile(
+        MemoProfileUpdate{QStringLiteral("김하나"), QStringLiteral("하나")}));
     QVERIFY(saved.value_or(false));
     QTRY_VERIFY_PATIENT(f.inbox() && f.spaceGate()->liveStore() && f.spaceGate()->liveStore() != old.data());
     QCOMPARE(f.spaceGate()->liveStore()->currentUserName(), QStringLiteral("하나"));
-    QCOMPARE(f.inbox()->config().nickname, QStringLiteral("하나"));
+    QCOMPARE(f.inbox()->config().account.nickname, QStringLiteral("하나"));
     QTRY_VERIFY_PATIENT(!old);
 }
 
@@ -466,8 +466,8 @@ void TestSpaceGate::sharingIntoAnotherSpaceSwitchesToIt()
     SpacesFixture f;
     const QString shared = f.sharedSpace(QStringLiteral("우리 공간"));
     f.signedInToInbox();
-    awaitTask(
-        f.inbox()->config().onSaveSharedMemo(SharedMemo{shared, QStringLiteral("공유된 메모 🙂"), {}, {}}));
+    awaitTask(f.inbox()->config().space.onSaveSharedMemo(
+        SharedMemo{shared, QStringLiteral("공유된 메모 🙂"), {}, {}}));
     QTRY_VERIFY_PATIENT(f.showsInboxOf(shared));
     QTRY_VERIFY_PATIENT(!f.spaceGate()->liveStore()->memos().isEmpty());
     QCOMPARE(f.spaceGate()->liveStore()->memos().first()->content(), QStringLiteral("공유된 메모 🙂"));

@@ -101,8 +101,8 @@ void TestSupabaseAppGate::termsThenLoadingThenSetupForAUserWithoutSpace()
     QTRY_VERIFY_PATIENT(f.find(QStringLiteral("inviteCodeDialog")));
     click(f, QStringLiteral("inviteCodeConfirmButton"));
     QTRY_VERIFY_PATIENT(f.inbox());
-    QCOMPARE(f.inbox()->config().spaceName.value_or(QString()), QStringLiteral("우리 공간"));
-    QVERIFY(!f.inbox()->config().isPersonalSpace);
+    QCOMPARE(f.inbox()->config().space.name.value_or(QString()), QStringLiteral("우리 공간"));
+    QVERIFY(!f.inbox()->config().space.isPersonal);
 }
 
 void TestSupabaseAppGate::refusalsAreWorded_data()
@@ -196,7 +196,7 @@ void TestSupabaseAppGate::signOutClosesEveryPushedScreen()
     f.stack->navigator()->push(detail);
     QPointer<SpaceGate> spaces = f.spaceGate();
 
-    awaitTask(f.inbox()->config().onSignOut());
+    awaitTask(f.inbox()->config().account.onSignOut());
     QTRY_VERIFY_PATIENT(qobject_cast<EmailAuthPage*>(f.gate->content()));
     QCOMPARE(f.stack->navigator()->depth(), 1);
     QTRY_VERIFY_PATIENT(!settings && !detail && !spaces);
@@ -218,7 +218,7 @@ void TestSupabaseAppGate::anotherUserGetsNewGatesAndANewStore()
     QPointer<SpaceMemoStore> firstStore = f.spaceGate()->liveStore();
     QCOMPARE(firstStore->currentUserId(), hana);
 
-    awaitTask(f.inbox()->config().onSignOut());
+    awaitTask(f.inbox()->config().account.onSignOut());
     QTRY_VERIFY_PATIENT(f.find(QStringLiteral("emailInput")));
     QTRY_VERIFY_PATIENT(!firstTerms && !firstSpaces && !firstStore);
     f.signInThroughPage(kDure);

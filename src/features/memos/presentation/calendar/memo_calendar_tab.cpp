@@ -9,8 +9,8 @@
 #include "features/memos/presentation/calendar/calendar_memo_days.h"
 #include "features/memos/presentation/calendar/calendar_tab_style.h"
 #include "features/memos/presentation/calendar/orsel_month_calendar.h"
-#include "features/memos/presentation/inbox/centered_empty_message.h"
-#include "features/memos/presentation/inbox/today_line.h"
+#include "features/memos/presentation/shared/centered_empty_message.h"
+#include "features/memos/presentation/shared/today_line.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -138,7 +138,7 @@ void MemoCalendarTab::buildMonthView(QWidget* tabColumn)
                                                                       },
                                                                       [this](DateTime day) { selectDate(day); },
                                                                       [this](DateTime day) { useDateForMemo(day); }},
-                                        m_services->clock, content);
+                                        m_services->ports.clock, content);
     m_calendar->setObjectName(QStringLiteral("calendarTabMonth"));
     column->addWidget(m_calendar);
     column->addWidget(spacer(content, style.headingGapAbove));

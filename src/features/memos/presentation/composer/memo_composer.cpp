@@ -88,15 +88,6 @@ private:
 
 }  // namespace
 
-QString MemoComposer::formatComposerTime(const DateTime& time)
-{
-    // Reminders may arrive in UTC from the store; the user reads them in local time.
-    const DateTime local = time.toLocal();
-    return QStringLiteral("%1:%2")
-        .arg(local.hour(), 2, 10, QLatin1Char('0'))
-        .arg(local.minute(), 2, 10, QLatin1Char('0'));
-}
-
 MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(parent)
 {
     const ComposerStyle& style = kComposerStyle;

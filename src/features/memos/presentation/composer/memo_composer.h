@@ -42,9 +42,6 @@ public:
     [[nodiscard]] MemoComposerEdit* edit() const { return m_edit; }
     void focusInput();
 
-    // "07:05" from the hour and minute in local time.
-    [[nodiscard]] static QString formatComposerTime(const DateTime& time);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

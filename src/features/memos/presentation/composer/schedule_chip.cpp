@@ -3,7 +3,6 @@
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
 #include "features/memos/presentation/composer/composer_style.h"
-#include "features/memos/presentation/composer/memo_composer.h"
 
 #include <QPainter>
 
@@ -16,6 +15,16 @@ constexpr int kIcon = 15;
 QString monthDay(const DateTime& date)
 {
     return QStringLiteral("%1/%2").arg(date.month()).arg(date.day());
+}
+
+// "07:05" from the hour and minute in local time: reminders may arrive in UTC from the store, the
+// user reads them in local time.
+QString reminderTime(const DateTime& time)
+{
+    const DateTime local = time.toLocal();
+    return QStringLiteral("%1:%2")
+        .arg(local.hour(), 2, 10, QLatin1Char('0'))
+        .arg(local.minute(), 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -41,7 +50,7 @@ void ScheduleChip::setSchedule(OptionalDateTime dueOn, OptionalDateTime remindAt
     m_stacked = stacked;
     setToolTip(dueOn ? QStringLiteral("날짜와 알림 변경") : QStringLiteral("날짜와 알림 설정"));
     setAccessibleName(toolTip());
-    const QString time = remindAt ? MemoComposer::formatComposerTime(*remindAt) : QString();
+    const QString time = remindAt ? reminderTime(*remindAt) : QString();
     m_reminderTime->setAccessibleName(time);
     m_reminderTime->setProperty("text", time);
     m_reminderIndicator->setVisible(remindAt.has_value());
@@ -59,7 +68,7 @@ QSize ScheduleChip::sizeHint() const
         return QSize(style.chipHeight, height);
     const int dateWidth = kIcon + 4 + metrics.horizontalAdvance(monthDay(*m_dueOn));
     const int reminderWidth =
-        m_remindAt ? kIcon + 2 + metrics.horizontalAdvance(MemoComposer::formatComposerTime(*m_remindAt)) : 0;
+        m_remindAt ? kIcon + 2 + metrics.horizontalAdvance(reminderTime(*m_remindAt)) : 0;
     const int content = m_stacked ? qMax(dateWidth, reminderWidth) : dateWidth + (m_remindAt ? 6 + reminderWidth : 0);
     return QSize(content + 20, height);
 }
@@ -100,13 +109,13 @@ void ScheduleChip::paintEvent(QPaintEvent*)
     if (m_stacked) {
         drawLine(10, height() / 4 + 2, icons::kEventAvailable, date, nullptr, nullptr);
         if (m_remindAt)
-            drawLine(10, height() * 3 / 4 - 2, icons::kNotifications, MemoComposer::formatComposerTime(*m_remindAt),
+            drawLine(10, height() * 3 / 4 - 2, icons::kNotifications, reminderTime(*m_remindAt),
                      m_reminderIndicator, m_reminderTime);
         return;
     }
     const int end = drawLine(10, height() / 2, icons::kEventAvailable, date, nullptr, nullptr);
     if (m_remindAt)
-        drawLine(end + 6, height() / 2, icons::kNotifications, MemoComposer::formatComposerTime(*m_remindAt),
+        drawLine(end + 6, height() / 2, icons::kNotifications, reminderTime(*m_remindAt),
                  m_reminderIndicator, m_reminderTime);
 }
 

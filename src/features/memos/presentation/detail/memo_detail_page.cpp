@@ -119,7 +119,7 @@ MemoDetailPage::MemoDetailPage(MemoDetailPageSetup setup, QWidget* parent)
     if (m_store)
         connect(m_store, &MemoStore::changed, this, &MemoDetailPage::rebuild);
     // The age and the D-day move on while the page stays open, past midnight too.
-    if (TimerFactory* timers = m_setup.services->timers)
+    if (TimerFactory* timers = m_setup.services->ports.timers)
         m_minuteTimer = timers->startPeriodic(kRedrawInterval, this, [this] { rebuild(); });
     rebuild();
 }
@@ -218,7 +218,7 @@ void MemoDetailPage::showEditForm(const Memo& memo)
                 co_return false;
             co_return co_await guard->saveEdit(std::move(result));
         };
-        const Clock clock = m_setup.services->clock;
+        const Clock clock = m_setup.services->ports.clock;
         form.chooseDate = [guard, clock](OptionalDateTime dueOn,
                                          OptionalDateTime remindAt) -> QCoro::Task<std::optional<DateChoice>> {
             if (!guard)

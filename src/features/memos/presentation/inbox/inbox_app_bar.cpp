@@ -6,7 +6,7 @@
 #include "core/presentation/material_icons.h"
 #include "core/presentation/plain_tool_tip.h"
 #include "core/presentation/widgets/elided_label.h"
-#include "features/memos/presentation/inbox/app_bar_style.h"
+#include "features/memos/presentation/shared/app_bar_style.h"
 #include "features/memos/presentation/inbox/member_marks.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 
 namespace orsel {
 
-// Sizes and colours of the inbox page frame and its shared list pieces.
+// Sizes and colours of the inbox page frame.
 struct InboxStyle {
     // Body: a centred column, 680 wide once the body is at least 720 wide.
     int wideBreakpoint = 720;
@@ -18,14 +18,6 @@ struct InboxStyle {
     int bottomNavigationHeight = 62;
 
     QRgb pageBackground = colors::kScreenBackground;
-    QRgb mutedText = colors::kMutedText;
-
-    qreal todayLineTextSize = 13;
-    qreal todayLineIconSize = 15;
-    int todayLineGap = 7;
-
-    qreal emptyMessageSize = 13.5;
-    int emptyMessageBottomSpace = 72;
 };
 
 inline const InboxStyle kInboxStyle{};

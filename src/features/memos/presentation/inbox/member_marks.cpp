@@ -3,7 +3,7 @@
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
 #include "core/presentation/plain_tool_tip.h"
-#include "features/memos/presentation/inbox/app_bar_style.h"
+#include "features/memos/presentation/shared/app_bar_style.h"
 #include "features/memos/presentation/inbox/memo_member_palette.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
-#include "features/memos/presentation/inbox/centered_empty_message.h"
+#include "features/memos/presentation/shared/centered_empty_message.h"
 #include "features/memos/presentation/list/memo_list_view.h"
 #include "features/memos/presentation/row/memo_row_style.h"
 

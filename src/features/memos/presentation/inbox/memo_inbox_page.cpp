@@ -16,7 +16,7 @@
 #include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/inbox/memo_inbox_body.h"
 #include "features/memos/presentation/inbox/memo_inbox_screens.h"
-#include "features/memos/presentation/inbox/memo_message_bars.h"
+#include "features/memos/presentation/shared/memo_message_bars.h"
 #include "features/memos/presentation/share/shared_text_flow.h"
 
 #include <QVBoxLayout>
@@ -29,9 +29,9 @@ constexpr std::chrono::seconds kRepaintInterval{60};
 // The platform inputs the page cannot do without; a missing one is a wiring fault of its builder.
 MemoInboxPageConfig requireInputs(MemoInboxPageConfig config)
 {
-    requireTimers(config.timers);
-    config.clock = requireClock(std::move(config.clock));
-    if (!config.makeShareReceiver)
+    requireTimers(config.ports.timers);
+    config.ports.clock = requireClock(std::move(config.ports.clock));
+    if (!config.ports.makeShareReceiver)
         throw std::invalid_argument("a share receiver is required");
     return config;
 }
@@ -40,7 +40,7 @@ MemoStore* storeOrDemo(const MemoInboxPageConfig& config, std::unique_ptr<MemoCo
 {
     if (config.store)
         return config.store;
-    owned = MemoController::demo(config.clock);
+    owned = MemoController::demo(config.ports.clock);
     return owned.get();
 }
 
@@ -71,14 +71,50 @@ MemoInboxPage::MemoInboxPage(MemoInboxPageConfig config, QWidget* parent)
     if (m_ownedController && m_config.attachmentPicker)
         m_demoPhotos = new DemoMemoPhotoCleaner(m_ownedController.get(), m_config.attachmentPicker, this);
     start();
-    m_screens = new MemoInboxScreens(*this);
-    m_sharedTexts = new SharedTextFlow(*this, [this] { m_screens->dismissInputFocus(); });
+    createScreens();
+    createSharedTextFlow();
+}
+
+void MemoInboxPage::createScreens()
+{
+    MemoInboxScreens::Setup setup;
+    setup.page = this;
+    setup.appBarSlot = m_appBar;
+    setup.bottomNavigationSlot = m_bottomNavigation;
+    setup.tabBody = tabBody();
+    setup.store = m_controller;
+    setup.inboxSession = &m_inboxSession;
+    setup.composerDocument = &m_composerDocument;
+    setup.config = [this]() -> const MemoInboxPageConfig& { return m_config; };
+    setup.lifecycleState = [this] { return m_lifecycleState; };
+    setup.tabIndex = [this] { return m_tabIndex; };
+    setup.setTabIndex = [this](int index) { setTabIndex(index); };
+    setup.selectedMemoIds = [this] { return m_selectedMemoIds; };
+    setup.setSelectedMemoIds = [this](QSet<QString> ids) { setSelectedMemoIds(std::move(ids)); };
+    setup.memoDraft = [this] { return m_memoDraft; };
+    setup.setMemoDraft = [this](MemoEditorDraftPtr draft) { setMemoDraft(std::move(draft)); };
+    setup.messageBars = [this] { return messageBars(); };
+    setup.showError = [this](const std::exception& error) { showError(error); };
+    m_screens = new MemoInboxScreens(std::move(setup));
+    connect(this, &MemoInboxPage::contentRedrawn, m_screens, &MemoInboxScreens::pageRedrawn);
+}
+
+void MemoInboxPage::createSharedTextFlow()
+{
+    SharedTextFlow::Setup setup;
+    setup.page = this;
+    setup.space = [this]() -> const MemoInboxSpace& { return m_config.space; };
+    setup.clock = m_config.ports.clock;
+    setup.store = m_controller;
+    setup.showError = [this](const std::exception& error) { showError(error); };
+    setup.dismissInputFocus = [this] { m_screens->dismissInputFocus(); };
+    m_sharedTexts = new SharedTextFlow(std::move(setup));
 }
 
 MemoInboxPage::~MemoInboxPage()
 {
-    if (m_config.lifecycle)
-        disconnect(m_config.lifecycle, nullptr, this, nullptr);
+    if (m_config.ports.lifecycle)
+        disconnect(m_config.ports.lifecycle, nullptr, this, nullptr);
     if (m_repaintTimer)
         m_repaintTimer->cancel();
     m_repaintTimer.reset();
@@ -115,7 +151,7 @@ MemoInboxPage::~MemoInboxPage()
 void MemoInboxPage::start()
 {
     m_tabIndex = m_config.initialTabIndex;
-    m_shareReceiver = m_config.makeShareReceiver();
+    m_shareReceiver = m_config.ports.makeShareReceiver();
 
     connect(m_controller, &ChangeNotifier::changed, this, &MemoInboxPage::redraw);
     if (m_config.windowsShell) {
@@ -126,12 +162,12 @@ void MemoInboxPage::start()
     }
     connect(&m_composerDocument, &QTextDocument::contentsChanged, this, &MemoInboxPage::syncMemoDraftContent);
 
-    if (m_config.lifecycle) {
-        m_lifecycleState = m_config.lifecycle->state().value_or(AppLifecycleState::resumed);
-        connect(m_config.lifecycle, &AppLifecycle::stateChanged, this, &MemoInboxPage::onLifecycleChanged);
+    if (AppLifecycle* lifecycle = m_config.ports.lifecycle) {
+        m_lifecycleState = lifecycle->state().value_or(AppLifecycleState::resumed);
+        connect(lifecycle, &AppLifecycle::stateChanged, this, &MemoInboxPage::onLifecycleChanged);
     }
 
-    m_repaintTimer = m_config.timers->startPeriodic(kRepaintInterval, this, [this] {
+    m_repaintTimer = m_config.ports.timers->startPeriodic(kRepaintInterval, this, [this] {
         // Relative times and the today line move on; nothing is redrawn in the background.
         if (m_lifecycleState == AppLifecycleState::resumed)
             redraw();

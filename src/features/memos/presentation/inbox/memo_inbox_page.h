@@ -76,6 +76,8 @@ protected:
 
 private:
     void start();
+    void createScreens();
+    void createSharedTextFlow();
     void redraw();
     void refreshFrame();
     void onLifecycleChanged(AppLifecycleState state);

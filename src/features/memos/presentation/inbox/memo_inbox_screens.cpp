@@ -7,7 +7,9 @@
 #include "core/async/after_next_frame.h"
 #include "core/presentation/overlay_host.h"
 #include "core/util/app_failure.h"
-#include "features/memos/presentation/inbox/app_bar_style.h"
+#include "features/memos/application/memo_inbox_session.h"
+#include "features/memos/application/memo_store.h"
+#include "features/memos/presentation/shared/app_bar_style.h"
 #include "features/memos/presentation/sheets/date_picker_sheet.h"
 #include "features/memos/presentation/inbox/inbox_app_bar.h"
 #include "features/memos/presentation/calendar/memo_calendar_tab.h"
@@ -17,7 +19,6 @@
 #include "features/memos/presentation/detail/memo_detail_page.h"
 #include "features/memos/presentation/detail/memo_report_request.h"
 #include "features/memos/presentation/inbox/memo_done_tab.h"
-#include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/inbox/memo_inbox_selection.h"
 #include "features/memos/presentation/inbox/memo_inbox_tab.h"
 #include "features/memos/presentation/list/memo_list_view.h"
@@ -28,7 +29,7 @@
 #include "features/memos/presentation/space/space_management_tab.h"
 #include "features/memos/presentation/switcher/space_switcher_menu.h"
 #include "features/memos/presentation/settings/settings_page.h"
-#include "features/memos/presentation/inbox/memo_message_bars.h"
+#include "features/memos/presentation/shared/memo_message_bars.h"
 #include "core/presentation/navigator.h"
 
 #include <QTextDocument>
@@ -50,47 +51,44 @@ QVBoxLayout* slotLayout(QWidget* slot)
 
 }  // namespace
 
-MemoInboxScreens::MemoInboxScreens(MemoInboxPage& page) : QObject(&page), m_page(page)
+MemoInboxScreens::MemoInboxScreens(Setup setup) : QObject(setup.page), m_setup(std::move(setup))
 {
-    const MemoInboxPageConfig& config = m_page.config();
+    const MemoInboxPageConfig& config = this->config();
     auto services = std::make_shared<MemoScreenServices>();
-    services->clock = config.clock;
-    services->timers = config.timers;
-    services->urlLauncher = config.urlLauncher;
+    services->ports = config.ports;
     // Pieces that outlive the page (a row deleted later) find no message bars instead of a freed page.
-    services->messageBars = [page = QPointer<MemoInboxPage>(&m_page)]() -> MessageBarModel* {
-        return page ? page->messageBars() : nullptr;
+    services->messageBars = [page = QPointer<QWidget>(m_setup.page), bars = m_setup.messageBars]() -> MessageBarModel* {
+        return page ? bars() : nullptr;
     };
     services->attachmentCache = config.attachmentCache;
-    services->downloads = config.downloads;
-    services->spaceId = config.spaceId.value_or(QString());
+    services->spaceId = config.space.id.value_or(QString());
     m_services = std::move(services);
 
-    auto showError = [this](const std::exception& error) { m_page.showError(error); };
-    m_seenReporter = new MemoSeenReporter(MemoSeenReporter::Setup{m_page.controller(), &m_page.inboxSession(),
+    const auto showError = m_setup.showError;
+    m_seenReporter = new MemoSeenReporter(MemoSeenReporter::Setup{m_setup.store, m_setup.inboxSession,
                                                                   [this] { return canRecordExposure(); },
-                                                                  config.onNewMemoSeen, showError},
+                                                                  config.space.onNewMemoSeen, showError},
                                           this);
     connect(m_seenReporter, &MemoSeenReporter::acknowledged, this, &MemoInboxScreens::refresh);
 
     m_selection = new MemoInboxSelection(
-        MemoInboxSelection::Setup{
-            m_page.controller(), [this] { return m_page.selectedMemoIds(); },
-            [this](QSet<QString> ids) { m_page.setSelectedMemoIds(std::move(ids)); },
-            [this](ConfirmDialogOptions options) { return showOrselBimConfirmDialog(&m_page, std::move(options)); },
-            [this] { return m_page.messageBars(); }, showError},
+        MemoInboxSelection::Setup{m_setup.store, m_setup.selectedMemoIds, m_setup.setSelectedMemoIds,
+                                  [this](ConfirmDialogOptions options) {
+                                      return showOrselBimConfirmDialog(m_setup.page, std::move(options));
+                                  },
+                                  m_setup.messageBars, showError},
         this);
 
     MemoComposerFlow::Setup composer;
-    composer.store = m_page.controller();
+    composer.store = m_setup.store;
     composer.picker = config.attachmentPicker;
-    composer.draft = [this] { return m_page.memoDraft(); };
+    composer.draft = m_setup.memoDraft;
     composer.setDraft = [this](MemoEditorDraftPtr draft) {
-        m_page.setMemoDraft(std::move(draft));
+        m_setup.setMemoDraft(std::move(draft));
         refresh();
     };
-    composer.text = [this] { return m_page.composerDocument()->toPlainText(); };
-    composer.setText = [this](const QString& text) { m_page.composerDocument()->setPlainText(text); };
+    composer.text = [this] { return m_setup.composerDocument->toPlainText(); };
+    composer.setText = [this](const QString& text) { m_setup.composerDocument->setPlainText(text); };
     composer.focusComposer = [this] {
         QPointer<MemoInboxScreens> guard(this);
         afterNextFrame(this, [guard] {
@@ -100,16 +98,16 @@ MemoInboxScreens::MemoInboxScreens(MemoInboxPage& page) : QObject(&page), m_page
     };
     composer.dismissFocus = [this] { dismissInputFocus(); };
     composer.chooseDate = [this](OptionalDateTime dueOn, OptionalDateTime remindAt) {
-        return showDatePickerSheet(&m_page, dueOn, remindAt, m_services->clock);
+        return showDatePickerSheet(m_setup.page, dueOn, remindAt, m_services->ports.clock);
     };
-    composer.messageBars = [this] { return m_page.messageBars(); };
+    composer.messageBars = m_setup.messageBars;
     composer.showError = showError;
-    composer.now = m_services->clock;
+    composer.now = m_services->ports.clock;
     m_composerFlow = new MemoComposerFlow(std::move(composer), this);
 
     buildAppBar();
     buildNavigation();
-    connect(&m_page, &MemoInboxPage::contentRedrawn, this, &MemoInboxScreens::refresh);
+    connect(this, &MemoInboxScreens::pageRedrawn, this, &MemoInboxScreens::refresh);
     refresh();
 }
 
@@ -129,12 +127,18 @@ MemoComposer* MemoInboxScreens::shownComposer() const
     return nullptr;
 }
 
+bool MemoInboxScreens::isCompact() const
+{
+    const WindowsShell* shell = config().windowsShell;
+    return shell && shell->compact();
+}
+
 bool MemoInboxScreens::canRecordExposure() const
 {
-    const WindowsShell* shell = m_page.config().windowsShell;
+    const WindowsShell* shell = config().windowsShell;
     MemoSeenGateInput input;
-    input.resumed = m_page.lifecycleState() == AppLifecycleState::resumed;
-    input.tabIndex = m_page.tabIndex();
+    input.resumed = m_setup.lifecycleState() == AppLifecycleState::resumed;
+    input.tabIndex = m_setup.tabIndex();
     input.hasShell = shell != nullptr;
     if (shell) {
         input.compact = shell->compact();
@@ -147,28 +151,28 @@ bool MemoInboxScreens::canRecordExposure() const
 
 bool MemoInboxScreens::canManageSpaces() const
 {
-    const MemoInboxPageConfig& config = m_page.config();
-    return !config.spaceDestinations.isEmpty() && (config.onSelectSpace || config.onAddSpace);
+    const MemoInboxSpace& space = config().space;
+    return !space.destinations.isEmpty() && (space.onSelectSpace || space.onAddSpace);
 }
 
 bool MemoInboxScreens::isMine(const Memo& memo) const
 {
-    return memo.authorId() == m_page.controller()->currentUserId();
+    return memo.authorId() == m_setup.store->currentUserId();
 }
 
 QList<MemoSpaceMember> MemoInboxScreens::shownMembers() const
 {
-    const MemoInboxPageConfig& config = m_page.config();
-    if (!config.members.isEmpty())
-        return config.members;
-    MemoStore* store = m_page.controller();
-    return {MemoSpaceMember{store->currentUserId(), store->currentUserName(), true, config.isOwner}};
+    const MemoInboxSpace& space = config().space;
+    if (!space.members.isEmpty())
+        return space.members;
+    MemoStore* store = m_setup.store;
+    return {MemoSpaceMember{store->currentUserId(), store->currentUserName(), true, space.isOwner}};
 }
 
 void MemoInboxScreens::buildAppBar()
 {
-    QWidget* slot = m_page.appBarSlot();
-    WindowsShell* shell = m_page.config().windowsShell;
+    QWidget* slot = m_setup.appBarSlot;
+    WindowsShell* shell = config().windowsShell;
     if (!shell) {
         m_appBar = new InboxAppBar(nullptr, slot);
         slotLayout(slot)->addWidget(m_appBar);
@@ -186,8 +190,8 @@ void MemoInboxScreens::buildAppBar()
 void MemoInboxScreens::buildNavigation()
 {
     m_navigation =
-        new SoftBottomNavigation([this](int index) { selectDestination(index); }, m_page.bottomNavigationSlot());
-    slotLayout(m_page.bottomNavigationSlot())->addWidget(m_navigation);
+        new SoftBottomNavigation([this](int index) { selectDestination(index); }, m_setup.bottomNavigationSlot);
+    slotLayout(m_setup.bottomNavigationSlot)->addWidget(m_navigation);
 }
 
 void MemoInboxScreens::refresh()
@@ -197,21 +201,21 @@ void MemoInboxScreens::refresh()
         return;
     m_refreshing = true;
     refreshAppBar();
-    m_navigation->setSelectedIndex(m_page.tabIndex());
+    m_navigation->setSelectedIndex(m_setup.tabIndex());
     refreshTabBody();
     m_refreshing = false;
 }
 
 void MemoInboxScreens::refreshAppBar()
 {
-    const MemoInboxPageConfig& config = m_page.config();
-    const bool compact = m_page.isCompact();
+    const MemoInboxSpace& space = config().space;
+    const bool compact = isCompact();
     InboxAppBar::State state;
-    state.spaceName = config.spaceName;
-    state.personal = config.isPersonalSpace;
+    state.spaceName = space.name;
+    state.personal = space.isPersonal;
     state.canManageSpaces = canManageSpaces();
     state.members = shownMembers();
-    state.selectionCount = static_cast<int>(m_page.selectedMemoIds().size());
+    state.selectionCount = static_cast<int>(m_setup.selectedMemoIds().size());
     state.compact = compact;
     state.onOpenSwitcher = [this] {
         startWithoutWaiting(showSpaceSwitcher(), QStringLiteral("Space switcher failed: "));
@@ -232,7 +236,7 @@ void MemoInboxScreens::refreshAppBar()
 
 void MemoInboxScreens::placeTab(QWidget* tab)
 {
-    QVBoxLayout* layout = slotLayout(m_page.tabBody());
+    QVBoxLayout* layout = slotLayout(m_setup.tabBody);
     if (layout->indexOf(tab) < 0)
         layout->addWidget(tab);
     tab->show();
@@ -240,88 +244,104 @@ void MemoInboxScreens::placeTab(QWidget* tab)
 
 void MemoInboxScreens::refreshTabBody()
 {
-    MemoStore* store = m_page.controller();
-    const bool compact = m_page.isCompact();
-    const int tab = compact ? int(InboxTabs::inbox) : m_page.tabIndex();
+    const int tab = shownTab();
+    const MemoListSelection selection = listSelection();
+    discardTabsOtherThan(tab);
+    if (tab == InboxTabs::inbox)
+        refreshInboxTab(selection);
+    else if (tab == InboxTabs::done)
+        refreshDoneTab(selection);
+    else if (tab == InboxTabs::calendar)
+        refreshCalendarTab(selection);
+    else
+        refreshSpaceTab();
+}
+
+int MemoInboxScreens::shownTab() const
+{
+    return isCompact() ? int(InboxTabs::inbox) : m_setup.tabIndex();
+}
+
+MemoListSelection MemoInboxScreens::listSelection()
+{
     MemoListSelection selection;
-    selection.selectedMemoIds = m_page.selectedMemoIds();
+    selection.selectedMemoIds = m_setup.selectedMemoIds();
     selection.selectionMode = !selection.selectedMemoIds.isEmpty();
     selection.onToggleSelection = [this](const MemoPtr& memo) { m_selection->toggleSelection(*memo); };
     selection.onStartSelection = [this](const MemoPtr& memo) { m_selection->startSelection(*memo); };
     selection.onOpenMemo = [this](const MemoPtr& memo) {
         startWithoutWaiting(showMemoDetails(memo), QStringLiteral("Memo details could not open: "));
     };
+    return selection;
+}
 
-    // Another tab discards the state of the one shown; compact and normal inbox share one.
-    if (tab != InboxTabs::inbox && m_inboxTab) {
-        m_inboxTab->deleteLater();
-        m_inboxTab = nullptr;
-    }
-    if (tab != InboxTabs::done && m_doneTab) {
-        m_doneTab->deleteLater();
-        m_doneTab = nullptr;
-    }
-    if (tab != InboxTabs::calendar && m_calendarTab) {
-        m_calendarTab->deleteLater();
-        m_calendarTab = nullptr;
-    }
-    if (tab != InboxTabs::space && m_spaceTab) {
-        m_spaceTab->deleteLater();
-        m_spaceTab = nullptr;
-    }
+void MemoInboxScreens::discardTabsOtherThan(int tab)
+{
+    const auto discard = [](auto& shown) {
+        if (shown) {
+            shown->deleteLater();
+            shown = nullptr;
+        }
+    };
+    if (tab != InboxTabs::inbox)
+        discard(m_inboxTab);
+    if (tab != InboxTabs::done)
+        discard(m_doneTab);
+    if (tab != InboxTabs::calendar)
+        discard(m_calendarTab);
+    if (tab != InboxTabs::space)
+        discard(m_spaceTab);
+}
 
-    if (tab == InboxTabs::inbox) {
-        if (!m_inboxTab) {
-            m_inboxTab = new MemoInboxTab(m_services, m_page.composerDocument(), m_page.tabBody());
-            placeTab(m_inboxTab);
-        }
-        MemoInboxTabConfig tabConfig;
-        tabConfig.store = store;
-        tabConfig.inboxSession = &m_page.inboxSession();
-        tabConfig.composer = composerConfig();
-        tabConfig.selection = selection;
-        tabConfig.recordExposure = [this](const MemoPtr& memo) { return m_seenReporter->recordExposure(*memo); };
-        tabConfig.onCompleteMemo = [this](const MemoPtr& memo) { completeMemo(memo); };
-        QPointer<MemoStore> storeGuard(store);
-        tabConfig.onReorderMemo = [storeGuard](MemoMove move) -> QCoro::Task<> {
-            if (storeGuard)
-                co_await storeGuard->reorderMemo(std::move(move));
-        };
-        tabConfig.messageBars = [this] { return m_page.messageBars(); };
-        tabConfig.compact = compact;
-        m_inboxTab->setConfig(std::move(tabConfig));
-        return;
+void MemoInboxScreens::refreshInboxTab(const MemoListSelection& selection)
+{
+    if (!m_inboxTab) {
+        m_inboxTab = new MemoInboxTab(m_services, m_setup.composerDocument, m_setup.tabBody);
+        placeTab(m_inboxTab);
     }
-    if (tab == InboxTabs::done) {
-        if (!m_doneTab) {
-            m_doneTab = new MemoDoneTab(m_services, m_page.tabBody());
-            placeTab(m_doneTab);
-        }
-        MemoDoneTabConfig done;
-        done.memos = store->doneMemos();
-        done.currentUserId = store->currentUserId();
-        done.selection = selection;
-        done.onReopenMemo = [this](const MemoPtr& memo) {
-            startWithoutWaiting(m_selection->reopenMemo(memo->id()), QStringLiteral("Memo could not be reopened: "));
-        };
-        m_doneTab->setConfig(std::move(done));
-        return;
+    MemoStore* store = m_setup.store;
+    MemoInboxTabConfig tabConfig;
+    tabConfig.store = store;
+    tabConfig.inboxSession = m_setup.inboxSession;
+    tabConfig.composer = composerConfig();
+    tabConfig.selection = selection;
+    tabConfig.recordExposure = [this](const MemoPtr& memo) { return m_seenReporter->recordExposure(*memo); };
+    tabConfig.onCompleteMemo = [this](const MemoPtr& memo) { completeMemo(memo); };
+    QPointer<MemoStore> storeGuard(store);
+    tabConfig.onReorderMemo = [storeGuard](MemoMove move) -> QCoro::Task<> {
+        if (storeGuard)
+            co_await storeGuard->reorderMemo(std::move(move));
+    };
+    tabConfig.messageBars = m_setup.messageBars;
+    tabConfig.compact = isCompact();
+    m_inboxTab->setConfig(std::move(tabConfig));
+}
+
+void MemoInboxScreens::refreshDoneTab(const MemoListSelection& selection)
+{
+    if (!m_doneTab) {
+        m_doneTab = new MemoDoneTab(m_services, m_setup.tabBody);
+        placeTab(m_doneTab);
     }
-    if (tab == InboxTabs::calendar) {
-        refreshCalendarTab(selection);
-        return;
-    }
-    refreshSpaceTab();
+    MemoStore* store = m_setup.store;
+    MemoDoneTabConfig done;
+    done.memos = store->doneMemos();
+    done.currentUserId = store->currentUserId();
+    done.selection = selection;
+    done.onReopenMemo = [this](const MemoPtr& memo) {
+        startWithoutWaiting(m_selection->reopenMemo(memo->id()), QStringLiteral("Memo could not be reopened: "));
+    };
+    m_doneTab->setConfig(std::move(done));
 }
 
 MemoComposerConfig MemoInboxScreens::composerConfig() const
 {
     MemoComposerConfig composer;
-    const MemoEditorDraftPtr& draft = m_page.memoDraft();
+    const MemoEditorDraftPtr draft = m_setup.memoDraft();
     composer.dueOn = draft->dueOn();
     composer.remindAt = draft->remindAt();
     composer.addedAttachments = draft->addedAttachments();
-    if (m_page.config().attachmentPicker) {
+    if (config().attachmentPicker) {
         composer.onPickImages = [this] {
             startWithoutWaiting(m_composerFlow->pickMemoImages(), QStringLiteral("Memo photos could not be picked: "));
         };
@@ -346,12 +366,12 @@ void MemoInboxScreens::refreshCalendarTab(const MemoListSelection& selection)
 {
     if (!m_calendarTab) {
         MemoCalendarTab::Setup setup;
-        setup.composerDocument = m_page.composerDocument();
-        setup.preferences = m_page.config().preferences;
-        m_calendarTab = new MemoCalendarTab(m_services, std::move(setup), m_page.tabBody());
+        setup.composerDocument = m_setup.composerDocument;
+        setup.preferences = config().preferences;
+        m_calendarTab = new MemoCalendarTab(m_services, std::move(setup), m_setup.tabBody);
         placeTab(m_calendarTab);
     }
-    MemoStore* store = m_page.controller();
+    MemoStore* store = m_setup.store;
     MemoCalendarTabConfig config;
     config.memos = store->memos();
     config.currentUserId = store->currentUserId();
@@ -365,25 +385,26 @@ void MemoInboxScreens::refreshCalendarTab(const MemoListSelection& selection)
 void MemoInboxScreens::refreshSpaceTab()
 {
     if (!m_spaceTab) {
-        m_spaceTab = new SpaceManagementTab(m_services, m_page.tabBody());
+        m_spaceTab = new SpaceManagementTab(m_services, m_setup.tabBody);
         placeTab(m_spaceTab);
     }
-    const MemoInboxPageConfig& config = m_page.config();
+    const MemoInboxSpace& shown = config().space;
+    const MemoInboxModeration& moderation = config().moderation;
     SpaceManagementTabConfig space;
     space.members = shownMembers();
-    space.isOwner = config.isOwner;
-    if (!config.isPersonalSpace) {
-        space.onInviteMembers = config.onInviteMembers;
-        space.onLeaveSpace = config.onLeaveSpace;
+    space.isOwner = shown.isOwner;
+    if (!shown.isPersonal) {
+        space.onInviteMembers = shown.onInviteMembers;
+        space.onLeaveSpace = shown.onLeaveSpace;
     }
-    space.onAddSpace = config.onAddSpace;
-    if (config.onReportMember && config.spaceId) {
-        space.onReportMember = [report = config.onReportMember, spaceId = *config.spaceId](QString userId,
-                                                                                           ReportDraft draft) {
+    space.onAddSpace = shown.onAddSpace;
+    if (moderation.onReportMember && shown.id) {
+        space.onReportMember = [report = moderation.onReportMember, spaceId = *shown.id](QString userId,
+                                                                                         ReportDraft draft) {
             return report(draft.toUserReport(spaceId, std::move(userId)));
         };
     }
-    space.onBlockMember = config.onBlockMember;
+    space.onBlockMember = moderation.onBlockMember;
     m_spaceTab->setConfig(std::move(space));
 }
 
@@ -394,20 +415,20 @@ void MemoInboxScreens::dismissInputFocus()
         composer->edit()->commitComposition();
         composer->edit()->clearFocus();
     }
-    if (QWidget* focused = m_page.focusWidget())
+    if (QWidget* focused = m_setup.page->focusWidget())
         focused->clearFocus();
 }
 
 void MemoInboxScreens::selectDestination(int index)
 {
     dismissInputFocus();
-    const int previous = m_page.tabIndex();
+    const int previous = m_setup.tabIndex();
     if (index == InboxTabs::inbox && previous != InboxTabs::inbox)
-        m_page.inboxSession().reset();
-    m_page.setTabIndex(index);
+        m_setup.inboxSession->reset();
+    m_setup.setTabIndex(index);
     // setSelectedMemoIds redraws; an empty selection is set even when it already was empty.
-    m_page.setSelectedMemoIds({});
-    if (const auto& onTabChanged = m_page.config().onTabChanged)
+    m_setup.setSelectedMemoIds({});
+    if (const auto& onTabChanged = config().onTabChanged)
         onTabChanged(index);
 }
 
@@ -416,7 +437,7 @@ QCoro::Task<> MemoInboxScreens::showMemoDetails(MemoPtr memo)
     QPointer<MemoInboxScreens> guard(this);
     dismissInputFocus();
     // The detail page opens in the normal window.
-    WindowsShell* shell = m_page.config().windowsShell;
+    WindowsShell* shell = config().windowsShell;
     if (shell && shell->compact()) {
         co_await shell->toggleCompact();
         if (!guard)
@@ -425,25 +446,24 @@ QCoro::Task<> MemoInboxScreens::showMemoDetails(MemoPtr memo)
     m_seenReporter->recordExposure(*memo);
     m_seenReporter->acknowledge(memo->id());
     MemoDetailPageSetup setup = detailPageSetup(*memo);
-    co_await MemoDetailPage::open(&m_page, std::move(setup));
+    co_await MemoDetailPage::open(m_setup.page, std::move(setup));
 }
 
 MemoDetailPageSetup MemoInboxScreens::detailPageSetup(const Memo& memo) const
 {
-    const MemoInboxPageConfig& config = m_page.config();
-    MemoStore* store = m_page.controller();
+    const MemoInboxPageConfig& config = this->config();
+    const QList<MemoSpaceMember>& members = config.space.members;
+    MemoStore* store = m_setup.store;
     const QString& author = memo.authorId();
+    const auto isAuthor = [&author](const MemoSpaceMember& member) { return member.userId == author; };
     const bool authorGone = author == QLatin1String("__deleted_user__") ||
-                            (!config.members.isEmpty() && std::none_of(config.members.cbegin(), config.members.cend(),
-                                                                       [&author](const MemoSpaceMember& member) {
-                                                                           return member.userId == author;
-                                                                       }));
+                            (!members.isEmpty() && std::none_of(members.cbegin(), members.cend(), isAuthor));
     MemoDetailPageSetup setup;
     setup.store = store;
     setup.picker = config.attachmentPicker;
     setup.memoId = memo.id();
-    setup.canDelete = author == store->currentUserId() || (config.isOwner && authorGone);
-    setup.onReportMemo = config.onReportMemo;
+    setup.canDelete = author == store->currentUserId() || (config.space.isOwner && authorGone);
+    setup.onReportMemo = config.moderation.onReportMemo;
     setup.askReport = askMemoReport;
     setup.services = m_services;
     return setup;
@@ -454,17 +474,17 @@ QCoro::Task<> MemoInboxScreens::showSpaceSwitcher()
     if (!canManageSpaces() || m_switcherOpen)
         co_return;
     dismissInputFocus();
-    OverlayHost* host = OverlayHost::of(&m_page);
+    OverlayHost* host = OverlayHost::of(m_setup.page);
     QWidget* anchor = m_appBar->titleAnchor();
     if (!host || !anchor->isVisible())
         co_return;
-    const MemoInboxPageConfig& config = m_page.config();
+    const MemoInboxSpace& space = config().space;
     QPointer<MemoInboxScreens> guard(this);
-    auto* menu = new SpaceSwitcherMenu(config.spaceDestinations, config.spaceId, static_cast<bool>(config.onAddSpace));
+    auto* menu = new SpaceSwitcherMenu(space.destinations, space.id, static_cast<bool>(space.onAddSpace));
     QPointer<SpaceSwitcherMenu> menuGuard(menu);
     m_switcherOpen = true;
-    if (config.refreshSpaceDestinations) {
-        const auto refreshList = config.refreshSpaceDestinations;
+    if (space.refreshDestinations) {
+        const auto refreshList = space.refreshDestinations;
         [](QPointer<SpaceSwitcherMenu> menu, decltype(refreshList) load) -> QCoro::Task<> {
             try {
                 const QList<MemoSpaceDestination> fresh = co_await load();
@@ -485,7 +505,7 @@ QCoro::Task<> MemoInboxScreens::showSpaceSwitcher()
     const std::optional<SpaceSwitchResult> choice = result ? SpaceSwitcherMenu::decode(*result) : std::nullopt;
     if (!choice)
         co_return;
-    const MemoInboxPageConfig& current = m_page.config();
+    const MemoInboxSpace& current = config().space;
     if (choice->addSpace) {
         if (current.onAddSpace)
             current.onAddSpace();
@@ -497,7 +517,7 @@ QCoro::Task<> MemoInboxScreens::showSpaceSwitcher()
 void MemoInboxScreens::showSettings()
 {
     dismissInputFocus();
-    Navigator* navigator = Navigator::of(&m_page);
+    Navigator* navigator = Navigator::of(m_setup.page);
     if (!navigator)
         return;
     // Read from the page each time the settings page is shown: a kept page may get new fields and
@@ -511,10 +531,12 @@ void MemoInboxScreens::showSettings()
                 startWithoutWaiting(screens->openServicePage(std::move(path)),
                                     QStringLiteral("Service page could not be opened: "));
         };
-        return settingsPageFieldsOf(screens->m_page.config(), *screens->m_page.controller(), openPage);
+        const MemoInboxPageConfig& config = screens->config();
+        return settingsPageFieldsOf(config.account, config.moderation, config.space, *screens->m_setup.store,
+                                    config.onOpenNotificationSettings, openPage);
     };
-    auto* settings = new SettingsPage(m_services, fields, &m_page);
-    connect(&m_page, &MemoInboxPage::contentRedrawn, settings, [settings] {
+    auto* settings = new SettingsPage(m_services, fields, m_setup.page);
+    connect(this, &MemoInboxScreens::pageRedrawn, settings, [settings] {
         if (!settings->isHidden())
             settings->refresh();
     });
@@ -524,11 +546,11 @@ void MemoInboxScreens::showSettings()
 QCoro::Task<> MemoInboxScreens::openServicePage(QString path)
 {
     QPointer<MemoInboxScreens> guard(this);
-    const ServicePageOpener opener = m_page.config().servicePages;
+    const ServicePageOpener opener = config().servicePages;
     const bool opened = co_await opener.open(std::move(path));
     if (!guard || opened)
         co_return;
-    if (MessageBarModel* bars = m_page.messageBars())
+    if (MessageBarModel* bars = m_setup.messageBars())
         memo_bars::servicePageNotOpened().showOn(*bars);
 }
 

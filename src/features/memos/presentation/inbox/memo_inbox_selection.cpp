@@ -2,7 +2,7 @@
 
 #include "core/async/start_without_waiting.h"
 #include "core/presentation/message_bar_model.h"
-#include "features/memos/presentation/inbox/memo_message_bars.h"
+#include "features/memos/presentation/shared/memo_message_bars.h"
 
 namespace orsel {
 

@@ -2,12 +2,12 @@
 
 #include "core/async/start_without_waiting.h"
 #include "features/memos/domain/memo_order.h"
-#include "features/memos/presentation/inbox/centered_empty_message.h"
+#include "features/memos/presentation/shared/centered_empty_message.h"
 #include "features/memos/presentation/list/memo_list_view.h"
 #include "features/memos/presentation/list/memo_reorder_session.h"
 #include "features/memos/presentation/shared/memo_screen_services.h"
 #include "features/memos/presentation/inbox/section_heading.h"
-#include "features/memos/presentation/inbox/today_line.h"
+#include "features/memos/presentation/shared/today_line.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "features/memos/presentation/list/memo_reorder_session.h"
 
 #include "core/presentation/message_bar_model.h"
-#include "features/memos/presentation/inbox/memo_message_bars.h"
+#include "features/memos/presentation/shared/memo_message_bars.h"
 #include "features/memos/presentation/list/memo_reorder_plan.h"
 
 #include <QPointer>

@@ -29,8 +29,6 @@ struct MemoRowStyle {
     qreal headlineSize = 15;
     qreal headlineLineHeight = 1.3;
     int headlineMaxLines = 2;
-    qreal fadeStart = 0.48;
-    int fadeEndAlpha = 0x8C;
     qreal metadataSize = 12.5;
     int metadataSpacing = 8;
     int metadataLineSpacing = 3;

@@ -9,28 +9,30 @@ QCoro::Task<> runHeld(std::function<QCoro::Task<>()> callback)
     co_await callback();
 }
 
-SettingsPageFields settingsPageFieldsOf(const MemoInboxPageConfig& config, const MemoStore& store,
+SettingsPageFields settingsPageFieldsOf(const MemoInboxAccount& account, const MemoInboxModeration& moderation,
+                                        const MemoInboxSpace& space, const MemoStore& store,
+                                        std::function<void()> openNotificationSettings,
                                         std::function<void(QString path)> openServicePage)
 {
     SettingsPageFields fields;
-    fields.canInvite = !config.isPersonalSpace && static_cast<bool>(config.onInviteMembers);
-    fields.onInviteMembers = config.onInviteMembers;
-    fields.onOpenNotificationSettings = config.onOpenNotificationSettings;
+    fields.canInvite = !space.isPersonal && static_cast<bool>(space.onInviteMembers);
+    fields.onInviteMembers = space.onInviteMembers;
+    fields.onOpenNotificationSettings = std::move(openNotificationSettings);
 
-    AccountPageFields& account = fields.account;
-    account.fullName = config.fullName.trimmed();
-    account.nickname = config.nickname.trimmed();
-    account.displayName = !account.nickname.isEmpty()   ? account.nickname
-                          : !account.fullName.isEmpty() ? account.fullName
-                                                        : store.currentUserName();
-    account.email = config.email.value_or(QString());
-    account.onUpdateProfile = config.onUpdateProfile;
-    account.onSignOut = config.onSignOut;
-    account.onDeleteAccount = config.onDeleteAccount;
-    account.ownedSpaces = config.ownedSpaces;
+    AccountPageFields& shown = fields.account;
+    shown.fullName = account.fullName.trimmed();
+    shown.nickname = account.nickname.trimmed();
+    shown.displayName = !shown.nickname.isEmpty()   ? shown.nickname
+                        : !shown.fullName.isEmpty() ? shown.fullName
+                                                    : store.currentUserName();
+    shown.email = account.email.value_or(QString());
+    shown.onUpdateProfile = account.onUpdateProfile;
+    shown.onSignOut = account.onSignOut;
+    shown.onDeleteAccount = account.onDeleteAccount;
+    shown.ownedSpaces = account.ownedSpaces;
 
-    fields.blocked.loadBlockedUsers = config.loadBlockedUsers;
-    fields.blocked.unblockUser = config.unblockUser;
+    fields.blocked.loadBlockedUsers = moderation.loadBlockedUsers;
+    fields.blocked.unblockUser = moderation.unblockUser;
     fields.onOpenServicePage = std::move(openServicePage);
     return fields;
 }

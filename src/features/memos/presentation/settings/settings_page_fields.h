@@ -1,7 +1,9 @@
 #pragma once
 
 #include "features/auth/domain/account_deletion_owned_space.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_config.h"
+#include "features/memos/presentation/shared/memo_inbox_account.h"
+#include "features/memos/presentation/shared/memo_inbox_moderation.h"
+#include "features/memos/presentation/shared/memo_inbox_space.h"
 #include "features/moderation/domain/blocked_user.h"
 
 #include <QCoroTask>
@@ -54,9 +56,12 @@ struct SettingsPageFields {
 // its captures until it ends.
 QCoro::Task<> runHeld(std::function<QCoro::Task<>()> callback);
 
-// The fields of an inbox with its config and store: names trimmed, the display name falling back
-// from the nickname to the full name to the store's user name.
-[[nodiscard]] SettingsPageFields settingsPageFieldsOf(const MemoInboxPageConfig& config, const MemoStore& store,
+// The fields of an inbox with the parts of its config and its store: names trimmed, the display
+// name falling back from the nickname to the full name to the store's user name.
+[[nodiscard]] SettingsPageFields settingsPageFieldsOf(const MemoInboxAccount& account,
+                                                      const MemoInboxModeration& moderation,
+                                                      const MemoInboxSpace& space, const MemoStore& store,
+                                                      std::function<void()> openNotificationSettings,
                                                       std::function<void(QString path)> openServicePage);
 
 }  // namespace orsel

@@ -3,49 +3,50 @@
 #include "core/async/start_without_waiting.h"
 #include "core/presentation/navigator.h"
 #include "features/memos/application/memo_store.h"
-#include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/share/share_memo_page.h"
 #include "features/memos/presentation/share/shared_memo_result.h"
 #include "features/memos/presentation/sheets/date_picker_sheet.h"
 
 #include <QPointer>
+#include <QWidget>
 
 namespace orsel {
+namespace {
 
-SharedTextFlow::SharedTextFlow(MemoInboxPage& page, std::function<void()> dismissInputFocus)
-    : QObject(&page), m_page(page), m_dismissInputFocus(std::move(dismissInputFocus))
+// The spaces the page offers: the gate's list, or the page's own space alone.
+QList<MemoSpaceDestination> destinationsFor(const MemoInboxSpace& space)
 {
+    if (!space.destinations.isEmpty())
+        return space.destinations;
+    return {MemoSpaceDestination{space.id.value_or(QStringLiteral("current")),
+                                 space.name.value_or(QStringLiteral("현재 공간")), 0, false}};
 }
+
+}  // namespace
+
+SharedTextFlow::SharedTextFlow(Setup setup) : QObject(setup.page), m_setup(std::move(setup)) {}
 
 void SharedTextFlow::handleSharedText(const QString& text)
 {
     startWithoutWaiting(showShareConfirmation(text), QStringLiteral("Shared text could not be saved: "));
 }
 
-QList<MemoSpaceDestination> SharedTextFlow::destinationsFor(const MemoInboxPageConfig& config)
-{
-    if (!config.spaceDestinations.isEmpty())
-        return config.spaceDestinations;
-    return {MemoSpaceDestination{config.spaceId.value_or(QStringLiteral("current")),
-                                 config.spaceName.value_or(QStringLiteral("현재 공간")), 0, false}};
-}
-
 QCoro::Task<> SharedTextFlow::showShareConfirmation(QString text)
 {
-    Navigator* navigator = Navigator::of(&m_page);
+    Navigator* navigator = Navigator::of(m_setup.page);
     if (!navigator)
         co_return;
-    if (m_dismissInputFocus)
-        m_dismissInputFocus();
-    const MemoInboxPageConfig& config = m_page.config();
-    const QList<MemoSpaceDestination> destinations = destinationsFor(config);
+    if (m_setup.dismissInputFocus)
+        m_setup.dismissInputFocus();
+    const MemoInboxSpace& space = m_setup.space();
+    const QList<MemoSpaceDestination> destinations = destinationsFor(space);
     QPointer<Navigator> routes(navigator);
-    const Clock clock = config.clock;
+    const Clock clock = m_setup.clock;
     ShareMemoPage::Setup setup;
     setup.sharedText = std::move(text);
     setup.destinations = destinations;
-    setup.initialSpaceId = config.spaceId.value_or(destinations.first().spaceId);
-    QPointer<MemoInboxPage> page(&m_page);
+    setup.initialSpaceId = space.id.value_or(destinations.first().spaceId);
+    QPointer<QWidget> page(m_setup.page);
     setup.chooseDate = [page, clock](OptionalDateTime dueOn, OptionalDateTime remindAt) {
         return showDatePickerSheet(page, dueOn, remindAt, clock);
     };
@@ -67,10 +68,10 @@ QCoro::Task<> SharedTextFlow::showShareConfirmation(QString text)
 
 QCoro::Task<> SharedTextFlow::save(SharedMemoResult result)
 {
-    QPointer<MemoInboxPage> page(&m_page);
+    QPointer<SharedTextFlow> guard(this);
     // Taken before the wait: the gate may hand the page new callbacks meanwhile.
-    const auto onSaveSharedMemo = m_page.config().onSaveSharedMemo;
-    MemoStore* store = m_page.controller();
+    const auto onSaveSharedMemo = m_setup.space().onSaveSharedMemo;
+    MemoStore* store = m_setup.store;
     try {
         if (onSaveSharedMemo) {
             SharedMemo memo{result.spaceId, result.content, result.dueOn, result.remindAt};
@@ -81,8 +82,8 @@ QCoro::Task<> SharedTextFlow::save(SharedMemoResult result)
             co_await store->addMemo(std::move(memo));
         }
     } catch (const std::exception& error) {
-        if (page)
-            page->showError(error);
+        if (guard)
+            m_setup.showError(error);
     }
 }
 

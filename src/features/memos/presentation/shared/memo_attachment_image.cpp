@@ -181,7 +181,7 @@ void MemoAttachmentImage::startFileDecode(const QString& path, bool fallbackToNe
 
 void MemoAttachmentImage::networkOrPlaceholder()
 {
-    DownloadClient* downloads = m_services ? m_services->downloads : nullptr;
+    DownloadClient* downloads = m_services ? m_services->ports.downloads : nullptr;
     const QUrl url(m_attachment.downloadUrl.value_or(QString()));
     if (!downloads || !isSecureWebAddress(url)) {
         setImage({}, QString());

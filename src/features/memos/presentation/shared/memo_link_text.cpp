@@ -1,7 +1,7 @@
 #include "features/memos/presentation/shared/memo_link_text.h"
 
 #include "core/async/start_without_waiting.h"
-#include "features/memos/presentation/row/memo_row_style.h"
+#include "features/memos/presentation/shared/memo_link_text_style.h"
 
 #include <QFontInfo>
 #include <QMouseEvent>
@@ -221,8 +221,8 @@ void MemoLinkText::paintEvent(QPaintEvent*)
         if (isFaded()) {
             QLinearGradient gradient(0, 0, 0, height());
             gradient.setColorAt(0, QColor(0, 0, 0, 255));
-            gradient.setColorAt(kMemoRowStyle.fadeStart, QColor(0, 0, 0, 255));
-            gradient.setColorAt(1, QColor(0, 0, 0, kMemoRowStyle.fadeEndAlpha));
+            gradient.setColorAt(kMemoLinkTextStyle.fadeStart, QColor(0, 0, 0, 255));
+            gradient.setColorAt(1, QColor(0, 0, 0, kMemoLinkTextStyle.fadeEndAlpha));
             painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             painter.fillRect(rect(), gradient);
         }

@@ -4,7 +4,7 @@
 #include "core/platform/url_launcher.h"
 #include "core/presentation/message_bar_model.h"
 #include "core/util/app_failure.h"
-#include "features/memos/presentation/inbox/memo_message_bars.h"
+#include "features/memos/presentation/shared/memo_message_bars.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,18 +15,18 @@ namespace orsel {
 
 DateTime MemoScreenServices::now() const
 {
-    if (!clock)
+    if (!ports.clock)
         throw std::logic_error("a memo screen was shown without the clock of its page");
-    return clock();
+    return ports.clock();
 }
 
 QCoro::Task<> openMemoLink(QWidget* context, MemoScreenServicesPtr services, QUrl url)
 {
     QPointer<QWidget> guard(context);
     bool opened = false;
-    if (services && services->urlLauncher) {
+    if (UrlLauncher* launcher = services ? services->ports.urlLauncher : nullptr) {
         try {
-            opened = co_await services->urlLauncher->launch(url);
+            opened = co_await launcher->launch(url);
         } catch (const std::exception& error) {
             debugLine(QStringLiteral("Failed to open memo URL: ") + describeError(error));
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/time/clock.h"
+#include "core/platform/platform_ports.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -13,30 +13,23 @@ class QWidget;
 
 namespace orsel {
 
-class DownloadClient;
 class MemoAttachmentCache;
 class MessageBarModel;
-class TimerFactory;
-class UrlLauncher;
 
 // What the memo screens need from the page that shows them. The page makes one and hands it down
 // explicitly to every screen and deep piece (tabs, lists, rows, links, photos, pushed pages); each
 // holder shares ownership, so a piece that outlives its page never reads freed services. The
 // pointers are borrowed from the gates and ports, which outlive every page of the space.
 struct MemoScreenServices {
-    // Required: the local time every screen draws against.
-    Clock clock;
-    // Required on a page: long presses and delays run on these.
-    TimerFactory* timers = nullptr;
-    // Opens memo links; without it links report that they cannot be opened.
-    UrlLauncher* urlLauncher = nullptr;
+    // The page's ports, as the gates handed them. Required of them: the clock, the local time
+    // every screen draws against, and on a page the timers that long presses and delays run on.
+    // Without a launcher links report that they cannot be opened; without downloads the photos
+    // that are only at their download address show the placeholder.
+    PlatformPorts ports;
     // The page's message bars; null once the page went.
     std::function<MessageBarModel*()> messageBars;
     // The user's photo cache; the demonstration inbox has none.
     MemoAttachmentCache* attachmentCache = nullptr;
-    // Fetches the photos that are only at their download address; without it they show the
-    // placeholder.
-    DownloadClient* downloads = nullptr;
     // The page's space: photos are only read from its own folder of the cache.
     QString spaceId;
 

@@ -4,7 +4,7 @@
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
 #include "core/presentation/overlay_host.h"
-#include "features/memos/presentation/inbox/app_bar_style.h"
+#include "features/memos/presentation/shared/app_bar_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

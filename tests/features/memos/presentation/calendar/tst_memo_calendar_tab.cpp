@@ -13,7 +13,7 @@
 #include "features/memos/presentation/calendar/memo_calendar_tab.h"
 #include "features/memos/presentation/calendar/orsel_month_calendar.h"
 #include "features/memos/presentation/composer/memo_composer_edit.h"
-#include "features/memos/presentation/inbox/centered_empty_message.h"
+#include "features/memos/presentation/shared/centered_empty_message.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/inbox/memo_inbox_screens.h"
 #include "features/memos/presentation/list/memo_list_view.h"
@@ -128,10 +128,10 @@ struct CalendarFixture {
         MemoInboxPageConfig config;
         config.store = &store;
         config.attachmentPicker = &picker;
-        config.lifecycle = &lifecycle;
-        config.timers = &timers;
-        config.clock = [] { return today(); };
-        config.makeShareReceiver = FakeShareReceiver::maker();
+        config.ports.lifecycle = &lifecycle;
+        config.ports.timers = &timers;
+        config.ports.clock = [] { return today(); };
+        config.ports.makeShareReceiver = FakeShareReceiver::maker();
         config.initialTabIndex = InboxTabs::calendar;
         config.preferences = std::move(preferences);
         page = new MemoInboxPage(std::move(config));

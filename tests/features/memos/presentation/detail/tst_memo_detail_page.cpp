@@ -74,8 +74,8 @@ struct Fixture {
         : store({std::move(memo)})
     {
         if (timers) {
-            window.services->clock = timers->localClock();
-            window.services->timers = timers;
+            window.services->ports.clock = timers->localClock();
+            window.services->ports.timers = timers;
         }
         MemoDetailPageSetup setup;
         setup.store = &store;

@@ -37,10 +37,10 @@ struct BarFixture {
     {
         lifecycle.current = AppLifecycleState::resumed;
         config.windowsShell = shell.shell.get();
-        config.lifecycle = &lifecycle;
-        config.timers = &timers;
-        config.clock = timers.localClock();
-        config.makeShareReceiver = FakeShareReceiver::maker();
+        config.ports.lifecycle = &lifecycle;
+        config.ports.timers = &timers;
+        config.ports.clock = timers.localClock();
+        config.ports.makeShareReceiver = FakeShareReceiver::maker();
         page = new MemoInboxPage(std::move(config));
         showAsFirstRoute(window, stack, page);
     }
@@ -74,8 +74,8 @@ void TestInboxAppBar::initTestCase()
 void TestInboxAppBar::outsideTextIsShownAsTyped()
 {
     MemoInboxPageConfig config;
-    config.spaceName = kMarkup;
-    config.members = {MemoSpaceMember{"me", kMarkup, true, true}, MemoSpaceMember{"u2", "  ", false, false}};
+    config.space.name = kMarkup;
+    config.space.members = {MemoSpaceMember{"me", kMarkup, true, true}, MemoSpaceMember{"u2", "  ", false, false}};
     BarFixture f(std::move(config));
     auto* title = f.find<QLabel>("spaceTitleName");
     QVERIFY(title);

@@ -42,10 +42,10 @@ struct PageFixture {
         config.store = withStore ? &store : nullptr;
         config.attachmentPicker = &picker;
         config.windowsShell = shell;
-        config.lifecycle = &lifecycle;
-        config.timers = &timers;
-        config.clock = timers.localClock();
-        config.makeShareReceiver = FakeShareReceiver::maker(shares);
+        config.ports.lifecycle = &lifecycle;
+        config.ports.timers = &timers;
+        config.ports.clock = timers.localClock();
+        config.ports.makeShareReceiver = FakeShareReceiver::maker(shares);
         config.initialTabIndex = initialTab;
         page = new MemoInboxPage(std::move(config));
         showAsFirstRoute(window, stack, page);
@@ -188,10 +188,10 @@ void TestMemoInboxPage::changesBeforeTheFirstFrameAreDrawnOnce()
     ScreensFakeMemoStore store;
     MemoInboxPageConfig config;
     config.store = &store;
-    config.lifecycle = &lifecycle;
-    config.timers = &timers;
-    config.clock = timers.localClock();
-    config.makeShareReceiver = FakeShareReceiver::maker();
+    config.ports.lifecycle = &lifecycle;
+    config.ports.timers = &timers;
+    config.ports.clock = timers.localClock();
+    config.ports.makeShareReceiver = FakeShareReceiver::maker();
     // Never shown, so never drawn: the start's burst goes on.
     MemoInboxPage page(std::move(config));
     QSignalSpy redrawn(&page, &MemoInboxPage::contentRedrawn);
@@ -347,11 +347,11 @@ void TestMemoInboxPage::refusesAConfigWithoutItsPlatformInputs()
     MemoInboxPageConfig config;
     config.store = &store;
     if (missing != u"timers")
-        config.timers = &timers;
+        config.ports.timers = &timers;
     if (missing != u"clock")
-        config.clock = timers.localClock();
+        config.ports.clock = timers.localClock();
     if (missing != u"share receiver")
-        config.makeShareReceiver = FakeShareReceiver::maker();
+        config.ports.makeShareReceiver = FakeShareReceiver::maker();
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, MemoInboxPage page(std::move(config)));
 }
 

@@ -75,18 +75,18 @@ struct ScreensFixture {
         config.store = &store;
         config.attachmentPicker = &picker;
         config.windowsShell = shell;
-        config.lifecycle = &lifecycle;
-        config.timers = &timers;
-        config.urlLauncher = &launcher;
-        config.clock = [] { return fixtureTime(600); };
-        config.makeShareReceiver = FakeShareReceiver::maker();
+        config.ports.lifecycle = &lifecycle;
+        config.ports.timers = &timers;
+        config.ports.urlLauncher = &launcher;
+        config.ports.clock = [] { return fixtureTime(600); };
+        config.ports.makeShareReceiver = FakeShareReceiver::maker();
         config.onTabChanged = [this](int index) { tabChanges.append(index); };
         if (withSpaces) {
-            config.spaceId = QStringLiteral("s1");
-            config.spaceName = QStringLiteral("우리 집");
-            config.spaceDestinations = {{"s1", "우리 집", 0, false}, {"s2", "회사", 1, false}};
-            config.onSelectSpace = [this](QString id) { selectedSpaces.append(id); };
-            config.refreshSpaceDestinations = [this]() -> QCoro::Task<QList<MemoSpaceDestination>> {
+            config.space.id = QStringLiteral("s1");
+            config.space.name = QStringLiteral("우리 집");
+            config.space.destinations = {{"s1", "우리 집", 0, false}, {"s2", "회사", 1, false}};
+            config.space.onSelectSpace = [this](QString id) { selectedSpaces.append(id); };
+            config.space.refreshDestinations = [this]() -> QCoro::Task<QList<MemoSpaceDestination>> {
                 const auto result = co_await refreshed;
                 co_return result.value_or(QList<MemoSpaceDestination>{});
             };

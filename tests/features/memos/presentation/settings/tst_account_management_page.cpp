@@ -478,7 +478,7 @@ void TestAccountManagementPage::successorsReachTheBackend()
     // Owned, but nobody to hand it to: not asked for.
     f.accounts.addSpace(QStringLiteral("혼자"), f.user);
     f.signedInToInbox();
-    QTRY_COMPARE_PATIENT(f.inbox()->config().ownedSpaces.size(), 2);
+    QTRY_COMPARE_PATIENT(f.inbox()->config().account.ownedSpaces.size(), 2);
     f.openAccountPage();
     click(f.find(QStringLiteral("deleteAccountSetting")));
     QTRY_VERIFY_PATIENT(f.find(QStringLiteral("ownershipTransferPage")));
@@ -529,7 +529,7 @@ void TestAccountManagementPage::savedNameReplacesTheStoreOnceThePagesClose()
                          QStringLiteral("하나"));
     QCOMPARE(f.stack->navigator()->depth(), 3);
     QVERIFY(inbox && f.spaceGate()->liveStore() == oldStore.data());
-    QTRY_COMPARE_PATIENT(f.inbox()->config().nickname, QStringLiteral("하나"));
+    QTRY_COMPARE_PATIENT(f.inbox()->config().account.nickname, QStringLiteral("하나"));
 
     f.stack->navigator()->popToFirst();
     QTRY_VERIFY_PATIENT(!oldStore);

@@ -59,15 +59,15 @@ struct SettingsFixture {
     {
         MemoInboxPageConfig config;
         config.store = (given & demo) ? nullptr : &store;
-        config.lifecycle = &lifecycle;
-        config.timers = &timers;
-        config.urlLauncher = &browser;
-        config.clock = [] { return fixtureTime(600); };
-        config.makeShareReceiver = FakeShareReceiver::maker();
+        config.ports.lifecycle = &lifecycle;
+        config.ports.timers = &timers;
+        config.ports.urlLauncher = &browser;
+        config.ports.clock = [] { return fixtureTime(600); };
+        config.ports.makeShareReceiver = FakeShareReceiver::maker();
         config.servicePages = ServicePageOpener(&browser, QUrl(QStringLiteral("https://service.example")));
-        config.isPersonalSpace = given & personal;
+        config.space.isPersonal = given & personal;
         if (given & invite) {
-            config.onInviteMembers = [this] {
+            config.space.onInviteMembers = [this] {
                 calls << (settingsShown() ? QStringLiteral("invite over settings") : QStringLiteral("invite"));
                 return done();
             };
@@ -75,15 +75,17 @@ struct SettingsFixture {
         if (given & notifications)
             config.onOpenNotificationSettings = [this] { calls << QStringLiteral("notifications"); };
         if (given & profile)
-            config.onUpdateProfile = [](MemoProfileUpdate) -> QCoro::Task<std::optional<bool>> { co_return true; };
+            config.account.onUpdateProfile = [](MemoProfileUpdate) -> QCoro::Task<std::optional<bool>> {
+                co_return true;
+            };
         if (given & signOut)
-            config.onSignOut = [] { return done(); };
+            config.account.onSignOut = [] { return done(); };
         if (given & deletion)
-            config.onDeleteAccount = [](AccountSuccessors) -> QCoro::Task<bool> { co_return false; };
+            config.account.onDeleteAccount = [](AccountSuccessors) -> QCoro::Task<bool> { co_return false; };
         if (given & loadBlocked)
-            config.loadBlockedUsers = []() -> QCoro::Task<QList<BlockedUser>> { co_return {}; };
+            config.moderation.loadBlockedUsers = []() -> QCoro::Task<QList<BlockedUser>> { co_return {}; };
         if (given & unblock)
-            config.unblockUser = [](QString) { return done(); };
+            config.moderation.unblockUser = [](QString) { return done(); };
         return config;
     }
 

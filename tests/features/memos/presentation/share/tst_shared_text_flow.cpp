@@ -43,11 +43,11 @@ struct ShareFixture {
     {
         MemoInboxPageConfig config;
         config.store = &store;
-        config.timers = &timers;
-        config.clock = timers.localClock();
-        config.makeShareReceiver = FakeShareReceiver::maker(shares);
+        config.ports.timers = &timers;
+        config.ports.clock = timers.localClock();
+        config.ports.makeShareReceiver = FakeShareReceiver::maker(shares);
         if (withCallback) {
-            config.onSaveSharedMemo = [this](SharedMemo memo) -> QCoro::Task<> {
+            config.space.onSaveSharedMemo = [this](SharedMemo memo) -> QCoro::Task<> {
                 saved.append(memo);
                 if (saveFailure)
                     throw AppFailure(*saveFailure);
@@ -181,9 +181,9 @@ void TestSharedTextFlow::opensOnThePagesSpaceOrTheFirst()
     QFETCH(QString, shown);
     QFETCH(bool, canChoose);
     ShareFixture f([&](MemoInboxPageConfig& config) {
-        config.spaceDestinations = destinations;
-        config.spaceId = spaceId;
-        config.spaceName = spaceName;
+        config.space.destinations = destinations;
+        config.space.id = spaceId;
+        config.space.name = spaceName;
     });
     QVERIFY(f.deliver(QStringLiteral("공유")));
     QCOMPARE(f.shownSpace(), shown);
@@ -215,9 +215,9 @@ void TestSharedTextFlow::blankTextCannotBeSavedUntilSomethingIsTyped()
 void TestSharedTextFlow::anotherChosenSpaceIsWhereTheMemoGoes()
 {
     ShareFixture f([](MemoInboxPageConfig& config) {
-        config.spaceDestinations = threeSpaces();
-        config.spaceId = QStringLiteral("g1");
-        config.spaceName = QStringLiteral("가족");
+        config.space.destinations = threeSpaces();
+        config.space.id = QStringLiteral("g1");
+        config.space.name = QStringLiteral("가족");
     });
     QVERIFY(f.deliver(QStringLiteral("회의 자료 챙기기")));
     QCOMPARE(f.shownSpace(), QStringLiteral("가족"));

@@ -65,7 +65,7 @@ struct DownloadFixture {
             downloads.hold();
         auto services = std::make_shared<MemoScreenServices>();
         services->spaceId = QStringLiteral("공간-1");
-        services->downloads = &downloads;
+        services->ports.downloads = &downloads;
         image = new MemoAttachmentImage(services, remotePhoto(address), QStringLiteral("메모-1"), {}, &root);
         image->resize(66, 66);
         root.show();
@@ -156,10 +156,10 @@ void TestMemoAttachmentImage::sentPhotoShowsInTheDoneTab()
     picker.nextResult.drafts = {MemoAttachmentDraft{path, QStringLiteral("staged.png"), QStringLiteral("image/png")}};
     MemoInboxPageConfig config;
     config.attachmentPicker = &picker;
-    config.lifecycle = &lifecycle;
-    config.timers = &timers;
-    config.clock = timers.localClock();
-    config.makeShareReceiver = FakeShareReceiver::maker();
+    config.ports.lifecycle = &lifecycle;
+    config.ports.timers = &timers;
+    config.ports.clock = timers.localClock();
+    config.ports.makeShareReceiver = FakeShareReceiver::maker();
     QWidget window;
     QPointer<MemoInboxPage> page = new MemoInboxPage(std::move(config));
     showAsFirstRoute(window, new RootStack, page);

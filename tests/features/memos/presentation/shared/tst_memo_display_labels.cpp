@@ -1,6 +1,6 @@
-#include "features/memos/presentation/inbox/centered_empty_message.h"
+#include "features/memos/presentation/shared/centered_empty_message.h"
 #include "features/memos/presentation/shared/memo_display_labels.h"
-#include "features/memos/presentation/inbox/today_line.h"
+#include "features/memos/presentation/shared/today_line.h"
 #include "time_zone_scope.h"
 
 #include <QDate>

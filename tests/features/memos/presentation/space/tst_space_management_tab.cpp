@@ -156,22 +156,22 @@ void TestSpaceManagementTab::personalSpaceShowsTheUserAloneWithOnlyAddingASpace(
     QStringList calls;
     MemoInboxPageConfig config;
     config.store = &store;
-    config.lifecycle = &lifecycle;
-    config.timers = &timers;
-    config.clock = [] { return fixtureTime(600); };
-    config.makeShareReceiver = FakeShareReceiver::maker();
-    config.isOwner = true;
-    config.isPersonalSpace = true;
-    config.spaceId = QStringLiteral("personal");
+    config.ports.lifecycle = &lifecycle;
+    config.ports.timers = &timers;
+    config.ports.clock = [] { return fixtureTime(600); };
+    config.ports.makeShareReceiver = FakeShareReceiver::maker();
+    config.space.isOwner = true;
+    config.space.isPersonal = true;
+    config.space.id = QStringLiteral("personal");
     config.initialTabIndex = InboxTabs::space;
-    config.onAddSpace = [&] { calls << QStringLiteral("addSpace"); };
-    config.onInviteMembers = [&]() -> QCoro::Task<> {
+    config.space.onAddSpace = [&] { calls << QStringLiteral("addSpace"); };
+    config.space.onInviteMembers = [&]() -> QCoro::Task<> {
         calls << QStringLiteral("invite");
         co_return;
     };
-    config.onLeaveSpace = config.onInviteMembers;
-    config.onReportMember = [&](UserReport) -> QCoro::Task<> { co_return; };
-    config.onBlockMember = [&](QString) -> QCoro::Task<> { co_return; };
+    config.space.onLeaveSpace = config.space.onInviteMembers;
+    config.moderation.onReportMember = [&](UserReport) -> QCoro::Task<> { co_return; };
+    config.moderation.onBlockMember = [&](QString) -> QCoro::Task<> { co_return; };
     QWidget window;
     auto* stack = new RootStack;
     auto* page = new MemoInboxPage(std::move(config));
@@ -480,15 +480,15 @@ void TestSpaceManagementTab::reportsCarryThePageSpace()
     QList<UserReport> reports;
     MemoInboxPageConfig config;
     config.store = &store;
-    config.lifecycle = &lifecycle;
-    config.timers = &timers;
-    config.clock = [] { return fixtureTime(600); };
-    config.makeShareReceiver = FakeShareReceiver::maker();
-    config.members = {kMe, kOwner};
+    config.ports.lifecycle = &lifecycle;
+    config.ports.timers = &timers;
+    config.ports.clock = [] { return fixtureTime(600); };
+    config.ports.makeShareReceiver = FakeShareReceiver::maker();
+    config.space.members = {kMe, kOwner};
     if (withSpace)
-        config.spaceId = QStringLiteral("s1");
+        config.space.id = QStringLiteral("s1");
     config.initialTabIndex = InboxTabs::space;
-    config.onReportMember = [&](UserReport report) -> QCoro::Task<> {
+    config.moderation.onReportMember = [&](UserReport report) -> QCoro::Task<> {
         reports.append(report);
         co_return;
     };

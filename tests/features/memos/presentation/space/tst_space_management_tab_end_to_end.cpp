@@ -99,30 +99,30 @@ void TestSpaceManagementTabEndToEnd::blockedMembersMemosNoLongerShow()
 
     // The blocker left the space they shared: its inbox and its memos are gone for good.
     QTRY_VERIFY_PATIENT(m_f->dure->inbox() && !m_f->dure->showsInboxOf(m_f->space));
-    QTRY_VERIFY_PATIENT(!lists(m_f->dure->inbox()->config().spaceDestinations, m_f->space));
+    QTRY_VERIFY_PATIENT(!lists(m_f->dure->inbox()->config().space.destinations, m_f->space));
     QVERIFY(!m_f->dure->shows(QStringLiteral("하나가 쓴 메모")));
     QCOMPARE(m_f->server->backend.rows(QStringLiteral("user_blocks")).size(), 1u);
     // And the one blocked sees the member gone once the list is fetched again.
     m_f->hana->returnToForeground();
-    QTRY_COMPARE_PATIENT(m_f->hana->inbox()->config().members.size(), 1);
+    QTRY_COMPARE_PATIENT(m_f->hana->inbox()->config().space.members.size(), 1);
 }
 
 void TestSpaceManagementTabEndToEnd::ownerDeletingTheAccountHandsTheSpaceToTheSuccessor()
 {
     m_f->startBoth();
-    const QList<AccountDeletionOwnedSpace> owned = m_f->hana->inbox()->config().ownedSpaces;
+    const QList<AccountDeletionOwnedSpace> owned = m_f->hana->inbox()->config().account.ownedSpaces;
     QCOMPARE(owned.size(), 1);
     QCOMPARE(owned[0].spaceId(), m_f->space);
 
     // As the deletion screens hand it over: every owned space to the member who takes it.
-    const auto deleteAccount = m_f->hana->inbox()->config().onDeleteAccount;
+    const auto deleteAccount = m_f->hana->inbox()->config().account.onDeleteAccount;
     const QMap<QString, QString> successors{{m_f->space, m_f->dureId}};
     QVERIFY(awaitTask(deleteAccount(successors)));
     QCOMPARE(m_f->accounts->roleOf(m_f->space, m_f->dureId), std::optional<QString>(QStringLiteral("owner")));
     QVERIFY(!m_f->accounts->roleOf(m_f->space, m_f->hanaId));
     QTRY_VERIFY_PATIENT(findIn(*m_f->hana, QStringLiteral("emailInput")));
 
-    QTRY_VERIFY_PATIENT(m_f->dure->showsInboxOf(m_f->space) && m_f->dure->inbox()->config().isOwner);
+    QTRY_VERIFY_PATIENT(m_f->dure->showsInboxOf(m_f->space) && m_f->dure->inbox()->config().space.isOwner);
     SpaceManagementTab* tab = openSpaceTab(*m_f->dure);
     QVERIFY(tab);
     QTRY_COMPARE_PATIENT(tab->config().members.size(), 1);

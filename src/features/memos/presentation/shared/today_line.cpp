@@ -1,8 +1,8 @@
-#include "features/memos/presentation/inbox/today_line.h"
+#include "features/memos/presentation/shared/today_line.h"
 
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
-#include "features/memos/presentation/inbox/inbox_style.h"
+#include "features/memos/presentation/shared/list_note_style.h"
 #include "features/memos/presentation/shared/memo_display_labels.h"
 
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@ namespace orsel {
 
 TodayLine::TodayLine(const DateTime& date, QWidget* parent) : QWidget(parent)
 {
-    const InboxStyle& style = kInboxStyle;
+    const ListNoteStyle& style = kListNoteStyle;
     setObjectName(QStringLiteral("todayLine"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,7 @@
-#include "features/memos/presentation/inbox/centered_empty_message.h"
+#include "features/memos/presentation/shared/centered_empty_message.h"
 
 #include "core/presentation/app_theme.h"
-#include "features/memos/presentation/inbox/inbox_style.h"
+#include "features/memos/presentation/shared/list_note_style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -10,7 +10,7 @@ namespace orsel {
 
 CenteredEmptyMessage::CenteredEmptyMessage(const QString& message, QWidget* parent) : QWidget(parent)
 {
-    const InboxStyle& style = kInboxStyle;
+    const ListNoteStyle& style = kListNoteStyle;
     setObjectName(QStringLiteral("centeredEmptyMessage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, style.emptyMessageBottomSpace);

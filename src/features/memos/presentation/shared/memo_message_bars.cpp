@@ -1,4 +1,4 @@
-#include "features/memos/presentation/inbox/memo_message_bars.h"
+#include "features/memos/presentation/shared/memo_message_bars.h"
 
 #include "core/util/app_failure.h"
 
