@@ -10,12 +10,18 @@ struct AppBarStyle {
     int compactHeight = 48;
     int titleInset = 18;
     int titleIconGap = 6;
+    int titleIconSize = 20;
+    // Between the title and its switcher arrow.
+    int titleArrowGap = 4;
     qreal titleSize = 20;
     qreal compactTitleSize = 18;
     qreal selectionTitleSize = 18;
     int compactControlsSpace = 108;
     int compactSelectionSpace = 116;
     int trailingSpace = 8;
+    int controlsSpacing = 6;
+    int barButtonSide = 38;
+    int barIconSize = 22;
 
     int markRadius = 13;
     int markStep = 21;
