@@ -31,12 +31,20 @@ struct MemoRowStyle {
     int headlineMaxLines = 2;
     qreal fadeStart = 0.48;
     int fadeEndAlpha = 0x8C;
+    // Only its alpha counts: the fade keeps the text where the mask is opaque.
+    QRgb fadeMask = 0xFF000000;
     qreal metadataSize = 12.5;
     int metadataSpacing = 8;
     int metadataLineSpacing = 3;
     int bellGap = 2;
     int bellSide = 13;
     qreal veilOpacity = 0.4;
+    QRgb veil = 0xFF000000;
+    QRgb veilText = colors::kWhite;
+    qreal veilTextSize = 15;
+    int dragIconSize = 22;
+    // The width a row or the list measures at before it is laid out.
+    int unsizedWidth = 420;
     int dividerHeight = 1;
     int autoScrollMargin = 40;
     int autoScrollStep = 12;

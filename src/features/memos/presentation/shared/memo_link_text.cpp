@@ -2,6 +2,7 @@
 
 #include "core/async/start_without_waiting.h"
 #include "features/memos/presentation/row/memo_row_style.h"
+#include "features/memos/presentation/shared/memo_parts_style.h"
 
 #include <QFontInfo>
 #include <QMouseEvent>
@@ -176,12 +177,14 @@ int MemoLinkText::heightForWidth(int width) const
 
 QSize MemoLinkText::sizeHint() const
 {
-    return QSize(200, heightForWidth(width() > 0 ? width() : 200));
+    const int hint = kMemoPartsStyle.textHintWidth;
+    return QSize(hint, heightForWidth(width() > 0 ? width() : hint));
 }
 
 QSize MemoLinkText::minimumSizeHint() const
 {
-    return QSize(40, static_cast<int>(std::ceil(laidOut(qMax(width(), 40)).lineSpacing)));
+    const int least = kMemoPartsStyle.textMinimumWidth;
+    return QSize(least, static_cast<int>(std::ceil(laidOut(qMax(width(), least)).lineSpacing)));
 }
 
 void MemoLinkText::resizeEvent(QResizeEvent* event)
@@ -214,15 +217,18 @@ void MemoLinkText::paintEvent(QPaintEvent*)
             painter.setPen(QPen(m_look.color, 1));
             for (int i = 0; i < laid.layout->lineCount(); ++i) {
                 const QTextLine line = laid.layout->lineAt(i);
-                const qreal y = line.position().y() + line.ascent() * 0.65;
+                const qreal y = line.position().y() + line.ascent() * kMemoPartsStyle.strikeThroughRise;
                 painter.drawLine(QPointF(0, y), QPointF(line.naturalTextWidth(), y));
             }
         }
         if (isFaded()) {
             QLinearGradient gradient(0, 0, 0, height());
-            gradient.setColorAt(0, QColor(0, 0, 0, 255));
-            gradient.setColorAt(kMemoRowStyle.fadeStart, QColor(0, 0, 0, 255));
-            gradient.setColorAt(1, QColor(0, 0, 0, kMemoRowStyle.fadeEndAlpha));
+            const QColor opaque = color(kMemoRowStyle.fadeMask);
+            QColor faded = opaque;
+            faded.setAlpha(kMemoRowStyle.fadeEndAlpha);
+            gradient.setColorAt(0, opaque);
+            gradient.setColorAt(kMemoRowStyle.fadeStart, opaque);
+            gradient.setColorAt(1, faded);
             painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             painter.fillRect(rect(), gradient);
         }

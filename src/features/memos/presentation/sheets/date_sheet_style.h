@@ -25,6 +25,8 @@ struct DateSheetStyle {
     qreal sheetFraction = 0.92;
     qreal customSheetFraction = 0.48;
     int dropdownHeight = 48;
+    int dropdownPadding = 12;
+    int dropdownRadius = 10;
 
     QRgb background = colors::kWhite;
     QRgb accent = colors::kPrimary;
