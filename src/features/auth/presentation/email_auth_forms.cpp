@@ -30,7 +30,19 @@ EmailAuthCredentialsForm::EmailAuthCredentialsForm(QWidget* parent) : QWidget(pa
 {
     const AuthStyle& style = kAuthStyle;
     QVBoxLayout* column = formColumn(this);
+    buildModeTabs(column);
+    column->addSpacing(style.sectionGap - style.fieldGap);
+    buildSignUpNames(column);
+    buildCredentialFields(column);
+    buildSignUpTerms(column);
+    buildMessages(column);
+    column->addSpacing(style.sectionGap - style.fieldGap);
+    buildSubmitButton(column);
+    buildFooter(column);
+}
 
+void EmailAuthCredentialsForm::buildModeTabs(QVBoxLayout* column)
+{
     auto* tabs = new QHBoxLayout;
     tabs->setSpacing(0);
     signInTab = new AuthModeButton(QStringLiteral("로그인"), QStringLiteral("signInModeTab"), this);
@@ -38,8 +50,11 @@ EmailAuthCredentialsForm::EmailAuthCredentialsForm(QWidget* parent) : QWidget(pa
     tabs->addWidget(signInTab, 1);
     tabs->addWidget(signUpTab, 1);
     column->addLayout(tabs);
-    column->addSpacing(style.sectionGap - style.fieldGap);
+}
 
+void EmailAuthCredentialsForm::buildSignUpNames(QVBoxLayout* column)
+{
+    const AuthStyle& style = kAuthStyle;
     signUpNames = new QWidget(this);
     auto* names = formColumn(signUpNames);
     nameField = new AuthTextField(QStringLiteral("이름"), QStringLiteral("nameInput"), signUpNames);
@@ -55,7 +70,10 @@ EmailAuthCredentialsForm::EmailAuthCredentialsForm(QWidget* parent) : QWidget(pa
     nicknameBox->addWidget(helper);
     names->addLayout(nicknameBox);
     column->addWidget(signUpNames);
+}
 
+void EmailAuthCredentialsForm::buildCredentialFields(QVBoxLayout* column)
+{
     emailField = new AuthTextField(QStringLiteral("이메일"), QStringLiteral("emailInput"), this);
     emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     column->addWidget(emailField);
@@ -66,7 +84,10 @@ EmailAuthCredentialsForm::EmailAuthCredentialsForm(QWidget* parent) : QWidget(pa
         new AuthTextField(QStringLiteral("비밀번호 확인"), QStringLiteral("passwordConfirmInput"), this);
     confirmationField->setEchoMode(QLineEdit::Password);
     column->addWidget(confirmationField);
+}
 
+void EmailAuthCredentialsForm::buildSignUpTerms(QVBoxLayout* column)
+{
     signUpTerms = new QWidget(this);
     auto* terms = new QVBoxLayout(signUpTerms);
     terms->setContentsMargins(0, 0, 0, 0);
@@ -86,17 +107,25 @@ EmailAuthCredentialsForm::EmailAuthCredentialsForm(QWidget* parent) : QWidget(pa
     links->addStretch(1);
     terms->addLayout(links);
     column->addWidget(signUpTerms);
+}
 
+void EmailAuthCredentialsForm::buildMessages(QVBoxLayout* column)
+{
     error = new AuthMessage(QStringLiteral("authErrorMessage"), this);
     column->addWidget(error);
     notice = new AuthMessage(QStringLiteral("authNoticeMessage"), this, icons::kCheckCircleOutline);
     column->addWidget(notice);
+}
 
-    column->addSpacing(style.sectionGap - style.fieldGap);
+void EmailAuthCredentialsForm::buildSubmitButton(QVBoxLayout* column)
+{
     submitButton = new BusyButton(QStringLiteral("로그인"), authPrimaryButtonStyle(), this);
     submitButton->setObjectName(QStringLiteral("authSubmitButton"));
     column->addWidget(submitButton);
+}
 
+void EmailAuthCredentialsForm::buildFooter(QVBoxLayout* column)
+{
     auto* footer = new QHBoxLayout;
     footer->setSpacing(6);
     footer->addStretch(1);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace orsel {
 
@@ -39,6 +40,15 @@ public:
     AuthTextLink* accountRecoveryLink = nullptr;
     QWidget* passwordResetDivider = nullptr;
     AuthTextLink* passwordResetLink = nullptr;
+
+private:
+    void buildModeTabs(QVBoxLayout* column);
+    void buildSignUpNames(QVBoxLayout* column);
+    void buildCredentialFields(QVBoxLayout* column);
+    void buildSignUpTerms(QVBoxLayout* column);
+    void buildMessages(QVBoxLayout* column);
+    void buildSubmitButton(QVBoxLayout* column);
+    void buildFooter(QVBoxLayout* column);
 };
 
 // The form for the mailed code of a sign-up or a password recovery.

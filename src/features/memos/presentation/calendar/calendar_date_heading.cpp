@@ -13,7 +13,7 @@ CalendarDateHeading::CalendarDateHeading(QWidget* parent) : QWidget(parent)
 {
     const CalendarTabStyle& style = kCalendarTabStyle;
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 0, 0, 0);
+    row->setContentsMargins(style.headingInset, 0, 0, 0);
     row->setSpacing(style.headingCountGap);
     m_date = new QLabel(this);
     m_date->setObjectName(QStringLiteral("calendarDateHeadingDate"));

@@ -22,6 +22,7 @@ struct CalendarTabStyle {
     qreal buttonRadius = 9;
     int switchIconSize = 18;
     int switchIconGap = 6;
+    int switchButtonSidePadding = 12;
     qreal switchLabelSize = 13.5;
     QRgb switchTrack = 0xFFEBEFEF;
     QRgb switchSelected = colors::kWhite;
@@ -31,6 +32,7 @@ struct CalendarTabStyle {
     QRgb accent = colors::kPrimary;
 
     qreal headingSize = 15;
+    int headingInset = 2;
     qreal headingCountSize = 14;
     int headingCountGap = 6;
     QRgb headingText = colors::kOnSurface;

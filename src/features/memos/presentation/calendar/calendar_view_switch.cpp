@@ -31,7 +31,8 @@ QSize CalendarViewButton::sizeHint() const
 {
     const CalendarTabStyle& style = kCalendarTabStyle;
     const QFontMetrics metrics(appFont(style.switchLabelSize, QFont::Bold));
-    return {style.switchIconSize + style.switchIconGap + metrics.horizontalAdvance(m_label) + 24,
+    return {style.switchIconSize + style.switchIconGap + metrics.horizontalAdvance(m_label) +
+                2 * style.switchButtonSidePadding,
             style.switchHeight - 2 * style.switchPadding};
 }
 

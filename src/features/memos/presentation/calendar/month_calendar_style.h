@@ -12,6 +12,10 @@ struct MonthCalendarStyle {
     int weekdayHeight = 26;
     int rowHeight = 43;
     qreal titleSize = 16;
+    int titleVerticalPadding = 6;
+    int titleSidePadding = 10;
+    int chevronSide = 36;
+    qreal chevronSize = 20;
     qreal weekdaySize = 12;
     qreal dayNumberSize = 14;
     qreal markerSize = 8;
@@ -35,6 +39,10 @@ struct MonthCalendarStyle {
     QRgb onAccent = colors::kWhite;
 
     int pickerHeight = 360;
+    int pickerSidePadding = 20;
+    int pickerBottomPadding = 16;
+    qreal pickerTitleSize = 17;
+    qreal pickerCaptionSize = 13;
     int wheelItemHeight = 44;
     QRgb wheelSelected = colors::kOnSurface;
     QRgb wheelOther = colors::kMutedText;

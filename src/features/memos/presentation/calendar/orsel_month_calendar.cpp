@@ -33,8 +33,9 @@ QToolButton* chevronButton(QWidget* parent, const QString& key, const QString& t
     button->setText(glyph);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(36, 36);
-    button->setFont(appFont(20, QFont::DemiBold));
+    const MonthCalendarStyle& style = kMonthCalendarStyle;
+    button->setFixedSize(style.chevronSide, style.chevronSide);
+    button->setFont(appFont(style.chevronSize, QFont::DemiBold));
     return button;
 }
 
@@ -58,8 +59,10 @@ OrselMonthCalendar::OrselMonthCalendar(Callbacks callbacks, Clock clock, QWidget
     m_title->setFont(appFont(style.titleSize, QFont::DemiBold));
     m_title->setCursor(Qt::PointingHandCursor);
     m_title->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 6px 10px; }")
-            .arg(cssColor(style.dayText)));
+        QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: %2px %3px; }")
+            .arg(cssColor(style.dayText))
+            .arg(style.titleVerticalPadding)
+            .arg(style.titleSidePadding));
     connect(m_title, &QPushButton::clicked, this, &OrselMonthCalendar::chooseMonth);
     header->addWidget(m_title, 1);
     auto* next = chevronButton(this, QStringLiteral("nextCalendarMonth"), QStringLiteral("다음 달"), u'›');

@@ -50,7 +50,7 @@ public:
                     .boundedTo(original));
         m_image = reader.read();
         auto* remove = iconButton(this, QStringLiteral("removeMemoImage-%1").arg(index), icons::kClose, style.onAccent,
-                                  style.removeBadgeSide, 11);
+                                  style.removeBadgeSide, style.removeBadgeIcon);
         remove->setToolTip(QStringLiteral("사진 삭제"));
         remove->setAccessibleName(QStringLiteral("사진 삭제"));
         remove->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; }")
@@ -75,7 +75,7 @@ protected:
         painter.setClipPath(clip);
         if (m_image.isNull()) {
             painter.fillRect(box, color(style.placeholder));
-            paintMaterialIcon(painter, box, 0xe3ad, color(style.muted), 18);
+            paintMaterialIcon(painter, box, 0xe3ad, color(style.muted), style.photoPlaceholderIcon);
             return;
         }
         const QSizeF target = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
@@ -110,9 +110,9 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
     m_accessory->setFixedHeight(style.accessoryHeight);
     auto* row = new QHBoxLayout(m_accessory);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(style.accessorySpacing);
     m_pickButton = iconButton(m_accessory, QStringLiteral("pickMemoImagesButton"), icons::kAdd, style.muted,
-                              style.photoButtonSide, 20);
+                              style.photoButtonSide, style.photoButtonIcon);
     m_pickButton->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: %2px; }")
                                     .arg(cssColor(style.border))
                                     .arg(style.photoButtonSide / 2));
@@ -132,12 +132,13 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
     m_blankArea->installEventFilter(this);
     auto* blank = new QHBoxLayout(m_blankArea);
     blank->setContentsMargins(0, 0, 0, 0);
-    blank->setSpacing(2);
+    blank->setSpacing(style.clearDateGap);
     blank->addStretch(1);
     m_chip = new ScheduleChip(m_blankArea);
     connect(m_chip, &ScheduleChip::clicked, this, [this] { runAfterCommit(m_config.onChooseDate); });
     blank->addWidget(m_chip);
-    m_clearDate = iconButton(m_blankArea, QStringLiteral("clearDateButton"), icons::kClose, style.muted, 24, 14);
+    m_clearDate = iconButton(m_blankArea, QStringLiteral("clearDateButton"), icons::kClose, style.muted,
+                             style.clearDateSide, style.clearDateIcon);
     m_clearDate->setToolTip(QStringLiteral("날짜와 알림 지우기"));
     m_clearDate->setAccessibleName(QStringLiteral("날짜와 알림 지우기"));
     connect(m_clearDate, &QToolButton::clicked, this, [this] {
@@ -148,7 +149,7 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
     row->addWidget(m_blankArea, 1);
 
     m_send = iconButton(m_accessory, QStringLiteral("addMemoButton"), icons::kArrowForward, style.onAccent,
-                        style.sendSide, 18);
+                        style.sendSide, style.sendIcon);
     m_send->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; }")
                               .arg(cssColor(style.accent))
                               .arg(style.sendSide / 2));

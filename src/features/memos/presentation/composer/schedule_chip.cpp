@@ -10,8 +10,6 @@ namespace orsel {
 
 namespace {
 
-constexpr int kIcon = 15;
-
 QString monthDay(const DateTime& date)
 {
     return QStringLiteral("%1/%2").arg(date.month()).arg(date.day());
@@ -66,11 +64,12 @@ QSize ScheduleChip::sizeHint() const
     const int height = m_stacked ? style.stackedChipHeight : style.chipHeight;
     if (!m_dueOn)
         return QSize(style.chipHeight, height);
-    const int dateWidth = kIcon + 4 + metrics.horizontalAdvance(monthDay(*m_dueOn));
-    const int reminderWidth =
-        m_remindAt ? kIcon + 2 + metrics.horizontalAdvance(reminderTime(*m_remindAt)) : 0;
-    const int content = m_stacked ? qMax(dateWidth, reminderWidth) : dateWidth + (m_remindAt ? 6 + reminderWidth : 0);
-    return QSize(content + 20, height);
+    const int icon = style.chipIconSize;
+    const int dateWidth = icon + 4 + metrics.horizontalAdvance(monthDay(*m_dueOn));
+    const int reminderWidth = m_remindAt ? icon + 2 + metrics.horizontalAdvance(reminderTime(*m_remindAt)) : 0;
+    const int content =
+        m_stacked ? qMax(dateWidth, reminderWidth) : dateWidth + (m_remindAt ? style.chipLineGap + reminderWidth : 0);
+    return QSize(content + 2 * style.chipPadding, height);
 }
 
 void ScheduleChip::paintEvent(QPaintEvent*)
@@ -87,14 +86,16 @@ void ScheduleChip::paintEvent(QPaintEvent*)
     painter.setFont(font);
     const QFontMetrics metrics(font);
     if (!m_dueOn) {
-        paintMaterialIcon(painter, rect(), icons::kCalendarToday, color(style.muted), 18, IconStyle::outlined);
+        paintMaterialIcon(painter, rect(), icons::kCalendarToday, color(style.muted), style.chipEmptyIconSize,
+                          IconStyle::outlined);
         return;
     }
     const QColor accent = color(style.accent);
     auto drawLine = [&](int x, int centerY, char32_t icon, const QString& text, QWidget* iconMarker,
                         QWidget* textMarker) {
-        const QRect iconRect(x, centerY - kIcon / 2, kIcon, kIcon);
-        paintMaterialIcon(painter, iconRect, icon, accent, kIcon);
+        const int side = style.chipIconSize;
+        const QRect iconRect(x, centerY - side / 2, side, side);
+        paintMaterialIcon(painter, iconRect, icon, accent, side);
         const int textX = iconRect.right() + 3;
         const QRect textRect(textX, centerY - metrics.height() / 2, metrics.horizontalAdvance(text), metrics.height());
         painter.setPen(accent);
@@ -107,15 +108,15 @@ void ScheduleChip::paintEvent(QPaintEvent*)
     };
     const QString date = monthDay(*m_dueOn);
     if (m_stacked) {
-        drawLine(10, height() / 4 + 2, icons::kEventAvailable, date, nullptr, nullptr);
+        drawLine(style.chipPadding, height() / 4 + 2, icons::kEventAvailable, date, nullptr, nullptr);
         if (m_remindAt)
-            drawLine(10, height() * 3 / 4 - 2, icons::kNotifications, reminderTime(*m_remindAt),
+            drawLine(style.chipPadding, height() * 3 / 4 - 2, icons::kNotifications, reminderTime(*m_remindAt),
                      m_reminderIndicator, m_reminderTime);
         return;
     }
-    const int end = drawLine(10, height() / 2, icons::kEventAvailable, date, nullptr, nullptr);
+    const int end = drawLine(style.chipPadding, height() / 2, icons::kEventAvailable, date, nullptr, nullptr);
     if (m_remindAt)
-        drawLine(end + 6, height() / 2, icons::kNotifications, reminderTime(*m_remindAt),
+        drawLine(end + style.chipLineGap, height() / 2, icons::kNotifications, reminderTime(*m_remindAt),
                  m_reminderIndicator, m_reminderTime);
 }
 

@@ -10,11 +10,17 @@ struct MemoDetailStyle {
     int headerVerticalPadding = 8;
     int headerButton = 40;
     int headerIcon = 22;
+    int headerSpacing = 4;
+    int headerTitleInset = 4;
+    int headerTitleTop = 2;
+    int headerLineGap = 3;
     qreal titleSize = 17;
     qreal authorSize = 12.5;
     qreal metaSize = 12.5;
     int metaIcon = 14;
     int metaSpacing = 12;
+    int metaLineGap = 2;
+    int metaIconGap = 4;
 
     int contentPadding = 20;
     int contentTopPadding = 18;
@@ -22,6 +28,8 @@ struct MemoDetailStyle {
     qreal textSize = 16;
     int galleryGap = 16;
     int sectionGap = 18;
+    int checklistHeadingTop = 14;
+    int checklistHeadingBottom = 6;
     qreal sectionTitleSize = 14;
     qreal progressSize = 13;
 
@@ -31,20 +39,48 @@ struct MemoDetailStyle {
     int checkAreaHeight = 40;
     int checkAnimationMs = 140;
     qreal itemTextSize = 15;
+    qreal itemLineHeight = 1.35;
+    // The first line of an item's text is centred on the check by this height.
+    int itemFirstLineHeight = 20;
+    int itemSpacing = 6;
     int itemButtonsWidth = 68;
+    int itemButtonsGap = 4;
     int itemButton = 32;
     int itemButtonIcon = 18;
 
     int actionHeight = 44;
     int actionRadius = 10;
     int actionIcon = 20;
+    int actionTop = 8;
+    int actionInputLeftPadding = 10;
+    int actionInputRightPadding = 4;
+    int actionInputVerticalPadding = 2;
+    int actionInputSpacing = 6;
+    qreal actionLinkSize = 15;
+    int actionLinkPadding = 4;
+    int actionInputIcon = 18;
+    qreal actionInputSize = 15;
+    qreal actionAddSize = 14;
+    int actionAddVerticalPadding = 6;
+    int actionAddSidePadding = 10;
+    int actionCloseButton = 32;
+    int actionCloseIcon = 18;
     int pinnedPadding = 12;
     int scrollToEndMs = 180;
 
     int dialogMaxWidth = 360;
     int dialogRadius = 16;
     int dialogPadding = 20;
+    int dialogBottomPadding = 18;
     qreal dialogTitleSize = 17;
+    int dialogWindowMargin = 28;
+    int dialogSpacing = 14;
+    qreal dialogInputSize = 15;
+    int dialogInputVerticalPadding = 6;
+    int dialogInputSidePadding = 8;
+    int dialogControlRadius = 10;
+    int dialogButtonHeight = 44;
+    int dialogButtonSpacing = 10;
 
     qreal missingSize = 15;
 

@@ -38,7 +38,7 @@ MemoDetailContent::MemoDetailContent(MemoScreenServicesPtr services, QWidget* pa
     checklist->setSpacing(0);
     checklist->addWidget(detailDivider(m_checklist));
     auto* heading = new QHBoxLayout;
-    heading->setContentsMargins(0, 14, 0, 6);
+    heading->setContentsMargins(0, style.checklistHeadingTop, 0, style.checklistHeadingBottom);
     auto* title = new QLabel(m_checklist);
     title->setTextFormat(Qt::PlainText);
     title->setText(QStringLiteral("항목"));
@@ -61,7 +61,7 @@ MemoDetailContent::MemoDetailContent(MemoScreenServicesPtr services, QWidget* pa
 
     m_actionHolder = new QWidget(m_column);
     m_actionLayout = new QVBoxLayout(m_actionHolder);
-    m_actionLayout->setContentsMargins(0, 8, 0, 0);
+    m_actionLayout->setContentsMargins(0, style.actionTop, 0, 0);
     m_actionLayout->setSpacing(0);
     m_actionHolder->hide();
     m_layout->addWidget(m_actionHolder);

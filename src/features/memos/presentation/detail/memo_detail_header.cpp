@@ -20,7 +20,7 @@ MemoDetailHeader::MemoDetailHeader(Actions actions, QWidget* parent) : QWidget(p
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(style.headerSidePadding, style.headerVerticalPadding, style.headerSidePadding,
                             style.headerVerticalPadding);
-    row->setSpacing(4);
+    row->setSpacing(style.headerSpacing);
 
     auto call = [](const std::function<void()>& action) {
         if (action)
@@ -33,8 +33,8 @@ MemoDetailHeader::MemoDetailHeader(Actions actions, QWidget* parent) : QWidget(p
     row->addWidget(back, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;
-    column->setContentsMargins(4, 2, 0, 0);
-    column->setSpacing(3);
+    column->setContentsMargins(style.headerTitleInset, style.headerTitleTop, 0, 0);
+    column->setSpacing(style.headerLineGap);
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("memoDetailTitle"));
     title->setTextFormat(Qt::PlainText);
@@ -50,8 +50,8 @@ MemoDetailHeader::MemoDetailHeader(Actions actions, QWidget* parent) : QWidget(p
     column->addWidget(m_author);
     m_schedule = new QWidget(this);
     m_schedule->setObjectName(QStringLiteral("memoDetailSchedule"));
-    m_scheduleLayout = new FlowLayout(m_schedule, style.metaSpacing, 2);
-    m_scheduleLayout->setContentsMargins(0, 2, 0, 0);
+    m_scheduleLayout = new FlowLayout(m_schedule, style.metaSpacing, style.metaLineGap);
+    m_scheduleLayout->setContentsMargins(0, style.metaLineGap, 0, 0);
     m_schedule->hide();
     column->addWidget(m_schedule);
     row->addLayout(column, 1);

@@ -21,7 +21,7 @@ MemoLinkText::Look itemLook(bool done)
     look.font = appFont(style.itemTextSize);
     look.color = color(done ? style.doneText : style.text);
     look.linkColor = color(done ? style.doneText : style.link);
-    look.lineHeight = 1.35;
+    look.lineHeight = style.itemLineHeight;
     look.maxLines = 0;
     look.struckThrough = done;
     look.fade = false;
@@ -36,7 +36,7 @@ MemoDetailItemRow::MemoDetailItemRow(MemoScreenServicesPtr services, QWidget* pa
     setMinimumHeight(style.rowMinHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(style.itemSpacing);
     m_check = new MemoDetailCheck(this);
     connect(m_check, &MemoDetailCheck::clicked, this, [this] {
         if (m_actions.onToggle)
@@ -45,14 +45,15 @@ MemoDetailItemRow::MemoDetailItemRow(MemoScreenServicesPtr services, QWidget* pa
     row->addWidget(m_check, 0, Qt::AlignTop);
     m_text = new MemoLinkText(std::move(services), itemLook(false), this);
     auto* textColumn = new QVBoxLayout;
-    textColumn->setContentsMargins(0, (style.checkAreaHeight - 20) / 2, 0, (style.checkAreaHeight - 20) / 2);
+    const int textInset = (style.checkAreaHeight - style.itemFirstLineHeight) / 2;
+    textColumn->setContentsMargins(0, textInset, 0, textInset);
     textColumn->addWidget(m_text);
     row->addLayout(textColumn, 1);
 
     m_buttons = new QWidget(this);
     m_buttons->setFixedWidth(style.itemButtonsWidth);
     auto* pair = new QHBoxLayout(m_buttons);
-    pair->setContentsMargins(4, 0, 0, 0);
+    pair->setContentsMargins(style.itemButtonsGap, 0, 0, 0);
     pair->setSpacing(0);
     m_edit =
         detailIconButton(icons::kEdit, QStringLiteral("항목 수정"), style.itemButton, style.itemButtonIcon, m_buttons);

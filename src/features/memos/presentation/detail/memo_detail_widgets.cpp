@@ -55,7 +55,7 @@ QWidget* detailMetaLine(char32_t icon, const QString& text, QWidget* parent)
     auto* line = new QWidget(parent);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(style.metaIconGap);
     auto* mark = new QLabel(line);
     mark->setPixmap(materialIcon(icon, color(style.accent), style.metaIcon).pixmap(style.metaIcon, style.metaIcon));
     row->addWidget(mark);

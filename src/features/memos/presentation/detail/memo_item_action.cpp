@@ -47,13 +47,14 @@ MemoItemAction::MemoItemAction(QWidget* parent) : QWidget(parent)
     m_link->setObjectName(QStringLiteral("openMemoItemComposer"));
     m_link->setCursor(Qt::PointingHandCursor);
     m_link->setFixedHeight(style.actionHeight);
-    m_link->setFont(appFont(15, QFont::DemiBold));
+    m_link->setFont(appFont(style.actionLinkSize, QFont::DemiBold));
     m_link->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; "
-                                         "text-align: left; padding: 0 4px; }"
+                                         "text-align: left; padding: 0 %4px; }"
                                          "QPushButton:hover { background: %2; border-radius: %3px; }")
                               .arg(cssColor(style.accent))
                               .arg(cssColorWithAlpha(colors::kAccentPale))
-                              .arg(style.actionRadius));
+                              .arg(style.actionRadius)
+                              .arg(style.actionLinkPadding));
     connect(m_link, &QPushButton::clicked, this, &MemoItemAction::openRequested);
     stack->addWidget(m_link);
 
@@ -68,16 +69,18 @@ MemoItemAction::MemoItemAction(QWidget* parent) : QWidget(parent)
                               .arg(cssColor(style.inputBorder))
                               .arg(style.actionRadius));
     auto* row = new QHBoxLayout(m_area);
-    row->setContentsMargins(10, 2, 4, 2);
-    row->setSpacing(6);
+    row->setContentsMargins(style.actionInputLeftPadding, style.actionInputVerticalPadding,
+                            style.actionInputRightPadding, style.actionInputVerticalPadding);
+    row->setSpacing(style.actionInputSpacing);
     auto* task = new QLabel(m_area);
-    task->setPixmap(materialIcon(icons::kTask, color(style.muted), 18).pixmap(18, 18));
+    task->setPixmap(materialIcon(icons::kTask, color(style.muted), style.actionInputIcon)
+                        .pixmap(style.actionInputIcon, style.actionInputIcon));
     row->addWidget(task);
     m_input = new QLineEdit(m_area);
     m_input->setObjectName(QStringLiteral("memoItemInput"));
     m_input->setPlaceholderText(QStringLiteral("항목을 입력하세요"));
     m_input->setFrame(false);
-    m_input->setFont(appFont(15));
+    m_input->setFont(appFont(style.actionInputSize));
     m_input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     area->input = m_input;
     connect(m_input, &QLineEdit::textChanged, this, &MemoItemAction::refreshAddButton);
@@ -86,15 +89,18 @@ MemoItemAction::MemoItemAction(QWidget* parent) : QWidget(parent)
     m_add = new QPushButton(QStringLiteral("추가"), m_area);
     m_add->setObjectName(QStringLiteral("addMemoItemButton"));
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setFont(appFont(14, QFont::DemiBold));
+    m_add->setFont(appFont(style.actionAddSize, QFont::DemiBold));
     m_add->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; "
-                                        "padding: 6px 10px; }"
+                                        "padding: %3px %4px; }"
                                         "QPushButton:disabled { color: %2; }")
                              .arg(cssColor(style.accent))
-                             .arg(cssColor(style.buttonDisabledText)));
+                             .arg(cssColor(style.buttonDisabledText))
+                             .arg(style.actionAddVerticalPadding)
+                             .arg(style.actionAddSidePadding));
     connect(m_add, &QPushButton::clicked, this, &MemoItemAction::submitRequested);
     row->addWidget(m_add);
-    m_close = detailIconButton(icons::kClose, QStringLiteral("닫기"), 32, 18, m_area);
+    m_close =
+        detailIconButton(icons::kClose, QStringLiteral("닫기"), style.actionCloseButton, style.actionCloseIcon, m_area);
     m_close->setObjectName(QStringLiteral("closeMemoItemComposer"));
     connect(m_close, &QToolButton::clicked, this, &MemoItemAction::closeRequested);
     row->addWidget(m_close);

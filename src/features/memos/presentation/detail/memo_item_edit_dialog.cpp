@@ -18,8 +18,6 @@ namespace orsel {
 namespace {
 
 constexpr int kMaxInputLines = 4;
-constexpr int kWindowMargin = 28;
-constexpr int kButtonHeight = 44;
 
 }  // namespace
 
@@ -28,8 +26,9 @@ MemoItemEditDialog::MemoItemEditDialog(const MemoItem& item, QWidget* parent) : 
     const MemoDetailStyle& style = kMemoDetailStyle;
     setObjectName(QStringLiteral("memoItemEditDialog"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(style.dialogPadding, style.dialogPadding, style.dialogPadding, style.dialogPadding - 2);
-    layout->setSpacing(14);
+    layout->setContentsMargins(style.dialogPadding, style.dialogPadding, style.dialogPadding,
+                               style.dialogBottomPadding);
+    layout->setSpacing(style.dialogSpacing);
 
     auto* title = new QLabel(this);
     title->setTextFormat(Qt::PlainText);
@@ -42,12 +41,15 @@ MemoItemEditDialog::MemoItemEditDialog(const MemoItem& item, QWidget* parent) : 
     m_input->setObjectName(QStringLiteral("editMemoItemInput"));
     m_input->setPlaceholderText(QStringLiteral("항목을 입력하세요"));
     m_input->setPlainText(item.content);
-    m_input->setFont(appFont(15));
+    m_input->setFont(appFont(style.dialogInputSize));
     m_input->setTabChangesFocus(true);
     m_input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; "
-                                          "border-radius: 10px; padding: 6px 8px; }")
+                                          "border-radius: %3px; padding: %4px %5px; }")
                                .arg(cssColor(style.inputGround))
-                               .arg(cssColor(style.inputBorder)));
+                               .arg(cssColor(style.inputBorder))
+                               .arg(style.dialogControlRadius)
+                               .arg(style.dialogInputVerticalPadding)
+                               .arg(style.dialogInputSidePadding));
     m_input->installEventFilter(this);
     connect(m_input, &QPlainTextEdit::textChanged, this, &MemoItemEditDialog::refresh);
     layout->addWidget(m_input);
@@ -56,25 +58,27 @@ MemoItemEditDialog::MemoItemEditDialog(const MemoItem& item, QWidget* parent) : 
     setFocusProxy(m_input);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(style.dialogButtonSpacing);
     auto* cancel = new QPushButton(QStringLiteral("취소"), this);
     cancel->setObjectName(QStringLiteral("cancelMemoItemEdit"));
-    cancel->setFixedHeight(kButtonHeight);
+    cancel->setFixedHeight(style.dialogButtonHeight);
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
-                                         "border-radius: 10px; font-weight: 600; }")
-                              .arg(cssColor(style.dialogTitle), cssColor(colors::kOutlineVariant)));
+                                         "border-radius: %3px; font-weight: 600; }")
+                              .arg(cssColor(style.dialogTitle), cssColor(colors::kOutlineVariant))
+                              .arg(style.dialogControlRadius));
     connect(cancel, &QPushButton::clicked, this, [this] { OverlayHost::finish(this, QVariant()); });
     buttons->addWidget(cancel, 1);
     m_save = new QPushButton(QStringLiteral("저장"), this);
     m_save->setObjectName(QStringLiteral("saveMemoItemEdit"));
-    m_save->setFixedHeight(kButtonHeight);
+    m_save->setFixedHeight(style.dialogButtonHeight);
     m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; "
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %5px; "
                                          "font-weight: 700; }"
                                          "QPushButton:disabled { background: %3; color: %4; }")
                               .arg(cssColor(style.accent), cssColor(style.onAccent), cssColor(style.buttonDisabled),
-                                   cssColor(style.buttonDisabledText)));
+                                   cssColor(style.buttonDisabledText))
+                              .arg(style.dialogControlRadius));
     connect(m_save, &QPushButton::clicked, this, &MemoItemEditDialog::save);
     buttons->addWidget(m_save, 1);
     layout->addLayout(buttons);
@@ -96,7 +100,8 @@ void MemoItemEditDialog::fitInput()
     for (QTextBlock block = m_input->document()->begin(); block.isValid(); block = block.next())
         lines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);
     lines = qBound(1, lines, kMaxInputLines);
-    const int frame = 2 * (m_input->frameWidth() + 6 + 4);
+    // Frame, style-sheet padding and the document's own margin of 4, above and below.
+    const int frame = 2 * (m_input->frameWidth() + kMemoDetailStyle.dialogInputVerticalPadding + 4);
     m_input->setFixedHeight(lines * metrics.lineSpacing() + frame);
 }
 
@@ -135,7 +140,7 @@ QSize MemoItemEditDialog::sizeHint() const
     const QWidget* host = parentWidget();
     int width = kMemoDetailStyle.dialogMaxWidth;
     if (host)
-        width = qMin(width, host->width() - 2 * kWindowMargin);
+        width = qMin(width, host->width() - 2 * kMemoDetailStyle.dialogWindowMargin);
     width = qMax(width, 0);
     return QSize(width,
                  layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : layout()->sizeHint().height());

@@ -8,16 +8,31 @@ namespace orsel {
 struct EditFormStyle {
     int padding = 16;
     int headerHeight = 56;
+    int headerLeftPadding = 4;
+    int headerRightPadding = 8;
+    int bodySpacing = 10;
     qreal titleSize = 18;
     qreal textSize = 15;
     int fieldRadius = 14;
+    int fieldPadding = 8;
     int stripHeight = 116;
     int tileSide = 112;
     int tileRadius = 12;
     int tileSpacing = 8;
     int removeSide = 24;
+    int removeIcon = 14;
+    int addIcon = 18;
+    int addTileIcon = 22;
+    int backButton = 40;
+    int backIcon = 22;
+    int dateIcon = 18;
+    qreal dateTextSize = 14.5;
+    int dateChevron = 20;
+    int dateClearIcon = 18;
     int dateRowHeight = 48;
     int dateRowRadius = 12;
+    int dateRowLeftPadding = 14;
+    int dateRowRightPadding = 8;
     int gapAboveDateWithStrip = 10;
     int bottomGap = 16;
 
@@ -29,6 +44,7 @@ struct EditFormStyle {
     QRgb accent = colors::kPrimary;
     QRgb photoGround = 0xFF1E2529;
     QRgb removeGround = 0xCC101A1E;
+    QRgb removeIconColor = colors::kWhite;
     QRgb placeholder = colors::kSurfaceContainerHighest;
     QRgb placeholderIcon = colors::kOutline;
 };

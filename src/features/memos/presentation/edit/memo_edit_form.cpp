@@ -38,7 +38,7 @@ QWidget* photoTile(QWidget* picture, const QString& key, const QString& removeKe
     auto* remove = new QToolButton(tile);
     remove->setObjectName(removeKey);
     remove->setToolTip(QStringLiteral("사진 삭제"));
-    remove->setIcon(materialIcon(icons::kClose, Qt::white, 14));
+    remove->setIcon(materialIcon(icons::kClose, color(style.removeIconColor), style.removeIcon));
     remove->setFixedSize(style.removeSide, style.removeSide);
     remove->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; }")
                               .arg(cssColorWithAlpha(style.removeGround))
@@ -110,22 +110,24 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(style.padding, style.padding, style.padding, style.bottomGap);
-    body->setSpacing(10);
+    body->setSpacing(style.bodySpacing);
     m_editor = new QPlainTextEdit(this);
     m_editor->setObjectName(QStringLiteral("editMemoInput"));
     m_editor->setPlaceholderText(QStringLiteral("메모 내용을 입력하세요"));
     m_editor->setPlainText(m_setup.content);
     m_editor->setFont(appFont(style.textSize));
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid %1; "
-                                           "border-radius: %2px; padding: 8px; }")
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %3; border: 1px solid %1; "
+                                           "border-radius: %2px; padding: %4px; }")
                                 .arg(cssColor(style.border))
-                                .arg(style.fieldRadius));
+                                .arg(style.fieldRadius)
+                                .arg(cssColor(style.field))
+                                .arg(style.fieldPadding));
     connect(m_editor, &QPlainTextEdit::textChanged, this,
             [this] { setDraft(m_draft->withContent(m_editor->toPlainText())); });
     body->addWidget(m_editor, 1);
 
-    m_addButton =
-        new QPushButton(materialIcon(icons::kAddPhoto, color(style.accent), 18), QStringLiteral("사진 추가"), this);
+    m_addButton = new QPushButton(materialIcon(icons::kAddPhoto, color(style.accent), style.addIcon),
+                                  QStringLiteral("사진 추가"), this);
     m_addButton->setObjectName(QStringLiteral("addEditedMemoImage"));
     m_addButton->setProperty("kind", QStringLiteral("text"));
     connect(m_addButton, &QPushButton::clicked, this,
@@ -213,7 +215,7 @@ void MemoEditForm::refreshPhotos()
             QStringLiteral("removeAddedMemoImage-%1").arg(i), [this, i] { removeAddedAt(i); }, m_strip));
     }
     if (m_draft->remainingAttachmentCount() > 0) {
-        auto* add = new QPushButton(materialIcon(icons::kAddPhoto, color(style.accent), 22),
+        auto* add = new QPushButton(materialIcon(icons::kAddPhoto, color(style.accent), style.addTileIcon),
                                     QStringLiteral("사진 추가"), m_strip);
         add->setObjectName(QStringLiteral("addEditedMemoImage"));
         add->setFixedSize(style.tileSide, style.tileSide);

@@ -19,14 +19,14 @@ MemoEditHeader::MemoEditHeader(Setup setup, QWidget* parent) : QWidget(parent), 
     const EditFormStyle& style = kEditFormStyle;
     setFixedHeight(style.headerHeight);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 0, 8, 0);
+    row->setContentsMargins(style.headerLeftPadding, 0, style.headerRightPadding, 0);
     auto* back = new QToolButton(this);
     back->setObjectName(m_setup.cancelKey);
     back->setToolTip(m_setup.backTooltip);
-    back->setIcon(materialIcon(icons::kArrowBack, color(style.text), 22));
-    back->setIconSize(QSize(22, 22));
+    back->setIcon(materialIcon(icons::kArrowBack, color(style.text), style.backIcon));
+    back->setIconSize(QSize(style.backIcon, style.backIcon));
     back->setAutoRaise(true);
-    back->setFixedSize(40, 40);
+    back->setFixedSize(style.backButton, style.backButton);
     connect(back, &QToolButton::clicked, this, [this] {
         if (m_setup.onCancel)
             m_setup.onCancel();
@@ -57,20 +57,22 @@ MemoEditDateButton::MemoEditDateButton(Setup setup, QWidget* parent) : QWidget(p
     setFixedHeight(style.dateRowHeight);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 0, 8, 0);
+    row->setContentsMargins(style.dateRowLeftPadding, 0, style.dateRowRightPadding, 0);
     auto* icon = new QLabel(this);
-    icon->setPixmap(materialIcon(icons::kCalendarToday, color(style.muted), 18).pixmap(18, 18));
+    icon->setPixmap(
+        materialIcon(icons::kCalendarToday, color(style.muted), style.dateIcon).pixmap(style.dateIcon, style.dateIcon));
     row->addWidget(icon);
     m_text = new QLabel(this);
-    m_text->setFont(appFont(14.5, QFont::Medium));
+    m_text->setFont(appFont(style.dateTextSize, QFont::Medium));
     row->addWidget(m_text, 1);
     m_chevron = new QLabel(this);
-    m_chevron->setPixmap(materialIcon(icons::kChevronRight, color(style.muted), 20).pixmap(20, 20));
+    m_chevron->setPixmap(materialIcon(icons::kChevronRight, color(style.muted), style.dateChevron)
+                             .pixmap(style.dateChevron, style.dateChevron));
     row->addWidget(m_chevron);
     m_clear = new QToolButton(this);
     m_clear->setObjectName(m_setup.clearKey);
     m_clear->setToolTip(QStringLiteral("날짜 제거"));
-    m_clear->setIcon(materialIcon(icons::kClose, color(style.muted), 18));
+    m_clear->setIcon(materialIcon(icons::kClose, color(style.muted), style.dateClearIcon));
     m_clear->setAutoRaise(true);
     connect(m_clear, &QToolButton::clicked, this, [this] {
         if (m_setup.onClear)

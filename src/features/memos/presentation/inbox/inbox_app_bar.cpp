@@ -31,10 +31,11 @@ QToolButton* barButton(QWidget* parent, const QString& key, const QString& toolt
     auto* button = new QToolButton(parent);
     button->setObjectName(key);
     button->setToolTip(tooltip);
-    button->setIcon(materialIcon(icon, color(tone), 22));
-    button->setIconSize(QSize(22, 22));
+    const AppBarStyle& style = kAppBarStyle;
+    button->setIcon(materialIcon(icon, color(tone), style.barIconSize));
+    button->setIconSize(QSize(style.barIconSize, style.barIconSize));
     button->setAutoRaise(true);
-    button->setFixedSize(38, 38);
+    button->setFixedSize(style.barButtonSide, style.barButtonSide);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -50,38 +51,24 @@ QWidget* fixedSpace(QWidget* parent, int width)
 
 InboxAppBar::InboxAppBar(WindowsShell* shell, QWidget* parent) : QWidget(parent), m_shell(shell)
 {
-    const AppBarStyle& style = kAppBarStyle;
     setObjectName(QStringLiteral("inboxAppBar"));
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(buildNormalBar());
+    outer->addWidget(buildSelectionBar());
+    if (m_shell)
+        connect(m_shell, &ChangeNotifier::changed, this, &InboxAppBar::refreshWindowButtons);
+    setState({});
+}
 
+QWidget* InboxAppBar::buildNormalBar()
+{
+    const AppBarStyle& style = kAppBarStyle;
     m_normal = new QWidget(this);
     auto* normal = new QHBoxLayout(m_normal);
     normal->setContentsMargins(style.titleInset, 0, 0, 0);
-    normal->setSpacing(6);
-    m_title = new QWidget(m_normal);
-    m_title->setObjectName(QStringLiteral("spaceSelector"));
-    auto* title = new QHBoxLayout(m_title);
-    title->setContentsMargins(0, 0, 0, 0);
-    m_titleTap = new QWidget(m_title);
-    m_titleTap->setObjectName(QStringLiteral("spaceTitle"));
-    m_titleTap->installEventFilter(this);
-    auto* tap = new QHBoxLayout(m_titleTap);
-    tap->setContentsMargins(0, 0, 0, 0);
-    tap->setSpacing(style.titleIconGap);
-    m_personalIcon = iconLabel(m_titleTap, QStringLiteral("personalSpaceTitleIcon"), icons::kLock, style.muted, 20);
-    m_sharedIcon = iconLabel(m_titleTap, QStringLiteral("sharedSpaceTitleIcon"), icons::kGroup, style.muted, 20);
-    tap->addWidget(m_personalIcon);
-    tap->addWidget(m_sharedIcon);
-    m_name = new ElidedLabel(QString(), m_titleTap);
-    m_name->setObjectName(QStringLiteral("spaceTitleName"));
-    tap->addWidget(m_name, 1);
-    m_arrow = iconLabel(m_titleTap, QStringLiteral("spaceSelectorArrow"), icons::kArrowDropDown, style.muted, 20);
-    tap->addSpacing(4 - style.titleIconGap);
-    tap->addWidget(m_arrow);
-    title->addWidget(m_titleTap);
-    title->addStretch(1);
-    normal->addWidget(m_title, 1);
+    normal->setSpacing(style.controlsSpacing);
+    normal->addWidget(buildTitle(), 1);
 
     m_marks = new MemberMarks(m_normal);
     normal->addWidget(m_marks);
@@ -92,6 +79,47 @@ InboxAppBar::InboxAppBar(WindowsShell* shell, QWidget* parent) : QWidget(parent)
             m_state.onOpenSettings();
     });
     normal->addWidget(m_settings);
+    normal->addWidget(buildWindowButtons());
+    m_compactSpace = fixedSpace(m_normal, style.compactControlsSpace);
+    normal->addWidget(m_compactSpace);
+    normal->addSpacing(style.trailingSpace);
+    return m_normal;
+}
+
+QWidget* InboxAppBar::buildTitle()
+{
+    const AppBarStyle& style = kAppBarStyle;
+    m_title = new QWidget(m_normal);
+    m_title->setObjectName(QStringLiteral("spaceSelector"));
+    auto* title = new QHBoxLayout(m_title);
+    title->setContentsMargins(0, 0, 0, 0);
+    m_titleTap = new QWidget(m_title);
+    m_titleTap->setObjectName(QStringLiteral("spaceTitle"));
+    m_titleTap->installEventFilter(this);
+    auto* tap = new QHBoxLayout(m_titleTap);
+    tap->setContentsMargins(0, 0, 0, 0);
+    tap->setSpacing(style.titleIconGap);
+    m_personalIcon =
+        iconLabel(m_titleTap, QStringLiteral("personalSpaceTitleIcon"), icons::kLock, style.muted, style.titleIconSize);
+    m_sharedIcon =
+        iconLabel(m_titleTap, QStringLiteral("sharedSpaceTitleIcon"), icons::kGroup, style.muted, style.titleIconSize);
+    tap->addWidget(m_personalIcon);
+    tap->addWidget(m_sharedIcon);
+    m_name = new ElidedLabel(QString(), m_titleTap);
+    m_name->setObjectName(QStringLiteral("spaceTitleName"));
+    tap->addWidget(m_name, 1);
+    m_arrow = iconLabel(m_titleTap, QStringLiteral("spaceSelectorArrow"), icons::kArrowDropDown, style.muted,
+                        style.titleIconSize);
+    tap->addSpacing(style.titleArrowGap - style.titleIconGap);
+    tap->addWidget(m_arrow);
+    title->addWidget(m_titleTap);
+    title->addStretch(1);
+    return m_title;
+}
+
+QWidget* InboxAppBar::buildWindowButtons()
+{
+    const AppBarStyle& style = kAppBarStyle;
     m_windowButtons = new QWidget(m_normal);
     auto* buttons = new QHBoxLayout(m_windowButtons);
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -111,12 +139,12 @@ InboxAppBar::InboxAppBar(WindowsShell* shell, QWidget* parent) : QWidget(parent)
     });
     buttons->addWidget(m_pin);
     buttons->addWidget(m_compactButton);
-    normal->addWidget(m_windowButtons);
-    m_compactSpace = fixedSpace(m_normal, style.compactControlsSpace);
-    normal->addWidget(m_compactSpace);
-    normal->addSpacing(style.trailingSpace);
-    outer->addWidget(m_normal);
+    return m_windowButtons;
+}
 
+QWidget* InboxAppBar::buildSelectionBar()
+{
+    const AppBarStyle& style = kAppBarStyle;
     m_selection = new QWidget(this);
     auto* selection = new QHBoxLayout(m_selection);
     selection->setContentsMargins(0, 0, 0, 0);
@@ -141,11 +169,7 @@ InboxAppBar::InboxAppBar(WindowsShell* shell, QWidget* parent) : QWidget(parent)
     selection->addSpacing(style.trailingSpace);
     m_selectionCompactSpace = fixedSpace(m_selection, style.compactSelectionSpace);
     selection->addWidget(m_selectionCompactSpace);
-    outer->addWidget(m_selection);
-
-    if (m_shell)
-        connect(m_shell, &ChangeNotifier::changed, this, &InboxAppBar::refreshWindowButtons);
-    setState({});
+    return m_selection;
 }
 
 void InboxAppBar::setState(State state)
@@ -189,11 +213,11 @@ void InboxAppBar::refreshWindowButtons()
         return;
     m_windowButtonsShown = std::pair{onTop, compact};
     m_pin->setToolTip(onTop ? QStringLiteral("항상 위 해제") : QStringLiteral("항상 위"));
-    m_pin->setIcon(materialIcon(icons::kPushPin, color(onTop ? style.accent : style.muted), 22,
+    m_pin->setIcon(materialIcon(icons::kPushPin, color(onTop ? style.accent : style.muted), style.barIconSize,
                                 onTop ? IconStyle::filled : IconStyle::outlined));
     m_compactButton->setToolTip(compact ? QStringLiteral("창 펼치기") : QStringLiteral("창 접기"));
     m_compactButton->setIcon(
-        materialIcon(compact ? icons::kOpenInFull : icons::kCloseFullscreen, color(style.muted), 22));
+        materialIcon(compact ? icons::kOpenInFull : icons::kCloseFullscreen, color(style.muted), style.barIconSize));
 }
 
 bool InboxAppBar::eventFilter(QObject* watched, QEvent* event)

@@ -48,6 +48,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* buildNormalBar();
+    QWidget* buildTitle();
+    QWidget* buildWindowButtons();
+    QWidget* buildSelectionBar();
     void refreshWindowButtons();
 
     QPointer<WindowsShell> m_shell;

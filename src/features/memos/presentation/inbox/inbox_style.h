@@ -18,6 +18,27 @@ struct InboxStyle {
     int bottomNavigationHeight = 62;
 
     QRgb pageBackground = colors::kScreenBackground;
+    // The inbox tab's gaps, and the heights under which the compact window leaves out the today
+    // line and the composer's third line.
+    int todayGap = 14;
+    int composerGap = 22;
+    int compactComposerGap = 12;
+    int compactTodayLineMinHeight = 330;
+    int compactThreeLinesMinHeight = 300;
+
+    // The headings of the memo and done lists.
+    int headingInset = 2;
+    int headingTop = 4;
+    int headingBottom = 4;
+    int doneHeadingBottom = 8;
+    int doneListTop = 8;
+    int headingSpacing = 6;
+    int headingIconSize = 18;
+    qreal headingTitleSize = 15;
+    qreal headingCountSize = 14;
+    int headingSlotSide = 34;
+    int headingActionIconSize = 20;
+    int headingArrowSize = 22;
 };
 
 inline const InboxStyle kInboxStyle{};

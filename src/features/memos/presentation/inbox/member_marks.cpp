@@ -30,11 +30,13 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Qt::white, 1.5));
+        const AppBarStyle& style = kAppBarStyle;
+        const qreal inset = style.markRingWidth / 2;
+        painter.setPen(QPen(color(style.markRing), style.markRingWidth));
         painter.setBrush(m_colors.background);
-        painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+        painter.drawEllipse(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
         if (m_icon)
-            paintMaterialIcon(painter, rect(), icons::kPersonOutline, m_colors.foreground, 15);
+            paintMaterialIcon(painter, rect(), icons::kPersonOutline, m_colors.foreground, style.markIconSize);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
 #include "features/memos/presentation/shared/centered_empty_message.h"
+#include "features/memos/presentation/inbox/inbox_style.h"
 #include "features/memos/presentation/list/memo_list_view.h"
 #include "features/memos/presentation/row/memo_row_style.h"
 
@@ -16,6 +17,7 @@ namespace orsel {
 MemoDoneTab::MemoDoneTab(MemoScreenServicesPtr services, QWidget* parent) : QWidget(parent)
 {
     const MemoRowStyle& style = kMemoRowStyle;
+    const InboxStyle& sizes = kInboxStyle;
     setObjectName(QStringLiteral("memoDoneTab"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -27,23 +29,24 @@ MemoDoneTab::MemoDoneTab(MemoScreenServicesPtr services, QWidget* parent) : QWid
     outer->addWidget(m_scroll);
     auto* content = new QWidget(m_scroll);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 0);
+    column->setContentsMargins(0, sizes.doneListTop, 0, 0);
     column->setSpacing(0);
 
     auto* heading = new QWidget(content);
     heading->setObjectName(QStringLiteral("doneSectionHeading"));
     auto* row = new QHBoxLayout(heading);
-    row->setContentsMargins(2, 4, 0, 8);
-    row->setSpacing(6);
+    row->setContentsMargins(sizes.headingInset, sizes.headingTop, 0, sizes.doneHeadingBottom);
+    row->setSpacing(sizes.headingSpacing);
     auto* icon = new QLabel(heading);
-    icon->setPixmap(materialIcon(icons::kCheckCircle, color(style.muted), 18).pixmap(18, 18));
+    icon->setPixmap(materialIcon(icons::kCheckCircle, color(style.muted), sizes.headingIconSize)
+                        .pixmap(sizes.headingIconSize, sizes.headingIconSize));
     row->addWidget(icon);
     auto* title = new QLabel(QStringLiteral("완료한 메모"), heading);
-    title->setFont(appFont(15, QFont::Bold));
+    title->setFont(appFont(sizes.headingTitleSize, QFont::Bold));
     row->addWidget(title);
     m_count = new QLabel(heading);
     m_count->setObjectName(QStringLiteral("doneSectionCount"));
-    m_count->setFont(appFont(14, QFont::Bold));
+    m_count->setFont(appFont(sizes.headingCountSize, QFont::Bold));
     setTextColor(m_count, style.accent);
     row->addWidget(m_count);
     row->addStretch(1);

@@ -3,6 +3,7 @@
 #include "core/async/start_without_waiting.h"
 #include "features/memos/domain/memo_order.h"
 #include "features/memos/presentation/shared/centered_empty_message.h"
+#include "features/memos/presentation/inbox/inbox_style.h"
 #include "features/memos/presentation/list/memo_list_view.h"
 #include "features/memos/presentation/list/memo_reorder_session.h"
 #include "features/memos/presentation/shared/memo_screen_services.h"
@@ -15,12 +16,6 @@
 namespace orsel {
 
 namespace {
-
-constexpr int kTodayGap = 14;
-constexpr int kComposerGap = 22;
-constexpr int kCompactComposerGap = 12;
-constexpr int kCompactTodayLineMinHeight = 330;
-constexpr int kCompactThreeLinesMinHeight = 300;
 
 QWidget* spacer(QWidget* parent, int height)
 {
@@ -49,11 +44,11 @@ MemoInboxTab::MemoInboxTab(MemoScreenServicesPtr services, QTextDocument* compos
     m_layout->setSpacing(0);
     m_todayLine = new TodayLine(m_services->now(), this);
     m_layout->addWidget(m_todayLine);
-    m_todayGap = spacer(this, kTodayGap);
+    m_todayGap = spacer(this, kInboxStyle.todayGap);
     m_layout->addWidget(m_todayGap);
     m_composer = new MemoComposer(composerDocument, this);
     m_layout->addWidget(m_composer);
-    m_composerGap = spacer(this, kComposerGap);
+    m_composerGap = spacer(this, kInboxStyle.composerGap);
     m_layout->addWidget(m_composerGap);
 
     m_scroll = new QScrollArea(this);
@@ -139,14 +134,14 @@ void MemoInboxTab::refresh()
 
     const int available = height();
     const bool compact = m_config.compact;
-    const bool showToday = !compact || available >= kCompactTodayLineMinHeight;
+    const bool showToday = !compact || available >= kInboxStyle.compactTodayLineMinHeight;
     m_todayLine->setVisible(showToday);
     m_todayGap->setVisible(showToday);
     m_todayLine->setDate(now);
     MemoComposerConfig composer = m_config.composer;
-    composer.maxLines = compact ? (available >= kCompactThreeLinesMinHeight ? 3 : 2) : 5;
+    composer.maxLines = compact ? (available >= kInboxStyle.compactThreeLinesMinHeight ? 3 : 2) : 5;
     m_composer->setConfig(composer);
-    m_composerGap->setFixedHeight(compact ? kCompactComposerGap : kComposerGap);
+    m_composerGap->setFixedHeight(compact ? kInboxStyle.compactComposerGap : kInboxStyle.composerGap);
 
     const bool hasMemos = !m_visible.isEmpty();
     m_heading->setVisible(!(compact && !hasMemos));

@@ -1,5 +1,7 @@
 #include "features/memos/presentation/inbox/memo_member_palette.h"
 
+#include "features/memos/presentation/shared/app_bar_style.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -8,11 +10,12 @@ namespace orsel {
 
 const QList<MemberColors>& memberPalette()
 {
-    static const QList<MemberColors> palette{
-        {QColor(0xE0F1EF), QColor(0x176B68)}, {QColor(0xE8F0F6), QColor(0x4D708A)},
-        {QColor(0xF7EFE1), QColor(0x86662E)}, {QColor(0xF5E8EA), QColor(0x875B62)},
-        {QColor(0xEDF2E8), QColor(0x5D7555)}, {QColor(0xF0ECF5), QColor(0x6D5F7D)},
-    };
+    static const QList<MemberColors> palette = [] {
+        QList<MemberColors> pairs;
+        for (const auto& [ground, text] : kAppBarStyle.markPalette)
+            pairs.append({color(ground), color(text)});
+        return pairs;
+    }();
     return palette;
 }
 
@@ -36,7 +39,7 @@ ShownMembers shownSpaceMembers(const QList<MemoSpaceMember>& members, bool perso
 
 QHash<QString, int> memberPaletteIndexes(const QStringList& userIds)
 {
-    constexpr int kSize = 6;
+    constexpr int kSize = static_cast<int>(kAppBarStyle.markPalette.size());
     QStringList sorted = userIds;
     std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
     QHash<QString, int> indexes;

@@ -2,6 +2,7 @@
 
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
+#include "features/memos/presentation/inbox/inbox_style.h"
 #include "features/memos/presentation/row/memo_row_style.h"
 
 #include <QHBoxLayout>
@@ -11,38 +12,36 @@
 
 namespace orsel {
 
-namespace {
-constexpr int kSlotSide = 34;
-}  // namespace
-
 SectionHeading::SectionHeading(QWidget* parent) : QWidget(parent)
 {
     const MemoRowStyle& style = kMemoRowStyle;
+    const InboxStyle& sizes = kInboxStyle;
     setObjectName(QStringLiteral("memoSectionToggle"));
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("메모"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 4, 0, 4);
-    row->setSpacing(6);
+    row->setContentsMargins(sizes.headingInset, sizes.headingTop, 0, sizes.headingBottom);
+    row->setSpacing(sizes.headingSpacing);
     auto* icon = new QLabel(this);
-    icon->setPixmap(materialIcon(icons::kNotes, color(style.muted), 18).pixmap(18, 18));
+    icon->setPixmap(materialIcon(icons::kNotes, color(style.muted), sizes.headingIconSize)
+                        .pixmap(sizes.headingIconSize, sizes.headingIconSize));
     row->addWidget(icon);
     auto* title = new QLabel(QStringLiteral("메모"), this);
-    title->setFont(appFont(15, QFont::Bold));
+    title->setFont(appFont(sizes.headingTitleSize, QFont::Bold));
     row->addWidget(title);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("memoSectionCount"));
-    m_count->setFont(appFont(14, QFont::Bold));
+    m_count->setFont(appFont(sizes.headingCountSize, QFont::Bold));
     setTextColor(m_count, style.accent);
     row->addWidget(m_count);
     row->addStretch(1);
     m_slot = new QWidget(this);
     m_slot->setObjectName(QStringLiteral("memoReorderModeSlot"));
-    m_slot->setFixedSize(kSlotSide, kSlotSide);
+    m_slot->setFixedSize(sizes.headingSlotSide, sizes.headingSlotSide);
     m_reorder = new QToolButton(m_slot);
     m_reorder->setObjectName(QStringLiteral("memoReorderModeButton"));
     m_reorder->setAutoRaise(true);
-    m_reorder->setFixedSize(kSlotSide, kSlotSide);
+    m_reorder->setFixedSize(sizes.headingSlotSide, sizes.headingSlotSide);
     m_reorder->setCursor(Qt::PointingHandCursor);
     connect(m_reorder, &QToolButton::clicked, this, [this] {
         if (m_state.onToggleReorder)
@@ -58,14 +57,17 @@ SectionHeading::SectionHeading(QWidget* parent) : QWidget(parent)
 void SectionHeading::setState(State state)
 {
     const MemoRowStyle& style = kMemoRowStyle;
+    const InboxStyle& sizes = kInboxStyle;
     m_state = std::move(state);
     m_count->setText(QString::number(m_state.count));
     m_reorder->setVisible(static_cast<bool>(m_state.onToggleReorder));
     m_reorder->setToolTip(m_state.reordering ? QStringLiteral("순서 변경 완료") : QStringLiteral("순서 변경"));
     m_reorder->setIcon(materialIcon(m_state.reordering ? icons::kCheck : icons::kSwapVert,
-                                    color(m_state.reordering ? style.accent : style.muted), 20));
-    m_arrow->setPixmap(materialIcon(m_state.expanded ? icons::kExpandLess : icons::kExpandMore, color(style.muted), 22)
-                           .pixmap(22, 22));
+                                    color(m_state.reordering ? style.accent : style.muted),
+                                    sizes.headingActionIconSize));
+    m_arrow->setPixmap(materialIcon(m_state.expanded ? icons::kExpandLess : icons::kExpandMore, color(style.muted),
+                                    sizes.headingArrowSize)
+                           .pixmap(sizes.headingArrowSize, sizes.headingArrowSize));
     setAccessibleDescription(m_state.expanded ? QStringLiteral("펼침") : QStringLiteral("접힘"));
 }
 

@@ -55,12 +55,12 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor tone = color(m_selected ? style.accent : style.muted);
         const int iconSize = style.navigationIconSize;
-        const QRect iconRect((width() - iconSize) / 2, 9, iconSize, iconSize);
+        const QRect iconRect((width() - iconSize) / 2, style.navigationIconTop, iconSize, iconSize);
         paintMaterialIcon(painter, iconRect, destinations().at(m_index).icon, tone, iconSize);
         painter.setPen(tone);
         painter.setFont(appFont(style.navigationLabelSize, m_selected ? QFont::DemiBold : QFont::Normal));
-        painter.drawText(QRect(0, iconRect.bottom() + 3, width(), 16), Qt::AlignHCenter | Qt::AlignTop,
-                         destinations().at(m_index).label);
+        painter.drawText(QRect(0, iconRect.bottom() + style.navigationLabelGap, width(), style.navigationLabelHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, destinations().at(m_index).label);
     }
 
 private:

@@ -163,7 +163,7 @@ int MemoListView::heightForWidth(int width) const
 
 QSize MemoListView::sizeHint() const
 {
-    const int width = this->width() > 0 ? this->width() : 420;
+    const int width = this->width() > 0 ? this->width() : kMemoRowStyle.unsizedWidth;
     return QSize(width, heightForWidth(width));
 }
 

@@ -97,7 +97,7 @@ int MemoPhotoGallery::heightForWidth(int width) const
 
 QSize MemoPhotoGallery::sizeHint() const
 {
-    const int width = this->width() > 0 ? this->width() : 360;
+    const int width = this->width() > 0 ? this->width() : kMemoPhotoStyle.galleryUnsizedWidth;
     return QSize(width, heightForWidth(width));
 }
 

@@ -1,5 +1,7 @@
 #include "features/memos/presentation/photos/memo_photo_gallery_layout.h"
 
+#include "features/memos/presentation/photos/photo_style.h"
+
 #include <QtGlobal>
 
 #include <cmath>
@@ -10,9 +12,9 @@ namespace {
 
 constexpr int kMaxDecodeWidth = 3072;
 
-int galleryHeight(qreal width, qreal factor, qreal lower, qreal upper)
+int galleryHeight(qreal width, const MemoPhotoStyle::GalleryHeight& height)
 {
-    return qRound(qBound(lower, width * factor, upper));
+    return qRound(qBound(height.least, width * height.factor, height.most));
 }
 
 }  // namespace
@@ -32,19 +34,19 @@ MemoPhotoGalleryLayout memoPhotoGalleryLayout(int photoCount, qreal width, qreal
         return layout;
     const qreal gap = kMemoPhotoGap;
     if (photoCount == 1) {
-        layout.height = galleryHeight(width, 0.72, 210, 380);
+        layout.height = galleryHeight(width, kMemoPhotoStyle.onePhotoHeight);
         layout.tiles.append({0, QRectF(0, 0, width, layout.height), memoPhotoCacheWidth(width, devicePixelRatio)});
         return layout;
     }
     if (photoCount == 2) {
-        layout.height = galleryHeight(width, 0.48, 145, 270);
+        layout.height = galleryHeight(width, kMemoPhotoStyle.twoPhotosHeight);
         const qreal half = (width - gap) / 2;
         const int decode = memoPhotoCacheWidth(half, devicePixelRatio);
         layout.tiles.append({0, QRectF(0, 0, half, layout.height), decode});
         layout.tiles.append({1, QRectF(half + gap, 0, half, layout.height), decode});
         return layout;
     }
-    layout.height = galleryHeight(width, 0.68, 190, 340);
+    layout.height = galleryHeight(width, kMemoPhotoStyle.threePhotosHeight);
     const qreal left = 2 * (width - gap) / 3;
     const qreal right = (width - gap) / 3;
     const qreal stacked = (layout.height - gap) / 2;

@@ -60,9 +60,9 @@ MemoPhotoViewer::MemoPhotoViewer(MemoScreenServicesPtr services, QList<MemoAttac
     auto* bar = new QWidget(this);
     bar->setFixedHeight(style.barHeight);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(8);
-    QToolButton* back = roundButton(icons::kArrowBack, style.barButton, style.barIcon, 0x00000000,
+    row->setContentsMargins(style.barPadding, 0, style.barPadding, 0);
+    row->setSpacing(style.barSpacing);
+    QToolButton* back = roundButton(icons::kArrowBack, style.barButton, style.barIcon, style.barButtonGround,
                                     QStringLiteral("뒤로"), QStringLiteral("closeMemoPhotoViewer"), bar);
     connect(back, &QToolButton::clicked, this, &MemoPhotoViewer::close);
     row->addWidget(back);

@@ -64,9 +64,9 @@ public:
     explicit ThumbnailVeil(QWidget* parent) : QLabel(parent)
     {
         setAlignment(Qt::AlignCenter);
-        setFont(appFont(15, QFont::Bold));
+        setFont(appFont(kMemoRowStyle.veilTextSize, QFont::Bold));
         QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
+        palette.setColor(QPalette::WindowText, color(kMemoRowStyle.veilText));
         setPalette(palette);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -75,7 +75,9 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, qRound(255 * kMemoRowStyle.veilOpacity)));
+        QColor veil = color(kMemoRowStyle.veil);
+        veil.setAlpha(qRound(255 * kMemoRowStyle.veilOpacity));
+        painter.fillRect(rect(), veil);
         painter.end();
         QLabel::paintEvent(event);
     }
@@ -93,7 +95,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        paintMaterialIcon(painter, rect(), icons::kDragIndicator, color(kMemoRowStyle.muted), 22);
+        paintMaterialIcon(painter, rect(), icons::kDragIndicator, color(kMemoRowStyle.muted),
+                          kMemoRowStyle.dragIconSize);
     }
 };
 
@@ -178,7 +181,7 @@ void MemoRow::clearKeys()
 
 QSize MemoRow::sizeHint() const
 {
-    const int width = this->width() > 0 ? this->width() : 420;
+    const int width = this->width() > 0 ? this->width() : kMemoRowStyle.unsizedWidth;
     return QSize(width, m_measure ? memoRowHeight(*m_measure, width) : 0);
 }
 

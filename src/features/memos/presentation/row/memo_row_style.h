@@ -35,6 +35,12 @@ struct MemoRowStyle {
     int bellGap = 2;
     int bellSide = 13;
     qreal veilOpacity = 0.4;
+    QRgb veil = 0xFF000000;
+    QRgb veilText = colors::kWhite;
+    qreal veilTextSize = 15;
+    int dragIconSize = 22;
+    // The width a row or the list measures at before it is laid out.
+    int unsizedWidth = 420;
     int dividerHeight = 1;
     int autoScrollMargin = 40;
     int autoScrollStep = 12;

@@ -68,7 +68,7 @@ AccountManagementPage::AccountManagementPage(MemoScreenServicesPtr services, Acc
     m_avatar = avatarLabel(content);
     header->addWidget(m_avatar);
     auto* names = new QVBoxLayout;
-    names->setSpacing(4);
+    names->setSpacing(style.headerNameGap);
     names->addStretch(1);
     m_name = plainTextLabel(QString(), style.headerNameSize, QFont::Bold, style.title, content);
     m_name->setObjectName(QStringLiteral("accountDisplayName"));

@@ -27,11 +27,14 @@ namespace {
 
 QString textButtonSheet(const SettingsStyle& style)
 {
-    return QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 6px 10px; "
-                          "border-radius: 8px; font-weight: 600; }"
+    return QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: %4px %5px; "
+                          "border-radius: %6px; font-weight: 600; }"
                           "QPushButton:hover { background: %2; }"
                           "QPushButton:disabled { color: %3; }")
-        .arg(cssColor(style.accent), cssColor(style.rowHover), cssColor(style.muted));
+        .arg(cssColor(style.accent), cssColor(style.rowHover), cssColor(style.muted))
+        .arg(style.textButtonVerticalPadding)
+        .arg(style.textButtonSidePadding)
+        .arg(style.textButtonRadius);
 }
 
 QPushButton* textButton(const QString& label, const QString& key, QWidget* parent)
@@ -187,7 +190,7 @@ QWidget* BlockedUsersPage::userRow(const BlockedUser& user, QWidget* parent)
     row->setObjectName(QStringLiteral("blockedUser-") + user.userId());
     row->setFixedHeight(style.blockedRowHeight);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(style.sidePadding, 0, style.sidePadding - 8, 0);
+    layout->setContentsMargins(style.sidePadding, 0, style.blockedRowRightPadding, 0);
     layout->setSpacing(style.tileIconGap);
 
     auto* avatar = new QWidget(row);
@@ -210,7 +213,8 @@ QWidget* BlockedUsersPage::userRow(const BlockedUser& user, QWidget* parent)
                                      QStringLiteral("unblockUser-") + user.userId(), row);
     button->setEnabled(!unblocking);
     if (unblocking) {
-        button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("차단 해제")) + 20);
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("차단 해제")) +
+                              2 * style.textButtonSidePadding);
         auto* spinner = new OrselBimLoadingIndicator(color(style.accent), style.rowIndicatorSize, button);
         spinner->setObjectName(QStringLiteral("unblockingUser-") + user.userId());
         auto* spinnerLayout = new QHBoxLayout(button);

@@ -70,7 +70,7 @@ EditProfilePage::EditProfilePage(const QString& fullName, const QString& nicknam
     column->addSpacing(style.fieldGap);
 
     column->addWidget(plainTextLabel(QStringLiteral("닉네임"), style.formLabelSize, QFont::Bold, style.title, host));
-    column->addSpacing(4);
+    column->addSpacing(style.labelHintGap);
     column->addWidget(plainTextLabel(QStringLiteral("비워두면 이름이 표시돼요."), style.formBodySize, QFont::Normal,
                                      style.subtitle, host));
     column->addSpacing(style.formGap);

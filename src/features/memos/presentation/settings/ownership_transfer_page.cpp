@@ -20,10 +20,11 @@ namespace {
 
 QString continueButtonSheet(const SettingsStyle& style)
 {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; }"
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %5px; }"
                           "QPushButton:disabled { background: %3; color: %4; }")
         .arg(cssColor(style.accent), cssColor(colors::kWhite), cssColor(colors::kButtonDisabled),
-             cssColor(colors::kButtonDisabledText));
+             cssColor(colors::kButtonDisabledText))
+        .arg(style.buttonRadius);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ struct SettingsStyle {
     int tileIconSize = 24;
     int tileIconGap = 16;
     int trailingMarkSize = 20;
+    int tileTextGap = 2;
     qreal tileTitleSize = 15;
     qreal tileSubtitleSize = 12.5;
     QRgb accent = colors::kPrimary;
@@ -45,12 +46,14 @@ struct SettingsStyle {
     qreal headerEmailSize = 13.5;
     int headerPadding = 20;
     int headerGap = 16;
+    int headerNameGap = 4;
 
     qreal formTitleSize = 18;
     qreal formBodySize = 13.5;
     qreal formLabelSize = 14;
     qreal counterSize = 12;
     int formGap = 8;
+    int labelHintGap = 4;
     int fieldGap = 20;
     int inputHeight = 48;
 
@@ -59,9 +62,14 @@ struct SettingsStyle {
     int rowIndicatorSize = 18;
     int blockedAvatarSize = 40;
     int blockedRowHeight = 64;
+    int blockedRowRightPadding = 12;
     QRgb blockedAvatarBackground = colors::kSurfaceContainerHighest;
 
     int buttonHeight = 52;
+    int buttonRadius = 12;
+    int textButtonRadius = 8;
+    int textButtonVerticalPadding = 6;
+    int textButtonSidePadding = 10;
     qreal buttonTextSize = 16;
     int bottomPadding = 16;
     int spaceGap = 18;

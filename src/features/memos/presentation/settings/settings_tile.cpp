@@ -43,7 +43,7 @@ SettingsTile::SettingsTile(const QString& key, Look look, QWidget* parent)
     row->addWidget(m_icon);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(style.tileTextGap);
     texts->addStretch(1);
     m_title = plainTextLabel(m_look.title, style.tileTitleSize, QFont::Medium, style.title, this);
     m_title->setObjectName(key + QStringLiteral("Title"));

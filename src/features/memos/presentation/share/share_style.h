@@ -30,17 +30,24 @@ struct ShareStyle {
     int spaceIconSize = 20;
     int spaceNameGap = 10;
     qreal spaceNameSize = 14;
+    int spaceChevronSize = 20;
 
     qreal sheetTitleSize = 18;
     int sheetSide = 20;
     int sheetTitleGap = 8;
+    // Above the title, under the sheet's grip.
+    int sheetTop = 4;
+    QRgb sheetGround = colors::kWhite;
     int rowMinHeight = 58;
+    int rowVerticalPadding = 8;
+    int rowCheckGap = 12;
     int rowIconSize = 24;
     int rowIconGap = 20;
     qreal rowNameSize = 15;
     int rowDividerIndent = 64;
     int closeGap = 8;
     int closeHeight = 54;
+    int closeRadius = 12;
     int sheetBottom = 12;
 };
 

@@ -38,7 +38,8 @@ SharedMemoSpaceButton::SharedMemoSpaceButton(bool canChoose, std::function<void(
     if (canChoose) {
         auto* chevron = new QLabel(this);
         chevron->setObjectName(QStringLiteral("sharedMemoSpaceChevron"));
-        chevron->setPixmap(materialIcon(icons::kChevronRight, color(style.muted), 20).pixmap(20, 20));
+        chevron->setPixmap(materialIcon(icons::kChevronRight, color(style.muted), style.spaceChevronSize)
+                               .pixmap(style.spaceChevronSize, style.spaceChevronSize));
         row->addWidget(chevron);
     }
     for (QLabel* label : findChildren<QLabel*>())

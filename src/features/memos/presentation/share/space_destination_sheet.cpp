@@ -31,7 +31,7 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
         setAccessibleName(destination.name);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(style.sheetSide, 8, style.sheetSide, 8);
+        row->setContentsMargins(style.sheetSide, style.rowVerticalPadding, style.sheetSide, style.rowVerticalPadding);
         row->setSpacing(0);
         const QRgb tone = selected ? style.accent : style.muted;
         row->addWidget(iconLabel(destination.isPersonal ? icons::kLock : icons::kGroup, tone, style.rowIconSize));
@@ -46,7 +46,7 @@ public:
         if (selected) {
             QLabel* check = iconLabel(icons::kCheck, style.accent, style.rowIconSize);
             check->setObjectName(QStringLiteral("sharedMemoSpaceCheck"));
-            row->addSpacing(12);
+            row->addSpacing(style.rowCheckGap);
             row->addWidget(check);
         }
         for (QLabel* label : findChildren<QLabel*>())
@@ -96,7 +96,7 @@ SpaceDestinationSheet::SpaceDestinationSheet(QList<MemoSpaceDestination> destina
     const ShareStyle& style = kShareStyle;
     setObjectName(QStringLiteral("spaceDestinationSheet"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, style.sheetBottom);
+    layout->setContentsMargins(0, style.sheetTop, 0, style.sheetBottom);
     layout->setSpacing(0);
 
     auto* title = new QLabel(QStringLiteral("저장할 공간"), this);
@@ -111,7 +111,8 @@ SpaceDestinationSheet::SpaceDestinationSheet(QList<MemoSpaceDestination> destina
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
+                              .arg(cssColor(style.sheetGround)));
     m_rows = buildRows();
     scroll->setWidget(m_rows);
     layout->addWidget(scroll, 1);
@@ -124,8 +125,9 @@ SpaceDestinationSheet::SpaceDestinationSheet(QList<MemoSpaceDestination> destina
     close->setFixedHeight(style.closeHeight);
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
-                                        "border-radius: 12px; font-weight: 600; }")
-                             .arg(cssColor(style.text), cssColor(style.border)));
+                                        "border-radius: %3px; font-weight: 600; }")
+                             .arg(cssColor(style.text), cssColor(style.border))
+                             .arg(style.closeRadius));
     connect(close, &QPushButton::clicked, this, [this] { OverlayHost::finish(this, QVariant()); });
     closeRow->addWidget(close);
     layout->addLayout(closeRow);

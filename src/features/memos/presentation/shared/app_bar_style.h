@@ -2,6 +2,9 @@
 
 #include "core/presentation/app_colors.h"
 
+#include <array>
+#include <utility>
+
 namespace orsel {
 
 // Sizes and colours of the inbox app bar, the space switcher, the member marks and the tabs.
@@ -10,12 +13,18 @@ struct AppBarStyle {
     int compactHeight = 48;
     int titleInset = 18;
     int titleIconGap = 6;
+    int titleIconSize = 20;
+    // Between the title and its switcher arrow.
+    int titleArrowGap = 4;
     qreal titleSize = 20;
     qreal compactTitleSize = 18;
     qreal selectionTitleSize = 18;
     int compactControlsSpace = 108;
     int compactSelectionSpace = 116;
     int trailingSpace = 8;
+    int controlsSpacing = 6;
+    int barButtonSide = 38;
+    int barIconSize = 22;
 
     int markRadius = 13;
     int markStep = 21;
@@ -23,6 +32,18 @@ struct AppBarStyle {
     qreal markCountSize = 9.5;
     QRgb markCountGround = colors::kSurfaceContainerHighest;
     QRgb markCountText = colors::kMutedText;
+    QRgb markRing = colors::kWhite;
+    qreal markRingWidth = 1.5;
+    int markIconSize = 15;
+    // The background and foreground of each member's mark.
+    std::array<std::pair<QRgb, QRgb>, 6> markPalette{{
+        {0xFFE0F1EF, 0xFF176B68},
+        {0xFFE8F0F6, 0xFF4D708A},
+        {0xFFF7EFE1, 0xFF86662E},
+        {0xFFF5E8EA, 0xFF875B62},
+        {0xFFEDF2E8, 0xFF5D7555},
+        {0xFFF0ECF5, 0xFF6D5F7D},
+    }};
 
     int menuWidth = 260;
     int menuItemWidth = 230;
@@ -30,10 +51,20 @@ struct AppBarStyle {
     int menuRadius = 12;
     int menuAnchorGap = 4;
     int menuIconGap = 11;
+    int menuSidePadding = 15;
+    int menuVerticalPadding = 6;
+    int menuIconSize = 20;
+    qreal menuNameSize = 14.5;
+    qreal menuCountSize = 13;
+    // Between a space's new-memo count and the mark after it.
+    int menuCountGap = 10;
 
     int navigationHeight = 62;
     int navigationIconSize = 23;
     qreal navigationLabelSize = 11;
+    int navigationIconTop = 9;
+    int navigationLabelGap = 3;
+    int navigationLabelHeight = 16;
 
     QRgb accent = colors::kPrimary;
     QRgb text = colors::kOnSurface;

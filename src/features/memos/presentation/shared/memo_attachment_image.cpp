@@ -3,6 +3,7 @@
 #include "core/log/debug_log.h"
 #include "core/platform/download_client.h"
 #include "features/memos/application/memo_attachment_cache.h"
+#include "features/memos/presentation/shared/memo_parts_style.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -244,10 +245,11 @@ void MemoAttachmentImage::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_image.isNull()) {
         painter.fillRect(rect(), m_look.placeholder);
-        painter.setPen(QPen(m_look.placeholderIcon, 1.6));
-        const int side = qMin(22, qMin(width(), height()) / 2);
+        const MemoPartsStyle& style = kMemoPartsStyle;
+        painter.setPen(QPen(m_look.placeholderIcon, style.placeholderMarkPen));
+        const int side = qMin(style.placeholderMarkMaxSide, qMin(width(), height()) / 2);
         const QRect icon(rect().center() - QPoint(side / 2, side / 2), QSize(side, side));
-        painter.drawRoundedRect(icon, 3, 3);
+        painter.drawRoundedRect(icon, style.placeholderMarkRadius, style.placeholderMarkRadius);
         painter.drawLine(icon.left() + 3, icon.bottom() - 4, icon.center().x(), icon.center().y());
         painter.drawLine(icon.center().x(), icon.center().y(), icon.right() - 3, icon.bottom() - 6);
         return;

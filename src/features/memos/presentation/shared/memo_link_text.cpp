@@ -1,7 +1,9 @@
 #include "features/memos/presentation/shared/memo_link_text.h"
 
 #include "core/async/start_without_waiting.h"
+#include "core/presentation/app_colors.h"
 #include "features/memos/presentation/shared/memo_link_text_style.h"
+#include "features/memos/presentation/shared/memo_parts_style.h"
 
 #include <QFontInfo>
 #include <QMouseEvent>
@@ -176,12 +178,14 @@ int MemoLinkText::heightForWidth(int width) const
 
 QSize MemoLinkText::sizeHint() const
 {
-    return QSize(200, heightForWidth(width() > 0 ? width() : 200));
+    const int hint = kMemoPartsStyle.textHintWidth;
+    return QSize(hint, heightForWidth(width() > 0 ? width() : hint));
 }
 
 QSize MemoLinkText::minimumSizeHint() const
 {
-    return QSize(40, static_cast<int>(std::ceil(laidOut(qMax(width(), 40)).lineSpacing)));
+    const int least = kMemoPartsStyle.textMinimumWidth;
+    return QSize(least, static_cast<int>(std::ceil(laidOut(qMax(width(), least)).lineSpacing)));
 }
 
 void MemoLinkText::resizeEvent(QResizeEvent* event)
@@ -214,15 +218,18 @@ void MemoLinkText::paintEvent(QPaintEvent*)
             painter.setPen(QPen(m_look.color, 1));
             for (int i = 0; i < laid.layout->lineCount(); ++i) {
                 const QTextLine line = laid.layout->lineAt(i);
-                const qreal y = line.position().y() + line.ascent() * 0.65;
+                const qreal y = line.position().y() + line.ascent() * kMemoPartsStyle.strikeThroughRise;
                 painter.drawLine(QPointF(0, y), QPointF(line.naturalTextWidth(), y));
             }
         }
         if (isFaded()) {
             QLinearGradient gradient(0, 0, 0, height());
-            gradient.setColorAt(0, QColor(0, 0, 0, 255));
-            gradient.setColorAt(kMemoLinkTextStyle.fadeStart, QColor(0, 0, 0, 255));
-            gradient.setColorAt(1, QColor(0, 0, 0, kMemoLinkTextStyle.fadeEndAlpha));
+            const QColor opaque = color(kMemoLinkTextStyle.fadeMask);
+            QColor faded = opaque;
+            faded.setAlpha(kMemoLinkTextStyle.fadeEndAlpha);
+            gradient.setColorAt(0, opaque);
+            gradient.setColorAt(kMemoLinkTextStyle.fadeStart, opaque);
+            gradient.setColorAt(1, faded);
             painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             painter.fillRect(rect(), gradient);
         }

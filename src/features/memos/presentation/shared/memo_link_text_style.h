@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QColor>
 
 namespace orsel {
 
@@ -9,6 +9,8 @@ struct MemoLinkTextStyle {
     // Where the fade starts, as a share of the text's height, and how opaque the last line ends.
     qreal fadeStart = 0.48;
     int fadeEndAlpha = 0x8C;
+    // Only its alpha counts: the fade keeps the text where the mask is opaque.
+    QRgb fadeMask = 0xFF000000;
 };
 
 inline const MemoLinkTextStyle kMemoLinkTextStyle{};

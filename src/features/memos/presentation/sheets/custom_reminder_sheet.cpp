@@ -43,8 +43,10 @@ CustomReminderSheet::CustomReminderSheet(const DateTime& initialTime, Clock cloc
     auto* day = new QLabel(calendarDateLabel(m_rules.day), content);
     day->setObjectName(QStringLiteral("customReminderDate"));
     day->setFixedHeight(style.dropdownHeight);
-    day->setStyleSheet(QStringLiteral("background: white; border: 1px solid %1; border-radius: 10px; padding: 0 12px;")
-                           .arg(cssColor(style.border)));
+    day->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px; padding: 0 %4px;")
+                           .arg(cssColor(style.background), cssColor(style.border))
+                           .arg(style.dropdownRadius)
+                           .arg(style.dropdownPadding));
     layout->addWidget(day);
 
     layout->addWidget(new QLabel(QStringLiteral("알림 시간"), content));

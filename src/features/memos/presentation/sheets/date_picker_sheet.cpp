@@ -46,17 +46,29 @@ DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remind
     m_customPicker = [clock = m_clock](QWidget* context, DateTime proposal) {
         return showCustomReminderSheet(context, proposal, clock);
     };
-    const DateSheetStyle& style = kDateSheetStyle;
     setObjectName(QStringLiteral("datePickerSheet"));
     // The choices scroll when the window is low; the bottom row with "선택" always stays in view.
     const auto [outer, content] = addSheetScrollBody(this, QStringLiteral("datePickerScroll"));
+    const DateSheetStyle& style = kDateSheetStyle;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(style.padding, style.sheetTopPadding, style.padding, style.sectionGap);
     layout->setSpacing(style.sectionGap);
+    buildTitleRow(layout, content);
+    buildDateLabel(layout, content);
+    buildQuickChoices(layout);
+    buildCalendar(layout, content);
+    buildReminderRow(layout, content);
+    buildReminderOptions(layout);
+    layout->addStretch(1);
+    buildBottomRow(outer);
+    refresh();
+}
 
+void DatePickerSheet::buildTitleRow(QVBoxLayout* layout, QWidget* content)
+{
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("날짜 지정"), content);
-    title->setFont(appFont(style.titleSize, QFont::Bold));
+    title->setFont(appFont(kDateSheetStyle.titleSize, QFont::Bold));
     titleRow->addWidget(title, 1);
     auto* cancel = new QPushButton(QStringLiteral("취소"), content);
     cancel->setObjectName(QStringLiteral("cancelDatePicker"));
@@ -64,13 +76,20 @@ DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remind
     connect(cancel, &QPushButton::clicked, this, [this] { finish(std::nullopt); });
     titleRow->addWidget(cancel);
     layout->addLayout(titleRow);
+}
 
+void DatePickerSheet::buildDateLabel(QVBoxLayout* layout, QWidget* content)
+{
+    const DateSheetStyle& style = kDateSheetStyle;
     m_dateLabel = new QLabel(content);
     m_dateLabel->setObjectName(QStringLiteral("pendingDateLabel"));
     m_dateLabel->setFont(appFont(style.dateLabelSize, QFont::Bold));
     m_dateLabel->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.accent)));
     layout->addWidget(m_dateLabel);
+}
 
+void DatePickerSheet::buildQuickChoices(QVBoxLayout* layout)
+{
     auto* quick = new QHBoxLayout;
     const QStringList quickLabels{QStringLiteral("오늘"), QStringLiteral("내일"), QStringLiteral("이번 주말")};
     const QStringList quickKeys{QStringLiteral("quickDateToday"), QStringLiteral("quickDateTomorrow"),
@@ -85,7 +104,10 @@ DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remind
         m_quickButtons.append(button);
     }
     layout->addLayout(quick);
+}
 
+void DatePickerSheet::buildCalendar(QVBoxLayout* layout, QWidget* content)
+{
     OrselMonthCalendar::Callbacks callbacks;
     callbacks.onMonthChanged = [this](const DateTime& month) {
         m_state.visibleMonth = month;
@@ -95,13 +117,18 @@ DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remind
     m_calendar = new OrselMonthCalendar(callbacks, m_clock, content);
     m_calendar->setObjectName(QStringLiteral("memoDateCalendar"));
     layout->addWidget(m_calendar);
+}
 
+void DatePickerSheet::buildReminderRow(QVBoxLayout* layout, QWidget* content)
+{
+    const DateSheetStyle& style = kDateSheetStyle;
     auto* reminderRow = new QHBoxLayout;
     auto* bell = new QLabel(content);
-    bell->setPixmap(materialIcon(icons::kNotifications, color(style.text), 18).pixmap(18, 18));
+    bell->setPixmap(materialIcon(icons::kNotifications, color(style.text), style.reminderIconSize)
+                        .pixmap(style.reminderIconSize, style.reminderIconSize));
     reminderRow->addWidget(bell);
     auto* reminderTitle = new QLabel(QStringLiteral("알림"), content);
-    reminderTitle->setFont(appFont(14, QFont::DemiBold));
+    reminderTitle->setFont(appFont(style.reminderTitleSize, QFont::DemiBold));
     reminderRow->addWidget(reminderTitle, 1);
     auto* reminderBox = new QWidget(content);
     reminderBox->setFixedWidth(style.reminderLabelWidth);
@@ -120,7 +147,10 @@ DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remind
     reminderBoxLayout->addWidget(m_clearReminder);
     reminderRow->addWidget(reminderBox);
     layout->addLayout(reminderRow);
+}
 
+void DatePickerSheet::buildReminderOptions(QVBoxLayout* layout)
+{
     auto* options = new QHBoxLayout;
     for (const OptionEntry& entry : optionEntries()) {
         QPushButton* button = makeChoiceButton(entry.label, entry.key);
@@ -130,9 +160,11 @@ DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remind
         m_optionButtons.append(button);
     }
     layout->addLayout(options);
+}
 
-    layout->addStretch(1);
-
+void DatePickerSheet::buildBottomRow(QVBoxLayout* outer)
+{
+    const DateSheetStyle& style = kDateSheetStyle;
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(style.padding, style.sectionGap, style.padding, style.padding);
     if (m_openedWithDate) {
@@ -147,14 +179,12 @@ DatePickerSheet::DatePickerSheet(OptionalDateTime dueOn, OptionalDateTime remind
     confirm->setObjectName(QStringLiteral("confirmDatePicker"));
     confirm->setProperty("kind", QStringLiteral("filled"));
     confirm->setFixedHeight(style.confirmHeight);
-    confirm->setMinimumWidth(120);
+    confirm->setMinimumWidth(style.confirmMinWidth);
     connect(confirm, &QPushButton::clicked, this, [this] {
         finish(DateChoice{false, m_state.pendingDate, m_state.pendingReminderAt});
     });
     bottom->addWidget(confirm);
     outer->addLayout(bottom);
-
-    refresh();
 }
 
 QPushButton* DatePickerSheet::makeChoiceButton(const QString& label, const QString& key)
@@ -172,7 +202,7 @@ void DatePickerSheet::styleChoiceButton(QPushButton* button, bool selected, bool
     button->setEnabled(enabled);
     button->setChecked(selected);
     button->setProperty("selected", selected);
-    button->setFont(appFont(13.5, selected ? QFont::Bold : QFont::Medium));
+    button->setFont(appFont(style.choiceTextSize, selected ? QFont::Bold : QFont::Medium));
     const QString ground = selected ? cssColor(style.accentPale) : cssColor(style.background);
     const QString edge = selected ? cssColor(style.accent) : cssColor(style.border);
     const QString text = !enabled   ? cssColor(style.disabledText)
@@ -247,7 +277,7 @@ QCoro::Task<std::optional<DateChoice>> showDatePickerSheet(QWidget* context, Opt
     if (!host)
         co_return std::nullopt;
     auto* sheet = new DatePickerSheet(dueOn, remindAt, std::move(clock));
-    const OverlayHost::SheetHeight height{std::nullopt, 0.92};
+    const OverlayHost::SheetHeight height{std::nullopt, kDateSheetStyle.sheetFraction};
     const std::optional<QVariant> result = co_await host->showBottomSheet(sheet, height);
     if (!result || !result->canConvert<DateChoice>())
         co_return std::nullopt;

@@ -13,6 +13,7 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace orsel {
 
@@ -41,6 +42,13 @@ Q_SIGNALS:
     void chosen(orsel::DateChoice choice);
 
 private:
+    void buildTitleRow(QVBoxLayout* layout, QWidget* content);
+    void buildDateLabel(QVBoxLayout* layout, QWidget* content);
+    void buildQuickChoices(QVBoxLayout* layout);
+    void buildCalendar(QVBoxLayout* layout, QWidget* content);
+    void buildReminderRow(QVBoxLayout* layout, QWidget* content);
+    void buildReminderOptions(QVBoxLayout* layout);
+    void buildBottomRow(QVBoxLayout* outer);
     void finish(std::optional<DateChoice> choice);
     QCoro::Task<> chooseCustomReminder(DateTime proposal);
     QPushButton* makeChoiceButton(const QString& label, const QString& key);

@@ -17,8 +17,16 @@ struct DateSheetStyle {
     int buttonRadius = 10;
     int reminderLabelWidth = 150;
     int confirmHeight = 46;
+    int confirmMinWidth = 120;
+    qreal choiceTextSize = 13.5;
+    int reminderIconSize = 18;
+    qreal reminderTitleSize = 14;
+    // Of the window's height, for the date and reminder sheet.
+    qreal sheetFraction = 0.92;
     qreal customSheetFraction = 0.48;
     int dropdownHeight = 48;
+    int dropdownPadding = 12;
+    int dropdownRadius = 10;
 
     QRgb background = colors::kWhite;
     QRgb accent = colors::kPrimary;

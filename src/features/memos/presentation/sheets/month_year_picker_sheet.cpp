@@ -17,10 +17,11 @@ MonthYearPickerSheet::MonthYearPickerSheet(const DateTime& initialMonth, QWidget
     m_year = std::clamp(initialMonth.year(), kFirstYear, kLastYear);
     m_month = initialMonth.month();
 
+    const MonthCalendarStyle& style = kMonthCalendarStyle;
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 0, 20, 16);
+    layout->setContentsMargins(style.pickerSidePadding, 0, style.pickerSidePadding, style.pickerBottomPadding);
     auto* title = new QLabel(QStringLiteral("연도와 월 선택"), this);
-    title->setFont(appFont(17, QFont::Bold));
+    title->setFont(appFont(style.pickerTitleSize, QFont::Bold));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
 
@@ -29,7 +30,7 @@ MonthYearPickerSheet::MonthYearPickerSheet(const DateTime& initialMonth, QWidget
     for (const QString& caption : {QStringLiteral("연도"), QStringLiteral("월")}) {
         auto* label = new QLabel(caption, this);
         label->setAlignment(Qt::AlignCenter);
-        label->setFont(appFont(13, QFont::DemiBold));
+        label->setFont(appFont(style.pickerCaptionSize, QFont::DemiBold));
         captions->addWidget(label, 1);
     }
     layout->addLayout(captions);

@@ -59,12 +59,12 @@ void PickerWheel::setCurrentIndex(int index)
 
 QSize PickerWheel::sizeHint() const
 {
-    return QSize(120, (2 * kEntriesAround + 1) * m_look.itemHeight);
+    return QSize(m_look.hintWidth, (2 * kEntriesAround + 1) * m_look.itemHeight);
 }
 
 QSize PickerWheel::minimumSizeHint() const
 {
-    return QSize(60, m_look.itemHeight);
+    return QSize(m_look.minimumWidth, m_look.itemHeight);
 }
 
 qreal PickerWheel::maxOffset() const

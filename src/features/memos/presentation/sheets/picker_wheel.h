@@ -22,6 +22,8 @@ public:
         QRgb band = 0;
         QRgb chosenText = 0;
         QRgb otherText = 0;
+        int hintWidth = 120;
+        int minimumWidth = 60;
     };
 
     PickerWheel(QStringList entries, int current, const Look& look, QWidget* parent = nullptr);

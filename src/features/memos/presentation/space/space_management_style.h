@@ -15,11 +15,18 @@ struct SpaceManagementStyle {
     qreal headingTitleSize = 15;
     qreal headingCountSize = 14;
     int headingSpacing = 6;
+    int headingInset = 2;
+    int headingTop = 4;
     int headingBottomGap = 8;
 
     int cardRadius = 14;
+    int cardVerticalPadding = 4;
     int tileHorizontalPadding = 16;
     int tileSpacing = 12;
+    // The pressed ground of a tile sits inside the tile by these.
+    int tileGroundSideInset = 4;
+    int tileGroundVerticalInset = 2;
+    qreal tileGroundRadius = 10;
 
     int memberTileHeight = 64;
     int avatarSide = 40;
@@ -42,6 +49,8 @@ struct SpaceManagementStyle {
     qreal sheetTitleSize = 17;
     qreal sheetSubtitleSize = 13;
     int sheetHeadingGap = 12;
+    int sheetTopPadding = 4;
+    int sheetHeadingSpacing = 2;
     int sheetEntryHeight = 52;
     int sheetEntryIconSize = 22;
     qreal sheetEntryLabelSize = 15;

@@ -24,7 +24,8 @@ public:
     {
         setObjectName(key);
         m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(0, 4, 0, 4);
+        const int padding = kSpaceManagementStyle.cardVerticalPadding;
+        m_column->setContentsMargins(0, padding, 0, padding);
         m_column->setSpacing(0);
     }
     [[nodiscard]] QVBoxLayout* column() const { return m_column; }

@@ -23,8 +23,9 @@ SpaceMemberActionsSheet::SpaceMemberActionsSheet(const QString& displayName, Off
 
     auto* heading = new QWidget(this);
     auto* headingColumn = new QVBoxLayout(heading);
-    headingColumn->setContentsMargins(style.sheetPadding, 4, style.sheetPadding, style.sheetHeadingGap);
-    headingColumn->setSpacing(2);
+    headingColumn->setContentsMargins(style.sheetPadding, style.sheetTopPadding, style.sheetPadding,
+                                      style.sheetHeadingGap);
+    headingColumn->setSpacing(style.sheetHeadingSpacing);
     auto* name = new ElidedLabel(displayName, heading);
     name->setObjectName(QStringLiteral("spaceMemberSheetName"));
     name->setFont(appFont(style.sheetTitleSize, QFont::Bold));

@@ -14,7 +14,7 @@ SpaceSectionHeading::SpaceSectionHeading(char32_t icon, const QString& title, st
 {
     const SpaceManagementStyle& style = kSpaceManagementStyle;
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 4, 0, style.headingBottomGap);
+    row->setContentsMargins(style.headingInset, style.headingTop, 0, style.headingBottomGap);
     row->setSpacing(style.headingSpacing);
     row->addWidget(new MaterialIconMark(icon, style.muted, style.headingIconSize, this));
     auto* label = new QLabel(title, this);

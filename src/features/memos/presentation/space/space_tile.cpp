@@ -8,11 +8,6 @@
 
 namespace orsel {
 
-namespace {
-constexpr int kGroundInset = 4;
-constexpr qreal kGroundRadius = 10;
-}  // namespace
-
 SpaceTile::SpaceTile(int height, std::function<void()> onTap, QWidget* parent)
     : QAbstractButton(parent), m_onTap(std::move(onTap))
 {
@@ -54,8 +49,12 @@ void SpaceTile::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(color(kSpaceManagementStyle.tilePressed));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(kGroundInset, 2, -kGroundInset, -2), kGroundRadius, kGroundRadius);
+    const SpaceManagementStyle& style = kSpaceManagementStyle;
+    painter.setBrush(color(style.tilePressed));
+    const int side = style.tileGroundSideInset;
+    const int vertical = style.tileGroundVerticalInset;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(side, vertical, -side, -vertical), style.tileGroundRadius,
+                            style.tileGroundRadius);
 }
 
 void SpaceTile::enterEvent(QEnterEvent* event)

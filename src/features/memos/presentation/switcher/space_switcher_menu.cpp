@@ -45,7 +45,8 @@ private:
 QLabel* icon(QWidget* parent, char32_t code, QRgb tone)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(materialIcon(code, color(tone), 20).pixmap(20, 20));
+    const int side = kAppBarStyle.menuIconSize;
+    label->setPixmap(materialIcon(code, color(tone), side).pixmap(side, side));
     return label;
 }
 
@@ -57,9 +58,11 @@ SpaceSwitcherMenu::SpaceSwitcherMenu(QList<MemoSpaceDestination> destinations, s
       m_currentSpaceId(std::move(currentSpaceId)), m_canAdd(canAdd)
 {
     setObjectName(QStringLiteral("spaceSwitcherMenu"));
-    setFixedWidth(kAppBarStyle.menuWidth);
+    const AppBarStyle& style = kAppBarStyle;
+    setFixedWidth(style.menuWidth);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 6, 15, 6);
+    layout->setContentsMargins(style.menuSidePadding, style.menuVerticalPadding, style.menuSidePadding,
+                               style.menuVerticalPadding);
     layout->setSpacing(0);
     rebuild();
 }
@@ -104,15 +107,15 @@ void SpaceSwitcherMenu::rebuild()
         name->setObjectName(QStringLiteral("spaceName-") + opened.spaceId);
         name->setTextFormat(Qt::PlainText);
         name->setText(value.name);
-        name->setFont(appFont(14.5, current ? QFont::Bold : QFont::Medium));
+        name->setFont(appFont(style.menuNameSize, current ? QFont::Bold : QFont::Medium));
         line->addWidget(name, 1);
         if (value.newMemoCount > 0) {
             auto* count = new QLabel(QString::number(value.newMemoCount), row);
             count->setObjectName(QStringLiteral("spaceNewMemoCount-") + opened.spaceId);
-            count->setFont(appFont(13, QFont::Bold));
+            count->setFont(appFont(style.menuCountSize, QFont::Bold));
             count->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.accent)));
             line->addWidget(count);
-            line->addSpacing(10 - style.menuIconGap);
+            line->addSpacing(style.menuCountGap - style.menuIconGap);
         }
         if (current)
             line->addWidget(icon(row, icons::kCheck, style.accent));
@@ -132,7 +135,7 @@ void SpaceSwitcherMenu::rebuild()
         line->setSpacing(style.menuIconGap);
         line->addWidget(icon(row, icons::kAddCircleOutline, style.accent));
         auto* label = new QLabel(QStringLiteral("새 공간 만들기 또는 참여"), row);
-        label->setFont(appFont(14.5, QFont::Medium));
+        label->setFont(appFont(style.menuNameSize, QFont::Medium));
         line->addWidget(label, 1);
         layout->addWidget(row);
     }
