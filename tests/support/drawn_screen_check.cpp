@@ -48,20 +48,22 @@ bool isViewportOfScrollArea(const QWidget* widget)
     return area && area->viewport() == widget;
 }
 
-// The part of widget that its parents up to screen leave on screen.
+// The part of widget that its parents up to the window leave on screen, in the screen's
+// coordinates: a screen that runs out of the window, or a dialog out of its card, is cut too.
 std::pair<QRect, bool> visiblePart(const QWidget* widget, const QWidget* screen)
 {
-    QRect visible(widget->mapTo(screen, QPoint(0, 0)), widget->size());
+    const QWidget* window = screen->window();
+    QRect visible(widget->mapTo(window, QPoint(0, 0)), widget->size());
     bool scrolled = false;
     for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
-        const QRect area(parent->mapTo(screen, QPoint(0, 0)), parent->size());
+        const QRect area(parent->mapTo(window, QPoint(0, 0)), parent->size());
         if (!area.contains(visible) && isViewportOfScrollArea(parent))
             scrolled = true;
         visible &= area;
-        if (parent == screen)
+        if (parent == window)
             break;
     }
-    return {visible, scrolled};
+    return {visible.translated(-screen->mapTo(window, QPoint(0, 0))), scrolled};
 }
 
 QString withoutMnemonic(QString text)

@@ -26,7 +26,7 @@ struct GroundProbe {
 // words, empty when the screen draws as it should.
 
 // Labels, buttons, line edits, text views and memo texts whose text needs more room than the box
-// it is drawn in, or than what its parents leave visible (scrolled content excepted). A label that
+// it is drawn in, or than what its parents and the window leave visible (scrolled content excepted). A label that
 // elides on purpose may be narrower than its text.
 [[nodiscard]] QStringList clippedTexts(const QWidget* screen);
 // Two visible texts drawn over each other.
