@@ -69,7 +69,7 @@ bool eventually(const std::function<bool()>& condition)
 }
 
 // One screen of the table: how a person reaches it from the inbox (or from a new program's first
-// page), and the grounds it must show.
+// page), and the grounds it must show. Every screen is checked at both window sizes.
 struct ScreenRow {
     QString name;
     bool signedIn = true;
@@ -77,8 +77,6 @@ struct ScreenRow {
     // did not open.
     std::function<QWidget*(Scene&)> open;
     QList<GroundProbe> grounds;
-    // Reached in the smallest window too.
-    bool atSmallest = true;
 };
 
 class Scene {
@@ -410,10 +408,7 @@ QList<ScreenRow> screenRows()
              scene.screens()->selectDestination(InboxTabs::space);
              return scene.overlayFrom(scene.inbox(), QStringLiteral("inviteMembersFromSpace"));
          },
-         {{QString(), QPoint(24, 4), white}},
-         // In the smallest window its message needs a line more than the dialog leaves it and the code runs into the
-         // next line; still to mend.
-         false},
+         {{QString(), QPoint(24, 4), white}}},
         {QStringLiteral("edit profile page"),
          true,
          [](Scene& scene) { return scene.routeFrom(scene.accountManagement(), QStringLiteral("editProfileSetting")); },
@@ -434,9 +429,7 @@ QList<ScreenRow> screenRows()
              successor->setCurrentIndex(0);
              return scene.overlayFrom(page, QStringLiteral("confirmOwnershipTransfers"));
          },
-         {{QString(), QPoint(24, 4), white}},
-         // In the smallest window its warning needs more height than the dialog leaves it; still to mend.
-         false},
+         {{QString(), QPoint(24, 4), white}}},
         {QStringLiteral("space switcher"),
          true,
          [](Scene& scene) -> QWidget* {
@@ -605,11 +598,8 @@ void TestScreensAsDrawn::screenShowsItsTextsWholeAndItsGrounds_data()
     QTest::addColumn<QSize>("window");
     const QList<ScreenRow> rows = screenRows();
     for (int i = 0; i < rows.size(); ++i) {
-        for (const QSize size : {kUsualWindow, kSmallestWindow}) {
-            if (size == kSmallestWindow && !rows.at(i).atSmallest)
-                continue;
+        for (const QSize size : {kUsualWindow, kSmallestWindow})
             QTest::addRow("%s at %dx%d", qPrintable(rows.at(i).name), size.width(), size.height()) << i << size;
-        }
     }
 }
 

@@ -42,7 +42,6 @@ struct MemoDetailStyle {
     int scrollToEndMs = 180;
 
     int dialogMaxWidth = 360;
-    int dialogRadius = 16;
     int dialogPadding = 20;
     qreal dialogTitleSize = 17;
 
@@ -63,7 +62,6 @@ struct MemoDetailStyle {
     QRgb inputBorder = colors::kInputBorder;
     QRgb hint = colors::kInputHint;
     QRgb destructive = colors::kDestructive;
-    QRgb dialogGround = colors::kWhite;
     QRgb dialogTitle = colors::kDialogTitle;
     QRgb buttonDisabled = colors::kButtonDisabled;
     QRgb buttonDisabledText = colors::kButtonDisabledText;
