@@ -20,6 +20,8 @@
 #include "features/memos/presentation/inbox/memo_inbox_screens.h"
 #include "features/memos/presentation/photos/memo_photo_viewer.h"
 #include "features/memos/presentation/settings/settings_page.h"
+#include "features/memos/presentation/share/share_memo_page.h"
+#include "features/memos/presentation/share/share_style.h"
 #include "features/memos/presentation/shared/memo_attachment_image.h"
 #include "patient_try.h"
 
@@ -46,6 +48,8 @@ constexpr QSize kSmallestWindow(360, 250);
 const QString kOwnMemo =
     QStringLiteral("주말 캠핑 준비물 챙기기 ⛺\n텐트, 침낭, 랜턴\n예약 확인: https://example.com/camp");
 const QString kPartnerMemo = QStringLiteral("장 보기 🥕");
+const QString kSharedText =
+    QStringLiteral("다음 주 회의 자료 공유드려요 📎\n발표 순서와 준비물 정리: https://example.com/meeting/notes");
 
 class Scene;
 
@@ -138,6 +142,18 @@ public:
         if (!click(authPage(), QStringLiteral("passwordResetLink")))
             return nullptr;
         return shownPage(QStringLiteral("recoveryCodeInput")) ? authPage() : nullptr;
+    }
+
+    // The share page, as another application sharing a text with the program opens it.
+    QWidget* sharePage()
+    {
+        const std::shared_ptr<ShareReceiverLog> shares = hana().shares;
+        if (!eventually([&] { return bool(shares->handler); }))
+            return nullptr;
+        shares->handler(kSharedText);
+        if (!eventually([&] { return bool(qobject_cast<ShareMemoPage*>(route())); }))
+            return nullptr;
+        return route();
     }
 
     QWidget* accountManagement()
@@ -439,6 +455,15 @@ QList<ScreenRow> screenRows()
              return scene.overlay()->topContent();
          },
          {}},
+        {QStringLiteral("share page"),
+         true,
+         [](Scene& scene) { return scene.sharePage(); },
+         {{QString(), QPoint(2, 2), kShareStyle.ground},
+          {QStringLiteral("sharedMemoTextBox"), QPoint(4, kProbeMiddle), kShareStyle.box}}},
+        {QStringLiteral("space destination sheet"),
+         true,
+         [](Scene& scene) { return scene.overlayFrom(scene.sharePage(), QStringLiteral("sharedMemoSpaceButton")); },
+         {{QString(), QPoint(24, 4), white}}},
         {QStringLiteral("settings page"),
          true,
          [](Scene& scene) -> QWidget* {
