@@ -10,6 +10,7 @@
 #include "features/memos/application/memo_store.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "main/application_entry.h"
+#include "painted_text_recorder.h"
 #include "support/paired_samples.h"
 
 #include <benchmark/benchmark.h>
@@ -22,8 +23,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QList>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -67,75 +66,18 @@ Memory memoryOfThisProcess()
     return memory;
 }
 
-// Records the font and text of every run of text painted on it, nothing else.
-class TextRecordingEngine final : public QPaintEngine {
-public:
-    TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    // The base class draws each polygon form through the other; without these a painted
-    // ellipse or line never returns.
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override
-    {
-        QString& texts = textsByFont[item.font().toString()];
-        texts += item.text();
-    }
-    [[nodiscard]] Type type() const override { return QPaintEngine::User; }
-
-    QMap<QString, QString> textsByFont;
-};
-
-class TextRecordingDevice final : public QPaintDevice {
-public:
-    explicit TextRecordingDevice(QSize size) : m_size(size) {}
-    [[nodiscard]] QPaintEngine* paintEngine() const override { return &m_engine; }
-    [[nodiscard]] const QMap<QString, QString>& textsByFont() const { return m_engine.textsByFont; }
-
-protected:
-    [[nodiscard]] int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return m_size.width();
-        case PdmHeight:
-            return m_size.height();
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return QPaintDevice::metric(metric);
-        }
-    }
-
-private:
-    QSize m_size;
-    mutable TextRecordingEngine m_engine;
-};
-
 // Every font that the window's frame draws text in (icons included), with that text: one line
 // each, "<font description>\t<text>".
 void writeFontCensus(QWidget* window, const QString& path)
 {
-    TextRecordingDevice device(window->size());
-    window->render(&device);
+    QMap<QString, QString> textsByFont;
+    for (const orsel::test::PaintedText& painted :
+         orsel::test::paintedTexts(window, QWidget::DrawWindowBackground | QWidget::DrawChildren))
+        textsByFont[painted.font.toString()] += painted.text;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    for (auto it = device.textsByFont().constBegin(); it != device.textsByFont().constEnd(); ++it)
+    for (auto it = textsByFont.constBegin(); it != textsByFont.constEnd(); ++it)
         file.write((it.key() + QLatin1Char('\t') + it.value().simplified() + QLatin1Char('\n')).toUtf8());
 }
 

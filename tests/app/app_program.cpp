@@ -24,7 +24,7 @@ AppProgram::AppProgram(BackendTestFixture& server, const QString& name) : server
     ports.urlLauncher = &browser;
     ports.clipboard = &clipboard;
     ports.downloads = &downloads;
-    ports.makeShareReceiver = FakeShareReceiver::maker();
+    ports.makeShareReceiver = FakeShareReceiver::maker(shares);
     ports.clock = timers.localClock();
 }
 

@@ -55,6 +55,9 @@ struct AppProgram {
     FakeTimerFactory timers;
     FakeUrlLauncher browser;
     FakeClipboard clipboard;
+    // The share receivers of every inbox page the program builds: text shared with the program is
+    // handed to the handler there.
+    std::shared_ptr<ShareReceiverLog> shares = std::make_shared<ShareReceiverLog>();
     FakeFileDialog dialog;
     NetworkDownloadClient downloads;
     PlatformPorts ports;

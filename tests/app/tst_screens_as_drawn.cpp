@@ -20,6 +20,8 @@
 #include "features/memos/presentation/inbox/memo_inbox_screens.h"
 #include "features/memos/presentation/photos/memo_photo_viewer.h"
 #include "features/memos/presentation/settings/settings_page.h"
+#include "features/memos/presentation/share/share_memo_page.h"
+#include "features/memos/presentation/share/share_style.h"
 #include "features/memos/presentation/shared/memo_attachment_image.h"
 #include "patient_try.h"
 
@@ -46,6 +48,8 @@ constexpr QSize kSmallestWindow(360, 250);
 const QString kOwnMemo =
     QStringLiteral("주말 캠핑 준비물 챙기기 ⛺\n텐트, 침낭, 랜턴\n예약 확인: https://example.com/camp");
 const QString kPartnerMemo = QStringLiteral("장 보기 🥕");
+const QString kSharedText =
+    QStringLiteral("다음 주 회의 자료 공유드려요 📎\n발표 순서와 준비물 정리: https://example.com/meeting/notes");
 
 class Scene;
 
@@ -69,7 +73,7 @@ bool eventually(const std::function<bool()>& condition)
 }
 
 // One screen of the table: how a person reaches it from the inbox (or from a new program's first
-// page), and the grounds it must show.
+// page), and the grounds it must show. Every screen is checked at both window sizes.
 struct ScreenRow {
     QString name;
     bool signedIn = true;
@@ -77,8 +81,6 @@ struct ScreenRow {
     // did not open.
     std::function<QWidget*(Scene&)> open;
     QList<GroundProbe> grounds;
-    // Reached in the smallest window too.
-    bool atSmallest = true;
 };
 
 class Scene {
@@ -140,6 +142,18 @@ public:
         if (!click(authPage(), QStringLiteral("passwordResetLink")))
             return nullptr;
         return shownPage(QStringLiteral("recoveryCodeInput")) ? authPage() : nullptr;
+    }
+
+    // The share page, as another application sharing a text with the program opens it.
+    QWidget* sharePage()
+    {
+        const std::shared_ptr<ShareReceiverLog> shares = hana().shares;
+        if (!eventually([&] { return bool(shares->handler); }))
+            return nullptr;
+        shares->handler(kSharedText);
+        if (!eventually([&] { return bool(qobject_cast<ShareMemoPage*>(route())); }))
+            return nullptr;
+        return route();
     }
 
     QWidget* accountManagement()
@@ -410,10 +424,7 @@ QList<ScreenRow> screenRows()
              scene.screens()->selectDestination(InboxTabs::space);
              return scene.overlayFrom(scene.inbox(), QStringLiteral("inviteMembersFromSpace"));
          },
-         {{QString(), QPoint(24, 4), white}},
-         // In the smallest window its message needs a line more than the dialog leaves it and the code runs into the
-         // next line; still to mend.
-         false},
+         {{QString(), QPoint(24, 4), white}}},
         {QStringLiteral("edit profile page"),
          true,
          [](Scene& scene) { return scene.routeFrom(scene.accountManagement(), QStringLiteral("editProfileSetting")); },
@@ -434,9 +445,7 @@ QList<ScreenRow> screenRows()
              successor->setCurrentIndex(0);
              return scene.overlayFrom(page, QStringLiteral("confirmOwnershipTransfers"));
          },
-         {{QString(), QPoint(24, 4), white}},
-         // In the smallest window its warning needs more height than the dialog leaves it; still to mend.
-         false},
+         {{QString(), QPoint(24, 4), white}}},
         {QStringLiteral("space switcher"),
          true,
          [](Scene& scene) -> QWidget* {
@@ -446,6 +455,15 @@ QList<ScreenRow> screenRows()
              return scene.overlay()->topContent();
          },
          {}},
+        {QStringLiteral("share page"),
+         true,
+         [](Scene& scene) { return scene.sharePage(); },
+         {{QString(), QPoint(2, 2), kShareStyle.ground},
+          {QStringLiteral("sharedMemoTextBox"), QPoint(4, kProbeMiddle), kShareStyle.box}}},
+        {QStringLiteral("space destination sheet"),
+         true,
+         [](Scene& scene) { return scene.overlayFrom(scene.sharePage(), QStringLiteral("sharedMemoSpaceButton")); },
+         {{QString(), QPoint(24, 4), white}}},
         {QStringLiteral("settings page"),
          true,
          [](Scene& scene) -> QWidget* {
@@ -605,11 +623,8 @@ void TestScreensAsDrawn::screenShowsItsTextsWholeAndItsGrounds_data()
     QTest::addColumn<QSize>("window");
     const QList<ScreenRow> rows = screenRows();
     for (int i = 0; i < rows.size(); ++i) {
-        for (const QSize size : {kUsualWindow, kSmallestWindow}) {
-            if (size == kSmallestWindow && !rows.at(i).atSmallest)
-                continue;
+        for (const QSize size : {kUsualWindow, kSmallestWindow})
             QTest::addRow("%s at %dx%d", qPrintable(rows.at(i).name), size.width(), size.height()) << i << size;
-        }
     }
 }
 

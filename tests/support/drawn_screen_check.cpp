@@ -1,5 +1,7 @@
 #include "drawn_screen_check.h"
 
+#include "painted_text_recorder.h"
+
 #include "features/memos/presentation/shared/memo_link_text.h"
 
 #include <QAbstractButton>
@@ -48,20 +50,22 @@ bool isViewportOfScrollArea(const QWidget* widget)
     return area && area->viewport() == widget;
 }
 
-// The part of widget that its parents up to screen leave on screen.
+// The part of widget that its parents up to the window leave on screen, in the screen's
+// coordinates: a screen that runs out of the window, or a dialog out of its card, is cut too.
 std::pair<QRect, bool> visiblePart(const QWidget* widget, const QWidget* screen)
 {
-    QRect visible(widget->mapTo(screen, QPoint(0, 0)), widget->size());
+    const QWidget* window = screen->window();
+    QRect visible(widget->mapTo(window, QPoint(0, 0)), widget->size());
     bool scrolled = false;
     for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
-        const QRect area(parent->mapTo(screen, QPoint(0, 0)), parent->size());
+        const QRect area(parent->mapTo(window, QPoint(0, 0)), parent->size());
         if (!area.contains(visible) && isViewportOfScrollArea(parent))
             scrolled = true;
         visible &= area;
-        if (parent == screen)
+        if (parent == window)
             break;
     }
-    return {visible, scrolled};
+    return {visible.translated(-screen->mapTo(window, QPoint(0, 0))), scrolled};
 }
 
 QString withoutMnemonic(QString text)
@@ -195,6 +199,61 @@ struct Survey {
     QStringList clipped;
 };
 
+// The widgets whose text the measures above read from the widget itself: what they and their
+// parts paint is theirs.
+bool readsItsText(const QWidget* widget)
+{
+    return qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
+           qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const MemoLinkText*>(widget);
+}
+
+// A widget of the screen that may paint texts by hand: none of the above, nor a part of one, nor a
+// scroll area's viewport, whose content scrolls.
+bool mayPaintTexts(const QWidget* widget, const QWidget* screen)
+{
+    if (isViewportOfScrollArea(widget))
+        return false;
+    for (const QWidget* part = widget; part; part = part->parentWidget()) {
+        if (readsItsText(part))
+            return false;
+        if (part == screen)
+            break;
+    }
+    return true;
+}
+
+// The texts widget paints by hand must lie within it and within the clip it paints them with.
+void surveyPaintedTexts(const QWidget* widget, const QWidget* screen, Survey& result)
+{
+    const auto [visible, scrolled] = visiblePart(widget, screen);
+    if (visible.isEmpty())
+        return;
+    const QPoint offset = widget->mapTo(screen, QPoint(0, 0));
+    for (const PaintedText& painted : paintedTexts(const_cast<QWidget*>(widget))) {
+        if (painted.text.trimmed().isEmpty())
+            continue;
+        const QRectF room = painted.clip ? painted.clip->intersected(QRectF(widget->rect())) : QRectF(widget->rect());
+        // Painted where nothing of it shows, as the rows of a wheel beyond its edges.
+        if (!room.intersects(painted.ink))
+            continue;
+        const QRect ink = painted.ink.toAlignedRect().translated(offset);
+        if (!room.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(painted.ink)) {
+            result.clipped.append(
+                QStringLiteral("%1 is painted past its %2 (%3x%4 of room)")
+                    .arg(nameOf(widget, painted.text), painted.clip ? QStringLiteral("clip") : QStringLiteral("edge"))
+                    .arg(qRound(room.width()))
+                    .arg(qRound(room.height())));
+        } else if (!scrolled && !visible.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(ink)) {
+            result.clipped.append(QStringLiteral("%1 is cut by its parents (%2x%3 of it visible)")
+                                      .arg(nameOf(widget, painted.text))
+                                      .arg(visible.width())
+                                      .arg(visible.height()));
+        }
+        result.texts.push_back(DrawnText{widget, painted.text, ink & visible});
+    }
+}
+
 Survey survey(const QWidget* screen)
 {
     Survey result;
@@ -204,6 +263,10 @@ Survey survey(const QWidget* screen)
     for (const QWidget* widget : widgets) {
         if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
             continue;
+        if (mayPaintTexts(widget, screen)) {
+            surveyPaintedTexts(widget, screen, result);
+            continue;
+        }
         const std::optional<Measured> measured = measure(widget);
         if (!measured)
             continue;
@@ -230,9 +293,10 @@ Survey survey(const QWidget* screen)
     return result;
 }
 
+// One widget's texts may lie over each other only when it paints them itself.
 bool related(const QWidget* a, const QWidget* b)
 {
-    return a->isAncestorOf(b) || b->isAncestorOf(a);
+    return a != b && (a->isAncestorOf(b) || b->isAncestorOf(a));
 }
 
 }  // namespace

@@ -26,10 +26,12 @@ struct GroundProbe {
 // words, empty when the screen draws as it should.
 
 // Labels, buttons, line edits, text views and memo texts whose text needs more room than the box
-// it is drawn in, or than what its parents leave visible (scrolled content excepted). A label that
-// elides on purpose may be narrower than its text.
+// it is drawn in, or than what its parents and the window leave visible (scrolled content
+// excepted). A label that elides on purpose may be narrower than its text. A text that another
+// widget paints by hand must lie within the widget and within the clip it is painted with, which
+// is the box it was painted into when it needs more room than that box.
 [[nodiscard]] QStringList clippedTexts(const QWidget* screen);
-// Two visible texts drawn over each other.
+// Two visible texts drawn over each other, two that one widget paints by hand among them.
 [[nodiscard]] QStringList overlappingTexts(const QWidget* screen);
 // Probes whose colour the grab of the window does not show.
 [[nodiscard]] QStringList wrongGrounds(const QWidget* screen, QWidget* window, const QList<GroundProbe>& probes);

@@ -39,9 +39,9 @@ bool OverlayHost::finish(const QWidget* widget, QVariant result)
     return false;
 }
 
-PendingResult<QVariant> OverlayHost::showDialog(QWidget* content, bool dismissible)
+PendingResult<QVariant> OverlayHost::showDialog(QWidget* content, bool dismissible, qreal cornerRadius)
 {
-    return push(new OverlayLayer(this, content, Kind::dialog, dismissible));
+    return push(new OverlayLayer(this, content, Kind::dialog, dismissible, cornerRadius));
 }
 
 PendingResult<QVariant> OverlayHost::showBottomSheet(QWidget* content, SheetHeight height, bool dismissible)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/presentation/overlay_style.h"
 #include "core/presentation/pending_result.h"
 
 #include <QPointer>
@@ -35,7 +36,10 @@ public:
     // Closes the layer that holds widget with result; false when widget is in no open layer.
     static bool finish(const QWidget* widget, QVariant result);
 
-    PendingResult<QVariant> showDialog(QWidget* content, bool dismissible = true);
+    // The dialog lies on a white card with corners of cornerRadius and scrolls inside it when the
+    // window is too low for it. Its sizeHint width is the most it may take.
+    PendingResult<QVariant> showDialog(QWidget* content, bool dismissible = true,
+                                       qreal cornerRadius = kOverlayStyle.dialogRadius);
     PendingResult<QVariant> showBottomSheet(QWidget* content, SheetHeight height, bool dismissible = true);
     // anchor is in host coordinates; the menu opens under it and stays inside the host.
     PendingResult<QVariant> showMenu(QWidget* content, const QRect& anchor);

@@ -3,6 +3,7 @@
 #include "core/presentation/app_colors.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/bottom_sheet_surface.h"
+#include "core/presentation/dialog_surface.h"
 #include "core/presentation/overlay_style.h"
 
 #include <QMouseEvent>
@@ -10,19 +11,28 @@
 
 namespace orsel {
 
-OverlayLayer::OverlayLayer(OverlayHost* host, QWidget* content, OverlayHost::Kind kind, bool dismissible)
+OverlayLayer::OverlayLayer(OverlayHost* host, QWidget* content, OverlayHost::Kind kind, bool dismissible,
+                           qreal dialogRadius)
     : QWidget(host), m_host(host), m_content(content), m_kind(kind), m_dismissible(dismissible)
 {
     setObjectName(QStringLiteral("overlayLayer"));
     applyThemeStyleSheet(this);
-    if (kind == OverlayHost::Kind::bottomSheet) {
+    switch (kind) {
+    case OverlayHost::Kind::bottomSheet:
         m_frame = new BottomSheetSurface(content, this);
         // Presses on the grip reach the surface, those on the content's bare ground the content.
         m_frame->installEventFilter(this);
         content->installEventFilter(this);
-    } else {
+        break;
+    case OverlayHost::Kind::dialog:
+        m_frame = new DialogSurface(content, dialogRadius, this);
+        // The card follows the content when it grows or shrinks.
+        content->installEventFilter(this);
+        break;
+    case OverlayHost::Kind::menu:
         m_frame = content;
         content->setParent(this);
+        break;
     }
     content->show();
     m_frame->show();
@@ -32,14 +42,9 @@ void OverlayLayer::placeContent()
 {
     const QSize area = size();
     switch (m_kind) {
-    case OverlayHost::Kind::dialog: {
-        const QSize hint = m_content->sizeHint().expandedTo(m_content->minimumSize()).boundedTo(area);
-        const int width = hint.width();
-        const int height =
-            qMin(area.height(), m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : hint.height());
-        m_content->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
+    case OverlayHost::Kind::dialog:
+        placeDialog();
         break;
-    }
     case OverlayHost::Kind::bottomSheet: {
         int height = m_sheetHeight.fixed ? *m_sheetHeight.fixed : qRound(area.height() * m_sheetHeight.fraction);
         if (height <= 0)
@@ -62,6 +67,19 @@ void OverlayLayer::placeContent()
     }
 }
 
+void OverlayLayer::placeDialog()
+{
+    // As wide as the content asks within the side margins; as high as it needs at that width,
+    // or as the window leaves room for, with the rest scrolling inside the card.
+    const OverlayStyle& style = kOverlayStyle;
+    const QSize area = size();
+    const QSize hint = m_content->sizeHint().expandedTo(m_content->minimumSize());
+    const int width = qBound(0, hint.width(), area.width() - 2 * style.dialogSideMargin);
+    const int needed = m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : hint.height();
+    const int height = qBound(0, needed, area.height() - 2 * style.dialogEndMargin);
+    m_frame->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
+}
+
 void OverlayLayer::paintEvent(QPaintEvent*)
 {
     if (m_kind == OverlayHost::Kind::menu)
@@ -80,6 +98,11 @@ void OverlayLayer::mousePressEvent(QMouseEvent* event)
 
 bool OverlayLayer::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_kind == OverlayHost::Kind::dialog) {
+        if (watched == m_content && event->type() == QEvent::LayoutRequest)
+            placeDialog();
+        return QWidget::eventFilter(watched, event);
+    }
     if ((watched == m_content || watched == m_frame) && m_dismissible && handleSheetDrag(event))
         return true;
     // A sheet as high as its content follows the content when it grows or shrinks.

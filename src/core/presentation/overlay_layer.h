@@ -11,7 +11,8 @@ class OverlayLayer final : public QWidget {
     Q_OBJECT
 
 public:
-    OverlayLayer(OverlayHost* host, QWidget* content, OverlayHost::Kind kind, bool dismissible);
+    // dialogRadius rounds the card of a dialog.
+    OverlayLayer(OverlayHost* host, QWidget* content, OverlayHost::Kind kind, bool dismissible, qreal dialogRadius = 0);
 
     [[nodiscard]] QWidget* content() const { return m_content; }
     [[nodiscard]] bool isDismissible() const { return m_dismissible; }
@@ -27,6 +28,7 @@ protected:
 
 private:
     bool handleSheetDrag(QEvent* event);
+    void placeDialog();
 
     OverlayHost* m_host = nullptr;
     QWidget* m_content = nullptr;

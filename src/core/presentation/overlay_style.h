@@ -7,6 +7,17 @@ namespace orsel {
 // Scrims and surfaces of the overlay layers (dialogs, bottom sheets, anchored menus).
 struct OverlayStyle {
     QRgb scrim = colors::kScrim;
+    QRgb dialogBackground = colors::kWhite;
+    QRgb dialogBorder = colors::kDialogBorder;
+    qreal dialogRadius = 16;
+    // A dialog keeps this far from the window's left and right edges, and that far from its top
+    // and bottom.
+    int dialogSideMargin = 28;
+    int dialogEndMargin = 24;
+    // The bar of a dialog that scrolls: thin, clear of the rounded corners.
+    int dialogScrollBarWidth = 6;
+    int dialogScrollBarInset = 3;
+    QRgb dialogScrollHandle = colors::kOutlineVariant;
     QRgb sheetBackground = colors::kWhite;
     qreal sheetRadius = 20;
     QRgb sheetGrip = colors::kOutlineVariant;

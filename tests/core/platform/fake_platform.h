@@ -85,23 +85,33 @@ struct ShareReceiverLog {
     int made = 0;
     int started = 0;
     int disposed = 0;
+    // The handler of the receiver started last, while that one is not disposed.
     ShareReceiver::Handler handler;
+    int handlerOf = 0;
 };
 
 class FakeShareReceiver final : public ShareReceiver {
 public:
-    explicit FakeShareReceiver(std::shared_ptr<ShareReceiverLog> log) : m_log(std::move(log)) { ++m_log->made; }
+    explicit FakeShareReceiver(std::shared_ptr<ShareReceiverLog> log) : m_log(std::move(log)), m_number(++m_log->made)
+    {
+    }
 
     QCoro::Task<> start(Handler handler) override
     {
         ++m_log->started;
         m_log->handler = std::move(handler);
+        m_log->handlerOf = m_number;
         co_return;
     }
+    // A page rebuilt for another space disposes its old receiver after the new one started; the
+    // new one's handler stays.
     QCoro::Task<> dispose() override
     {
         ++m_log->disposed;
-        m_log->handler = {};
+        if (m_log->handlerOf == m_number) {
+            m_log->handler = {};
+            m_log->handlerOf = 0;
+        }
         co_return;
     }
 
@@ -114,6 +124,7 @@ public:
 
 private:
     std::shared_ptr<ShareReceiverLog> m_log;
+    int m_number;
 };
 
 }  // namespace orsel::test

@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -20,6 +22,15 @@ namespace {
 QCoro::Task<> collectConfirm(QWidget* context, ConfirmDialogOptions options, std::shared_ptr<std::optional<bool>> out)
 {
     *out = co_await showOrselBimConfirmDialog(context, std::move(options));
+}
+
+// A red window shows wherever an overlay leaves its ground unpainted.
+void paintRed(QWidget& window)
+{
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    window.setPalette(palette);
 }
 
 QWidget* sized(int width, int height)
@@ -39,6 +50,7 @@ private Q_SLOTS:
     void dialogResultAndDismissal_data();
     void dialogResultAndDismissal();
     void abandonedLayersCompleteEmpty();
+    void dialogTallerThanTheWindowScrollsInsideItsCard();
     void bottomSheetHeightsAndDragDismissal_data();
     void bottomSheetHeightsAndDragDismissal();
     void bottomSheetLiesOnARoundedSurfaceWithAGrip();
@@ -71,7 +83,11 @@ void TestOverlayHost::dialogResultAndDismissal()
     auto task = collect(host->showDialog(content), result);
     QCOMPARE(host->layerCount(), 1);
     QVERIFY(host->isVisible());
-    QCOMPARE(content->geometry().center(), window.rect().center());
+    // A dialog that fits lies whole on its card, in the middle.
+    QWidget* card = host->findChild<QWidget*>(QStringLiteral("dialogSurface"));
+    QVERIFY(card && card->isAncestorOf(content));
+    QCOMPARE(card->geometry(), QRect(QPoint(110, 310), QSize(200, 100)));
+    QCOMPARE(content->size(), card->size());
 
     if (how == QLatin1String("finish")) {
         QVERIFY(OverlayHost::finish(button, QStringLiteral("예")));
@@ -102,6 +118,43 @@ void TestOverlayHost::abandonedLayersCompleteEmpty()
     }
     QTRY_VERIFY(result->done);
     QVERIFY(!result->result.has_value());
+}
+
+void TestOverlayHost::dialogTallerThanTheWindowScrollsInsideItsCard()
+{
+    QWidget window;
+    paintRed(window);
+    window.resize(360, 250);
+    auto* host = new OverlayHost(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    // Wider and higher than the window would take.
+    layout->addItem(new QSpacerItem(500, 600, QSizePolicy::Preferred, QSizePolicy::Fixed));
+    auto* button = new QPushButton(QStringLiteral("확인"), content);
+    layout->addWidget(button);
+    auto result = std::make_shared<test::AwaitedOutcome>();
+    auto task = collect(host->showDialog(content), result);
+
+    QWidget* card = host->findChild<QWidget*>(QStringLiteral("dialogSurface"));
+    QVERIFY(card);
+    QCOMPARE(card->geometry(), QRect(28, 24, 304, 202));
+    QVERIFY(content->height() > card->height());
+    auto* scroll = card->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QTRY_VERIFY(card->rect().contains(QRect(button->mapTo(card, QPoint(0, 0)), button->size())));
+
+    const QImage shot = window.grab().toImage();
+    const QRect area = card->geometry();
+    for (const QPoint at : {area.center(), QPoint(area.left() + 20, area.top() + 3),
+                            QPoint(area.left() + 20, area.bottom() - 3), QPoint(area.right() - 20, area.bottom() - 3)})
+        QCOMPARE(shot.pixelColor(at), QColor(Qt::white));
+    // Round at all four corners, the scroll bar too: the scrimmed window shows there.
+    for (const QPoint at : {area.topLeft() + QPoint(1, 1), area.topRight() + QPoint(-1, 1),
+                            area.bottomLeft() + QPoint(1, -1), area.bottomRight() + QPoint(-1, -1)})
+        QVERIFY(shot.pixelColor(at) != QColor(Qt::white) && shot.pixelColor(at).red() > shot.pixelColor(at).blue());
 }
 
 void TestOverlayHost::bottomSheetHeightsAndDragDismissal_data()
@@ -153,12 +206,8 @@ void TestOverlayHost::bottomSheetHeightsAndDragDismissal()
 
 void TestOverlayHost::bottomSheetLiesOnARoundedSurfaceWithAGrip()
 {
-    // A red window shows wherever a sheet leaves its ground unpainted.
     QWidget window;
-    window.setAutoFillBackground(true);
-    QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, Qt::red);
-    window.setPalette(palette);
+    paintRed(window);
     window.resize(420, 720);
     auto* host = new OverlayHost(&window);
     window.show();

@@ -10,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,7 +18,6 @@ namespace {
 
 struct InviteCodeDialogStyle {
     int maxWidth = 380;
-    int windowMargin = 28;
     qreal radius = 20;
     int padding = 24;
     qreal titleSize = 19;
@@ -117,22 +115,7 @@ void InviteCodeDialog::copy()
 
 QSize InviteCodeDialog::sizeHint() const
 {
-    const QWidget* host = parentWidget();
-    int width = kStyle.maxWidth;
-    if (host)
-        width = qMin(kStyle.maxWidth, host->width() - 2 * kStyle.windowMargin);
-    width = qMax(width, 0);
-    return QSize(width,
-                 layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : layout()->sizeHint().height());
-}
-
-void InviteCodeDialog::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color(colors::kDialogBorder), 1));
-    painter.setBrush(color(colors::kWhite));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kStyle.radius, kStyle.radius);
+    return QSize(kStyle.maxWidth, layout()->sizeHint().height());
 }
 
 QCoro::Task<> showInviteCodeDialog(QWidget* context, InviteCodeDialogOptions options, Clipboard* clipboard)
@@ -140,7 +123,7 @@ QCoro::Task<> showInviteCodeDialog(QWidget* context, InviteCodeDialogOptions opt
     OverlayHost* host = OverlayHost::of(context);
     if (!host)
         co_return;
-    co_await host->showDialog(new InviteCodeDialog(options, clipboard), options.dismissible);
+    co_await host->showDialog(new InviteCodeDialog(options, clipboard), options.dismissible, kStyle.radius);
 }
 
 }  // namespace orsel

@@ -29,10 +29,8 @@ public:
     // clipboard may be null (the copy button then does nothing) and must outlive the dialog.
     InviteCodeDialog(const InviteCodeDialogOptions& options, Clipboard* clipboard, QWidget* parent = nullptr);
 
+    // The widest the dialog gets; the overlay keeps it inside the window.
     [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void copy();

@@ -69,11 +69,9 @@ struct MemoDetailStyle {
     int scrollToEndMs = 180;
 
     int dialogMaxWidth = 360;
-    int dialogRadius = 16;
     int dialogPadding = 20;
     int dialogBottomPadding = 18;
     qreal dialogTitleSize = 17;
-    int dialogWindowMargin = 28;
     int dialogSpacing = 14;
     qreal dialogInputSize = 15;
     int dialogInputVerticalPadding = 6;
@@ -99,7 +97,6 @@ struct MemoDetailStyle {
     QRgb inputBorder = colors::kInputBorder;
     QRgb hint = colors::kInputHint;
     QRgb destructive = colors::kDestructive;
-    QRgb dialogGround = colors::kWhite;
     QRgb dialogTitle = colors::kDialogTitle;
     QRgb buttonDisabled = colors::kButtonDisabled;
     QRgb buttonDisabledText = colors::kButtonDisabledText;

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -137,23 +136,7 @@ void MemoItemEditDialog::showEvent(QShowEvent* event)
 
 QSize MemoItemEditDialog::sizeHint() const
 {
-    const QWidget* host = parentWidget();
-    int width = kMemoDetailStyle.dialogMaxWidth;
-    if (host)
-        width = qMin(width, host->width() - 2 * kMemoDetailStyle.dialogWindowMargin);
-    width = qMax(width, 0);
-    return QSize(width,
-                 layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : layout()->sizeHint().height());
-}
-
-void MemoItemEditDialog::paintEvent(QPaintEvent*)
-{
-    const MemoDetailStyle& style = kMemoDetailStyle;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color(colors::kDialogBorder), 1));
-    painter.setBrush(color(style.dialogGround));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), style.dialogRadius, style.dialogRadius);
+    return QSize(kMemoDetailStyle.dialogMaxWidth, layout()->sizeHint().height());
 }
 
 QCoro::Task<std::optional<QString>> showMemoItemEditDialog(QWidget* context, MemoItem item)

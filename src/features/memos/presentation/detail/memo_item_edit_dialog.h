@@ -22,11 +22,11 @@ public:
     explicit MemoItemEditDialog(const MemoItem& item, QWidget* parent = nullptr);
 
     [[nodiscard]] QPlainTextEdit* input() const { return m_input; }
+    // The widest the dialog gets; the overlay keeps it inside the window.
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

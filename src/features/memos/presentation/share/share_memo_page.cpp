@@ -7,8 +7,11 @@
 #include "features/memos/presentation/share/shared_memo_space_button.h"
 #include "features/memos/presentation/share/space_destination_sheet.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QtMath>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -67,7 +70,14 @@ ShareMemoPage::ShareMemoPage(Setup setup, QWidget* parent)
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(style.border)));
     layout->addWidget(divider);
-    layout->addWidget(buildBody(), 1);
+    // In a low window the body scrolls between the header and the date row, which stay in view.
+    auto* bodyScroll = new QScrollArea(this);
+    bodyScroll->setObjectName(QStringLiteral("sharedMemoBodyScroll"));
+    bodyScroll->setWidgetResizable(true);
+    bodyScroll->setFrameShape(QFrame::NoFrame);
+    bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bodyScroll->setWidget(buildBody());
+    layout->addWidget(bodyScroll, 1);
 
     auto* dateRow = new QVBoxLayout;
     dateRow->setContentsMargins(style.bodySide, 0, style.bodySide, style.dateRowBottom);
@@ -124,6 +134,9 @@ QWidget* ShareMemoPage::buildTextBox(QWidget* parent)
             .arg(style.boxRadius));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(style.textInset, style.textInset, style.textInset, style.textInset);
+    // Never lower than a few lines of text within its insets and its border.
+    const qreal line = QFontMetricsF(appFont(style.textSize)).height() * style.textLineHeight;
+    box->setMinimumHeight(2 * (style.textInset + 1) + qCeil(style.textBoxMinLines * line));
     m_editor = new QTextEdit(box);
     m_editor->setObjectName(QStringLiteral("sharedMemoInput"));
     m_editor->setAcceptRichText(false);

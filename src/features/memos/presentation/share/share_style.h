@@ -21,6 +21,8 @@ struct ShareStyle {
     int textBoxGap = 14;
     qreal boxRadius = 12;
     int textInset = 14;
+    // Lines of text the box keeps room for in a low window.
+    int textBoxMinLines = 2;
     qreal textSize = 15;
     qreal textLineHeight = 1.45;
     int dateRowBottom = 16;

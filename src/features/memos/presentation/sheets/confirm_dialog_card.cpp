@@ -5,7 +5,6 @@
 #include "features/memos/presentation/sheets/confirm_dialog_style.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -62,23 +61,7 @@ QPushButton* ConfirmDialogCard::addButtons(QVBoxLayout* layout, const Buttons& b
 
 QSize ConfirmDialogCard::sizeHint() const
 {
-    const ConfirmDialogStyle& style = kConfirmDialogStyle;
-    int width = style.maxWidth;
-    if (const QWidget* host = parentWidget())
-        width = qMin(style.maxWidth, host->width() - 2 * style.windowMargin);
-    width = qMax(width, 0);
-    return QSize(width,
-                 layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : layout()->sizeHint().height());
-}
-
-void ConfirmDialogCard::paintEvent(QPaintEvent*)
-{
-    const ConfirmDialogStyle& style = kConfirmDialogStyle;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color(style.border), 1));
-    painter.setBrush(color(style.background));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), style.radius, style.radius);
+    return QSize(kConfirmDialogStyle.maxWidth, layout()->sizeHint().height());
 }
 
 }  // namespace orsel

@@ -8,12 +8,13 @@ class QVBoxLayout;
 
 namespace orsel {
 
-// The card every confirmation dialog of the memo screens is drawn on: its width within the
-// window, its rounded frame, and the row of "취소" and the confirm button under its content.
+// What every confirmation dialog of the memo screens shares: its width, and the row of "취소" and
+// the confirm button under its content. The overlay draws the card it lies on.
 class ConfirmDialogCard : public QWidget {
     Q_OBJECT
 
 public:
+    // The widest the dialog gets; the overlay keeps it inside the window.
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
@@ -29,8 +30,6 @@ protected:
     // Adds the button row to layout; "취소" closes the dialog with false. Answers the confirm
     // button, whose press the dialog handles.
     QPushButton* addButtons(QVBoxLayout* layout, const Buttons& buttons);
-
-    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace orsel

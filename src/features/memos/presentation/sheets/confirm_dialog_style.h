@@ -7,10 +7,6 @@ namespace orsel {
 // The shared confirmation dialog of the memo screens.
 struct ConfirmDialogStyle {
     int maxWidth = 360;
-    int windowMargin = 28;
-    qreal radius = 16;
-    QRgb background = colors::kWhite;
-    QRgb border = colors::kDialogBorder;
     int paddingTop = 20;
     int paddingSide = 20;
     int paddingBottom = 18;
