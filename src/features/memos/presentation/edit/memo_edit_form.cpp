@@ -83,7 +83,16 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
                                        m_setup.dueOn,
                                        m_setup.remindAt,
                                        m_setup.attachments.mid(0, MemoEditorDraft::kMaxAttachments),
-                                       {}}))
+                                       {}})),
+      m_editing(MemoDraftEditing::Setup{
+          .screen = this,
+          .draft = [this] { return m_draft; },
+          .setDraft = [this](MemoEditorDraftPtr draft) { setDraft(std::move(draft)); },
+          .chooseDate = m_setup.chooseDate,
+          .picker = m_setup.picker,
+          .onPickRefused = [this](const MemoAttachmentPickException& error) { showMessage(error.message(), 4000); },
+          .onPickLimitReached =
+              [this] { showMessage(QStringLiteral("사진은 메모당 최대 3장까지 추가할 수 있어요."), 4000); }})
 {
     const EditFormStyle& style = kEditFormStyle;
     setObjectName(QStringLiteral("memoEditForm"));
@@ -160,9 +169,8 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
 MemoEditForm::~MemoEditForm()
 {
     // A save still running hands the photos to the store; they are not ours to delete.
-    if (!m_saved && !m_saving && m_setup.picker && !m_draft->addedAttachments().isEmpty())
-        startWithoutWaiting(m_setup.picker->discardDrafts(m_draft->addedAttachments()),
-                            QStringLiteral("Memo photo drafts could not be deleted: "));
+    if (!m_saved && !m_saving)
+        m_editing.discard(m_draft->addedAttachments());
 }
 
 void MemoEditForm::setDraft(MemoEditorDraftPtr draft)
@@ -233,27 +241,7 @@ void MemoEditForm::showMessage(const QString& text, int durationMs)
 
 QCoro::Task<> MemoEditForm::pickImages()
 {
-    const int count = m_draft->remainingAttachmentCount();
-    if (count <= 0 || !m_setup.picker)
-        co_return;
-    QPointer<MemoEditForm> guard(this);
-    MemoAttachmentPicker* picker = m_setup.picker;
-    MemoAttachmentPickResult result;
-    try {
-        result = co_await picker->pickImages(count);
-    } catch (const MemoAttachmentPickException& error) {
-        if (guard)
-            showMessage(error.message(), 4000);
-        co_return;
-    }
-    if (!guard) {
-        co_await picker->discardDrafts(result.drafts);
-        co_return;
-    }
-    if (!result.drafts.isEmpty())
-        setDraft(m_draft->addAttachmentDrafts(result.drafts));
-    if (result.limitReached)
-        showMessage(QStringLiteral("사진은 메모당 최대 3장까지 추가할 수 있어요."), 4000);
+    return m_editing.pickImages();
 }
 
 void MemoEditForm::removeRetainedAt(int index)
@@ -264,30 +252,17 @@ void MemoEditForm::removeRetainedAt(int index)
 
 void MemoEditForm::removeAddedAt(int index)
 {
-    if (index < 0 || index >= m_draft->addedAttachments().size())
-        return;
-    const MemoAttachmentDraft removed = m_draft->addedAttachments().at(index);
-    setDraft(m_draft->removeAddedAttachmentAt(index));
-    if (m_setup.picker)
-        startWithoutWaiting(m_setup.picker->discardDrafts({removed}),
-                            QStringLiteral("Memo photo drafts could not be deleted: "));
+    m_editing.removeAddedAt(index);
 }
 
 QCoro::Task<> MemoEditForm::chooseDate()
 {
-    if (!m_setup.chooseDate)
-        co_return;
-    QPointer<MemoEditForm> guard(this);
-    const auto chooser = m_setup.chooseDate;
-    const std::optional<DateChoice> choice = co_await chooser(m_draft->dueOn(), m_draft->remindAt());
-    if (!guard || !choice)
-        co_return;
-    setDraft(withDateChoice(m_draft, *choice));
+    return m_editing.chooseDate();
 }
 
 void MemoEditForm::clearSchedule()
 {
-    setDraft(m_draft->clearSchedule());
+    m_editing.clearSchedule();
 }
 
 QCoro::Task<> MemoEditForm::save()

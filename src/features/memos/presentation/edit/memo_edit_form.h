@@ -3,7 +3,7 @@
 #include "core/time/clock.h"
 #include "features/memos/application/memo_attachment_picker.h"
 #include "features/memos/application/memo_editor_draft.h"
-#include "features/memos/presentation/sheets/memo_date_choice.h"
+#include "features/memos/presentation/sheets/memo_draft_editing.h"
 #include "features/memos/presentation/shared/memo_screen_services.h"
 
 #include <QWidget>
@@ -47,7 +47,7 @@ public:
         std::function<void()> onCancel;
         // True when the edit was saved.
         std::function<QCoro::Task<bool>(MemoEditResult)> onSave;
-        std::function<QCoro::Task<std::optional<DateChoice>>(OptionalDateTime, OptionalDateTime)> chooseDate;
+        DateChooser chooseDate;
         // The page's services: its photos, its message bars.
         MemoScreenServicesPtr services;
     };
@@ -75,6 +75,7 @@ private:
 
     Setup m_setup;
     MemoEditorDraftPtr m_draft;
+    MemoDraftEditing m_editing;
     bool m_saved = false;
     bool m_saving = false;
     MemoEditHeader* m_header = nullptr;
