@@ -100,7 +100,28 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    buildHeader(layout);
 
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(style.padding, style.padding, style.padding, style.bottomGap);
+    body->setSpacing(10);
+    buildEditor(body);
+    buildPhotoStrip(body);
+    buildDateButton(body);
+    layout->addLayout(body, 1);
+    setDraft(m_draft);
+}
+
+MemoEditForm::~MemoEditForm()
+{
+    // A save still running hands the photos to the store; they are not ours to delete.
+    if (!m_saved && !m_saving)
+        m_editing.discard(m_draft->addedAttachments());
+}
+
+void MemoEditForm::buildHeader(QVBoxLayout* layout)
+{
+    const EditFormStyle& style = kEditFormStyle;
     m_header = new MemoEditHeader(
         MemoEditHeader::Setup{
             QStringLiteral("메모 수정"), QStringLiteral("메모 상세로 돌아가기"), QStringLiteral("cancelEditedMemo"),
@@ -116,10 +137,11 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(style.border)));
     layout->addWidget(divider);
+}
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(style.padding, style.padding, style.padding, style.bottomGap);
-    body->setSpacing(10);
+void MemoEditForm::buildEditor(QVBoxLayout* body)
+{
+    const EditFormStyle& style = kEditFormStyle;
     m_editor = new QPlainTextEdit(this);
     m_editor->setObjectName(QStringLiteral("editMemoInput"));
     m_editor->setPlaceholderText(QStringLiteral("메모 내용을 입력하세요"));
@@ -132,7 +154,13 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
     connect(m_editor, &QPlainTextEdit::textChanged, this,
             [this] { setDraft(m_draft->withContent(m_editor->toPlainText())); });
     body->addWidget(m_editor, 1);
+}
 
+// The lone add button shows while there are no photos; the strip, with its own add tile, once
+// there are.
+void MemoEditForm::buildPhotoStrip(QVBoxLayout* body)
+{
+    const EditFormStyle& style = kEditFormStyle;
     m_addButton =
         new QPushButton(materialIcon(icons::kAddPhoto, color(style.accent), 18), QStringLiteral("사진 추가"), this);
     m_addButton->setObjectName(QStringLiteral("addEditedMemoImage"));
@@ -154,7 +182,10 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
     stripScroll->setWidget(m_strip);
     body->addWidget(stripScroll);
     m_strip->setProperty("scrollArea", QVariant::fromValue(static_cast<QObject*>(stripScroll)));
+}
 
+void MemoEditForm::buildDateButton(QVBoxLayout* body)
+{
     m_dateButton = new MemoEditDateButton(
         MemoEditDateButton::Setup{
             QStringLiteral("editMemoDateButton"), QStringLiteral("clearEditedMemoDate"),
@@ -162,15 +193,6 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
             [this] { clearSchedule(); }},
         this);
     body->addWidget(m_dateButton);
-    layout->addLayout(body, 1);
-    setDraft(m_draft);
-}
-
-MemoEditForm::~MemoEditForm()
-{
-    // A save still running hands the photos to the store; they are not ours to delete.
-    if (!m_saved && !m_saving)
-        m_editing.discard(m_draft->addedAttachments());
 }
 
 void MemoEditForm::setDraft(MemoEditorDraftPtr draft)

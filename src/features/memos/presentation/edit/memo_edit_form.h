@@ -13,6 +13,7 @@
 class QHBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace orsel {
 
@@ -69,6 +70,10 @@ public:
     QCoro::Task<> save();
 
 private:
+    void buildHeader(QVBoxLayout* layout);
+    void buildEditor(QVBoxLayout* body);
+    void buildPhotoStrip(QVBoxLayout* body);
+    void buildDateButton(QVBoxLayout* body);
     void setDraft(MemoEditorDraftPtr draft);
     void refreshPhotos();
     void showMessage(const QString& text, int durationMs);
