@@ -66,16 +66,16 @@ QString encodeJsonObjects(const JsonObjects& objects)
     return QString::fromUtf8(encodeJsonObjectsUtf8(objects));
 }
 
-Json memoItemObject(const MemoItemObjectFields& fields)
+Json memoItemObject(const MemoItem& item)
 {
-    Json item = Json::object();
-    item["id"] = jsonText(fields.id);
-    item["content"] = jsonText(fields.content);
-    item["author_id"] = jsonText(fields.authorId);
-    item["created_at"] = jsonText(memoTimeText(fields.createdAt));
-    item["done_at"] = fields.doneAt ? jsonText(memoTimeText(*fields.doneAt)) : Json(nullptr);
-    item["done_by"] = jsonNullable(fields.doneBy);
-    return item;
+    Json object = Json::object();
+    object["id"] = jsonText(item.id);
+    object["content"] = jsonText(item.content);
+    object["author_id"] = jsonText(item.authorId);
+    object["created_at"] = jsonText(memoTimeText(item.createdAt));
+    object["done_at"] = item.doneAt ? jsonText(memoTimeText(*item.doneAt)) : Json(nullptr);
+    object["done_by"] = jsonNullable(item.doneBy);
+    return object;
 }
 
 QString memoAttachmentExtension(const QString& fileName)

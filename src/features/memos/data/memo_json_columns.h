@@ -27,17 +27,8 @@ using JsonObjects = std::vector<Json>;
 // The same text, written at the end of out.
 void appendJsonObjectsUtf8(std::string& out, const JsonObjects& objects);
 
-struct MemoItemObjectFields {
-    QString id;
-    QString content;
-    QString authorId;
-    DateTime createdAt;
-    OptionalDateTime doneAt;
-    std::optional<QString> doneBy;
-};
-
 // One checklist entry of "items_json"; the nullable keys are always present.
-[[nodiscard]] Json memoItemObject(const MemoItemObjectFields& fields);
+[[nodiscard]] Json memoItemObject(const MemoItem& item);
 
 // The extension of a photo's storage object: the file name from its last "." on, lower case;
 // ".jpg" when the name has none.

@@ -1,6 +1,5 @@
 #include "features/memos/presentation/composer/memo_composer_flow.h"
 
-#include "core/async/start_without_waiting.h"
 #include "core/presentation/message_bar_model.h"
 
 #include <QPointer>
@@ -9,17 +8,6 @@ namespace orsel {
 
 namespace {
 
-bool sameDraft(const MemoAttachmentDraft& a, const MemoAttachmentDraft& b)
-{
-    return a.localPath == b.localPath;
-}
-
-bool containsDraft(const QList<MemoAttachmentDraft>& list, const MemoAttachmentDraft& draft)
-{
-    return std::any_of(list.begin(), list.end(),
-                       [&](const MemoAttachmentDraft& each) { return sameDraft(each, draft); });
-}
-
 MessageBarEntry entry(QString text, int durationMs)
 {
     return MessageBarEntry{std::move(text), durationMs, QString(), nullptr};
@@ -27,7 +15,24 @@ MessageBarEntry entry(QString text, int durationMs)
 
 }  // namespace
 
-MemoComposerFlow::MemoComposerFlow(Setup setup, QObject* parent) : QObject(parent), m_setup(std::move(setup)) {}
+MemoComposerFlow::MemoComposerFlow(Setup setup, QObject* parent)
+    : QObject(parent), m_setup(std::move(setup)),
+      m_editing(MemoDraftEditing::Setup{
+          .screen = this,
+          .draft = m_setup.draft,
+          .setDraft = m_setup.setDraft,
+          .chooseDate = m_setup.chooseDate,
+          .dismissFocus = m_setup.dismissFocus,
+          .picker = m_setup.picker,
+          .onPickRefused = [this](const MemoAttachmentPickException& error) { showError(error); },
+          .onPickFailed = [this](const std::exception& error) { showError(error); },
+          .onPickLimitReached =
+              [this] {
+                  showMessage(QStringLiteral("사진은 최대 3장까지 첨부할 수 있어 앞에서부터 추가했어요."), 3000);
+              },
+          .photosBeingSaved = [this] { return m_beingSent; }})
+{
+}
 
 QCoro::Task<> MemoComposerFlow::submitMemo()
 {
@@ -51,8 +56,7 @@ QCoro::Task<> MemoComposerFlow::submitMemo()
         m_sending = false;
         m_beingSent.clear();
         Q_EMIT sendingChanged();
-        if (m_setup.showError)
-            m_setup.showError(error);
+        showError(error);
         co_return;
     }
     if (!guard)
@@ -85,7 +89,7 @@ void MemoComposerFlow::finishSend(const MemoEditorDraft& sent)
         fields.remindAt.reset();
     }
     for (const MemoAttachmentDraft& each : current->addedAttachments()) {
-        if (!containsDraft(sent.addedAttachments(), each))
+        if (!containsStagedPhoto(sent.addedAttachments(), each))
             fields.addedAttachments.append(each);
     }
     m_setup.setDraft(MemoEditorDraft::create(std::move(fields)));
@@ -93,70 +97,22 @@ void MemoComposerFlow::finishSend(const MemoEditorDraft& sent)
 
 QCoro::Task<> MemoComposerFlow::pickMemoImages()
 {
-    const int remaining = m_setup.draft()->remainingAttachmentCount();
-    // A page built without a picker offers no photos.
-    if (remaining <= 0 || !m_setup.picker)
-        co_return;
-    QPointer<MemoComposerFlow> guard(this);
-    MemoAttachmentPicker* picker = m_setup.picker;
-    MemoAttachmentPickResult result;
-    try {
-        result = co_await picker->pickImages(remaining);
-    } catch (const std::exception& error) {
-        if (guard && m_setup.showError)
-            m_setup.showError(error);
-        co_return;
-    }
-    if (!guard) {
-        co_await picker->discardDrafts(result.drafts);
-        co_return;
-    }
-    if (!result.drafts.isEmpty())
-        m_setup.setDraft(m_setup.draft()->addAttachmentDrafts(result.drafts));
-    if (result.limitReached) {
-        if (MessageBarModel* bars = m_setup.messageBars())
-            bars->show(entry(QStringLiteral("사진은 최대 3장까지 첨부할 수 있어 앞에서부터 추가했어요."), 3000),
-                       MessageBarModel::Placement::replaceCurrent);
-    }
+    return m_editing.pickImages();
 }
 
 void MemoComposerFlow::removeMemoImage(int index)
 {
-    const MemoEditorDraftPtr draft = m_setup.draft();
-    if (index < 0 || index >= draft->addedAttachments().size())
-        return;
-    const MemoAttachmentDraft removed = draft->addedAttachments().at(index);
-    m_setup.setDraft(draft->removeAddedAttachmentAt(index));
-    // A photo that a running send hands to the store is the store's now.
-    if (!containsDraft(m_beingSent, removed))
-        discard({removed});
-}
-
-void MemoComposerFlow::discard(QList<MemoAttachmentDraft> drafts)
-{
-    if (m_setup.picker && !drafts.isEmpty())
-        startWithoutWaiting(m_setup.picker->discardDrafts(std::move(drafts)),
-                            QStringLiteral("Memo photo drafts could not be deleted: "));
+    m_editing.removeAddedAt(index);
 }
 
 QCoro::Task<> MemoComposerFlow::chooseDate()
 {
-    if (m_setup.dismissFocus)
-        m_setup.dismissFocus();
-    QPointer<MemoComposerFlow> guard(this);
-    const MemoEditorDraftPtr draft = m_setup.draft();
-    const std::optional<DateChoice> choice = co_await m_setup.chooseDate(draft->dueOn(), draft->remindAt());
-    if (!guard || !choice)
-        co_return;
-    if (choice->clear)
-        m_setup.setDraft(m_setup.draft()->clearSchedule());
-    else
-        m_setup.setDraft(m_setup.draft()->withSchedule(MemoSchedule{choice->date, choice->remindAt}));
+    return m_editing.chooseDate();
 }
 
 void MemoComposerFlow::clearMemoSchedule()
 {
-    m_setup.setDraft(m_setup.draft()->clearSchedule());
+    m_editing.clearSchedule();
 }
 
 void MemoComposerFlow::useCalendarDateForMemo(const DateTime& date)
@@ -164,9 +120,19 @@ void MemoComposerFlow::useCalendarDateForMemo(const DateTime& date)
     m_setup.setDraft(m_setup.draft()->withSchedule(MemoSchedule{date, std::nullopt}));
     if (m_setup.focusComposer)
         m_setup.focusComposer();
+    showMessage(QStringLiteral("%1월 %2일로 지정했어요.").arg(date.month()).arg(date.day()), 2000);
+}
+
+void MemoComposerFlow::showMessage(const QString& text, int durationMs)
+{
     if (MessageBarModel* bars = m_setup.messageBars())
-        bars->show(entry(QStringLiteral("%1월 %2일로 지정했어요.").arg(date.month()).arg(date.day()), 2000),
-                   MessageBarModel::Placement::replaceCurrent);
+        bars->show(entry(text, durationMs), MessageBarModel::Placement::replaceCurrent);
+}
+
+void MemoComposerFlow::showError(const std::exception& error)
+{
+    if (m_setup.showError)
+        m_setup.showError(error);
 }
 
 }  // namespace orsel

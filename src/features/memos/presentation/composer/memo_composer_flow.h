@@ -3,7 +3,7 @@
 #include "features/memos/application/memo_attachment_picker.h"
 #include "features/memos/application/memo_editor_draft.h"
 #include "features/memos/application/memo_store.h"
-#include "features/memos/presentation/sheets/memo_date_choice.h"
+#include "features/memos/presentation/sheets/memo_draft_editing.h"
 
 #include <QObject>
 
@@ -31,7 +31,7 @@ public:
         std::function<void(QString)> setText;
         std::function<void()> focusComposer;
         std::function<void()> dismissFocus;
-        std::function<QCoro::Task<std::optional<DateChoice>>(OptionalDateTime, OptionalDateTime)> chooseDate;
+        DateChooser chooseDate;
         std::function<MessageBarModel*()> messageBars;
         std::function<void(const std::exception&)> showError;
         std::function<DateTime()> now;
@@ -56,11 +56,13 @@ Q_SIGNALS:
 
 private:
     void finishSend(const MemoEditorDraft& sent);
-    void discard(QList<MemoAttachmentDraft> drafts);
+    void showMessage(const QString& text, int durationMs);
+    void showError(const std::exception& error);
 
     Setup m_setup;
     bool m_sending = false;
     QList<MemoAttachmentDraft> m_beingSent;
+    MemoDraftEditing m_editing;
 };
 
 }  // namespace orsel

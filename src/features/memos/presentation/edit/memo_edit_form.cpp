@@ -83,7 +83,16 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
                                        m_setup.dueOn,
                                        m_setup.remindAt,
                                        m_setup.attachments.mid(0, MemoEditorDraft::kMaxAttachments),
-                                       {}}))
+                                       {}})),
+      m_editing(MemoDraftEditing::Setup{
+          .screen = this,
+          .draft = [this] { return m_draft; },
+          .setDraft = [this](MemoEditorDraftPtr draft) { setDraft(std::move(draft)); },
+          .chooseDate = m_setup.chooseDate,
+          .picker = m_setup.picker,
+          .onPickRefused = [this](const MemoAttachmentPickException& error) { showMessage(error.message(), 4000); },
+          .onPickLimitReached =
+              [this] { showMessage(QStringLiteral("사진은 메모당 최대 3장까지 추가할 수 있어요."), 4000); }})
 {
     const EditFormStyle& style = kEditFormStyle;
     setObjectName(QStringLiteral("memoEditForm"));
@@ -91,7 +100,28 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    buildHeader(layout);
 
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(style.padding, style.padding, style.padding, style.bottomGap);
+    body->setSpacing(style.bodySpacing);
+    buildEditor(body);
+    buildPhotoStrip(body);
+    buildDateButton(body);
+    layout->addLayout(body, 1);
+    setDraft(m_draft);
+}
+
+MemoEditForm::~MemoEditForm()
+{
+    // A save still running hands the photos to the store; they are not ours to delete.
+    if (!m_saved && !m_saving)
+        m_editing.discard(m_draft->addedAttachments());
+}
+
+void MemoEditForm::buildHeader(QVBoxLayout* layout)
+{
+    const EditFormStyle& style = kEditFormStyle;
     m_header = new MemoEditHeader(
         MemoEditHeader::Setup{
             QStringLiteral("메모 수정"), QStringLiteral("메모 상세로 돌아가기"), QStringLiteral("cancelEditedMemo"),
@@ -107,10 +137,11 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(style.border)));
     layout->addWidget(divider);
+}
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(style.padding, style.padding, style.padding, style.bottomGap);
-    body->setSpacing(style.bodySpacing);
+void MemoEditForm::buildEditor(QVBoxLayout* body)
+{
+    const EditFormStyle& style = kEditFormStyle;
     m_editor = new QPlainTextEdit(this);
     m_editor->setObjectName(QStringLiteral("editMemoInput"));
     m_editor->setPlaceholderText(QStringLiteral("메모 내용을 입력하세요"));
@@ -125,7 +156,13 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
     connect(m_editor, &QPlainTextEdit::textChanged, this,
             [this] { setDraft(m_draft->withContent(m_editor->toPlainText())); });
     body->addWidget(m_editor, 1);
+}
 
+// The lone add button shows while there are no photos; the strip, with its own add tile, once
+// there are.
+void MemoEditForm::buildPhotoStrip(QVBoxLayout* body)
+{
+    const EditFormStyle& style = kEditFormStyle;
     m_addButton = new QPushButton(materialIcon(icons::kAddPhoto, color(style.accent), style.addIcon),
                                   QStringLiteral("사진 추가"), this);
     m_addButton->setObjectName(QStringLiteral("addEditedMemoImage"));
@@ -147,7 +184,10 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
     stripScroll->setWidget(m_strip);
     body->addWidget(stripScroll);
     m_strip->setProperty("scrollArea", QVariant::fromValue(static_cast<QObject*>(stripScroll)));
+}
 
+void MemoEditForm::buildDateButton(QVBoxLayout* body)
+{
     m_dateButton = new MemoEditDateButton(
         MemoEditDateButton::Setup{
             QStringLiteral("editMemoDateButton"), QStringLiteral("clearEditedMemoDate"),
@@ -155,16 +195,6 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
             [this] { clearSchedule(); }},
         this);
     body->addWidget(m_dateButton);
-    layout->addLayout(body, 1);
-    setDraft(m_draft);
-}
-
-MemoEditForm::~MemoEditForm()
-{
-    // A save still running hands the photos to the store; they are not ours to delete.
-    if (!m_saved && !m_saving && m_setup.picker && !m_draft->addedAttachments().isEmpty())
-        startWithoutWaiting(m_setup.picker->discardDrafts(m_draft->addedAttachments()),
-                            QStringLiteral("Memo photo drafts could not be deleted: "));
 }
 
 void MemoEditForm::setDraft(MemoEditorDraftPtr draft)
@@ -235,27 +265,7 @@ void MemoEditForm::showMessage(const QString& text, int durationMs)
 
 QCoro::Task<> MemoEditForm::pickImages()
 {
-    const int count = m_draft->remainingAttachmentCount();
-    if (count <= 0 || !m_setup.picker)
-        co_return;
-    QPointer<MemoEditForm> guard(this);
-    MemoAttachmentPicker* picker = m_setup.picker;
-    MemoAttachmentPickResult result;
-    try {
-        result = co_await picker->pickImages(count);
-    } catch (const MemoAttachmentPickException& error) {
-        if (guard)
-            showMessage(error.message(), 4000);
-        co_return;
-    }
-    if (!guard) {
-        co_await picker->discardDrafts(result.drafts);
-        co_return;
-    }
-    if (!result.drafts.isEmpty())
-        setDraft(m_draft->addAttachmentDrafts(result.drafts));
-    if (result.limitReached)
-        showMessage(QStringLiteral("사진은 메모당 최대 3장까지 추가할 수 있어요."), 4000);
+    return m_editing.pickImages();
 }
 
 void MemoEditForm::removeRetainedAt(int index)
@@ -266,30 +276,17 @@ void MemoEditForm::removeRetainedAt(int index)
 
 void MemoEditForm::removeAddedAt(int index)
 {
-    if (index < 0 || index >= m_draft->addedAttachments().size())
-        return;
-    const MemoAttachmentDraft removed = m_draft->addedAttachments().at(index);
-    setDraft(m_draft->removeAddedAttachmentAt(index));
-    if (m_setup.picker)
-        startWithoutWaiting(m_setup.picker->discardDrafts({removed}),
-                            QStringLiteral("Memo photo drafts could not be deleted: "));
+    m_editing.removeAddedAt(index);
 }
 
 QCoro::Task<> MemoEditForm::chooseDate()
 {
-    if (!m_setup.chooseDate)
-        co_return;
-    QPointer<MemoEditForm> guard(this);
-    const auto chooser = m_setup.chooseDate;
-    const std::optional<DateChoice> choice = co_await chooser(m_draft->dueOn(), m_draft->remindAt());
-    if (!guard || !choice)
-        co_return;
-    setDraft(withDateChoice(m_draft, *choice));
+    return m_editing.chooseDate();
 }
 
 void MemoEditForm::clearSchedule()
 {
-    setDraft(m_draft->clearSchedule());
+    m_editing.clearSchedule();
 }
 
 QCoro::Task<> MemoEditForm::save()

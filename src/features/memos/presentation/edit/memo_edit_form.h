@@ -3,7 +3,7 @@
 #include "core/time/clock.h"
 #include "features/memos/application/memo_attachment_picker.h"
 #include "features/memos/application/memo_editor_draft.h"
-#include "features/memos/presentation/sheets/memo_date_choice.h"
+#include "features/memos/presentation/sheets/memo_draft_editing.h"
 #include "features/memos/presentation/shared/memo_screen_services.h"
 
 #include <QWidget>
@@ -13,6 +13,7 @@
 class QHBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace orsel {
 
@@ -47,7 +48,7 @@ public:
         std::function<void()> onCancel;
         // True when the edit was saved.
         std::function<QCoro::Task<bool>(MemoEditResult)> onSave;
-        std::function<QCoro::Task<std::optional<DateChoice>>(OptionalDateTime, OptionalDateTime)> chooseDate;
+        DateChooser chooseDate;
         // The page's services: its photos, its message bars.
         MemoScreenServicesPtr services;
     };
@@ -69,12 +70,17 @@ public:
     QCoro::Task<> save();
 
 private:
+    void buildHeader(QVBoxLayout* layout);
+    void buildEditor(QVBoxLayout* body);
+    void buildPhotoStrip(QVBoxLayout* body);
+    void buildDateButton(QVBoxLayout* body);
     void setDraft(MemoEditorDraftPtr draft);
     void refreshPhotos();
     void showMessage(const QString& text, int durationMs);
 
     Setup m_setup;
     MemoEditorDraftPtr m_draft;
+    MemoDraftEditing m_editing;
     bool m_saved = false;
     bool m_saving = false;
     MemoEditHeader* m_header = nullptr;

@@ -47,7 +47,12 @@ void applyLineHeight(QTextEdit* editor, qreal lineHeight)
 ShareMemoPage::ShareMemoPage(Setup setup, QWidget* parent)
     : QWidget(parent), m_setup(std::move(setup)),
       m_selected(initialDestination(m_setup.destinations, m_setup.initialSpaceId)),
-      m_draft(MemoEditorDraft::create({m_setup.sharedText, std::nullopt, std::nullopt, {}, {}}))
+      m_draft(MemoEditorDraft::create({m_setup.sharedText, std::nullopt, std::nullopt, {}, {}})),
+      m_editing(MemoDraftEditing::Setup{.screen = this,
+                                        .draft = [this] { return m_draft; },
+                                        .setDraft = [this](MemoEditorDraftPtr draft) { setDraft(std::move(draft)); },
+                                        .chooseDate = m_setup.chooseDate,
+                                        .dismissFocus = [this] { dismissInputFocus(); }})
 {
     const ShareStyle& style = kShareStyle;
     setObjectName(QStringLiteral("shareMemoPage"));
@@ -182,20 +187,12 @@ QCoro::Task<> ShareMemoPage::chooseSpace()
 
 QCoro::Task<> ShareMemoPage::chooseDate()
 {
-    if (!m_setup.chooseDate)
-        co_return;
-    dismissInputFocus();
-    QPointer<ShareMemoPage> guard(this);
-    const auto chooser = m_setup.chooseDate;
-    const std::optional<DateChoice> choice = co_await chooser(m_draft->dueOn(), m_draft->remindAt());
-    if (!guard || !choice)
-        co_return;
-    setDraft(withDateChoice(m_draft, *choice));
+    return m_editing.chooseDate();
 }
 
 void ShareMemoPage::clearSchedule()
 {
-    setDraft(m_draft->clearSchedule());
+    m_editing.clearSchedule();
 }
 
 void ShareMemoPage::save()

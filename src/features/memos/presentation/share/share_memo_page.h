@@ -3,7 +3,7 @@
 #include "features/memos/application/memo_editor_draft.h"
 #include "features/memos/domain/memo_space_destination.h"
 #include "features/memos/presentation/share/shared_memo_result.h"
-#include "features/memos/presentation/sheets/memo_date_choice.h"
+#include "features/memos/presentation/sheets/memo_draft_editing.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -32,7 +32,7 @@ public:
         // Never empty.
         QList<MemoSpaceDestination> destinations;
         QString initialSpaceId;
-        std::function<QCoro::Task<std::optional<DateChoice>>(OptionalDateTime, OptionalDateTime)> chooseDate;
+        DateChooser chooseDate;
         std::function<void()> onCancel;
         std::function<void(SharedMemoResult)> onSave;
     };
@@ -58,6 +58,7 @@ private:
     Setup m_setup;
     MemoSpaceDestination m_selected;
     MemoEditorDraftPtr m_draft;
+    MemoDraftEditing m_editing;
     MemoEditHeader* m_header = nullptr;
     SharedMemoSpaceButton* m_spaceButton = nullptr;
     QTextEdit* m_editor = nullptr;
