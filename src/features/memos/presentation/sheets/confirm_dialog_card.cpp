@@ -15,18 +15,20 @@ namespace {
 QString cancelButtonSheet(const ConfirmDialogStyle& style)
 {
     return QStringLiteral(
-               "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 10px; "
+               "QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: %3px; "
                "font-weight: 600; }")
-        .arg(cssColor(style.cancelText), cssColor(style.cancelBorder));
+        .arg(cssColor(style.cancelText), cssColor(style.cancelBorder))
+        .arg(style.buttonRadius);
 }
 
 QString confirmButtonSheet(const ConfirmDialogStyle& style, bool destructive)
 {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; "
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %5px; "
                           "font-weight: 700; }"
                           "QPushButton:disabled { background: %3; color: %4; }")
         .arg(cssColor(destructive ? style.destructive : style.accent), cssColor(colors::kWhite),
-             cssColor(colors::kButtonDisabled), cssColor(colors::kButtonDisabledText));
+             cssColor(colors::kButtonDisabled), cssColor(colors::kButtonDisabledText))
+        .arg(style.buttonRadius);
 }
 
 QPushButton* dialogButton(QWidget* parent, const QString& label, const QString& key, const QString& sheet)

@@ -27,6 +27,7 @@ struct ConfirmDialogStyle {
     QRgb message = colors::kDialogContent;
     int buttonGap = 22;
     int buttonHeight = 44;
+    int buttonRadius = 10;
     int buttonSpacing = 10;
     QRgb cancelBorder = colors::kOutlineVariant;
     QRgb cancelText = colors::kDialogTitle;
