@@ -8,7 +8,8 @@ packages=(
   libgl-dev libxkbcommon-dev
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev libicu-dev nlohmann-json3-dev libbenchmark-dev
-  fonts-noto-cjk fonts-material-design-icons-iconfont
+  # Korean text, the emoji that memo texts carry (drawn in colour), and the icons.
+  fonts-noto-cjk fonts-noto-color-emoji fonts-material-design-icons-iconfont
   # The tests of the platform adapters start the real components themselves: a message bus of
   # their own with a notification server (dunst) or a Secret Service (gnome-keyring, reached
   # through libsecret), and an X display (Xvfb) with a window manager that has a system tray
