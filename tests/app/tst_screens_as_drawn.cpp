@@ -655,8 +655,8 @@ void TestScreensAsDrawn::screenShowsItsTextsWholeAndItsGrounds()
     QTest::qWait(50);
     QCoreApplication::processEvents();
 
-    const QStringList findings =
-        clippedTexts(shown) + overlappingTexts(shown) + wrongGrounds(shown, hana.window.get(), screen.grounds);
+    const QStringList findings = clippedTexts(shown) + overlappingTexts(shown) + cutButtons(shown) +
+                                 wrongGrounds(shown, hana.window.get(), screen.grounds);
     saveForComparison(hana.window.get(), QString::fromUtf8(QTest::currentDataTag()));
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QStringLiteral("\n"))));
     if (screen.signedIn)
@@ -687,7 +687,7 @@ void TestScreensAsDrawn::newcomerPagesShowTheirTextsWhole()
         QTRY_VERIFY_PATIENT((page = program.window->findChild<QWidget*>(key)) && page->isVisible());
         QTest::qWait(50);
         const QStringList findings =
-            clippedTexts(page) + overlappingTexts(page) +
+            clippedTexts(page) + overlappingTexts(page) + cutButtons(page) +
             wrongGrounds(page, program.window.get(), {{QString(), QPoint(2, -2), colors::kWindowBackground}});
         saveForComparison(program.window.get(), key + QLatin1Char('_') + QString::fromUtf8(QTest::currentDataTag()));
         QVERIFY2(findings.isEmpty(), qPrintable(key + QStringLiteral(":\n") + findings.join(QStringLiteral("\n"))));

@@ -325,6 +325,27 @@ QStringList overlappingTexts(const QWidget* screen)
     return findings;
 }
 
+QStringList cutButtons(const QWidget* screen)
+{
+    QStringList findings;
+    for (const QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->width() <= 0 || button->height() <= 0)
+            continue;
+        const auto [visible, scrolled] = visiblePart(button, screen);
+        if (scrolled || visible.isEmpty())
+            continue;
+        const QRect whole(button->mapTo(screen, QPoint(0, 0)), button->size());
+        if (!visible.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(whole))
+            findings.append(QStringLiteral("%1 is cut by its parents (%2x%3 of %4x%5 visible)")
+                                .arg(nameOf(button, withoutMnemonic(button->text())))
+                                .arg(visible.width())
+                                .arg(visible.height())
+                                .arg(whole.width())
+                                .arg(whole.height()));
+    }
+    return findings;
+}
+
 QStringList wrongGrounds(const QWidget* screen, QWidget* window, const QList<GroundProbe>& probes)
 {
     const QImage grab = window->grab().toImage();

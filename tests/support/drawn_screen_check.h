@@ -33,6 +33,9 @@ struct GroundProbe {
 [[nodiscard]] QStringList clippedTexts(const QWidget* screen);
 // Two visible texts drawn over each other, two that one widget paints by hand among them.
 [[nodiscard]] QStringList overlappingTexts(const QWidget* screen);
+// Buttons, icon buttons too, that their parents or the window cut (scrolled content excepted): a
+// control a person can see only a part of.
+[[nodiscard]] QStringList cutButtons(const QWidget* screen);
 // Probes whose colour the grab of the window does not show.
 [[nodiscard]] QStringList wrongGrounds(const QWidget* screen, QWidget* window, const QList<GroundProbe>& probes);
 

@@ -49,7 +49,9 @@ void OverlayLayer::placeContent()
         int height = m_sheetHeight.fixed ? *m_sheetHeight.fixed : qRound(area.height() * m_sheetHeight.fraction);
         if (height <= 0)
             height = m_frame->sizeHint().height();
-        height = qMin(height, area.height());
+        // Never lower than what the sheet cannot scroll (its grip, its pinned buttons): a share of a
+        // low window may leave less than that.
+        height = qMin(qMax(height, m_frame->minimumSizeHint().height()), area.height());
         m_frame->setGeometry(0, area.height() - height + m_dragOffset, area.width(), height);
         break;
     }

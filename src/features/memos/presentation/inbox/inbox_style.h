@@ -25,6 +25,8 @@ struct InboxStyle {
     int compactComposerGap = 12;
     int compactTodayLineMinHeight = 330;
     int compactThreeLinesMinHeight = 300;
+    // The least room the memo list keeps under the composer before the today line gives way.
+    int lowListRoom = 24;
 
     // The headings of the memo and done lists.
     int headingInset = 2;

@@ -70,6 +70,8 @@ MemoInboxTab::MemoInboxTab(MemoScreenServicesPtr services, QTextDocument* compos
     column->addStretch(0);
     m_scroll->setWidget(content);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The list gives way first in a low window; it scrolls in whatever room is left.
+    m_scroll->setMinimumHeight(kInboxStyle.lowListRoom);
     m_layout->addWidget(m_scroll, 1);
 
     m_reorder = new MemoReorderSession(MemoReorderSession::Setup{[this](MemoMove move) -> QCoro::Task<> {
@@ -134,14 +136,20 @@ void MemoInboxTab::refresh()
 
     const int available = height();
     const bool compact = m_config.compact;
-    const bool showToday = !compact || available >= kInboxStyle.compactTodayLineMinHeight;
-    m_todayLine->setVisible(showToday);
-    m_todayGap->setVisible(showToday);
-    m_todayLine->setDate(now);
     MemoComposerConfig composer = m_config.composer;
     composer.maxLines = compact ? (available >= kInboxStyle.compactThreeLinesMinHeight ? 3 : 2) : 5;
     m_composer->setConfig(composer);
-    m_composerGap->setFixedHeight(compact ? kInboxStyle.compactComposerGap : kInboxStyle.composerGap);
+    // A window too low for the today line, the composer and the gaps leaves the line out and takes
+    // the compact gap, as the compact window does, so that the composer stays whole; the list
+    // takes what is left.
+    const int wanted = m_todayLine->sizeHint().height() + kInboxStyle.todayGap +
+                       m_composer->minimumSizeHint().height() + kInboxStyle.composerGap;
+    const bool low = !compact && available < wanted + kInboxStyle.lowListRoom;
+    const bool showToday = compact ? available >= kInboxStyle.compactTodayLineMinHeight : !low;
+    m_todayLine->setVisible(showToday);
+    m_todayGap->setVisible(showToday);
+    m_todayLine->setDate(now);
+    m_composerGap->setFixedHeight(compact || low ? kInboxStyle.compactComposerGap : kInboxStyle.composerGap);
 
     const bool hasMemos = !m_visible.isEmpty();
     m_heading->setVisible(!(compact && !hasMemos));
