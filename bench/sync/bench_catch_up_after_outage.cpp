@@ -20,6 +20,7 @@
 #include "support/direct_sqlite.h"
 #include "support/no_photo_cache.h"
 #include "support/paired_samples.h"
+#include "support/quiet_debug_output.h"
 #include "test_backend.h"
 
 #include <QCoreApplication>
@@ -284,17 +285,11 @@ void BM_CatchUpAfterOutage(benchmark::State& state)
 
 BENCHMARK(BM_CatchUpAfterOutage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void quietDebugOutput(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg)
-        fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    qInstallMessageHandler(quietDebugOutput);
+    qInstallMessageHandler(orsel::bench::quietDebugOutput);
     return orsel::bench::runBenchmarks(argc, argv);
 }

@@ -18,6 +18,7 @@
 #include "support/direct_sqlite.h"
 #include "support/no_photo_cache.h"
 #include "support/paired_samples.h"
+#include "support/quiet_debug_output.h"
 #include "test_backend.h"
 #include "core/platform/qt_timer_factory.h"
 #include "core/platform/secret_store_memory.h"
@@ -415,18 +416,11 @@ void BM_CatchUp(benchmark::State& state)
 BENCHMARK(BM_OutboxDrain)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CatchUp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void quietDebugOutput(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg)
-        fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    // The refused realtime streams write a line with a stack trace each time.
-    qInstallMessageHandler(quietDebugOutput);
+    qInstallMessageHandler(orsel::bench::quietDebugOutput);
     return orsel::bench::runBenchmarks(argc, argv);
 }
