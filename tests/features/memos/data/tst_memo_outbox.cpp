@@ -54,6 +54,7 @@ private Q_SLOTS:
     void resumeSendsPausedCommandsAgain();
     void pausedCommandsResumeWhenTheBackendAnswersAgain_data();
     void pausedCommandsResumeWhenTheBackendAnswersAgain();
+    void pausedCommandsAreTriedAgainAfterTheLongestDelay();
     void queueErrorReachesTheCaller();
 
 private:
@@ -459,6 +460,45 @@ void TestMemoOutbox::pausedCommandsResumeWhenTheBackendAnswersAgain()
     QTest::qWait(20);
     QCOMPARE(m_transport->sentIds(), expected);
     QCOMPARE(command(QStringLiteral("C1")).status, QStringLiteral("paused"));
+}
+
+void TestMemoOutbox::pausedCommandsAreTriedAgainAfterTheLongestDelay()
+{
+    // The backend stays silent about being back (no other command, no stream event, no resume).
+    FakeTimerFactory timers(kNow);
+    MemoOutboxOptions options;
+    options.timers = &timers;
+    options.clock = timers.clock();
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"), QStringLiteral("pending"), 7);
+    m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("503"), false));
+    QTest::ignoreMessage(QtDebugMsg, "Memo sync paused after 8 failures: command=A1, memo=A");
+    QTest::ignoreMessage(QtDebugMsg, "Memo sync resumes paused commands: the longest retry delay passed");
+    auto outbox = makeOutbox(std::move(options));
+
+    awaitTask(outbox->flush());
+    // The pause itself is as before: no next attempt time, no next-attempt timer.
+    const OutboxCommand paused = command(QStringLiteral("A1"));
+    QCOMPARE(paused.status, QStringLiteral("paused"));
+    QVERIFY(!paused.nextAttemptAt);
+    QVERIFY(!outbox->scheduledDelay());
+    QCOMPARE(outbox->scheduledResumeDelay(), std::optional(300000ms));
+
+    QCOMPARE(timers.advance(299999ms), 0);
+    QCOMPARE(m_transport->sentIds(), QStringList{"A1"});
+    QCOMPARE(timers.advance(1ms), 1);
+    QTRY_COMPARE(m_transport->sentIds(), (QStringList{"A1", "A1"}));
+    QTRY_COMPARE(queuedIds(), QStringList());
+    QVERIFY(!outbox->scheduledResumeDelay());
+
+    // A resume of the app's own makes the timer of a pause before it needless.
+    addCommand(QStringLiteral("B1"), QStringLiteral("B"), QStringLiteral("pending"), 7);
+    m_transport->failNext(QStringLiteral("B1"), refusal(QStringLiteral("503"), false));
+    QTest::ignoreMessage(QtDebugMsg, "Memo sync paused after 8 failures: command=B1, memo=B");
+    awaitTask(outbox->flush());
+    QVERIFY(outbox->scheduledResumeDelay());
+    awaitTask(outbox->resume());
+    QVERIFY(!outbox->scheduledResumeDelay());
+    QTRY_COMPARE(queuedIds(), QStringList());
 }
 
 void TestMemoOutbox::queueErrorReachesTheCaller()
