@@ -185,7 +185,8 @@ QCoro::Task<> MemoOutbox::sendAndRecord(OutboxCommand command, DateTime now)
     }
     Outcome outcome = classify(failure);
     if (!outcome.permanent) {
-        co_await retry(command, outcome, now);
+        // The delay counts from the failure, not from the start of a send that took its time.
+        co_await retry(command, outcome, m_clock().toUtc());
         co_return;
     }
     CommandDeadLetter deadLetter;
@@ -217,7 +218,7 @@ MemoOutbox::Outcome MemoOutbox::classify(std::exception_ptr failure)
     return Outcome{QStringLiteral("transport_error"), text, false};
 }
 
-QCoro::Task<> MemoOutbox::retry(OutboxCommand command, Outcome outcome, DateTime now)
+QCoro::Task<> MemoOutbox::retry(OutboxCommand command, Outcome outcome, DateTime failedAt)
 {
     QPointer<MemoOutbox> self(this);
     const int attempt = static_cast<int>(command.attemptCount) + 1;
@@ -226,7 +227,7 @@ QCoro::Task<> MemoOutbox::retry(OutboxCommand command, Outcome outcome, DateTime
     CommandRetry retry;
     retry.code = outcome.code;
     retry.message = outcome.message;
-    retry.nextAttemptAt = now.addMicroseconds(delay.count() * 1000);
+    retry.nextAttemptAt = failedAt.addMicroseconds(delay.count() * 1000);
     retry.pause = paused;
     co_await m_database.markCommandRetry(command, retry);
     if (!self)

@@ -81,7 +81,7 @@ private:
 
     QCoro::Task<> runLoop();
     QCoro::Task<> sendAndRecord(OutboxCommand command, DateTime now);
-    QCoro::Task<> retry(OutboxCommand command, Outcome outcome, DateTime now);
+    QCoro::Task<> retry(OutboxCommand command, Outcome outcome, DateTime failedAt);
     [[nodiscard]] static Outcome classify(std::exception_ptr failure);
     void schedule(std::chrono::milliseconds delay);
     void scheduleResumeAfterPause();

@@ -44,7 +44,8 @@ private Q_SLOTS:
     void retryDelaysAndPause();
     void retryDelayBounds_data();
     void retryDelayBounds();
-    void nextAttemptTimerSendsAgain();
+    void noRetryBeforeItsDelay_data();
+    void noRetryBeforeItsDelay();
     void pausedHeadsSetNoTimer();
     void permanentFailureDeadLettersTheMemosTail();
     void otherErrorsRetryAsTransportErrors();
@@ -265,25 +266,55 @@ void TestMemoOutbox::retryDelayBounds()
     QCOMPARE(MemoOutbox::retryDelayFor(attempt, 0.5).count(), (lowest + highest) / 2);
 }
 
-void TestMemoOutbox::nextAttemptTimerSendsAgain()
+void TestMemoOutbox::noRetryBeforeItsDelay_data()
 {
-    // The clock starts 950 ms into a second and the database keeps whole seconds, so the next
-    // attempt falls due 50 ms later; the timer fires exactly then on the driven clock.
-    FakeTimerFactory timers(kNow.addMicroseconds(950'000));
+    QTest::addColumn<int>("intoSecondMs");
+    QTest::addColumn<double>("draw");
+    QTest::addColumn<int>("answerTakesMs");
+
+    // The database keeps whole seconds; a draw of 0 gives the shortest first delay (800 ms), 0.5
+    // one second, a draw just below 1 the longest (1200 ms).
+    QTest::newRow("on a whole second, shortest delay") << 0 << 0.0 << 0;
+    QTest::newRow("100 ms into a second, shortest delay") << 100 << 0.0 << 0;
+    QTest::newRow("500 ms into a second") << 500 << 0.5 << 0;
+    QTest::newRow("950 ms into a second") << 950 << 0.5 << 0;
+    QTest::newRow("999 ms into a second, longest delay") << 999 << std::nextafter(1.0, 0.0) << 0;
+    QTest::newRow("a refusal that took 700 ms to come") << 500 << 0.5 << 700;
+}
+
+void TestMemoOutbox::noRetryBeforeItsDelay()
+{
+    QFETCH(int, intoSecondMs);
+    QFETCH(double, draw);
+    QFETCH(int, answerTakesMs);
+    FakeTimerFactory timers(kNow.addMicroseconds(std::int64_t(intoSecondMs) * 1000));
     MemoOutboxOptions options;
     options.timers = &timers;
     options.clock = timers.clock();
+    options.random = [draw] { return draw; };
+    const std::chrono::milliseconds delay = MemoOutbox::retryDelayFor(1, draw);
     addCommand(QStringLiteral("A1"), QStringLiteral("A"));
-    m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("500"), false));
+    m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("503"), false));
+    QList<DateTime> sentAt;
+    m_transport->onSend = [&](const OutboxCommand&) {
+        sentAt << timers.now();
+        if (sentAt.size() == 1)
+            timers.advance(std::chrono::milliseconds(answerTakesMs));
+    };
     auto outbox = makeOutbox(std::move(options));
 
     awaitTask(outbox->flush());
-    QCOMPARE(m_transport->sentIds(), QStringList{"A1"});
-    QCOMPARE(outbox->scheduledDelay(), std::optional(50ms));
+    // Each timer fires at its moment on the driven clock, until the command went out again.
+    while (sentAt.size() < 2 && timers.fireNextOneShot())
+        QTRY_VERIFY(!outbox->isFlushing());
 
-    QCOMPARE(timers.advance(49ms), 0);
-    QCOMPARE(timers.advance(1ms), 1);
-    QTRY_COMPARE(m_transport->sentIds(), (QStringList{"A1", "A1"}));
+    QCOMPARE(sentAt.size(), 2);
+    const DateTime failedAt = sentAt.first().addMicroseconds(std::int64_t(answerTakesMs) * 1000);
+    const std::int64_t waitedMicros = sentAt.last().differenceInMicroseconds(failedAt);
+    QVERIFY2(waitedMicros >= delay.count() * 1000,
+             qPrintable(QStringLiteral("retried after %1 us of a %2 ms delay").arg(waitedMicros).arg(delay.count())));
+    // The rounding to whole seconds adds less than a second.
+    QVERIFY(waitedMicros < (delay.count() + 1000) * 1000);
     QTRY_COMPARE(queuedIds(), QStringList());
 }
 
