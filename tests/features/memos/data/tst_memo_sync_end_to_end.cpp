@@ -66,6 +66,18 @@ struct Member : MemoSyncEngine {
     // Ends the program without flushing, as a kill would; the queue stays in the file.
     void killProgram() { close(); }
 
+    // Starts the program again with its sync engine on a driven clock and the real schedules of
+    // the sender and of the streams' re-opens.
+    void restartOnDrivenClock(FakeTimerFactory& driven)
+    {
+        killProgram();
+        timers = &driven;
+        clock = driven.clock();
+        reopenDelay = MemoSyncCoordinator::defaultRealtimeRetryDelay;
+        sendRetryDelay = {};
+        startProgram();
+    }
+
     QCoro::Task<> create(const QString& content, QList<MemoAttachmentDraft> photos = {})
     {
         LocalMemoCreation creation;
@@ -110,6 +122,12 @@ struct Member : MemoSyncEngine {
     }
 
     [[nodiscard]] std::vector<OutboxCommand> queue() { return awaitTask(database->outboxCommands().select(*database)); }
+    // The status of the oldest queued command; empty when the queue is.
+    [[nodiscard]] QString headStatus()
+    {
+        const std::vector<OutboxCommand> queued = queue();
+        return queued.empty() ? QString() : queued.front().status;
+    }
 };
 
 }  // namespace
@@ -284,19 +302,10 @@ void TestMemoSyncEndToEnd::eightTransientFailuresPauseUntilResume_data()
 void TestMemoSyncEndToEnd::eightTransientFailuresPauseUntilResume()
 {
     QFETCH(bool, appResumes);
-    // Alice's sync engine runs on a driven clock with the sender's real schedule.
     FakeTimerFactory timers;
-    m_alice.killProgram();
-    m_alice.timers = &timers;
-    m_alice.clock = timers.clock();
-    m_alice.reopenDelay = MemoSyncCoordinator::defaultRealtimeRetryDelay;
-    m_alice.sendRetryDelay = {};
-    m_alice.startProgram();
+    m_alice.restartOnDrivenClock(timers);
     awaitTask(m_alice.coordinator->start());
-    const auto head = [this] {
-        const std::vector<OutboxCommand> queue = m_alice.queue();
-        return queue.empty() ? QString() : queue.front().status;
-    };
+    const auto head = [this] { return m_alice.headStatus(); };
     const auto idle = [this] {
         return m_alice.client->requestsInFlight() == 0 && !m_alice.coordinator->outbox().isFlushing();
     };
@@ -343,19 +352,11 @@ void TestMemoSyncEndToEnd::pausedCommandsGoOutWhenTheBackendIsBack()
     // streams' re-opens; the program never returns to the foreground (no resume). The sender's own
     // late retry of a pause comes after all of this here (it has a test of its own).
     FakeTimerFactory timers;
-    m_alice.killProgram();
-    m_alice.timers = &timers;
-    m_alice.clock = timers.clock();
-    m_alice.reopenDelay = MemoSyncCoordinator::defaultRealtimeRetryDelay;
-    m_alice.sendRetryDelay = {};
     m_alice.pausedRetryDelay = [] { return 1h; };
-    m_alice.startProgram();
+    m_alice.restartOnDrivenClock(timers);
     awaitTask(m_alice.coordinator->start());
     const quint16 port = m_fixture->backend.url().port();
-    const auto head = [this] {
-        const std::vector<OutboxCommand> queue = m_alice.queue();
-        return queue.empty() ? QString() : queue.front().status;
-    };
+    const auto head = [this] { return m_alice.headStatus(); };
     // Nothing of the engine is on the wire and the next timer of the sender or of the streams
     // waits (both come before the late retry of a pause). Between two steps of a recovery this
     // can hold for a moment too; firing the next timer then is harmless.
