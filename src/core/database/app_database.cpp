@@ -67,6 +67,16 @@ LocalMemoList readableMemos(SqliteConnection& connection, const QString& sql, co
     return memos;
 }
 
+// Times are kept in whole seconds. A next attempt time rounded down would let a retry run up to a
+// second before its delay has passed, so it is rounded up to the next whole second.
+DateTime notBeforeInWholeSeconds(const DateTime& time)
+{
+    constexpr std::int64_t kMicrosPerSecond = 1'000'000;
+    const std::int64_t intoSecond =
+        ((time.microsecondsSinceEpoch() % kMicrosPerSecond) + kMicrosPerSecond) % kMicrosPerSecond;
+    return intoSecond == 0 ? time : time.addMicroseconds(kMicrosPerSecond - intoSecond);
+}
+
 SyncCursorsCompanion cursorRow(const SyncCursor& cursor)
 {
     return SyncCursorsCompanion{.spaceId = cursor.spaceId,
@@ -154,7 +164,8 @@ QCoro::Task<> AppDatabase::markCommandRetry(OutboxCommand command, CommandRetry 
     row.status = retry.pause ? kPaused : kPending;
     row.attemptCount = command.attemptCount + 1;
     row.totalAttemptCount = command.totalAttemptCount + 1;
-    row.nextAttemptAt = retry.pause ? OptionalDateTime() : OptionalDateTime(retry.nextAttemptAt);
+    row.nextAttemptAt =
+        retry.pause ? OptionalDateTime() : OptionalDateTime(notBeforeInWholeSeconds(retry.nextAttemptAt));
     row.lastErrorCode = retry.code;
     row.lastErrorMessage = retry.message;
     co_await m_outbox.update(*this, std::move(row), SqlFilter::equals("id", command.id));

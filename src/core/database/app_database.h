@@ -21,6 +21,7 @@ namespace orsel {
 struct CommandRetry {
     std::optional<QString> code;
     std::optional<QString> message;
+    // Stored rounded up to the whole second, so the command never falls due before it.
     DateTime nextAttemptAt;
     bool pause = false;
 };

@@ -1,23 +1,27 @@
 #include "core/database/app_database.h"
 #include "core/database/database_file_check.h"
 #include "core/database/legacy_database_adoption.h"
+#include "core/database/provisional_user_database.h"
 #include "core/database/sqlite_connection.h"
 #include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
 #include "await_task.h"
 #include "damaged_database_file.h"
+#include "old_schema_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
 using namespace orsel;
 using orsel::test::awaitTask;
 using orsel::test::DatabaseDamage;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -86,6 +90,41 @@ void copyMidTransaction(const QString& source, const QString& target, const char
     sqlite3_close(connection);
 }
 
+// Another program's write in progress on a file: it holds the file's lock until released.
+class HeldWriteLock final {
+public:
+    explicit HeldWriteLock(const QString& path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_connection, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            m_held = sqlite3_exec(m_connection, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~HeldWriteLock() { release(); }
+    HeldWriteLock(const HeldWriteLock&) = delete;
+    HeldWriteLock& operator=(const HeldWriteLock&) = delete;
+
+    [[nodiscard]] bool isHeld() const { return m_held; }
+    void release()
+    {
+        if (m_held)
+            sqlite3_exec(m_connection, "ROLLBACK;", nullptr, nullptr, nullptr);
+        m_held = false;
+        sqlite3_close(m_connection);
+        m_connection = nullptr;
+    }
+
+private:
+    sqlite3* m_connection = nullptr;
+    bool m_held = false;
+};
+
+QStringList queuedCommandIds(AppDatabase& database)
+{
+    QStringList ids;
+    for (const OutboxCommand& command : awaitTask(database.pendingCommands(QStringLiteral("s"))))
+        ids << command.id;
+    return ids;
+}
+
 QString integrityOf(const QString& path)
 {
     auto connection = SqliteConnection::open(path, SqliteConnection::Mode::ReadOnly);
@@ -114,6 +153,10 @@ private Q_SLOTS:
     void crashedLegacyWriterIsRolledBack();
     void interruptedMoveIsFinished_data();
     void interruptedMoveIsFinished();
+    void legacyFileLockedForAMomentIsAdopted();
+    void legacyFileLockedThroughTheStartIsDecidedLater_data();
+    void legacyFileLockedThroughTheStartIsDecidedLater();
+    void provisionalRowsJoinTheAdoptedFileOnce();
     void damagedFileIsRefusedUntouched_data();
     void damagedFileIsRefusedUntouched();
 
@@ -205,7 +248,7 @@ void TestAppDatabaseFile::adoption()
     QFETCH(bool, adopted);
     writeLegacy(m_legacyPath, memos, creates, receipts);
     const QByteArray before = fileDigest(m_legacyPath);
-    QCOMPARE(legacyDatabaseBelongsToUser(m_legacyPath, kUser), adopted);
+    QCOMPARE(legacyDatabaseOwnership(m_legacyPath, kUser) == LegacyOwnership::mine, adopted);
     QCOMPARE(fileDigest(m_legacyPath), before);
 
     auto database = AppDatabase::forUser(kUser);
@@ -228,7 +271,7 @@ void TestAppDatabaseFile::ownFileIsNeverReplaced()
         file.write("이것은 데이터베이스가 아닙니다 🙂", 40);
     }
     const QByteArray garbageBefore = fileDigest(garbage);
-    QVERIFY(!legacyDatabaseBelongsToUser(garbage, kUser));
+    QCOMPARE(legacyDatabaseOwnership(garbage, kUser), LegacyOwnership::notMine);
     QCOMPARE(fileDigest(garbage), garbageBefore);
 
     writeLegacy(m_userPath, {}, {}, {});
@@ -268,7 +311,7 @@ void TestAppDatabaseFile::crashedLegacyWriterIsRolledBack()
     copyMidTransaction(older, m_legacyPath, "DELETE FROM outbox_commands; DELETE FROM local_memos;");
     QVERIFY2(fileDigest(m_legacyPath) != fileDigest(older), "the copy should hold half-written pages");
 
-    QCOMPARE(legacyDatabaseBelongsToUser(m_legacyPath, kUser), adopted);
+    QCOMPARE(legacyDatabaseOwnership(m_legacyPath, kUser) == LegacyOwnership::mine, adopted);
     auto database = AppDatabase::forUser(kUser);
     const auto commands = awaitTask(database->pendingCommands(QStringLiteral("s")));
     awaitTask(database->close());
@@ -308,6 +351,143 @@ void TestAppDatabaseFile::interruptedMoveIsFinished()
     QCOMPARE(awaitTask(database->pendingCommands(QStringLiteral("s"))).size(), 1u);
     awaitTask(database->close());
     QVERIFY(!QFile::exists(m_legacyPath));
+}
+
+void TestAppDatabaseFile::legacyFileLockedForAMomentIsAdopted()
+{
+    writeLegacy(m_legacyPath, {"m1:me", "m2:me"}, {"m1", "m2"}, {});
+    HeldWriteLock lock(m_legacyPath);
+    QVERIFY(lock.isHeld());
+    // The other program's write ends while the start waits for the lock (here as long as a busy
+    // machine may need to get to the release).
+    QObject releaseScope;
+    QTimer::singleShot(200, &releaseScope, [&lock] { lock.release(); });
+
+    const QString path = awaitTask(prepareUserDatabasePath(AppDatabase::userDatabaseName(kUser), kUser, 50s));
+    QCOMPARE(path, m_userPath);
+    auto database = AppDatabase::atPath(path);
+    QCOMPARE(queuedCommandIds(*database), (QStringList{"c-m1", "c-m2"}));
+    awaitTask(database->close());
+    QVERIFY(!QFile::exists(m_legacyPath));
+}
+
+void TestAppDatabaseFile::legacyFileLockedThroughTheStartIsDecidedLater_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QStringList>("laterQueue");
+    QTest::newRow("the user's") << kUser << QStringList{"c-m1", "c-m2", "c-new"};
+    QTest::newRow("someone else's") << QStringLiteral("다른 사람") << QStringList{"c-new"};
+}
+
+void TestAppDatabaseFile::legacyFileLockedThroughTheStartIsDecidedLater()
+{
+    QFETCH(QString, owner);
+    QFETCH(QStringList, laterQueue);
+    writeLegacy(m_legacyPath, {"m1:" + owner, "m2:" + owner}, {"m1", "m2"}, {});
+    const QByteArray legacyBefore = fileDigest(m_legacyPath);
+    HeldWriteLock lock(m_legacyPath);
+    QVERIFY(lock.isHeld());
+
+    // The first start cannot read the shared file, yet the user gets a database to work in.
+    auto first = AppDatabase::forUser(kUser);
+    QVERIFY(queuedCommandIds(*first).isEmpty());
+    awaitTask(first->localMemos().insert(
+        *first, LocalMemosCompanion{.id = QStringLiteral("새 메모"),
+                                    .spaceId = QStringLiteral("s"),
+                                    .authorId = kUser,
+                                    .content = QStringLiteral("기다리는 동안 쓴 메모 ✍️"),
+                                    .createdAt = DateTime::fromDatabaseSeconds(2),
+                                    .syncState = QStringLiteral("pending")}));
+    awaitTask(
+        first->outboxCommands().insert(*first, OutboxCommandsCompanion{.id = QStringLiteral("c-new"),
+                                                                       .spaceId = QStringLiteral("s"),
+                                                                       .memoId = QStringLiteral("새 메모"),
+                                                                       .commandType = QStringLiteral("create"),
+                                                                       .createdAt = DateTime::fromDatabaseSeconds(2)}));
+    awaitTask(first->close());
+    // Nothing stands for the user's own file yet, so the next start asks the shared file again.
+    QVERIFY(!QFile::exists(m_userPath));
+    QVERIFY(QFile::exists(m_legacyPath));
+    lock.release();
+
+    // The user's shared file is adopted: its older commands go first, then what the user did
+    // meanwhile. Someone else's stays as it was, and the provisional file becomes the user's own.
+    // Either way each row is there once, however often the user starts again.
+    const bool adopted = owner == kUser;
+    for (int start = 0; start < 2; ++start) {
+        auto later = AppDatabase::forUser(kUser);
+        QCOMPARE(queuedCommandIds(*later), laterQueue);
+        QCOMPARE(awaitTask(later->localMemos().select(*later)).size(), adopted ? 3u : 1u);
+        awaitTask(later->close());
+        QVERIFY(QFile::exists(m_userPath));
+        QVERIFY(!QFile::exists(provisionalDatabasePath(m_userPath)));
+        QCOMPARE(QFile::exists(m_legacyPath), !adopted);
+    }
+    if (!adopted)
+        QCOMPARE(fileDigest(m_legacyPath), legacyBefore);
+}
+
+void TestAppDatabaseFile::provisionalRowsJoinTheAdoptedFileOnce()
+{
+    // The shared file of an older version (its memo table lacks the later columns), and the
+    // provisional file of a start that could not read it, holding some of the same rows.
+    orsel::test::writeOldSchemaFile(
+        m_legacyPath, 1,
+        {QStringLiteral("INSERT INTO local_memos (id, space_id, author_id, content, created_at, sync_state) VALUES "
+                        "('queued', 's', 'me', '보내지 못한 메모', 1, 'pending'), "
+                        "('edited', 's', 'me', '예전에 고친 메모', 1, 'pending'), "
+                        "('both', 's', 'me', '예전 글', 1, 'pending'), "
+                        "('fetched', 's', 'other', '예전 사본', 1, 'synced')"),
+         QStringLiteral("INSERT INTO outbox_commands (id, space_id, memo_id, command_type, created_at) VALUES "
+                        "('c-queued', 's', 'queued', 'create', 1), ('c-edited', 's', 'edited', 'update', 1), "
+                        "('c-both-old', 's', 'both', 'update', 1), ('c-twice', 's', 'both', 'update', 1)"),
+         QStringLiteral("INSERT INTO local_memo_receipts VALUES ('fetched', 's', 'me', 1, NULL)"),
+         QStringLiteral("INSERT INTO sync_cursors VALUES ('s', 'memos', 100, 'fetched'), "
+                        "('s', 'memo_receipts', 50, 'x')")});
+    const QString provisional = provisionalDatabasePath(m_userPath);
+    orsel::test::writeOldSchemaFile(
+        provisional, 5,
+        {QStringLiteral("INSERT INTO local_memos (id, space_id, author_id, content, created_at, sync_state) VALUES "
+                        "('edited', 's', 'me', '서버의 새 글', 1, 'synced'), "
+                        "('both', 's', 'me', '나중에 고친 글', 1, 'pending'), "
+                        "('fetched', 's', 'other', '새 사본 🙂', 1, 'synced'), "
+                        "('later', 's', 'me', '나중에 쓴 메모', 2, 'pending')"),
+         QStringLiteral("INSERT INTO outbox_commands (id, space_id, memo_id, command_type, created_at) VALUES "
+                        "('c-twice', 's', 'both', 'update', 1), ('c-later', 's', 'later', 'create', 2), "
+                        "('c-both-new', 's', 'both', 'update', 2)"),
+         QStringLiteral("INSERT INTO local_memo_receipts VALUES ('fetched', 's', 'me', 9, NULL)"),
+         QStringLiteral("INSERT INTO sync_cursors VALUES ('s', 'memos', 90, 'zzz'), "
+                        "('s', 'memo_receipts', 60, 'a')")});
+    const QString copy = m_folder->filePath(QStringLiteral("provisional-copy.sqlite"));
+    QVERIFY(QFile::copy(provisional, copy));
+
+    // The second round is a start after a crash that came between the merge and the removal.
+    for (int round = 0; round < 2; ++round) {
+        const QString path = awaitTask(prepareUserDatabasePath(AppDatabase::userDatabaseName(kUser), kUser));
+        QCOMPARE(path, m_userPath);
+        QVERIFY(!QFile::exists(provisional));
+        auto database = AppDatabase::atPath(path);
+        QCOMPARE(queuedCommandIds(*database),
+                 (QStringList{"c-queued", "c-edited", "c-both-old", "c-twice", "c-later", "c-both-new"}));
+        QStringList memos;
+        for (const LocalMemo& memo :
+             awaitTask(database->localMemos().select(*database, {}, std::vector<SqlOrder>{SqlOrder{"id"}})))
+            memos << memo.id + u':' + memo.content + u':' + memo.syncState;
+        QCOMPARE(memos, (QStringList{"both:나중에 고친 글:pending", "edited:예전에 고친 메모:pending",
+                                     "fetched:새 사본 🙂:synced", "later:나중에 쓴 메모:pending",
+                                     "queued:보내지 못한 메모:pending"}));
+        const auto receipt = awaitTask(
+            database->localMemoReceipts().single(*database, SqlFilter::equals("memo_id", QStringLiteral("fetched"))));
+        QCOMPARE(receipt.seenAt.toDatabaseSeconds(), 9);
+        const auto memoCursor = awaitTask(database->syncCursor({QStringLiteral("s"), QStringLiteral("memos")}));
+        QCOMPARE(memoCursor->rowId, QStringLiteral("fetched"));
+        const auto receiptCursor =
+            awaitTask(database->syncCursor({QStringLiteral("s"), QStringLiteral("memo_receipts")}));
+        QCOMPARE(receiptCursor->rowId, QStringLiteral("a"));
+        awaitTask(database->close());
+        if (round == 0)
+            QVERIFY(QFile::copy(copy, provisional));
+    }
 }
 
 void TestAppDatabaseFile::damagedFileIsRefusedUntouched_data()

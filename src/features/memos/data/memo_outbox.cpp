@@ -48,10 +48,13 @@ MemoOutbox::MemoOutbox(AppDatabase& database, std::function<void()> onDeadLetter
     : QObject(parent), m_database(database), m_onDeadLetter(std::move(onDeadLetter)), m_spaceId(std::move(spaceId)),
       m_transport(std::move(transport)), m_clock(requireClock(std::move(options.clock))),
       m_random(options.random ? std::move(options.random) : unseededRandom()),
-      m_retryDelay(std::move(options.retryDelay)), m_timers(requireTimers(options.timers))
+      m_retryDelay(std::move(options.retryDelay)), m_pausedRetryDelay(std::move(options.pausedRetryDelay)),
+      m_timers(requireTimers(options.timers))
 {
     if (!m_retryDelay)
         m_retryDelay = [this](int attempt) { return retryDelayFor(attempt, m_random()); };
+    if (!m_pausedRetryDelay)
+        m_pausedRetryDelay = [this] { return retryDelayFor(kPauseAfterAttempts, m_random()); };
 }
 
 MemoOutbox::~MemoOutbox() = default;
@@ -60,6 +63,7 @@ QCoro::Task<> MemoOutbox::resume()
 {
     QPointer<MemoOutbox> self(this);
     m_pausedSinceResume = false;
+    m_resumeTimer.reset();
     co_await m_database.resumePaused(m_spaceId);
     if (!self)
         co_return;
@@ -92,6 +96,7 @@ void MemoOutbox::dispose()
 {
     m_disposed = true;
     m_timer.reset();
+    m_resumeTimer.reset();
 }
 
 void MemoOutbox::backendAnswered()
@@ -107,6 +112,13 @@ std::optional<std::chrono::milliseconds> MemoOutbox::scheduledDelay() const
     if (!m_timer || !m_timer->isPending())
         return std::nullopt;
     return m_timer->delay();
+}
+
+std::optional<std::chrono::milliseconds> MemoOutbox::scheduledResumeDelay() const
+{
+    if (!m_resumeTimer || !m_resumeTimer->isPending())
+        return std::nullopt;
+    return m_resumeTimer->delay();
 }
 
 std::chrono::milliseconds MemoOutbox::retryDelayFor(int attempt, double r)
@@ -173,7 +185,8 @@ QCoro::Task<> MemoOutbox::sendAndRecord(OutboxCommand command, DateTime now)
     }
     Outcome outcome = classify(failure);
     if (!outcome.permanent) {
-        co_await retry(command, outcome, now);
+        // The delay counts from the failure, not from the start of a send that took its time.
+        co_await retry(command, outcome, m_clock().toUtc());
         co_return;
     }
     CommandDeadLetter deadLetter;
@@ -205,7 +218,7 @@ MemoOutbox::Outcome MemoOutbox::classify(std::exception_ptr failure)
     return Outcome{QStringLiteral("transport_error"), text, false};
 }
 
-QCoro::Task<> MemoOutbox::retry(OutboxCommand command, Outcome outcome, DateTime now)
+QCoro::Task<> MemoOutbox::retry(OutboxCommand command, Outcome outcome, DateTime failedAt)
 {
     QPointer<MemoOutbox> self(this);
     const int attempt = static_cast<int>(command.attemptCount) + 1;
@@ -214,7 +227,7 @@ QCoro::Task<> MemoOutbox::retry(OutboxCommand command, Outcome outcome, DateTime
     CommandRetry retry;
     retry.code = outcome.code;
     retry.message = outcome.message;
-    retry.nextAttemptAt = now.addMicroseconds(delay.count() * 1000);
+    retry.nextAttemptAt = failedAt.addMicroseconds(delay.count() * 1000);
     retry.pause = paused;
     co_await m_database.markCommandRetry(command, retry);
     if (!self)
@@ -223,6 +236,7 @@ QCoro::Task<> MemoOutbox::retry(OutboxCommand command, Outcome outcome, DateTime
         m_pausedSinceResume = true;
         debugLine(QStringLiteral("Memo sync paused after ") + QString::number(attempt) +
                   QStringLiteral(" failures: command=") + command.id + QStringLiteral(", memo=") + command.memoId);
+        scheduleResumeAfterPause();
         co_return;
     }
     schedule(delay);
@@ -233,6 +247,18 @@ void MemoOutbox::schedule(std::chrono::milliseconds delay)
     if (m_disposed)
         return;
     m_timer = m_timers.startOneShot(delay, this, [this] { startWithoutWaiting(flush(), kFlushFailure); });
+}
+
+void MemoOutbox::scheduleResumeAfterPause()
+{
+    // One timer for every pause until it fires: a backend that keeps failing gets at most one
+    // fresh start per longest delay, and a pause never lasts longer than that.
+    if (m_disposed || (m_resumeTimer && m_resumeTimer->isPending()))
+        return;
+    m_resumeTimer = m_timers.startOneShot(m_pausedRetryDelay(), this, [this] {
+        debugLine(QStringLiteral("Memo sync resumes paused commands: the longest retry delay passed"));
+        startWithoutWaiting(resume(), kFlushFailure);
+    });
 }
 
 }  // namespace orsel

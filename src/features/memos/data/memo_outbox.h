@@ -26,12 +26,17 @@ struct MemoOutboxOptions {
     std::function<double()> random;
     // The wait after the given failed attempt. Jittered table delays when empty; tests shorten it.
     std::function<std::chrono::milliseconds(int attempt)> retryDelay;
+    // The wait after a pause before the paused commands are tried again on their own. The
+    // longest retry delay, jittered, when empty.
+    std::function<std::chrono::milliseconds()> pausedRetryDelay;
 };
 
 // Delivers the queued commands of one space to the backend, one at a time: always the oldest
 // unfinished command of some memo, the due ones in queue order. The queue lives in the database,
 // so nothing is lost across restarts; this object only decides what to send next and records the
-// outcome (success, retry later, pause after the eighth failure, dead letter).
+// outcome (success, retry later, pause after the eighth failure, dead letter). A pause lasts until
+// the next resume: the app's, the backend answering again, or the longest retry delay passing,
+// whichever comes first, so a paused command never waits for the user.
 class MemoOutbox final : public QObject {
     Q_OBJECT
 
@@ -61,6 +66,8 @@ public:
     [[nodiscard]] bool isDisposed() const { return m_disposed; }
     // The wait of the next-attempt timer when it runs.
     [[nodiscard]] std::optional<std::chrono::milliseconds> scheduledDelay() const;
+    // The wait of the timer that resumes paused commands when it runs.
+    [[nodiscard]] std::optional<std::chrono::milliseconds> scheduledResumeDelay() const;
 
     // The jittered wait after a failed attempt (1-based) for a draw r in [0, 1).
     [[nodiscard]] static std::chrono::milliseconds retryDelayFor(int attempt, double r);
@@ -74,9 +81,10 @@ private:
 
     QCoro::Task<> runLoop();
     QCoro::Task<> sendAndRecord(OutboxCommand command, DateTime now);
-    QCoro::Task<> retry(OutboxCommand command, Outcome outcome, DateTime now);
+    QCoro::Task<> retry(OutboxCommand command, Outcome outcome, DateTime failedAt);
     [[nodiscard]] static Outcome classify(std::exception_ptr failure);
     void schedule(std::chrono::milliseconds delay);
+    void scheduleResumeAfterPause();
 
     AppDatabase& m_database;
     std::function<void()> m_onDeadLetter;
@@ -85,8 +93,10 @@ private:
     Clock m_clock;
     std::function<double()> m_random;
     std::function<std::chrono::milliseconds(int)> m_retryDelay;
+    std::function<std::chrono::milliseconds()> m_pausedRetryDelay;
     TimerFactory& m_timers;
     std::unique_ptr<OneShotTimer> m_timer;
+    std::unique_ptr<OneShotTimer> m_resumeTimer;
     bool m_flushing = false;
     // A flush was asked for while the loop ran; the loop reads the queue once more before it stops.
     bool m_flushAgain = false;

@@ -44,7 +44,8 @@ private Q_SLOTS:
     void retryDelaysAndPause();
     void retryDelayBounds_data();
     void retryDelayBounds();
-    void nextAttemptTimerSendsAgain();
+    void noRetryBeforeItsDelay_data();
+    void noRetryBeforeItsDelay();
     void pausedHeadsSetNoTimer();
     void permanentFailureDeadLettersTheMemosTail();
     void otherErrorsRetryAsTransportErrors();
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void resumeSendsPausedCommandsAgain();
     void pausedCommandsResumeWhenTheBackendAnswersAgain_data();
     void pausedCommandsResumeWhenTheBackendAnswersAgain();
+    void pausedCommandsAreTriedAgainAfterTheLongestDelay();
     void queueErrorReachesTheCaller();
 
 private:
@@ -264,25 +266,55 @@ void TestMemoOutbox::retryDelayBounds()
     QCOMPARE(MemoOutbox::retryDelayFor(attempt, 0.5).count(), (lowest + highest) / 2);
 }
 
-void TestMemoOutbox::nextAttemptTimerSendsAgain()
+void TestMemoOutbox::noRetryBeforeItsDelay_data()
 {
-    // The clock starts 950 ms into a second and the database keeps whole seconds, so the next
-    // attempt falls due 50 ms later; the timer fires exactly then on the driven clock.
-    FakeTimerFactory timers(kNow.addMicroseconds(950'000));
+    QTest::addColumn<int>("intoSecondMs");
+    QTest::addColumn<double>("draw");
+    QTest::addColumn<int>("answerTakesMs");
+
+    // The database keeps whole seconds; a draw of 0 gives the shortest first delay (800 ms), 0.5
+    // one second, a draw just below 1 the longest (1200 ms).
+    QTest::newRow("on a whole second, shortest delay") << 0 << 0.0 << 0;
+    QTest::newRow("100 ms into a second, shortest delay") << 100 << 0.0 << 0;
+    QTest::newRow("500 ms into a second") << 500 << 0.5 << 0;
+    QTest::newRow("950 ms into a second") << 950 << 0.5 << 0;
+    QTest::newRow("999 ms into a second, longest delay") << 999 << std::nextafter(1.0, 0.0) << 0;
+    QTest::newRow("a refusal that took 700 ms to come") << 500 << 0.5 << 700;
+}
+
+void TestMemoOutbox::noRetryBeforeItsDelay()
+{
+    QFETCH(int, intoSecondMs);
+    QFETCH(double, draw);
+    QFETCH(int, answerTakesMs);
+    FakeTimerFactory timers(kNow.addMicroseconds(std::int64_t(intoSecondMs) * 1000));
     MemoOutboxOptions options;
     options.timers = &timers;
     options.clock = timers.clock();
+    options.random = [draw] { return draw; };
+    const std::chrono::milliseconds delay = MemoOutbox::retryDelayFor(1, draw);
     addCommand(QStringLiteral("A1"), QStringLiteral("A"));
-    m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("500"), false));
+    m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("503"), false));
+    QList<DateTime> sentAt;
+    m_transport->onSend = [&](const OutboxCommand&) {
+        sentAt << timers.now();
+        if (sentAt.size() == 1)
+            timers.advance(std::chrono::milliseconds(answerTakesMs));
+    };
     auto outbox = makeOutbox(std::move(options));
 
     awaitTask(outbox->flush());
-    QCOMPARE(m_transport->sentIds(), QStringList{"A1"});
-    QCOMPARE(outbox->scheduledDelay(), std::optional(50ms));
+    // Each timer fires at its moment on the driven clock, until the command went out again.
+    while (sentAt.size() < 2 && timers.fireNextOneShot())
+        QTRY_VERIFY(!outbox->isFlushing());
 
-    QCOMPARE(timers.advance(49ms), 0);
-    QCOMPARE(timers.advance(1ms), 1);
-    QTRY_COMPARE(m_transport->sentIds(), (QStringList{"A1", "A1"}));
+    QCOMPARE(sentAt.size(), 2);
+    const DateTime failedAt = sentAt.first().addMicroseconds(std::int64_t(answerTakesMs) * 1000);
+    const std::int64_t waitedMicros = sentAt.last().differenceInMicroseconds(failedAt);
+    QVERIFY2(waitedMicros >= delay.count() * 1000,
+             qPrintable(QStringLiteral("retried after %1 us of a %2 ms delay").arg(waitedMicros).arg(delay.count())));
+    // The rounding to whole seconds adds less than a second.
+    QVERIFY(waitedMicros < (delay.count() + 1000) * 1000);
     QTRY_COMPARE(queuedIds(), QStringList());
 }
 
@@ -459,6 +491,45 @@ void TestMemoOutbox::pausedCommandsResumeWhenTheBackendAnswersAgain()
     QTest::qWait(20);
     QCOMPARE(m_transport->sentIds(), expected);
     QCOMPARE(command(QStringLiteral("C1")).status, QStringLiteral("paused"));
+}
+
+void TestMemoOutbox::pausedCommandsAreTriedAgainAfterTheLongestDelay()
+{
+    // The backend stays silent about being back (no other command, no stream event, no resume).
+    FakeTimerFactory timers(kNow);
+    MemoOutboxOptions options;
+    options.timers = &timers;
+    options.clock = timers.clock();
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"), QStringLiteral("pending"), 7);
+    m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("503"), false));
+    QTest::ignoreMessage(QtDebugMsg, "Memo sync paused after 8 failures: command=A1, memo=A");
+    QTest::ignoreMessage(QtDebugMsg, "Memo sync resumes paused commands: the longest retry delay passed");
+    auto outbox = makeOutbox(std::move(options));
+
+    awaitTask(outbox->flush());
+    // The pause itself is as before: no next attempt time, no next-attempt timer.
+    const OutboxCommand paused = command(QStringLiteral("A1"));
+    QCOMPARE(paused.status, QStringLiteral("paused"));
+    QVERIFY(!paused.nextAttemptAt);
+    QVERIFY(!outbox->scheduledDelay());
+    QCOMPARE(outbox->scheduledResumeDelay(), std::optional(300000ms));
+
+    QCOMPARE(timers.advance(299999ms), 0);
+    QCOMPARE(m_transport->sentIds(), QStringList{"A1"});
+    QCOMPARE(timers.advance(1ms), 1);
+    QTRY_COMPARE(m_transport->sentIds(), (QStringList{"A1", "A1"}));
+    QTRY_COMPARE(queuedIds(), QStringList());
+    QVERIFY(!outbox->scheduledResumeDelay());
+
+    // A resume of the app's own makes the timer of a pause before it needless.
+    addCommand(QStringLiteral("B1"), QStringLiteral("B"), QStringLiteral("pending"), 7);
+    m_transport->failNext(QStringLiteral("B1"), refusal(QStringLiteral("503"), false));
+    QTest::ignoreMessage(QtDebugMsg, "Memo sync paused after 8 failures: command=B1, memo=B");
+    awaitTask(outbox->flush());
+    QVERIFY(outbox->scheduledResumeDelay());
+    awaitTask(outbox->resume());
+    QVERIFY(!outbox->scheduledResumeDelay());
+    QTRY_COMPARE(queuedIds(), QStringList());
 }
 
 void TestMemoOutbox::queueErrorReachesTheCaller()

@@ -35,6 +35,8 @@ struct Member : MemoSyncEngine {
     std::function<std::chrono::milliseconds(int)> reopenDelay = [](int) { return 20ms; };
     // The sender's wait after a failure; empty for its own jittered schedule.
     std::function<std::chrono::milliseconds(int)> sendRetryDelay = [](int) { return 1ms; };
+    // The sender's wait after a pause before it tries again on its own; empty for its own.
+    std::function<std::chrono::milliseconds()> pausedRetryDelay;
     QtTimerFactory realTimers;
     // The sync engine's timers and clock: real ones unless a test drives them.
     TimerFactory* timers = &realTimers;
@@ -57,11 +59,24 @@ struct Member : MemoSyncEngine {
             return reopenDelay(attempt);
         };
         setup.options.outbox.retryDelay = sendRetryDelay;
+        setup.options.outbox.pausedRetryDelay = pausedRetryDelay;
         open(std::move(setup));
     }
 
     // Ends the program without flushing, as a kill would; the queue stays in the file.
     void killProgram() { close(); }
+
+    // Starts the program again with its sync engine on a driven clock and the real schedules of
+    // the sender and of the streams' re-opens.
+    void restartOnDrivenClock(FakeTimerFactory& driven)
+    {
+        killProgram();
+        timers = &driven;
+        clock = driven.clock();
+        reopenDelay = MemoSyncCoordinator::defaultRealtimeRetryDelay;
+        sendRetryDelay = {};
+        startProgram();
+    }
 
     QCoro::Task<> create(const QString& content, QList<MemoAttachmentDraft> photos = {})
     {
@@ -107,6 +122,12 @@ struct Member : MemoSyncEngine {
     }
 
     [[nodiscard]] std::vector<OutboxCommand> queue() { return awaitTask(database->outboxCommands().select(*database)); }
+    // The status of the oldest queued command; empty when the queue is.
+    [[nodiscard]] QString headStatus()
+    {
+        const std::vector<OutboxCommand> queued = queue();
+        return queued.empty() ? QString() : queued.front().status;
+    }
 };
 
 }  // namespace
@@ -121,6 +142,7 @@ private Q_SLOTS:
     void memoReachesTheOtherMemberThroughTheStream();
     void memoArrivesThroughCatchUpOnResumeWhileTheStreamIsDown();
     void queuedCommandsAreDeliveredInOrderAfterARestart();
+    void eightTransientFailuresPauseUntilResume_data();
     void eightTransientFailuresPauseUntilResume();
     void pausedCommandsGoOutWhenTheBackendIsBack_data();
     void pausedCommandsGoOutWhenTheBackendIsBack();
@@ -166,6 +188,7 @@ void TestMemoSyncEndToEnd::cleanup()
         member->reopenAttempts.clear();
         member->reopenDelay = [](int) { return 20ms; };
         member->sendRetryDelay = [](int) { return 1ms; };
+        member->pausedRetryDelay = {};
         member->timers = &member->realTimers;
         member->clock = systemUtcClock();
     }
@@ -268,25 +291,51 @@ void TestMemoSyncEndToEnd::queuedCommandsAreDeliveredInOrderAfterARestart()
     QCOMPARE(m_bora.contents(), (QStringList{"둘째 메모", "첫 메모"}));
 }
 
+void TestMemoSyncEndToEnd::eightTransientFailuresPauseUntilResume_data()
+{
+    QTest::addColumn<bool>("appResumes");
+    QTest::newRow("the window returns to the foreground") << true;
+    // The streams stay joined, so no rejoin or catch-up tells the sender that the backend is fine.
+    QTest::newRow("nobody does anything") << false;
+}
+
 void TestMemoSyncEndToEnd::eightTransientFailuresPauseUntilResume()
 {
+    QFETCH(bool, appResumes);
+    FakeTimerFactory timers;
+    m_alice.restartOnDrivenClock(timers);
     awaitTask(m_alice.coordinator->start());
+    const auto head = [this] { return m_alice.headStatus(); };
+    const auto idle = [this] {
+        return m_alice.client->requestsInFlight() == 0 && !m_alice.coordinator->outbox().isFlushing();
+    };
     m_fixture->backend.failNext(kExecuteRoute, 8, 503, Json{{"code", "08006"}, {"message", "connection failure"}});
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Memo sync paused after 8 failures")));
 
-    awaitTask(m_alice.create(QStringLiteral("재시도 메모")));
+    awaitTask(m_alice.create(QStringLiteral("재시도 메모 ⏳")));
     m_alice.coordinator->flush();
-
-    QTRY_COMPARE(m_alice.queue().front().status, QStringLiteral("paused"));
+    // Each of the sender's waits fires when due, until the eighth refusal pauses the command.
+    while (head() != QLatin1String("paused")) {
+        QTRY_VERIFY_PATIENT(head() == QLatin1String("paused") ||
+                            (idle() && m_alice.coordinator->outbox().scheduledDelay()));
+        if (head() != QLatin1String("paused"))
+            QVERIFY(timers.fireNextOneShot());
+    }
+    QTRY_VERIFY_PATIENT(idle());
     QCOMPARE(m_alice.queue().front().attemptCount, 8);
     QCOMPARE(m_alice.queue().front().lastErrorCode, std::optional<QString>(QStringLiteral("08006")));
     QCOMPARE(m_fixture->backend.requests(kExecuteRoute).size(), 8);
     QTest::qWait(50);
     QCOMPARE(m_fixture->backend.requests(kExecuteRoute).size(), 8);
 
-    awaitTask(m_alice.coordinator->resume());
-    QTRY_VERIFY(m_alice.queue().empty());
+    if (appResumes)
+        awaitTask(m_alice.coordinator->resume());
+    else
+        QVERIFY(timers.fireNextOneShot());  // the sender's own late retry of the pause
+    QTRY_VERIFY_PATIENT(m_alice.queue().empty());
     QCOMPARE(m_memos->appliedCommandCount(), 1);
+    QCOMPARE(m_fixture->backend.requests(kExecuteRoute).size(), 9);
+    QVERIFY(m_alice.reopenAttempts.isEmpty());
 }
 
 void TestMemoSyncEndToEnd::pausedCommandsGoOutWhenTheBackendIsBack_data()
@@ -300,24 +349,20 @@ void TestMemoSyncEndToEnd::pausedCommandsGoOutWhenTheBackendIsBack()
 {
     QFETCH(bool, streamsRejoin);
     // Alice's sync engine runs on a driven clock with the real schedules of the sender and of the
-    // streams' re-opens; the program never returns to the foreground (no resume).
+    // streams' re-opens; the program never returns to the foreground (no resume). The sender's own
+    // late retry of a pause comes after all of this here (it has a test of its own).
     FakeTimerFactory timers;
-    m_alice.killProgram();
-    m_alice.timers = &timers;
-    m_alice.clock = timers.clock();
-    m_alice.reopenDelay = MemoSyncCoordinator::defaultRealtimeRetryDelay;
-    m_alice.sendRetryDelay = {};
-    m_alice.startProgram();
+    m_alice.pausedRetryDelay = [] { return 1h; };
+    m_alice.restartOnDrivenClock(timers);
     awaitTask(m_alice.coordinator->start());
     const quint16 port = m_fixture->backend.url().port();
-    const auto head = [this] {
-        const std::vector<OutboxCommand> queue = m_alice.queue();
-        return queue.empty() ? QString() : queue.front().status;
-    };
-    // Nothing of the engine is on the wire and its next timer waits. Between two steps of a
-    // recovery this can hold for a moment too; firing the next timer then is harmless.
+    const auto head = [this] { return m_alice.headStatus(); };
+    // Nothing of the engine is on the wire and the next timer of the sender or of the streams
+    // waits (both come before the late retry of a pause). Between two steps of a recovery this
+    // can hold for a moment too; firing the next timer then is harmless.
     const auto settled = [&] {
-        return m_alice.client->requestsInFlight() == 0 && !timers.pendingOneShotDelays().empty();
+        return m_alice.client->requestsInFlight() == 0 &&
+               (m_alice.coordinator->outbox().scheduledDelay() || m_alice.coordinator->isRealtimeRetryPending());
     };
     // Each look may see another state, so the wait looks once per turn (QTRY looks twice at the end).
     const auto waitFor = [](const std::function<bool()>& condition) {
