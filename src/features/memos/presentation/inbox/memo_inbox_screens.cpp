@@ -7,6 +7,7 @@
 #include "core/presentation/overlay_host.h"
 #include "features/memos/application/memo_inbox_session.h"
 #include "features/memos/application/memo_store.h"
+#include "features/memos/domain/deleted_user.h"
 #include "features/memos/presentation/shared/app_bar_style.h"
 #include "features/memos/presentation/sheets/date_picker_sheet.h"
 #include "features/memos/presentation/inbox/inbox_app_bar.h"
@@ -454,8 +455,8 @@ MemoDetailPageSetup MemoInboxScreens::detailPageSetup(const Memo& memo) const
     MemoStore* store = m_setup.store;
     const QString& author = memo.authorId();
     const auto isAuthor = [&author](const MemoSpaceMember& member) { return member.userId == author; };
-    const bool authorGone = author == QLatin1String("__deleted_user__") ||
-                            (!members.isEmpty() && std::none_of(members.cbegin(), members.cend(), isAuthor));
+    const bool authorGone =
+        author == kDeletedUserId || (!members.isEmpty() && std::none_of(members.cbegin(), members.cend(), isAuthor));
     MemoDetailPageSetup setup;
     setup.store = store;
     setup.picker = config.attachmentPicker;
