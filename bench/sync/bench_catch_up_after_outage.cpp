@@ -9,7 +9,7 @@
 #include "core/backend/backend_client.h"
 #include "core/database/app_database.h"
 #include "core/platform/qt_timer_factory.h"
-#include "core/platform/secret_store_memory.h"
+#include "in_memory_secret_store.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
 #include "features/memos/data/memo_sync_attachment_cache.h"
 #include "features/memos/data/memo_sync_coordinator.h"
@@ -61,7 +61,7 @@ struct World {
             BackendClientOptions options;
             options.projectUrl = backend.url();
             options.publishableKey = backend.publishableKey();
-            options.secretStore = std::make_shared<InMemorySecretStore>();
+            options.secretStore = std::make_shared<test::InMemorySecretStore>();
             options.sessionFolder = folder.filePath(QString::number(member));
             options.timers = &timers;
             options.clock = systemUtcClock();

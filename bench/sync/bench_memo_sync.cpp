@@ -21,7 +21,7 @@
 #include "support/quiet_debug_output.h"
 #include "test_backend.h"
 #include "core/platform/qt_timer_factory.h"
-#include "core/platform/secret_store_memory.h"
+#include "in_memory_secret_store.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -188,7 +188,7 @@ struct MemberOfSpace {
         BackendClientOptions options;
         options.projectUrl = backend.url();
         options.publishableKey = backend.publishableKey();
-        options.secretStore = std::make_shared<InMemorySecretStore>();
+        options.secretStore = std::make_shared<test::InMemorySecretStore>();
         options.sessionFolder = sessionFolder.path();
         options.timers = &timers;
         options.clock = systemUtcClock();

@@ -24,7 +24,7 @@
 #include "core/platform/preference_store_file.h"
 #include "core/platform/qt_app_lifecycle.h"
 #include "core/platform/qt_timer_factory.h"
-#include "core/platform/secret_store_memory.h"
+#include "in_memory_secret_store.h"
 #include "core/presentation/app_theme.h"
 #include "core/time/clock.h"
 #include "features/auth/presentation/auth_text_field.h"
@@ -133,7 +133,7 @@ BackendClientOptions clientOptions(const QString& sessionFolder)
     BackendClientOptions options;
     options.projectUrl = backend().backend.url();
     options.publishableKey = backend().backend.publishableKey();
-    options.secretStore = std::make_shared<InMemorySecretStore>();
+    options.secretStore = std::make_shared<test::InMemorySecretStore>();
     options.sessionFolder = sessionFolder;
     options.timers = &timers;
     options.clock = systemUtcClock();

@@ -6,7 +6,7 @@
 #include "core/platform/fake_platform.h"
 #include "core/platform/network_download_client.h"
 #include "core/platform/platform_ports.h"
-#include "core/platform/secret_store_memory.h"
+#include "in_memory_secret_store.h"
 #include "core/platform/toast_library.h"
 
 #include <QString>

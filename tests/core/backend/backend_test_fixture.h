@@ -4,7 +4,7 @@
 
 #include "core/backend/backend_client.h"
 #include "core/platform/qt_timer_factory.h"
-#include "core/platform/secret_store_memory.h"
+#include "in_memory_secret_store.h"
 #include "test_backend.h"
 
 #include <QCoroTask>

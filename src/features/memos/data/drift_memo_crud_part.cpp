@@ -3,6 +3,7 @@
 #include "core/util/uuid.h"
 #include "features/memos/data/memo_command_payloads.h"
 #include "features/memos/data/memo_json_columns.h"
+#include "features/memos/data/memo_photo_entry.h"
 #include "features/memos/domain/memo_order.h"
 
 #include <QSet>
@@ -10,31 +11,6 @@
 namespace orsel {
 
 namespace {
-
-// A photo added by an edit: it carries its staged file until the backend version arrives.
-Json newAttachmentRow(const MemoAttachmentDraft& draft, const QString& spaceId, const QString& memoId)
-{
-    const QString id = newUuidV4();
-    Json photo = Json::object();
-    photo["id"] = jsonText(id);
-    photo["file_name"] = jsonText(draft.fileName);
-    photo["content_type"] = jsonText(draft.contentType);
-    photo["storage_path"] = jsonText(memoAttachmentStoragePath({spaceId, memoId, id, draft.fileName}));
-    photo["local_path"] = jsonText(draft.localPath);
-    return photo;
-}
-
-Json retainedAttachmentRow(const MemoAttachment& attachment)
-{
-    Json photo = Json::object();
-    photo["id"] = jsonText(attachment.id);
-    photo["file_name"] = jsonText(attachment.fileName);
-    photo["content_type"] = jsonText(attachment.contentType);
-    photo["storage_path"] = jsonText(attachment.storagePath);
-    if (attachment.localPath)
-        photo["local_path"] = jsonText(*attachment.localPath);
-    return photo;
-}
 
 struct EditedPhotos {
     JsonObjects rowPhotos;
@@ -46,10 +22,10 @@ EditedPhotos editedPhotos(const LocalMemoEdit& edit, const JsonObjects& oldPhoto
 {
     EditedPhotos result;
     for (const MemoAttachment& attachment : edit.retainedAttachments)
-        result.rowPhotos.push_back(retainedAttachmentRow(attachment));
+        result.rowPhotos.push_back(memoPhotoEntry(attachment));
     QSet<QString> addedPaths;
     for (const MemoAttachmentDraft& draft : edit.addedAttachments) {
-        result.rowPhotos.push_back(newAttachmentRow(draft, edit.spaceId, edit.memoId));
+        result.rowPhotos.push_back(memoPhotoEntry(newMemoPhoto(draft, {edit.spaceId, edit.memoId})));
         addedPaths.insert(draft.localPath);
     }
 
@@ -77,16 +53,8 @@ QCoro::Task<> DriftMemoLocalDataSource::createMemo(LocalMemoCreation creation)
 {
     const QString memoId = newUuidV4();
     Json photos = Json::array();
-    for (const MemoAttachmentDraft& draft : creation.attachments) {
-        const QString id = newUuidV4();
-        Json photo = Json::object();
-        photo["id"] = jsonText(id);
-        photo["file_name"] = jsonText(draft.fileName);
-        photo["content_type"] = jsonText(draft.contentType);
-        photo["local_path"] = jsonText(draft.localPath);
-        photo["storage_path"] = jsonText(memoAttachmentStoragePath({creation.spaceId, memoId, id, draft.fileName}));
-        photos.push_back(std::move(photo));
-    }
+    for (const MemoAttachmentDraft& draft : creation.attachments)
+        photos.push_back(createdMemoPhotoEntry(newMemoPhoto(draft, {creation.spaceId, memoId})));
 
     co_await m_database.transaction([&](DatabaseTransaction& tx) -> QCoro::Task<> {
         const std::vector<LocalMemo> top = co_await kMemos.select(tx, openMemosOf(creation.spaceId), displayOrder(), 1);

@@ -21,9 +21,6 @@ namespace orsel {
 
 namespace {
 
-const QString kSkippedMemo = QStringLiteral("Skipped a backend memo row: id=");
-const QString kSkippedReceipt = QStringLiteral("Skipped a backend receipt: memo=");
-
 // The worker's side of one page, carried from one chunk of rows to the next.
 struct MemoMergeWorkerState {
     // Stored photo lists that name a local copy, by memo id.

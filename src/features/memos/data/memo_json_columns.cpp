@@ -78,31 +78,6 @@ Json memoItemObject(const MemoItem& item)
     return object;
 }
 
-QString memoAttachmentExtension(const QString& fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return QStringLiteral(".jpg");
-    return fileName.mid(dot).toLower();
-}
-
-QString memoAttachmentStoragePath(const MemoAttachmentPathParts& parts)
-{
-    return parts.spaceId + QLatin1Char('/') + parts.memoId + QLatin1Char('/') + parts.attachmentId +
-           memoAttachmentExtension(parts.fileName);
-}
-
-Json backendAttachmentObject(const Json& photo)
-{
-    Json reduced = Json::object();
-    for (const char* key : {"id", "file_name", "content_type", "storage_path"}) {
-        const auto it = photo.find(key);
-        if (it != photo.end())
-            reduced[key] = *it;
-    }
-    return reduced;
-}
-
 std::optional<MemoItem> memoItemFromJson(const Json& object)
 {
     const std::optional<QString> id = jsonString(object, "id");
@@ -118,19 +93,6 @@ std::optional<MemoItem> memoItemFromJson(const Json& object)
                     .createdAt = *createdAt,
                     .doneAt = doneText ? DateTime::parse(*doneText) : std::nullopt,
                     .doneBy = jsonString(object, "done_by")};
-}
-
-std::optional<MemoAttachment> memoAttachmentFromJson(const Json& object)
-{
-    const std::optional<QString> id = jsonString(object, "id");
-    if (!id)
-        return std::nullopt;
-    return MemoAttachment{.id = *id,
-                          .fileName = jsonStringOr(object, "file_name", QStringLiteral("사진")),
-                          .contentType = jsonStringOr(object, "content_type", QStringLiteral("image/jpeg")),
-                          .storagePath = jsonStringOr(object, "storage_path", QString()),
-                          .localPath = jsonString(object, "local_path"),
-                          .downloadUrl = jsonString(object, "download_url")};
 }
 
 QList<MemoItem> memoItemsFromJson(const QString& text)

@@ -10,6 +10,10 @@
 
 namespace orsel {
 
+// How the debug line of a backend row that is left out begins; the row's id follows.
+inline const QString kSkippedMemo = QStringLiteral("Skipped a backend memo row: id=");
+inline const QString kSkippedReceipt = QStringLiteral("Skipped a backend receipt: memo=");
+
 // A memo row as the backend delivered it, by realtime event or catch-up page.
 struct RemoteMemoRow {
     QString id;

@@ -5,8 +5,8 @@
 #include "core/backend/backend_storage.h"
 #include "core/database/app_database.h"
 #include "core/log/debug_log.h"
+#include "features/memos/data/memo_photo_entry.h"
 #include "features/memos/data/memo_sync_attachment_cache.h"
-#include "features/memos/domain/memo_attachment_storage_path.h"
 
 #include <algorithm>
 
@@ -80,11 +80,8 @@ QStringList pathsOfMemo(const QStringList& paths, const QString& spaceId, const 
 {
     QStringList kept;
     for (const QString& path : paths) {
-        if (isStoragePathOfMemo(path, MemoStoragePathOwner{spaceId, memoId}))
+        if (acceptsStoragePathOfMemo(path, MemoStoragePathOwner{spaceId, memoId}))
             kept.append(path);
-        else
-            debugLine(QStringLiteral("Memo attachment path refused: memo=") + memoId + QStringLiteral(", path=") +
-                      path);
     }
     return kept;
 }
@@ -211,20 +208,13 @@ QCoro::Task<Json> SupabaseMemoCommandTransport::uploadAttachments(OutboxCommand 
         const std::optional<QString> storagePath = jsonString(entry, "storage_path");
         if (!storagePath || storagePath->isEmpty())
             continue;
-        if (!isStoragePathOfMemo(*storagePath, owner)) {
-            debugLine(QStringLiteral("Memo attachment path refused: memo=") + command.memoId +
-                      QStringLiteral(", path=") + *storagePath);
+        if (!acceptsStoragePathOfMemo(*storagePath, owner))
             continue;
-        }
         const std::optional<QString> localPath = jsonString(entry, "local_path");
         if (localPath && !localPath->isEmpty()) {
             co_await m_backend.uploadFile(*storagePath, *localPath, jsonString(entry, "content_type"));
             uploaded->append(*storagePath);
-            MemoAttachment own;
-            own.id = jsonStringOr(entry, "id", *storagePath);
-            own.fileName = jsonStringOr(entry, "file_name", QStringLiteral("image.jpg"));
-            own.contentType = jsonStringOr(entry, "content_type", QStringLiteral("image/jpeg"));
-            own.storagePath = *storagePath;
+            MemoAttachment own = cacheableMemoPhoto(entry, *storagePath);
             own.localPath = *localPath;
             try {
                 co_await m_cache.resolve(own, owner);
@@ -233,11 +223,7 @@ QCoro::Task<Json> SupabaseMemoCommandTransport::uploadAttachments(OutboxCommand 
                           *storagePath + QStringLiteral(", error=") + describeError(error));
             }
         }
-        Json sent = Json::object();
-        for (const char* key : {"id", "file_name", "content_type"})
-            sent[key] = entry.value(key, Json(nullptr));
-        sent["storage_path"] = storagePath->toStdString();
-        result.push_back(std::move(sent));
+        result.push_back(sentMemoPhotoEntry(entry));
     }
     co_return result;
 }

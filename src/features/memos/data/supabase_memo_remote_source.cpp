@@ -8,6 +8,7 @@
 #include "core/calendar/date_utils.h"
 #include "core/log/debug_log.h"
 #include "features/memos/data/memo_json_columns.h"
+#include "features/memos/data/memo_photo_entry.h"
 #include "features/memos/data/memo_sync_attachment_cache.h"
 #include "features/memos/data/memo_sync_failure_text.h"
 #include "features/memos/domain/memo_attachment_storage_path.h"
@@ -195,9 +196,6 @@ private:
     bool m_draining = false;
     bool m_ended = false;
 };
-
-const QString kSkippedMemo = QStringLiteral("Skipped a backend memo row: id=");
-const QString kSkippedReceipt = QStringLiteral("Skipped a backend receipt: memo=");
 
 std::vector<RemoteMemoRow> decodeMemoEntries(const std::vector<Json>& rows)
 {
@@ -403,16 +401,9 @@ QCoro::Task<Json> SupabaseMemoRemoteDataSource::prepareAttachment(Json entry, QS
     MemoStoragePathOwner owner;
     owner.spaceId = spaceId;
     owner.memoId = memoId;
-    if (!isStoragePathOfMemo(*storagePath, owner)) {
-        debugLine(QStringLiteral("Memo attachment path refused: memo=") + debugExcerpt(memoId) +
-                  QStringLiteral(", path=") + debugExcerpt(*storagePath));
+    if (!acceptsStoragePathOfMemo(*storagePath, owner))
         co_return entry;
-    }
-    MemoAttachment attachment;
-    attachment.id = jsonStringOr(entry, "id", *storagePath);
-    attachment.fileName = jsonStringOr(entry, "file_name", QStringLiteral("image.jpg"));
-    attachment.contentType = jsonStringOr(entry, "content_type", QStringLiteral("image/jpeg"));
-    attachment.storagePath = *storagePath;
+    MemoAttachment attachment = cacheableMemoPhoto(entry, *storagePath);
     const std::optional<QString> cached = co_await m_cache.find(attachment, owner);
     if (!self)
         throw AppFailure(QStringLiteral("The memo source is gone"));

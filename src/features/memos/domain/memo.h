@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time/date_time.h"
+#include "features/memos/domain/deleted_user.h"
 #include "features/memos/domain/memo_attachment.h"
 #include "features/memos/domain/memo_item.h"
 #include "features/memos/domain/memo_view_state.h"
@@ -20,7 +21,7 @@ using MemoPtr = std::shared_ptr<const Memo>;
 // Every value of a memo, in one place so that creators name each of them.
 struct MemoFields {
     QString id;
-    // "__deleted_user__" stands for an author whose account was deleted.
+    // kDeletedUserId stands for an author whose account was deleted.
     QString authorId;
     QString authorName;
     QString content;

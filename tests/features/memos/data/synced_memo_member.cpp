@@ -6,7 +6,7 @@
 #include "core/database/app_database.h"
 #include "core/database/user_key_text.h"
 #include "core/platform/application_support_folder.h"
-#include "core/platform/secret_store_memory.h"
+#include "in_memory_secret_store.h"
 #include "features/memos/data/file_memo_attachment_cache.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "account_procedures.h"
 #include "core/backend/backend_errors.h"
 #include "core/backend/backend_test_fixture.h"
-#include "core/platform/secret_store_memory.h"
+#include "in_memory_secret_store.h"
 #include "core/platform/qt_timer_factory.h"
 #include "fake_timer_factory.h"
 #include "features/memos/data/supabase_memo_command_transport.h"

@@ -101,6 +101,8 @@ private Q_SLOTS:
     void photosAreUploadedAndTrimmed();
     void obsoletePhotosAreRemoved_data();
     void obsoletePhotosAreRemoved();
+    void refusedPathIsWrittenCut_data();
+    void refusedPathIsWrittenCut();
     void failedRemovalIsQueuedOnce();
     void failuresAreClassified_data();
     void failuresAreClassified();
@@ -237,6 +239,33 @@ void TestSupabaseMemoCommandTransport::obsoletePhotosAreRemoved()
     QCOMPARE(m_backend->removals, removed.isEmpty() ? QList<QStringList>() : QList<QStringList>{removed});
     QCOMPARE(m_cache->evicted, removed);
     QCOMPARE(cleanupRows(), QStringList());
+}
+
+void TestSupabaseMemoCommandTransport::refusedPathIsWrittenCut_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("payload");
+
+    // %1: a path of another memo, long enough to flood a debug line.
+    QTest::newRow("photo to upload")
+        << "create"
+        << R"({"attachments":[{"id":"p","storage_path":"%1","local_path":"/staged/p.jpg"}]})";
+    QTest::newRow("photo to remove") << "update"
+                                     << R"({"attachments":[],"removed_attachment_paths":["%1"]})";
+}
+
+void TestSupabaseMemoCommandTransport::refusedPathIsWrittenCut()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, payload);
+    const QString path = QStringLiteral("s/other/") + QString(200, QChar(u'사')) + QStringLiteral(".jpg");
+    const QString line = QStringLiteral("Memo attachment path refused: memo=m, path=") + path.left(80) + u'…';
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u'^' + QRegularExpression::escape(line) + u'$'));
+
+    awaitTask(m_transport->send(commandOf(type, payload.arg(path))));
+
+    QCOMPARE(m_backend->uploads, QStringList());
+    QCOMPARE(m_backend->removals, QList<QStringList>());
 }
 
 void TestSupabaseMemoCommandTransport::failedRemovalIsQueuedOnce()

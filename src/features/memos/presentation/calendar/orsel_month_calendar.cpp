@@ -1,5 +1,6 @@
 #include "features/memos/presentation/calendar/orsel_month_calendar.h"
 
+#include "core/async/start_without_waiting.h"
 #include "core/presentation/app_colors.h"
 #include "core/calendar/date_utils.h"
 #include "core/calendar/korean_holidays.h"
@@ -147,11 +148,12 @@ void OrselMonthCalendar::changeMonth(int delta)
 void OrselMonthCalendar::chooseMonth()
 {
     QPointer<OrselMonthCalendar> guard(this);
-    [](QPointer<OrselMonthCalendar> self) -> QCoro::Task<> {
+    auto choose = [](QPointer<OrselMonthCalendar> self) -> QCoro::Task<> {
         const std::optional<DateTime> month = co_await showMonthYearPicker(self, self->m_state.visibleMonth);
         if (self && month && self->m_callbacks.onMonthChanged)
             self->m_callbacks.onMonthChanged(*month);
-    }(guard);
+    };
+    startWithoutWaiting(choose(guard), QStringLiteral("Calendar month could not be chosen: "));
 }
 
 void OrselMonthCalendar::paintEvent(QPaintEvent*)

@@ -1,14 +1,13 @@
 #include "features/memos/presentation/inbox/memo_inbox_screens.h"
 
 #include "core/async/start_without_waiting.h"
-#include "core/log/debug_log.h"
 #include "core/platform/windows_shell.h"
 #include "core/presentation/desktop/windows_window_drag_area.h"
 #include "core/async/after_next_frame.h"
 #include "core/presentation/overlay_host.h"
-#include "core/util/app_failure.h"
 #include "features/memos/application/memo_inbox_session.h"
 #include "features/memos/application/memo_store.h"
+#include "features/memos/domain/deleted_user.h"
 #include "features/memos/presentation/shared/app_bar_style.h"
 #include "features/memos/presentation/sheets/date_picker_sheet.h"
 #include "features/memos/presentation/inbox/inbox_app_bar.h"
@@ -456,8 +455,8 @@ MemoDetailPageSetup MemoInboxScreens::detailPageSetup(const Memo& memo) const
     MemoStore* store = m_setup.store;
     const QString& author = memo.authorId();
     const auto isAuthor = [&author](const MemoSpaceMember& member) { return member.userId == author; };
-    const bool authorGone = author == QLatin1String("__deleted_user__") ||
-                            (!members.isEmpty() && std::none_of(members.cbegin(), members.cend(), isAuthor));
+    const bool authorGone =
+        author == kDeletedUserId || (!members.isEmpty() && std::none_of(members.cbegin(), members.cend(), isAuthor));
     MemoDetailPageSetup setup;
     setup.store = store;
     setup.picker = config.attachmentPicker;
@@ -485,15 +484,12 @@ QCoro::Task<> MemoInboxScreens::showSpaceSwitcher()
     m_switcherOpen = true;
     if (space.refreshDestinations) {
         const auto refreshList = space.refreshDestinations;
-        [](QPointer<SpaceSwitcherMenu> menu, decltype(refreshList) load) -> QCoro::Task<> {
-            try {
-                const QList<MemoSpaceDestination> fresh = co_await load();
-                if (menu)
-                    menu->setCurrentValues(fresh);
-            } catch (const std::exception& error) {
-                debugLine(QStringLiteral("Space new memo counts are unavailable: ") + describeError(error));
-            }
-        }(menuGuard, refreshList);
+        auto refresh = [](QPointer<SpaceSwitcherMenu> menu, decltype(refreshList) load) -> QCoro::Task<> {
+            const QList<MemoSpaceDestination> fresh = co_await load();
+            if (menu)
+                menu->setCurrentValues(fresh);
+        };
+        startWithoutWaiting(refresh(menuGuard, refreshList), QStringLiteral("Space new memo counts are unavailable: "));
     }
     const AppBarStyle& style = kAppBarStyle;
     // The overlay lies beside the page, not above it in the widget tree.

@@ -1,5 +1,6 @@
 #include "features/memos/presentation/shared/memo_attachment_image.h"
 
+#include "core/async/start_without_waiting.h"
 #include "core/log/debug_log.h"
 #include "core/platform/download_client.h"
 #include "features/memos/application/memo_attachment_cache.h"
@@ -145,8 +146,8 @@ void MemoAttachmentImage::load()
         return;
     }
     QPointer<MemoAttachmentImage> guard(this);
-    [](QPointer<MemoAttachmentImage> self, MemoAttachmentCache* cache, MemoAttachment attachment,
-       int generation) -> QCoro::Task<> {
+    auto resolve = [](QPointer<MemoAttachmentImage> self, MemoAttachmentCache* cache, MemoAttachment attachment,
+                      int generation) -> QCoro::Task<> {
         std::optional<QString> path;
         try {
             path = co_await cache->resolve(attachment, self->photoOwner());
@@ -159,15 +160,17 @@ void MemoAttachmentImage::load()
             self->startFileDecode(*path, true);
         else
             self->networkOrPlaceholder();
-    }(guard, cache, m_attachment, generation);
+    };
+    startWithoutWaiting(resolve(guard, cache, m_attachment, generation),
+                        QStringLiteral("Memo photo could not be shown: "));
 }
 
 void MemoAttachmentImage::startFileDecode(const QString& path, bool fallbackToNetwork)
 {
     const int generation = m_generation;
     QPointer<MemoAttachmentImage> guard(this);
-    [](QPointer<MemoAttachmentImage> self, QString path, QSize request, int generation,
-       bool fallback) -> QCoro::Task<> {
+    auto decodeFile = [](QPointer<MemoAttachmentImage> self, QString path, QSize request, int generation,
+                         bool fallback) -> QCoro::Task<> {
         // Named first: GCC 12 destroys the captures of a lambda made inside a co_await statement twice.
         auto decode = [path, request] { return decodeCapped(path, request); };
         QImage image = co_await QtConcurrent::run(decode);
@@ -177,7 +180,9 @@ void MemoAttachmentImage::startFileDecode(const QString& path, bool fallbackToNe
             self->setImage(std::move(image), path);
         else if (fallback)
             self->networkOrPlaceholder();
-    }(guard, path, decodeRequest(), generation, fallbackToNetwork);
+    };
+    startWithoutWaiting(decodeFile(guard, path, decodeRequest(), generation, fallbackToNetwork),
+                        QStringLiteral("Memo photo could not be decoded: "));
 }
 
 void MemoAttachmentImage::networkOrPlaceholder()
@@ -193,8 +198,8 @@ void MemoAttachmentImage::networkOrPlaceholder()
     sink->open(QIODevice::WriteOnly);
     m_download = sink;
     QPointer<MemoAttachmentImage> guard(this);
-    [](QPointer<MemoAttachmentImage> self, DownloadClient* downloads, QUrl url, std::shared_ptr<QBuffer> sink,
-       QSize request, int generation) -> QCoro::Task<> {
+    auto download = [](QPointer<MemoAttachmentImage> self, DownloadClient* downloads, QUrl url,
+                       std::shared_ptr<QBuffer> sink, QSize request, int generation) -> QCoro::Task<> {
         DownloadResult result;
         try {
             result = co_await downloads->download(url, sink.get());
@@ -219,7 +224,9 @@ void MemoAttachmentImage::networkOrPlaceholder()
         QImage image = co_await QtConcurrent::run(decode);
         if (self && self->m_generation == generation)
             self->setImage(std::move(image), QStringLiteral("download"));
-    }(guard, downloads, url, sink, decodeRequest(), m_generation);
+    };
+    startWithoutWaiting(download(guard, downloads, url, sink, decodeRequest(), m_generation),
+                        QStringLiteral("Downloaded memo photo could not be shown: "));
 }
 
 void MemoAttachmentImage::stopDownload()

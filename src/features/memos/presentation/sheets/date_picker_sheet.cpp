@@ -1,5 +1,6 @@
 #include "features/memos/presentation/sheets/date_picker_sheet.h"
 
+#include "core/async/start_without_waiting.h"
 #include "core/presentation/app_colors.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
@@ -244,7 +245,8 @@ void DatePickerSheet::selectReminderOption(MemoReminderOption option)
 {
     const auto result = selectSheetReminderOption(m_state, option, m_clock());
     if (const auto* open = std::get_if<OpenCustomReminder>(&result)) {
-        chooseCustomReminder(open->proposal);
+        startWithoutWaiting(chooseCustomReminder(open->proposal),
+                            QStringLiteral("Custom reminder time could not be chosen: "));
         return;
     }
     m_state = std::get<DateSheetState>(result);

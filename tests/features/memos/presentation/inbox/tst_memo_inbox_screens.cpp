@@ -6,6 +6,7 @@
 #include "core/presentation/overlay_host.h"
 #include "core/presentation/pending_result.h"
 #include "core/presentation/root_stack.h"
+#include "core/util/app_failure.h"
 #include "features/memos/memo_fixtures.h"
 #include "features/memos/presentation/inbox/inbox_app_bar.h"
 #include "features/memos/presentation/inbox/inbox_tabs.h"
@@ -66,7 +67,9 @@ struct ScreensFixture {
     QPointer<MemoInboxPage> page;
     QStringList selectedSpaces;
     QList<int> tabChanges;
+    // Completed empty, the refresh of the switcher's counts fails.
     PendingResult<QList<MemoSpaceDestination>> refreshed;
+    int refreshesAnswered = 0;
 
     explicit ScreensFixture(WindowsShell* shell = nullptr, bool withSpaces = false)
     {
@@ -88,7 +91,10 @@ struct ScreensFixture {
             config.space.onSelectSpace = [this](QString id) { selectedSpaces.append(id); };
             config.space.refreshDestinations = [this]() -> QCoro::Task<QList<MemoSpaceDestination>> {
                 const auto result = co_await refreshed;
-                co_return result.value_or(QList<MemoSpaceDestination>{});
+                ++refreshesAnswered;
+                if (!result)
+                    throw AppFailure(QStringLiteral("연결이 끊겼습니다"));
+                co_return *result;
             };
         }
         page = new MemoInboxPage(std::move(config));
@@ -130,6 +136,7 @@ private Q_SLOTS:
     void actionsCommitTheCompositionFirst_data();
     void actionsCommitTheCompositionFirst();
     void bulkDeleteFromTheSelectionBar();
+    void switcherRedrawsWhileOpen_data();
     void switcherRedrawsWhileOpen();
     void linkOpensThroughTheLauncher();
     void reorderModeCanAlwaysBeLeft();
@@ -377,16 +384,32 @@ void TestMemoInboxScreens::bulkDeleteFromTheSelectionBar()
     QCOMPARE(f.page->messageBars()->current()->text, QStringLiteral("메모 2개를 삭제했습니다."));
 }
 
+void TestMemoInboxScreens::switcherRedrawsWhileOpen_data()
+{
+    QTest::addColumn<bool>("refreshFails");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("counts arrive") << false << "7";
+    QTest::newRow("refresh fails, counts stay") << true << "1";
+}
+
 void TestMemoInboxScreens::switcherRedrawsWhileOpen()
 {
+    QFETCH(bool, refreshFails);
+    QFETCH(QString, count);
     ScreensFixture f(nullptr, true);
     auto* title = f.find("spaceTitle");
     QTRY_VERIFY(title && title->isVisible());
     f.click(title);
     QTRY_VERIFY(f.findInOverlay<SpaceSwitcherMenu>("spaceSwitcherMenu"));
     QCOMPARE(f.findInOverlay<QLabel>("spaceNewMemoCount-s2")->text(), QStringLiteral("1"));
-    f.refreshed.complete(QList<MemoSpaceDestination>{{"s1", "우리 집", 0, false}, {"s2", "회사", 7, false}});
-    QTRY_COMPARE(f.findInOverlay<QLabel>("spaceNewMemoCount-s2")->text(), QStringLiteral("7"));
+    if (refreshFails) {
+        QTest::ignoreMessage(QtDebugMsg, "Space new memo counts are unavailable: 연결이 끊겼습니다");
+        f.refreshed.complete();
+    } else {
+        f.refreshed.complete(QList<MemoSpaceDestination>{{"s1", "우리 집", 0, false}, {"s2", "회사", 7, false}});
+    }
+    QTRY_COMPARE(f.refreshesAnswered, 1);
+    QTRY_COMPARE(f.findInOverlay<QLabel>("spaceNewMemoCount-s2")->text(), count);
     QWidget* row = f.findInOverlay("switchSpace-s2");
     QTRY_VERIFY(row->isVisible() && row->width() > 0);
     QVERIFY(f.findInOverlay<SpaceSwitcherMenu>("spaceSwitcherMenu")->rect().contains(row->geometry()));

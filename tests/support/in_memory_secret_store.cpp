@@ -1,8 +1,8 @@
-#include "core/platform/secret_store_memory.h"
+#include "in_memory_secret_store.h"
 
 #include <QCoroTimer>
 
-namespace orsel {
+namespace orsel::test {
 
 void InMemorySecretStore::requireAvailable() const
 {
@@ -41,4 +41,4 @@ QCoro::Task<> InMemorySecretStore::deleteSecret(QString key)
     co_return;
 }
 
-}  // namespace orsel
+}  // namespace orsel::test

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-namespace orsel {
+namespace orsel::test {
 
 // Keeps secrets in memory; tests share one instance between client instances to play a restart,
 // and switch it unavailable to play a machine without a secret store.
@@ -34,4 +34,4 @@ private:
     int m_answeredReads = 0;
 };
 
-}  // namespace orsel
+}  // namespace orsel::test
