@@ -1,6 +1,7 @@
 #include "main/toolkit_setup.h"
 
 #include "core/log/debug_log.h"
+#include "core/presentation/brand_artwork.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -35,6 +36,8 @@ void prepareToolkit(QApplication& application)
     // texts follow the Korean translation.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     installKoreanToolkitTexts(application);
+    QGuiApplication::setWindowIcon(brandIcon());
+    QGuiApplication::setDesktopFileName(kDesktopEntryName);
 }
 
 }  // namespace orsel

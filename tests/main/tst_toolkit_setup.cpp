@@ -1,3 +1,4 @@
+#include "core/presentation/brand_artwork.h"
 #include "main/toolkit_setup.h"
 
 #include <QAbstractButton>
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void toolkitSpeaksKorean_data();
     void toolkitSpeaksKorean();
     void programFormatsInItsOwnLocale();
+    void windowsCarryTheBrandIcon();
 };
 
 void TestToolkitSetup::initTestCase()
@@ -99,6 +101,19 @@ void TestToolkitSetup::programFormatsInItsOwnLocale()
 {
     QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
     QCOMPARE(QLocale().toString(1234.5, 'f', 1), QStringLiteral("1,234.5"));
+}
+
+void TestToolkitSetup::windowsCarryTheBrandIcon()
+{
+    QWidget window;
+    const QIcon icon = window.windowIcon();
+    QVERIFY(!icon.isNull());
+    for (int side : kBrandIconSides) {
+        const QImage shown = icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shown, brandImage(side).convertToFormat(QImage::Format_ARGB32));
+    }
+    // The desktop finds the entry, and with it the same icon, by this name.
+    QCOMPARE(QGuiApplication::desktopFileName(), kDesktopEntryName);
 }
 
 QTEST_MAIN(TestToolkitSetup)
