@@ -7,6 +7,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-websockets-dev qt6-httpserver-dev
   libgl-dev libxkbcommon-dev
   qcoro-qt6-dev qtkeychain-qt6-dev
+  # Qt's own texts in Korean: the file dialog, and the menus of text boxes.
+  qt6-translations-l10n
   libsqlite3-dev libicu-dev nlohmann-json3-dev libbenchmark-dev
   # Korean text, the emoji that memo texts carry (drawn in colour), and the icons.
   fonts-noto-cjk fonts-noto-color-emoji fonts-material-design-icons-iconfont

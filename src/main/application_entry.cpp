@@ -18,11 +18,11 @@
 #include "core/presentation/brand_artwork.h"
 #include "features/memos/data/file_picker_memo_attachment_picker.h"
 #include "features/memos/domain/memo.h"
+#include "main/toolkit_setup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLayout>
-#include <QLocale>
 #include <QTextStream>
 
 namespace orsel {
@@ -111,7 +111,7 @@ int runApplication()
     char* argv[] = {programName, nullptr};
     QApplication qtApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    prepareToolkit(qtApplication);
 
     std::optional<AppConfig> config;
     try {

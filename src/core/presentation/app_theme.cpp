@@ -1,12 +1,36 @@
 #include "core/presentation/app_theme.h"
 
 #include "core/presentation/app_colors.h"
+#include "core/presentation/widgets/choice_box_style.h"
 
 #include <QApplication>
 #include <QWidget>
 
 namespace orsel {
 namespace {
+
+// The drop-down choices wear the input fields' ground and border; the mark at their end is
+// drawn by the widget itself, so the drop-down part is only room.
+QString choiceBoxRules()
+{
+    const ChoiceBoxStyle& style = kChoiceBoxStyle;
+    QString rules;
+    rules += QStringLiteral("orsel--ChoiceBox { background: %1; border: 1px solid %2; border-radius: %3px; "
+                            "padding: 0 0 0 %4px; font-size: %5px; }\n")
+                 .arg(cssColorWithAlpha(style.ground), cssColorWithAlpha(style.border))
+                 .arg(style.radius)
+                 .arg(style.sidePadding)
+                 .arg(style.textSize);
+    rules += QStringLiteral("orsel--ChoiceBox:focus { border: 1.5px solid %1; }\n"
+                            "orsel--ChoiceBox:disabled { border: 1px solid %2; }\n")
+                 .arg(cssColorWithAlpha(style.focusedBorder), cssColorWithAlpha(style.disabledBorder));
+    rules += QStringLiteral("orsel--ChoiceBox::drop-down { border: none; width: %1px; }\n").arg(style.markRoom);
+    rules += QStringLiteral("orsel--ChoiceBox QAbstractItemView { background: %1; border: 1px solid %2; outline: none; "
+                            "selection-background-color: %3; selection-color: %4; }\n")
+                 .arg(cssColorWithAlpha(style.ground), cssColorWithAlpha(style.listBorder),
+                      cssColorWithAlpha(style.listSelection), cssColorWithAlpha(style.listSelectionText));
+    return rules;
+}
 
 QString buildThemeStyleSheet()
 {
@@ -38,6 +62,13 @@ QString buildThemeStyleSheet()
                             "QPushButton[kind=\"filled\"]:disabled { background: %3; color: %4; }\n")
                  .arg(cssColorWithAlpha(colors::kPrimary), cssColorWithAlpha(colors::kOnPrimary),
                       cssColorWithAlpha(colors::kButtonDisabled), cssColorWithAlpha(colors::kButtonDisabledText));
+    // Beside a filled button, as its equal: the same height (the border counts outside the
+    // minimum), a thin border instead of a ground.
+    sheet += QStringLiteral("QPushButton[kind=\"outlined\"] { background: transparent; color: %1; font-weight: 600; "
+                            "border: 1px solid %2; border-radius: 10px; min-width: 62px; min-height: 44px; "
+                            "padding: 0 16px; }\n")
+                 .arg(cssColorWithAlpha(colors::kDialogTitle), cssColorWithAlpha(colors::kOutlineVariant));
+    sheet += choiceBoxRules();
     sheet += QStringLiteral("QPushButton[kind=\"text\"] { background: transparent; color: %1; font-weight: 600; "
                             "border: none; padding: 6px 10px; }\n")
                  .arg(cssColorWithAlpha(colors::kPrimary));

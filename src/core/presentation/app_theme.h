@@ -33,8 +33,9 @@ void setGroundColor(QWidget* widget, QRgb rgba);
 
 void applyAppTheme(QApplication& application, const AppTheme& theme);
 
-// The style sheet that gives the stock controls of a screen their look: inputs, buttons with a
-// "kind" property ("filled", "text") and frames with the "divider" role.
+// The style sheet that gives the stock controls of a screen their look: inputs, drop-down choices
+// (ChoiceBox), buttons with a "kind" property ("filled", "outlined", "text") and frames with the
+// "divider" role.
 [[nodiscard]] const QString& themeStyleSheet();
 
 // Gives a screen (a pushed page, an overlay, a gate's page) the theme's style sheet, which its

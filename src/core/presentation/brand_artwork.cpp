@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QtEndian>
 
 namespace orsel {
@@ -105,6 +106,14 @@ QImage brandImage(int side)
     paintDog(painter, side);
     painter.end();
     return image;
+}
+
+QIcon brandIcon()
+{
+    QIcon icon;
+    for (int side : kBrandIconSides)
+        icon.addPixmap(QPixmap::fromImage(brandImage(side)));
+    return icon;
 }
 
 QByteArray trayIconAsset()

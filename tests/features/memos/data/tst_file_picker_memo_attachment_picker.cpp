@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -360,6 +362,59 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(chosen.has_value());
         QCOMPARE(*chosen, answer == u"accept" ? QStringList{photo} : QStringList());
+    }
+
+    void qtDialogOpensInPicturesThenWhereTheLastPhotoCameFrom()
+    {
+        // The user's folders as the desktop names them, pictures under a Korean name.
+        const QString pictures = m_root->filePath(QStringLiteral("사진"));
+        QVERIFY(QDir().mkpath(pictures));
+        QVERIFY(QDir().mkpath(m_root->filePath(QStringLiteral("config"))));
+        QFile userDirs(m_root->filePath(QStringLiteral("config/user-dirs.dirs")));
+        QVERIFY(userDirs.open(QIODevice::WriteOnly));
+        userDirs.write("XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\n");
+        userDirs.close();
+        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_root->filePath(QStringLiteral("config")).toUtf8());
+        const auto restore = qScopeGuard([&configHome] {
+            if (configHome.isEmpty())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", configHome);
+        });
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), pictures);
+
+        QtFileDialog adapter;
+        const QString photo = chosenFile(QStringLiteral("강아지.png"));
+        const QString photoFolder = QFileInfo(photo).absolutePath();
+        // Opens the dialog, answers it and gives the folder it opened in.
+        const auto openedIn = [&adapter](const QString& choose) {
+            std::optional<QStringList> chosen;
+            auto task = [](QtFileDialog& dialog, std::optional<QStringList>& out) -> QCoro::Task<> {
+                OpenFilesRequest anyFile;
+                out = co_await dialog.openFiles(std::move(anyFile));
+            }(adapter, chosen);
+            QFileDialog* dialog = nullptr;
+            if (!QTest::qWaitFor([&dialog] { return (dialog = visibleFileDialog()) != nullptr; }, 30000))
+                return QStringLiteral("no dialog");
+            const QString folder = dialog->directory().absolutePath();
+            if (choose.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(choose);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+            return QTest::qWaitFor([&chosen] { return chosen.has_value(); }, 30000) ? folder : QStringLiteral("no answer");
+        };
+
+        QCOMPARE(openedIn(photo), pictures);
+        QCOMPARE(openedIn(QString()), photoFolder);
+        // A cancelled dialog changes nothing.
+        QCOMPARE(openedIn(QString()), photoFolder);
+        QVERIFY(QDir(photoFolder).removeRecursively());
+        QCOMPARE(openedIn(QString()), pictures);
+        QVERIFY(QDir(pictures).removeRecursively());
+        QCOMPARE(openedIn(QString()), QDir::homePath());
     }
 };
 

@@ -4,12 +4,12 @@
 #include "core/presentation/material_icons.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/widgets/centered_scroll_column.h"
+#include "core/presentation/widgets/choice_box.h"
 #include "core/presentation/widgets/plain_text_label.h"
 #include "core/presentation/widgets/screen_app_bar.h"
 #include "features/memos/presentation/settings/settings_screen_frame.h"
 #include "features/memos/presentation/settings/settings_style.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -88,9 +88,10 @@ QWidget* OwnershipTransferPage::spaceChoice(const AccountDeletionOwnedSpace& spa
     layout->addWidget(name);
 
     // Item texts of a combo box are never read as markup.
-    auto* choice = new QComboBox(box);
+    auto* choice = new ChoiceBox(box);
     choice->setObjectName(QStringLiteral("ownershipSuccessor-") + space.spaceId());
     choice->setFixedHeight(style.choiceHeight);
+    choice->setPlaceholderText(QStringLiteral("멤버를 선택하세요"));
     for (const AccountDeletionCandidate& candidate : space.candidates())
         choice->addItem(candidate.displayName(), candidate.userId());
     choice->setCurrentIndex(-1);

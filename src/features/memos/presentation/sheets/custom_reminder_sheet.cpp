@@ -4,6 +4,7 @@
 #include "core/calendar/date_utils.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/overlay_host.h"
+#include "core/presentation/widgets/choice_box.h"
 #include "features/memos/presentation/sheets/date_sheet_style.h"
 #include "features/memos/presentation/sheets/sheet_scroll_body.h"
 #include "features/memos/presentation/shared/memo_display_labels.h"
@@ -74,7 +75,7 @@ CustomReminderSheet::CustomReminderSheet(const DateTime& initialTime, Clock cloc
 
 QComboBox* CustomReminderSheet::makeDropdown(const QString& key, int count, const QString& unit)
 {
-    auto* box = new QComboBox(this);
+    auto* box = new ChoiceBox(this);
     box->setObjectName(key);
     box->setFixedHeight(kDateSheetStyle.dropdownHeight);
     for (int value = 0; value < count; ++value)

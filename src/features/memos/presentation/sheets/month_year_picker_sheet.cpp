@@ -55,6 +55,7 @@ MonthYearPickerSheet::MonthYearPickerSheet(const DateTime& initialMonth, QWidget
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(QStringLiteral("취소"), this);
     cancel->setObjectName(QStringLiteral("cancelMonthSelection"));
+    cancel->setProperty("kind", QStringLiteral("outlined"));
     connect(cancel, &QPushButton::clicked, this, [this] { OverlayHost::finish(this, QVariant()); });
     auto* apply = new QPushButton(QStringLiteral("이동"), this);
     apply->setObjectName(QStringLiteral("applyMonthSelection"));

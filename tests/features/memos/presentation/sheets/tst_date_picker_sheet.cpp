@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "drawn_box_look.h"
 #include "features/memos/presentation/calendar/calendar_day_cell.h"
 #include "features/memos/presentation/sheets/custom_reminder_sheet.h"
 #include "features/memos/presentation/sheets/date_picker_sheet.h"
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void sheetsPaintTheirGround_data();
     void sheetsPaintTheirGround();
     void confirmStaysInViewInALowWindow();
+    void customTimeBoxesAreDrawnLikeTheInputs_data();
+    void customTimeBoxesAreDrawnLikeTheInputs();
 };
 
 void TestDatePickerSheet::reminderButtonsFollowTheTime()
@@ -195,6 +198,28 @@ void TestDatePickerSheet::confirmStaysInViewInALowWindow()
     QVERIFY(f.surface().contains(QRect(confirm->mapTo(&f.window, QPoint(0, 0)), confirm->size())));
     QCOMPARE(f.host->findChild<QPushButton*>("clearDatePicker")->visibleRegion().boundingRect(),
              f.host->findChild<QPushButton*>("clearDatePicker")->rect());
+    f.host->dismissTop();
+    QVERIFY(!awaitTask(std::move(opened)));
+}
+
+void TestDatePickerSheet::customTimeBoxesAreDrawnLikeTheInputs_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("hours") << "customReminderHour";
+    QTest::newRow("minutes") << "customReminderMinute";
+}
+
+void TestDatePickerSheet::customTimeBoxesAreDrawnLikeTheInputs()
+{
+    QFETCH(QString, key);
+    RedWindow f(720);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QCoro::Task<std::optional<DateTime>> opened = showCustomReminderSheet(
+        &f.window, DateTime::local(2026, 3, 7, 9), [] { return DateTime::local(2026, 3, 6, 10); });
+    auto* box = f.host->findChild<QComboBox*>(key);
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible() && box->width() > 0);
+    QCOMPARE(drawnBoxLook(box), lineEditLookInPlaceOf(box));
     f.host->dismissTop();
     QVERIFY(!awaitTask(std::move(opened)));
 }

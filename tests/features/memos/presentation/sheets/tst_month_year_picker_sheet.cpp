@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "drawn_box_look.h"
 #include "core/presentation/app_colors.h"
 #include "core/presentation/overlay_host.h"
 #include "features/memos/presentation/calendar/month_calendar_style.h"
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void scrollingChoosesTheEntryInTheBand_data();
     void scrollingChoosesTheEntryInTheBand();
     void bandMarksTheChosenEntryAfterScrolling();
+    void cancelIsTheOutlinedEqualOfApply();
 };
 
 void TestMonthYearPickerSheet::scrollingChoosesTheEntryInTheBand_data()
@@ -175,6 +177,24 @@ void TestMonthYearPickerSheet::bandMarksTheChosenEntryAfterScrolling()
         QVERIFY(!drawsTextOf(shot, band.translated(0, -style.wheelItemHeight), style.wheelSelected));
     }
     QCOMPARE(picker.apply(), std::optional<DateTime>(DateTime::local(2031, 6, 1)));
+}
+
+void TestMonthYearPickerSheet::cancelIsTheOutlinedEqualOfApply()
+{
+    Picker picker(DateTime::local(2026, 3, 1));
+    QVERIFY(QTest::qWaitForWindowExposed(&picker.window));
+    auto* cancel = picker.host->findChild<QPushButton*>(QStringLiteral("cancelMonthSelection"));
+    auto* apply = picker.host->findChild<QPushButton*>(QStringLiteral("applyMonthSelection"));
+    QVERIFY(cancel && apply);
+    QTRY_VERIFY(apply->isVisible() && apply->height() > 0);
+    QCOMPARE(cancel->size(), apply->size());
+    // Like every "취소" beside a filled button: the sheet's ground inside a thin grey border.
+    const QString white = color(colors::kWhite).name();
+    QCOMPARE(drawnBoxLook(cancel), QStringLiteral("ground %1, edge %2, corner %1, height %3")
+                                       .arg(white, color(colors::kOutlineVariant).name())
+                                       .arg(apply->height()));
+    picker.host->dismissTop();
+    QVERIFY(!awaitTask(std::move(picker.task)));
 }
 
 QTEST_MAIN(TestMonthYearPickerSheet)
