@@ -4,6 +4,10 @@
 #include "await_task.h"
 #include "core/notifications/windows_memo_notification_service.h"
 #include "core/platform/preference_store_file.h"
+#include "core/platform/windows_shell.h"
+#include "core/presentation/app_colors.h"
+#include "core/presentation/app_theme.h"
+#include "core/presentation/brand_artwork.h"
 #include "features/auth/presentation/auth_text_field.h"
 #include "features/auth/presentation/space_gate.h"
 #include "features/auth/presentation/supabase_app_gate.h"
@@ -19,6 +23,9 @@ AppProgram::AppProgram(BackendTestFixture& server, const QString& name) : server
     folder = server.folder.filePath(name);
     QDir().mkpath(folder);
     lifecycle.current = AppLifecycleState::resumed;
+    ports.windowManager = &windowManager;
+    ports.tray = &tray;
+    ports.screenInfo = &screens;
     ports.lifecycle = &lifecycle;
     ports.timers = &timers;
     ports.urlLauncher = &browser;
@@ -32,6 +39,7 @@ AppProgram::~AppProgram()
 {
     window.reset();
     root.reset();
+    shell.reset();
     notifications.reset();
     toasts.reset();
     client.reset();
@@ -39,6 +47,10 @@ AppProgram::~AppProgram()
 
 void AppProgram::start(std::unique_ptr<ToastLibrary> toastLibrary)
 {
+    // As the application entry: the shell first, then the toasts, then the root.
+    WindowsShell::Ports shellPorts{
+        &windowManager, &tray, &screens, folder, [] { return trayIconAsset(); }, color(colors::kWindowBackground)};
+    shell = awaitTask(WindowsShell::initialize(std::move(shellPorts)));
     BackendClientOptions options = server.options();
     options.secretStore = secrets;
     options.sessionFolder = folder;
@@ -59,7 +71,7 @@ void AppProgram::start(std::unique_ptr<ToastLibrary> toastLibrary)
     }
     OrselBimAppBackend backend{client.get(), notifications.get(),
                                std::make_shared<PreferenceStoreFile>(folder + QStringLiteral("/preferences")), &dialog};
-    root = std::make_unique<OrselBimApp>(nullptr, ports, nullptr, true, backend, QUrl());
+    root = std::make_unique<OrselBimApp>(shell.get(), ports, nullptr, true, backend, QUrl());
     window = std::make_unique<QWidget>();
     root->build(window.get());
     window->resize(420, 720);

@@ -4,6 +4,7 @@
 #include "core/backend/backend_test_fixture.h"
 #include "core/platform/fake_file_dialog.h"
 #include "core/platform/fake_platform.h"
+#include "core/platform/fake_window_manager.h"
 #include "core/platform/network_download_client.h"
 #include "core/platform/platform_ports.h"
 #include "in_memory_secret_store.h"
@@ -19,12 +20,14 @@ class MemoInboxPage;
 class OrselBimApp;
 class SpaceGate;
 class WindowsMemoNotificationService;
+class WindowsShell;
 }  // namespace orsel
 
 namespace orsel::test {
 
 // One program against the loopback backend: its own login folder and secret store, preferences,
-// window and fake platform parts, on the real root with the real gate chain. The programs of a
+// window and fake platform parts, on the real root with the real gate chain and the real desktop
+// shell, so that the window holds the frame and title bar the program draws. The programs of a
 // test share the machine's application-support folder, where each user's database has a file of
 // its own.
 struct AppProgram {
@@ -60,7 +63,11 @@ struct AppProgram {
     std::shared_ptr<ShareReceiverLog> shares = std::make_shared<ShareReceiverLog>();
     FakeFileDialog dialog;
     NetworkDownloadClient downloads;
+    FakeWindowManager windowManager;
+    FakeSystemTray tray;
+    FakeScreenInfo screens;
     PlatformPorts ports;
+    std::unique_ptr<WindowsShell> shell;
     std::unique_ptr<OrselBimApp> root;
     std::unique_ptr<QWidget> window;
 };

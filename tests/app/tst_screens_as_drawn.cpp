@@ -1,11 +1,14 @@
-// What a person sees of every screen that this check reaches, drawn by the real program (its root,
-// gate chain, navigator and overlays, which give each screen the theme's style sheet) against the
-// loopback backend, at the usual window size and at the smallest one.
+// What a person sees of every screen that this check reaches, drawn by the real program against
+// the loopback backend in the whole window as the program shows it (the desktop shell's frame and
+// title bar, the development banner, the root, gate chain, navigator, message bars and overlays,
+// which give each screen the theme's style sheet), at the usual window size and at the smallest
+// one.
 
 #include "app/two_member_programs.h"
 #include "core/async/start_without_waiting.h"
 #include "core/presentation/app_colors.h"
 #include "core/presentation/app_theme.h"
+#include "core/presentation/message_bar_model.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/overlay_host.h"
 #include "core/presentation/root_stack.h"
@@ -14,6 +17,7 @@
 #include "features/auth/presentation/password_recovery_page.h"
 #include "features/auth/presentation/space_gate.h"
 #include "features/memos/data/file_memo_attachment_cache.h"
+#include "features/memos/presentation/calendar/calendar_long_press_hint.h"
 #include "features/memos/presentation/detail/memo_detail_page.h"
 #include "features/memos/presentation/inbox/inbox_tabs.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
@@ -30,6 +34,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -44,6 +49,8 @@ namespace {
 
 constexpr QSize kUsualWindow(420, 720);
 constexpr QSize kSmallestWindow(360, 250);
+// Long enough for any check: a message bar that the check must see where the program shows it.
+constexpr int kHeldBarMs = 10 * 60 * 1000;
 
 const QString kOwnMemo =
     QStringLiteral("주말 캠핑 준비물 챙기기 ⛺\n텐트, 침낭, 랜턴\n예약 확인: https://example.com/camp");
@@ -64,6 +71,21 @@ void saveForComparison(QWidget* window, const QString& name)
     QString fileName = name;
     fileName.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
     window->grab().save(folder + QLatin1Char('/') + fileName + QStringLiteral(".png"));
+}
+
+// The window's own frame as the program draws it around every screen: the title bar across the
+// top with its buttons whole, and the screens below it.
+QStringList windowFrameFindings(QWidget* window)
+{
+    auto* titleBar = window->findChild<QWidget*>(QStringLiteral("windowsTitleBar"));
+    auto* screens = window->findChild<QWidget*>(QStringLiteral("rootStack"));
+    if (!titleBar || !titleBar->isVisible() || !screens)
+        return {QStringLiteral("the window shows no title bar")};
+    QStringList findings = clippedTexts(titleBar) + cutButtons(titleBar);
+    const int titleBottom = titleBar->mapTo(window, QPoint(0, titleBar->height())).y();
+    if (screens->mapTo(window, QPoint(0, 0)).y() < titleBottom)
+        findings.append(QStringLiteral("the screens begin under the title bar"));
+    return findings;
 }
 
 // Waits as a patient QTRY does, for a step that answers a screen rather than failing the test.
@@ -154,6 +176,19 @@ public:
         if (!eventually([&] { return bool(qobject_cast<ShareMemoPage*>(route())); }))
             return nullptr;
         return route();
+    }
+
+    // The calendar tab as a new user first sees it, with its one-time hint, which stays up for the
+    // check as it does for four seconds.
+    QWidget* calendarWithItsHint()
+    {
+        screens()->selectDestination(InboxTabs::calendar);
+        MessageBarModel* bars = root()->messageBars();
+        const QString hint = CalendarLongPressHint::text();
+        if (!eventually([&] { return bars->current() && bars->current()->text == hint; }))
+            return nullptr;
+        bars->show(MessageBarEntry{hint, kHeldBarMs, QString(), nullptr}, MessageBarModel::Placement::replaceCurrent);
+        return inbox();
     }
 
     QWidget* accountManagement()
@@ -304,6 +339,18 @@ QList<ScreenRow> screenRows()
              return scene.overlayFrom(scene.inbox(), QStringLiteral("calendarMonthTitle"));
          },
          {{QString(), QPoint(24, 4), white}}},
+        // Within the four seconds of the calendar's one-time hint: the sheet lies over the hint.
+        {QStringLiteral("year-month picker over the calendar hint"),
+         true,
+         [](Scene& scene) {
+             return scene.overlayFrom(scene.calendarWithItsHint(), QStringLiteral("calendarMonthTitle"));
+         },
+         {{QString(), QPoint(24, 4), white}}},
+        // The hint over the tab: above the bottom navigation, so that the tabs stay in reach.
+        {QStringLiteral("calendar tab with its hint"),
+         true,
+         [](Scene& scene) { return scene.calendarWithItsHint(); },
+         {}},
         {QStringLiteral("done tab"),
          true,
          [](Scene& scene) -> QWidget* {
@@ -457,7 +504,18 @@ QList<ScreenRow> screenRows()
          {}},
         {QStringLiteral("share page"),
          true,
-         [](Scene& scene) { return scene.sharePage(); },
+         [](Scene& scene) -> QWidget* {
+             QWidget* page = scene.sharePage();
+             // In a low window the body scrolls; the box is probed where a person scrolls it to.
+             auto* box = page ? page->findChild<QWidget*>(QStringLiteral("sharedMemoTextBox")) : nullptr;
+             for (QWidget* part = box; part; part = part->parentWidget()) {
+                 if (auto* scroll = qobject_cast<QScrollArea*>(part)) {
+                     scroll->ensureWidgetVisible(box, 0, 0);
+                     break;
+                 }
+             }
+             return page;
+         },
          {{QString(), QPoint(2, 2), kShareStyle.ground},
           {QStringLiteral("sharedMemoTextBox"), QPoint(4, kProbeMiddle), kShareStyle.box}}},
         {QStringLiteral("space destination sheet"),
@@ -656,7 +714,8 @@ void TestScreensAsDrawn::screenShowsItsTextsWholeAndItsGrounds()
     QCoreApplication::processEvents();
 
     const QStringList findings = clippedTexts(shown) + overlappingTexts(shown) + cutButtons(shown) +
-                                 wrongGrounds(shown, hana.window.get(), screen.grounds);
+                                 coveredControls(shown) + wrongGrounds(shown, hana.window.get(), screen.grounds) +
+                                 windowFrameFindings(hana.window.get());
     saveForComparison(hana.window.get(), QString::fromUtf8(QTest::currentDataTag()));
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QStringLiteral("\n"))));
     if (screen.signedIn)
@@ -687,8 +746,9 @@ void TestScreensAsDrawn::newcomerPagesShowTheirTextsWhole()
         QTRY_VERIFY_PATIENT((page = program.window->findChild<QWidget*>(key)) && page->isVisible());
         QTest::qWait(50);
         const QStringList findings =
-            clippedTexts(page) + overlappingTexts(page) + cutButtons(page) +
-            wrongGrounds(page, program.window.get(), {{QString(), QPoint(2, -2), colors::kWindowBackground}});
+            clippedTexts(page) + overlappingTexts(page) + cutButtons(page) + coveredControls(page) +
+            wrongGrounds(page, program.window.get(), {{QString(), QPoint(2, -2), colors::kWindowBackground}}) +
+            windowFrameFindings(program.window.get());
         saveForComparison(program.window.get(), key + QLatin1Char('_') + QString::fromUtf8(QTest::currentDataTag()));
         QVERIFY2(findings.isEmpty(), qPrintable(key + QStringLiteral(":\n") + findings.join(QStringLiteral("\n"))));
     };

@@ -2,12 +2,15 @@
 
 #include "painted_text_recorder.h"
 
+#include "core/presentation/message_bar_host.h"
+#include "core/presentation/navigator.h"
 #include "features/memos/presentation/shared/memo_link_text.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QColor>
+#include <QGraphicsEffect>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +20,11 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -293,6 +300,91 @@ Survey survey(const QWidget* screen)
     return result;
 }
 
+// From this alpha on, a pixel a widget draws hides what lies under it: a shadow or a scrim's
+// faint edge does not.
+constexpr int kOpaque = 128;
+// A control counts as covered when more of it than this is hidden: pixels, and the share of
+// what it draws (1 in kCoveredShare).
+constexpr int kCoveredPixels = 8;
+constexpr int kCoveredShare = 20;
+
+// What a widget draws, with its children but without the ground a window would give it, placed
+// in the coordinates of the window.
+struct Drawing {
+    QImage image;
+    QPoint at;
+
+    [[nodiscard]] bool hides(QPoint inWindow) const
+    {
+        const QPoint local = inWindow - at;
+        return image.rect().contains(local) && qAlpha(image.pixel(local)) >= kOpaque;
+    }
+};
+
+Drawing drawingOf(const QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    // A widget rendered through its effect (a shadow) draws nothing into an image; what it covers
+    // is the widget itself.
+    QGraphicsEffect* effect = widget->graphicsEffect();
+    const bool withEffect = effect && effect->isEnabled();
+    if (withEffect)
+        effect->setEnabled(false);
+    const_cast<QWidget*>(widget)->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (withEffect)
+        effect->setEnabled(true);
+    return Drawing{image, widget->mapTo(widget->window(), QPoint(0, 0))};
+}
+
+QRect inWindow(const QWidget* widget)
+{
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+bool inScrolledContent(const QWidget* widget)
+{
+    for (const QWidget* part = widget->parentWidget(); part; part = part->parentWidget()) {
+        if (isViewportOfScrollArea(part))
+            return true;
+    }
+    return false;
+}
+
+// A widget stacked above a control: a later sibling of the control or of one of its parents,
+// the one it lies over.
+struct Above {
+    const QWidget* widget = nullptr;
+    const QWidget* over = nullptr;
+};
+
+// The widgets stacked above widget that reach into area (window coordinates).
+std::vector<Above> widgetsAbove(const QWidget* widget, const QRect& area)
+{
+    std::vector<Above> above;
+    const QWidget* window = widget->window();
+    for (const QWidget* node = widget; node != window && node->parentWidget(); node = node->parentWidget()) {
+        const QWidget* parent = node->parentWidget();
+        if (qobject_cast<const QAbstractScrollArea*>(parent))
+            continue;
+        const QObjectList& siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(node) + 1; i < siblings.size(); ++i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings.at(i));
+            if (sibling && !sibling->isWindow() && sibling->isVisible() && inWindow(sibling).intersects(area))
+                above.push_back(Above{sibling, node});
+        }
+    }
+    return above;
+}
+
+// A control a person means to read or use, with the pixels that show it (window coordinates).
+struct Control {
+    const QWidget* widget = nullptr;
+    QString text;
+    QRect area;
+    std::function<bool(QPoint)> draws;
+};
+
 // One widget's texts may lie over each other only when it paints them itself.
 bool related(const QWidget* a, const QWidget* b)
 {
@@ -342,6 +434,63 @@ QStringList cutButtons(const QWidget* screen)
                                 .arg(visible.height())
                                 .arg(whole.width())
                                 .arg(whole.height()));
+    }
+    return findings;
+}
+
+QStringList coveredControls(const QWidget* screen)
+{
+    const QPoint screenAt = screen->mapTo(screen->window(), QPoint(0, 0));
+    std::vector<Control> controls;
+    // A text's ink counts whole; a button shows where it draws (its ground, icon and label).
+    for (const DrawnText& text : survey(screen).texts) {
+        if (!text.ink.isEmpty())
+            controls.push_back(
+                Control{text.widget, text.text, text.ink.translated(screenAt), [](QPoint) { return true; }});
+    }
+    for (const QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->width() <= 0 || button->height() <= 0)
+            continue;
+        const QRect visible = visiblePart(button, screen).first.translated(screenAt);
+        if (visible.isEmpty() || widgetsAbove(button, visible).empty())
+            continue;
+        auto drawing = std::make_shared<Drawing>(drawingOf(button));
+        controls.push_back(Control{button, withoutMnemonic(button->text()), visible,
+                                   [drawing](QPoint at) { return drawing->hides(at); }});
+    }
+
+    std::map<const QWidget*, Drawing> drawings;
+    QStringList findings;
+    for (const Control& control : controls) {
+        const std::vector<Above> covers = widgetsAbove(control.widget, control.area);
+        if (covers.empty())
+            continue;
+        std::vector<QPoint> ink;
+        for (int y = control.area.top(); y <= control.area.bottom(); ++y) {
+            for (int x = control.area.left(); x <= control.area.right(); ++x) {
+                if (control.draws(QPoint(x, y)))
+                    ink.emplace_back(x, y);
+            }
+        }
+        for (const auto& [above, over] : covers) {
+            // A message bar floats over the page's routes, where content scrolls from under it.
+            if (qobject_cast<const MessageBarHost*>(above) && qobject_cast<const Navigator*>(over) &&
+                inScrolledContent(control.widget))
+                continue;
+            auto found = drawings.find(above);
+            if (found == drawings.end())
+                found = drawings.emplace(above, drawingOf(above)).first;
+            const Drawing& cover = found->second;
+            const auto hidden = std::count_if(ink.cbegin(), ink.cend(), [&](QPoint at) { return cover.hides(at); });
+            // Rounding at the edges of either is no cover, nor is a corner of a wide ground.
+            if (hidden > kCoveredPixels && hidden * kCoveredShare > static_cast<qsizetype>(ink.size())) {
+                findings.append(QStringLiteral("%1 lies under %2 (%3 of its %4 pixels hidden)")
+                                    .arg(nameOf(control.widget, control.text), nameOf(above, QString()))
+                                    .arg(hidden)
+                                    .arg(ink.size()));
+                break;
+            }
+        }
     }
     return findings;
 }

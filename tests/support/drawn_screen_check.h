@@ -36,6 +36,11 @@ struct GroundProbe {
 // Buttons, icon buttons too, that their parents or the window cut (scrolled content excepted): a
 // control a person can see only a part of.
 [[nodiscard]] QStringList cutButtons(const QWidget* screen);
+// Buttons and texts that a widget stacked above them draws over: a message bar, a sheet or dialog
+// of the overlay, the corner banner, a sibling laid over them. A message bar floats over the
+// page, so it may lie over content that a person can scroll from under it; over nothing else.
+// A scroll area's own bars are left to the scroll area.
+[[nodiscard]] QStringList coveredControls(const QWidget* screen);
 // Probes whose colour the grab of the window does not show.
 [[nodiscard]] QStringList wrongGrounds(const QWidget* screen, QWidget* window, const QList<GroundProbe>& probes);
 

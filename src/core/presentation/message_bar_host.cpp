@@ -2,6 +2,7 @@
 
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
+#include "core/presentation/message_bar_floor.h"
 #include "core/presentation/message_bar_style.h"
 
 #include <QEvent>
@@ -103,7 +104,6 @@ void MessageBarHost::refresh()
     m_action->setVisible(!entry->actionLabel.isEmpty());
     place();
     show();
-    raise();
 }
 
 void MessageBarHost::place()
@@ -112,7 +112,20 @@ void MessageBarHost::place()
     QWidget* host = parentWidget();
     const int width = qMin(style.maxWidth, host->width() - 2 * style.margin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry((host->width() - width) / 2, host->height() - height - style.margin, width, height);
+    setGeometry((host->width() - width) / 2, floorTop() - height - style.margin, width, height);
+}
+
+int MessageBarHost::floorTop() const
+{
+    QWidget* host = parentWidget();
+    int top = host->height();
+    for (const MessageBarFloor* floor : host->findChildren<MessageBarFloor*>()) {
+        const QWidget* widget = floor->widget();
+        if (!widget || !widget->isVisible() || widget->height() <= 0)
+            continue;
+        top = qMin(top, widget->mapTo(host, QPoint(0, 0)).y());
+    }
+    return qMax(0, top);
 }
 
 }  // namespace orsel

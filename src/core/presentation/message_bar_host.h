@@ -11,8 +11,10 @@ class QToolButton;
 
 namespace orsel {
 
-// Renders the current entry of a MessageBarModel as a floating bar at the bottom of its parent.
-// Use one per screen that reports results; it lets go of the model when destroyed.
+// Renders the current entry of a MessageBarModel as a floating bar at the bottom of its parent,
+// above the highest floor (MessageBarFloor) that shows there. Use one per screen that reports
+// results; it lets go of the model when destroyed. It does not raise itself: whoever stacks the
+// layers of the parent decides what lies over it.
 class MessageBarHost final : public QWidget {
     Q_OBJECT
 
@@ -20,6 +22,8 @@ public:
     MessageBarHost(MessageBarModel* model, QWidget* parent);
 
     [[nodiscard]] MessageBarModel* model() const { return m_model; }
+    // Places the bar for the parent's size and floors.
+    void place();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -27,7 +31,7 @@ protected:
 
 private:
     void refresh();
-    void place();
+    [[nodiscard]] int floorTop() const;
 
     QPointer<MessageBarModel> m_model;
     QLabel* m_text = nullptr;

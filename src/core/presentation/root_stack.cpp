@@ -20,14 +20,9 @@ RootStack::RootStack(QWidget* parent) : QWidget(parent)
     connect(m_messageBars, &MessageBarModel::currentChanged, this, [this] {
         if (!m_messageBarHost && m_messageBars->current())
             m_messageBarHost = new MessageBarHost(m_messageBars, this);
-        // Message bars stay readable above an open sheet or dialog.
-        if (m_messageBarHost && m_messageBarHost->isVisible())
-            m_messageBarHost->raise();
+        restack();
     });
-    connect(m_overlay, &OverlayHost::layersChanged, this, [this] {
-        if (m_messageBarHost && m_messageBarHost->isVisible())
-            m_messageBarHost->raise();
-    });
+    connect(m_overlay, &OverlayHost::layersChanged, this, &RootStack::restack);
     new BackRequestFilter(this, m_navigator, m_overlay);
 }
 
@@ -38,6 +33,20 @@ RootStack* RootStack::of(const QWidget* widget)
             return stack;
     }
     return nullptr;
+}
+
+void RootStack::placeMessageBars()
+{
+    if (m_messageBarHost)
+        m_messageBarHost->place();
+}
+
+void RootStack::restack()
+{
+    // A bar belongs to the page: a sheet or dialog opened over the page covers it too, and its
+    // buttons stay within reach.
+    if (m_messageBarHost)
+        m_messageBarHost->stackUnder(m_overlay);
 }
 
 void RootStack::resizeEvent(QResizeEvent* event)

@@ -13,7 +13,8 @@ struct CalendarTabStyle {
     int headingGapBelow = 6;
     int groupGap = 8;
     int endGap = 24;
-    // The least height of the month or list view; below it the whole tab scrolls instead.
+    // The least height of the month or list view under the header: below it the today line gives
+    // way, then the header scrolls with the view.
     int viewMinimumHeight = 160;
 
     int switchHeight = 40;

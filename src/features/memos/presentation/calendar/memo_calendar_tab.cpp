@@ -10,6 +10,7 @@
 #include "features/memos/presentation/calendar/calendar_tab_style.h"
 #include "features/memos/presentation/calendar/orsel_month_calendar.h"
 #include "features/memos/presentation/shared/centered_empty_message.h"
+#include "features/memos/presentation/shared/pinned_header.h"
 #include "features/memos/presentation/shared/today_line.h"
 
 #include <QScrollArea>
@@ -57,6 +58,17 @@ QVBoxLayout* viewColumn(QWidget* content)
     return column;
 }
 
+// The place at the top of a view's scrolled column where the header goes in a low tab.
+QVBoxLayout* headerSlot(QWidget* content, QVBoxLayout* column)
+{
+    auto* slot = new QWidget(content);
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    column->addWidget(slot);
+    return layout;
+}
+
 QString dayKey(const QString& prefix, const DateTime& day)
 {
     return QStringLiteral("%1-%2-%3-%4").arg(prefix).arg(day.year()).arg(day.month()).arg(day.day());
@@ -82,35 +94,29 @@ MemoCalendarTab::MemoCalendarTab(MemoScreenServicesPtr services, Setup setup, QW
     m_focusedDate = today;
     m_visibleMonth = firstOfMonth(today);
 
-    // The today line, composer and view switch stand above the view. In a low window they and
-    // the view's least height need more than the tab has; the whole column then scrolls rather
-    // than squeezing the composer's input. Where there is room the column fills the tab and only
-    // the view scrolls.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_tabScroll = viewScroll(this, QStringLiteral("calendarTabScroll"));
-    outer->addWidget(m_tabScroll);
-    auto* column = new QWidget(m_tabScroll);
-    column->setAutoFillBackground(false);
-    auto* layout = new QVBoxLayout(column);
+    // The today line, composer and view switch stand above the view while the tab has room for
+    // them and the view's least height. A lower tab leaves the today line out, and one lower still
+    // scrolls them with the view's content rather than squeezing the composer's input.
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_todayLine = new TodayLine(today, column);
-    layout->addWidget(m_todayLine);
-    layout->addWidget(spacer(column, style.todayGap));
-    m_composer = new MemoComposer(m_setup.composerDocument, column);
-    layout->addWidget(m_composer);
-    layout->addWidget(spacer(column, style.composerGap));
-    m_switch = new CalendarViewSwitch([this](CalendarViewMode mode) { setViewMode(mode); }, column);
-    layout->addWidget(m_switch);
-    layout->addWidget(spacer(column, style.switchGap));
-    buildMonthView(column);
+    m_header = new PinnedHeader(layout, 0, this);
+    QVBoxLayout* header = m_header->column();
+    m_todayLine = new TodayLine(today, m_header);
+    header->addWidget(m_todayLine);
+    m_todayGap = spacer(m_header, style.todayGap);
+    header->addWidget(m_todayGap);
+    m_composer = new MemoComposer(m_setup.composerDocument, m_header);
+    header->addWidget(m_composer);
+    header->addWidget(spacer(m_header, style.composerGap));
+    m_switch = new CalendarViewSwitch([this](CalendarViewMode mode) { setViewMode(mode); }, m_header);
+    header->addWidget(m_switch);
+    header->addWidget(spacer(m_header, style.switchGap));
+    buildMonthView(this);
     layout->addWidget(m_monthScroll, 1);
-    buildListView(column);
+    buildListView(this);
     layout->addWidget(m_listScroll, 1);
     m_listScroll->hide();
-    m_tabScroll->setWidget(column);
 
     if (CalendarLongPressHint::claimCheck(m_setup.preferences)) {
         QPointer<MemoCalendarTab> guard(this);
@@ -125,13 +131,13 @@ MemoCalendarTab::MemoCalendarTab(MemoScreenServicesPtr services, Setup setup, QW
 
 MemoCalendarTab::~MemoCalendarTab() = default;
 
-void MemoCalendarTab::buildMonthView(QWidget* tabColumn)
+void MemoCalendarTab::buildMonthView(QWidget* tab)
 {
     const CalendarTabStyle& style = kCalendarTabStyle;
-    m_monthScroll = viewScroll(tabColumn, QStringLiteral("calendarMonthScroll"));
-    m_monthScroll->setMinimumHeight(style.viewMinimumHeight);
+    m_monthScroll = viewScroll(tab, QStringLiteral("calendarMonthScroll"));
     auto* content = new ViewColumn(m_monthScroll);
     QVBoxLayout* column = viewColumn(content);
+    m_monthHeaderSlot = headerSlot(content, column);
     m_calendar = new OrselMonthCalendar(OrselMonthCalendar::Callbacks{[this](DateTime month) {
                                                                           m_visibleMonth = firstOfMonth(month);
                                                                           refresh();
@@ -156,18 +162,18 @@ void MemoCalendarTab::buildMonthView(QWidget* tabColumn)
     m_monthScroll->setWidget(content);
 }
 
-void MemoCalendarTab::buildListView(QWidget* tabColumn)
+void MemoCalendarTab::buildListView(QWidget* tab)
 {
-    m_listScroll = viewScroll(tabColumn, QStringLiteral("calendarListScroll"));
-    m_listScroll->setMinimumHeight(kCalendarTabStyle.viewMinimumHeight);
+    m_listScroll = viewScroll(tab, QStringLiteral("calendarListScroll"));
     m_listContent = new ViewColumn(m_listScroll);
     QVBoxLayout* column = viewColumn(m_listContent);
+    m_listHeaderSlot = headerSlot(m_listContent, column);
     m_listEmpty = new CenteredEmptyMessage(QStringLiteral("날짜가 지정된 메모가 없습니다."), m_listContent);
     m_listEmpty->setObjectName(QStringLiteral("calendarListEmpty"));
     column->addWidget(m_listEmpty, 1);
     column->addStretch(0);
-    // The groups go before the empty message and the closing stretch.
-    m_groups = std::make_unique<KeyedChildren>(column, 0);
+    // The groups go after the header's slot, before the empty message and the closing stretch.
+    m_groups = std::make_unique<KeyedChildren>(column, 1);
     m_listScroll->setWidget(m_listContent);
 }
 
@@ -209,6 +215,27 @@ MemoListConfig MemoCalendarTab::listConfig(QList<MemoPtr> memos, bool compactRow
     return list;
 }
 
+void MemoCalendarTab::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeHeader();
+}
+
+void MemoCalendarTab::placeHeader()
+{
+    const CalendarTabStyle& style = kCalendarTabStyle;
+    // Counted with a one-line composer, so that typing never moves the header.
+    const int todayNeeds = m_todayLine->sizeHint().height() + style.todayGap;
+    const int restNeeds = m_composer->leastHeight() + style.composerGap + m_switch->sizeHint().height() +
+                          style.switchGap + style.viewMinimumHeight;
+    const int available = height();
+    const bool showToday = available >= todayNeeds + restNeeds;
+    m_todayLine->setVisible(showToday);
+    m_todayGap->setVisible(showToday);
+    const bool month = m_viewMode == CalendarViewMode::calendar;
+    m_header->placeIn(showToday || available >= restNeeds ? nullptr : month ? m_monthHeaderSlot : m_listHeaderSlot);
+}
+
 void MemoCalendarTab::refresh()
 {
     m_todayLine->setDate(m_services->now());
@@ -218,6 +245,7 @@ void MemoCalendarTab::refresh()
     const bool month = m_viewMode == CalendarViewMode::calendar;
     m_monthScroll->setVisible(month);
     m_listScroll->setVisible(!month);
+    placeHeader();
     if (month)
         refreshMonthView(dated);
     else

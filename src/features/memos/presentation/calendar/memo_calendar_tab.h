@@ -22,6 +22,7 @@ class CalendarDateHeading;
 class CenteredEmptyMessage;
 class KeyedChildren;
 class OrselMonthCalendar;
+class PinnedHeader;
 class PreferenceStore;
 class TodayLine;
 
@@ -39,7 +40,7 @@ struct MemoCalendarTabConfig {
 // The second tab: today line, the page's composer, and the open memos with a due date, either on
 // the month grid with the chosen day's memos under it or as one list grouped by due day. A long
 // press on a day dates the next memo. The chosen day, the month shown and the view live as long
-// as the tab.
+// as the tab. In a low window the composer and the view switch scroll with the view.
 class MemoCalendarTab final : public QWidget {
     Q_OBJECT
 
@@ -70,9 +71,13 @@ public:
     void useDateForMemo(const DateTime& day);
     void setViewMode(CalendarViewMode mode);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
-    void buildMonthView(QWidget* tabColumn);
-    void buildListView(QWidget* tabColumn);
+    void placeHeader();
+    void buildMonthView(QWidget* tab);
+    void buildListView(QWidget* tab);
     void refresh();
     void refreshMonthView(const QList<MemoPtr>& dated);
     void refreshListView(const QList<MemoPtr>& dated);
@@ -85,17 +90,20 @@ private:
     DateTime m_visibleMonth;
     CalendarViewMode m_viewMode = CalendarViewMode::calendar;
 
-    QScrollArea* m_tabScroll = nullptr;
+    PinnedHeader* m_header = nullptr;
     TodayLine* m_todayLine = nullptr;
+    QWidget* m_todayGap = nullptr;
     MemoComposer* m_composer = nullptr;
     CalendarViewSwitch* m_switch = nullptr;
     QScrollArea* m_monthScroll = nullptr;
+    QVBoxLayout* m_monthHeaderSlot = nullptr;
     OrselMonthCalendar* m_calendar = nullptr;
     CalendarDateHeading* m_dayHeading = nullptr;
     MemoListView* m_dayList = nullptr;
     CenteredEmptyMessage* m_dayEmpty = nullptr;
     QScrollArea* m_listScroll = nullptr;
     QWidget* m_listContent = nullptr;
+    QVBoxLayout* m_listHeaderSlot = nullptr;
     std::unique_ptr<KeyedChildren> m_groups;
     CenteredEmptyMessage* m_listEmpty = nullptr;
 };

@@ -182,6 +182,11 @@ void MemoComposer::focusInput()
     m_edit->setFocus(Qt::OtherFocusReason);
 }
 
+int MemoComposer::leastHeight() const
+{
+    return minimumSizeHint().height() - m_edit->minimumHeight() + m_edit->heightForLines(1);
+}
+
 void MemoComposer::refreshPhotos()
 {
     const int count = static_cast<int>(m_config.addedAttachments.size());

@@ -41,6 +41,9 @@ public:
     void setConfig(MemoComposerConfig config);
     [[nodiscard]] MemoComposerEdit* edit() const { return m_edit; }
     void focusInput();
+    // The composer's height with a one-line field: what a tab must leave it however long the
+    // text grows, so that typing never moves it.
+    [[nodiscard]] int leastHeight() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

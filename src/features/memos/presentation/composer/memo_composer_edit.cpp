@@ -34,16 +34,21 @@ void MemoComposerEdit::setMaxLines(int lines)
     fitHeight();
 }
 
-void MemoComposerEdit::fitHeight()
+int MemoComposerEdit::heightForLines(int lines) const
 {
     const QFontMetrics metrics(font());
+    const int margins =
+        static_cast<int>(document()->documentMargin() * 2) + contentsMargins().top() + contentsMargins().bottom();
+    return lines * metrics.lineSpacing() + margins;
+}
+
+void MemoComposerEdit::fitHeight()
+{
     int lines = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         lines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);
     lines = std::clamp(lines, 1, m_maxLines);
-    const int margins =
-        static_cast<int>(document()->documentMargin() * 2) + contentsMargins().top() + contentsMargins().bottom();
-    setFixedHeight(lines * metrics.lineSpacing() + margins);
+    setFixedHeight(heightForLines(lines));
     setVerticalScrollBarPolicy(lines >= m_maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 

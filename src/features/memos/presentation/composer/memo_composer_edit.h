@@ -18,6 +18,8 @@ public:
     // can neither be lost nor arrive a second time. Nothing happens outside a composition.
     void commitComposition();
     void setMaxLines(int lines);
+    // The field's height when it shows lines lines of text.
+    [[nodiscard]] int heightForLines(int lines) const;
 
 Q_SIGNALS:
     void submitRequested();

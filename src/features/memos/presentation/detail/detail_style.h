@@ -23,6 +23,9 @@ struct MemoDetailStyle {
     int metaIconGap = 4;
 
     int contentPadding = 20;
+    // The least height of the scrolled memo: in a low window the text scrolls in what the header
+    // and the pinned action leave, rather than squeezing them.
+    int scrollLeastHeight = 32;
     int contentTopPadding = 18;
     int contentBottomPadding = 24;
     qreal textSize = 16;

@@ -22,6 +22,7 @@ MemoDetailContent::MemoDetailContent(MemoScreenServicesPtr services, QWidget* pa
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMinimumHeight(style.scrollLeastHeight);
     m_column = new QWidget;
     m_column->setObjectName(QStringLiteral("memoDetailColumn"));
     m_layout = new QVBoxLayout(m_column);

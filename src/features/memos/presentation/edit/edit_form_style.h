@@ -15,6 +15,8 @@ struct EditFormStyle {
     qreal textSize = 15;
     int fieldRadius = 14;
     int fieldPadding = 8;
+    // The lines of text the field keeps in a low window, where the body scrolls instead.
+    int editorLeastLines = 3;
     int stripHeight = 116;
     int tileSide = 112;
     int tileRadius = 12;

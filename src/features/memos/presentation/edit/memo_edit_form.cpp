@@ -102,13 +102,25 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
     layout->setSpacing(0);
     buildHeader(layout);
 
-    auto* body = new QVBoxLayout;
+    // Under the header the form fills the page, its field taking the height the photos and the
+    // date row leave. A window too low for them and a few lines of the field scrolls the body
+    // rather than laying the date row over the photos.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("editMemoBodyScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    auto* body = new QVBoxLayout(content);
     body->setContentsMargins(style.padding, style.padding, style.padding, style.bottomGap);
     body->setSpacing(style.bodySpacing);
-    buildEditor(body);
-    buildPhotoStrip(body);
-    buildDateButton(body);
-    layout->addLayout(body, 1);
+    buildEditor(content, body);
+    buildPhotoStrip(content, body);
+    buildDateButton(content, body);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
     setDraft(m_draft);
 }
 
@@ -139,10 +151,10 @@ void MemoEditForm::buildHeader(QVBoxLayout* layout)
     layout->addWidget(divider);
 }
 
-void MemoEditForm::buildEditor(QVBoxLayout* body)
+void MemoEditForm::buildEditor(QWidget* content, QVBoxLayout* body)
 {
     const EditFormStyle& style = kEditFormStyle;
-    m_editor = new QPlainTextEdit(this);
+    m_editor = new QPlainTextEdit(content);
     m_editor->setObjectName(QStringLiteral("editMemoInput"));
     m_editor->setPlaceholderText(QStringLiteral("메모 내용을 입력하세요"));
     m_editor->setPlainText(m_setup.content);
@@ -155,23 +167,26 @@ void MemoEditForm::buildEditor(QVBoxLayout* body)
                                 .arg(style.fieldPadding));
     connect(m_editor, &QPlainTextEdit::textChanged, this,
             [this] { setDraft(m_draft->withContent(m_editor->toPlainText())); });
+    const QFontMetrics metrics(m_editor->font());
+    const int frame = 2 * (style.fieldPadding + 1 + static_cast<int>(m_editor->document()->documentMargin()));
+    m_editor->setMinimumHeight(style.editorLeastLines * metrics.lineSpacing() + frame);
     body->addWidget(m_editor, 1);
 }
 
 // The lone add button shows while there are no photos; the strip, with its own add tile, once
 // there are.
-void MemoEditForm::buildPhotoStrip(QVBoxLayout* body)
+void MemoEditForm::buildPhotoStrip(QWidget* content, QVBoxLayout* body)
 {
     const EditFormStyle& style = kEditFormStyle;
     m_addButton = new QPushButton(materialIcon(icons::kAddPhoto, color(style.accent), style.addIcon),
-                                  QStringLiteral("사진 추가"), this);
+                                  QStringLiteral("사진 추가"), content);
     m_addButton->setObjectName(QStringLiteral("addEditedMemoImage"));
     m_addButton->setProperty("kind", QStringLiteral("text"));
     connect(m_addButton, &QPushButton::clicked, this,
             [this] { startWithoutWaiting(pickImages(), QStringLiteral("Memo photos could not be picked: ")); });
     body->addWidget(m_addButton, 0, Qt::AlignLeft);
 
-    auto* stripScroll = new QScrollArea(this);
+    auto* stripScroll = new QScrollArea(content);
     stripScroll->setFrameShape(QFrame::NoFrame);
     stripScroll->setFixedHeight(style.stripHeight + 4);
     stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -186,14 +201,14 @@ void MemoEditForm::buildPhotoStrip(QVBoxLayout* body)
     m_strip->setProperty("scrollArea", QVariant::fromValue(static_cast<QObject*>(stripScroll)));
 }
 
-void MemoEditForm::buildDateButton(QVBoxLayout* body)
+void MemoEditForm::buildDateButton(QWidget* content, QVBoxLayout* body)
 {
     m_dateButton = new MemoEditDateButton(
         MemoEditDateButton::Setup{
             QStringLiteral("editMemoDateButton"), QStringLiteral("clearEditedMemoDate"),
             [this] { startWithoutWaiting(chooseDate(), QStringLiteral("Memo date could not be chosen: ")); },
             [this] { clearSchedule(); }},
-        this);
+        content);
     body->addWidget(m_dateButton);
 }
 

@@ -71,9 +71,9 @@ public:
 
 private:
     void buildHeader(QVBoxLayout* layout);
-    void buildEditor(QVBoxLayout* body);
-    void buildPhotoStrip(QVBoxLayout* body);
-    void buildDateButton(QVBoxLayout* body);
+    void buildEditor(QWidget* content, QVBoxLayout* body);
+    void buildPhotoStrip(QWidget* content, QVBoxLayout* body);
+    void buildDateButton(QWidget* content, QVBoxLayout* body);
     void setDraft(MemoEditorDraftPtr draft);
     void refreshPhotos();
     void showMessage(const QString& text, int durationMs);

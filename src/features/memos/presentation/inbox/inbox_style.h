@@ -25,8 +25,9 @@ struct InboxStyle {
     int compactComposerGap = 12;
     int compactTodayLineMinHeight = 330;
     int compactThreeLinesMinHeight = 300;
-    // The least room the memo list keeps under the composer before the today line gives way.
-    int lowListRoom = 24;
+    // The least room the memo list keeps under the composer, for its heading and a row: below it
+    // the today line gives way, then the composer scrolls with the list.
+    int listRoom = 120;
 
     // The headings of the memo and done lists.
     int headingInset = 2;

@@ -6,6 +6,7 @@
 #include "core/platform/timer_factory.h"
 #include "core/platform/windows_shell.h"
 #include "core/async/after_next_frame.h"
+#include "core/presentation/message_bar_floor.h"
 #include "core/presentation/message_bar_model.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/root_stack.h"
@@ -66,6 +67,8 @@ MemoInboxPage::MemoInboxPage(MemoInboxPageConfig config, QWidget* parent)
     layout->addWidget(m_body, 1);
     m_bottomNavigation = new QWidget(this);
     m_bottomNavigation->setObjectName(QStringLiteral("memoInboxBottomNavigation"));
+    // Message bars float above the bottom navigation, never over it.
+    MessageBarFloor::mark(m_bottomNavigation);
     layout->addWidget(m_bottomNavigation);
 
     if (m_ownedController && m_config.attachmentPicker)

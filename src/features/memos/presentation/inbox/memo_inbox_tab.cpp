@@ -7,6 +7,7 @@
 #include "features/memos/presentation/list/memo_list_view.h"
 #include "features/memos/presentation/list/memo_reorder_session.h"
 #include "features/memos/presentation/shared/memo_screen_services.h"
+#include "features/memos/presentation/shared/pinned_header.h"
 #include "features/memos/presentation/inbox/section_heading.h"
 #include "features/memos/presentation/shared/today_line.h"
 
@@ -46,10 +47,11 @@ MemoInboxTab::MemoInboxTab(MemoScreenServicesPtr services, QTextDocument* compos
     m_layout->addWidget(m_todayLine);
     m_todayGap = spacer(this, kInboxStyle.todayGap);
     m_layout->addWidget(m_todayGap);
-    m_composer = new MemoComposer(composerDocument, this);
-    m_layout->addWidget(m_composer);
-    m_composerGap = spacer(this, kInboxStyle.composerGap);
-    m_layout->addWidget(m_composerGap);
+    m_header = new PinnedHeader(m_layout, m_layout->count(), this);
+    m_composer = new MemoComposer(composerDocument, m_header);
+    m_header->column()->addWidget(m_composer);
+    m_composerGap = spacer(m_header, kInboxStyle.composerGap);
+    m_header->column()->addWidget(m_composerGap);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("memoListScroll"));
@@ -58,20 +60,18 @@ MemoInboxTab::MemoInboxTab(MemoScreenServicesPtr services, QTextDocument* compos
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(m_scroll);
     content->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    m_scrolledColumn = new QVBoxLayout(content);
+    m_scrolledColumn->setContentsMargins(0, 0, 0, 0);
+    m_scrolledColumn->setSpacing(0);
     m_heading = new SectionHeading(content);
-    column->addWidget(m_heading);
+    m_scrolledColumn->addWidget(m_heading);
     m_list = new MemoListView(m_services, content);
-    column->addWidget(m_list);
+    m_scrolledColumn->addWidget(m_list);
     m_empty = new CenteredEmptyMessage(QStringLiteral("메모가 없습니다."), content);
-    column->addWidget(m_empty, 1);
-    column->addStretch(0);
+    m_scrolledColumn->addWidget(m_empty, 1);
+    m_scrolledColumn->addStretch(0);
     m_scroll->setWidget(content);
     m_scroll->viewport()->setAutoFillBackground(false);
-    // The list gives way first in a low window; it scrolls in whatever room is left.
-    m_scroll->setMinimumHeight(kInboxStyle.lowListRoom);
     m_layout->addWidget(m_scroll, 1);
 
     m_reorder = new MemoReorderSession(MemoReorderSession::Setup{[this](MemoMove move) -> QCoro::Task<> {
@@ -139,17 +139,22 @@ void MemoInboxTab::refresh()
     MemoComposerConfig composer = m_config.composer;
     composer.maxLines = compact ? (available >= kInboxStyle.compactThreeLinesMinHeight ? 3 : 2) : 5;
     m_composer->setConfig(composer);
-    // A window too low for the today line, the composer and the gaps leaves the line out and takes
-    // the compact gap, as the compact window does, so that the composer stays whole; the list
-    // takes what is left.
-    const int wanted = m_todayLine->sizeHint().height() + kInboxStyle.todayGap +
-                       m_composer->minimumSizeHint().height() + kInboxStyle.composerGap;
-    const bool low = !compact && available < wanted + kInboxStyle.lowListRoom;
-    const bool showToday = compact ? available >= kInboxStyle.compactTodayLineMinHeight : !low;
+    // The list keeps room for its heading and a row under the composer. A window too low for that
+    // with the today line leaves the line out and takes the compact gap, as the compact window
+    // does; one too low even then scrolls the composer with the list, so that it is never cut.
+    // The composer counts with one line, so that typing never moves it.
+    const InboxStyle& style = kInboxStyle;
+    const int todayNeeds = m_todayLine->sizeHint().height() + style.todayGap;
+    const int composerNeeds = m_composer->leastHeight() + style.listRoom;
+    const bool low = !compact && available < todayNeeds + composerNeeds + style.composerGap;
+    const bool showToday = compact ? available >= style.compactTodayLineMinHeight : !low;
+    const int gap = compact || low ? style.compactComposerGap : style.composerGap;
     m_todayLine->setVisible(showToday);
     m_todayGap->setVisible(showToday);
     m_todayLine->setDate(now);
-    m_composerGap->setFixedHeight(compact || low ? kInboxStyle.compactComposerGap : kInboxStyle.composerGap);
+    m_composerGap->setFixedHeight(gap);
+    const bool pinned = available >= (showToday ? todayNeeds : 0) + composerNeeds + gap;
+    m_header->placeIn(pinned ? nullptr : m_scrolledColumn);
 
     const bool hasMemos = !m_visible.isEmpty();
     m_heading->setVisible(!(compact && !hasMemos));

@@ -21,6 +21,7 @@ class CenteredEmptyMessage;
 class MemoListView;
 class MemoReorderSession;
 class MessageBarModel;
+class PinnedHeader;
 class SectionHeading;
 class TodayLine;
 
@@ -38,7 +39,8 @@ struct MemoInboxTabConfig {
 };
 
 // The first tab: today line, composer and the open memos with their heading, emphasis and reorder
-// mode. Its collapse and reorder state live as long as the tab.
+// mode. Its collapse and reorder state live as long as the tab. A window too low for the composer
+// and a row of the list scrolls the composer with the list.
 class MemoInboxTab final : public QWidget {
     Q_OBJECT
 
@@ -61,9 +63,11 @@ private:
     QVBoxLayout* m_layout = nullptr;
     TodayLine* m_todayLine = nullptr;
     QWidget* m_todayGap = nullptr;
+    PinnedHeader* m_header = nullptr;
     MemoComposer* m_composer = nullptr;
     QWidget* m_composerGap = nullptr;
     QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_scrolledColumn = nullptr;
     SectionHeading* m_heading = nullptr;
     MemoScreenServicesPtr m_services;
     MemoListView* m_list = nullptr;

@@ -26,6 +26,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace orsel;
@@ -211,6 +212,8 @@ private Q_SLOTS:
     void hintShowsOncePerPreferenceStore();
     void hintStaysHiddenWhenThePreferenceFails_data();
     void hintStaysHiddenWhenThePreferenceFails();
+    void lowWindowScrollsTheHeaderWithTheView_data();
+    void lowWindowScrollsTheHeaderWithTheView();
 };
 
 void TestMemoCalendarTab::bothViewsShowOpenDatedMemosByDayNewestFirst()
@@ -373,6 +376,46 @@ void TestMemoCalendarTab::hintStaysHiddenWhenThePreferenceFails()
     CalendarFixture f({}, preferences);
     f.settle();
     QVERIFY(!f.currentBar());
+}
+
+void TestMemoCalendarTab::lowWindowScrollsTheHeaderWithTheView_data()
+{
+    // Window heights; the tab gets what the app bar, the bottom navigation and the inset leave.
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("todayLine");
+    QTest::addColumn<bool>("headerScrolls");
+    QTest::newRow("usual window") << 720 << true << false;
+    QTest::newRow("low window") << 470 << false << false;
+    QTest::newRow("smallest window under its title bar") << 214 << false << true;
+}
+
+void TestMemoCalendarTab::lowWindowScrollsTheHeaderWithTheView()
+{
+    QFETCH(int, height);
+    QFETCH(bool, todayLine);
+    QFETCH(bool, headerScrolls);
+    CalendarFixture f(mixedMemos());
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.window.resize(420, height);
+    QWidget* edit = f.find("memoInput");
+    QTRY_COMPARE(f.find<QScrollArea>("calendarMonthScroll")->widget()->isAncestorOf(edit), headerScrolls);
+    QCOMPARE(f.find("todayLine")->isVisible(), todayLine);
+    QTRY_VERIFY(f.find("calendarMonthScroll")->height() >= (headerScrolls ? 0 : 160));
+
+    // The other view takes the header along; typing goes on where it was.
+    edit->setFocus();
+    qobject_cast<QPlainTextEdit*>(edit)->insertPlainText(QStringLiteral("회의 📎"));
+    f.click(f.find("calendarListViewButton"));
+    QTRY_COMPARE(f.find<QScrollArea>("calendarListScroll")->widget()->isAncestorOf(edit), headerScrolls);
+    QVERIFY(f.find("calendarListViewButton")->isVisible());
+    f.click(f.find("calendarMonthViewButton"));
+    QTRY_COMPARE(f.find<QScrollArea>("calendarMonthScroll")->widget()->isAncestorOf(edit), headerScrolls);
+    edit->setFocus();
+    f.window.resize(420, 1100);
+    QTRY_VERIFY(!f.find<QScrollArea>("calendarMonthScroll")->widget()->isAncestorOf(edit));
+    QVERIFY(f.find("todayLine")->isVisible());
+    QTRY_VERIFY(edit->hasFocus());
+    QCOMPARE(qobject_cast<QPlainTextEdit*>(edit)->toPlainText(), QStringLiteral("회의 📎"));
 }
 
 QTEST_MAIN(TestMemoCalendarTab)

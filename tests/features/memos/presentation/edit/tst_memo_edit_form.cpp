@@ -6,6 +6,8 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -73,6 +75,8 @@ private Q_SLOTS:
     void failedSaveThenCancelDiscardsStagedPhotos();
     void secondSaveWhileOneRunsIsRefused();
     void reminderSurvivesATextChange();
+    void lowPageScrollsTheFormAndKeepsItsPartsApart_data();
+    void lowPageScrollsTheFormAndKeepsItsPartsApart();
 };
 
 void TestMemoEditForm::saveFollowsTheDraft_data()
@@ -207,6 +211,43 @@ void TestMemoEditForm::reminderSurvivesATextChange()
     f.form->clearSchedule();
     QVERIFY(!f.form->draft()->dueOn());
     QVERIFY(!f.form->draft()->remindAt());
+}
+
+void TestMemoEditForm::lowPageScrollsTheFormAndKeepsItsPartsApart_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("usual page") << 684 << false;
+    QTest::newRow("smallest page under the title bar") << 214 << true;
+}
+
+void TestMemoEditForm::lowPageScrollsTheFormAndKeepsItsPartsApart()
+{
+    QFETCH(int, height);
+    QFETCH(bool, scrolls);
+    // The page holds the form as the detail page does: at its own size, whatever the form needs.
+    QWidget page;
+    Fixture f(QStringLiteral("주말 캠핑 준비물 챙기기 ⛺\n텐트, 침낭, 랜턴"), {photo("p1"), photo("p2")});
+    f.form->setParent(&page);
+    page.resize(360, height);
+    f.form->setGeometry(page.rect());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // The field shows a few lines of the text, and the date row lies under the photos.
+    QPlainTextEdit* editor = f.form->editor();
+    const QFontMetrics metrics(editor->font());
+    QVERIFY(editor->viewport()->height() >= 3 * metrics.lineSpacing());
+    QVERIFY(scrolls || editor->height() > height / 2);
+    const QWidget* strip =
+        f.form->findChild<QWidget*>(QStringLiteral("editMemoImages"))->parentWidget()->parentWidget();
+    const QWidget* date = f.form->findChild<QWidget*>(QStringLiteral("editMemoDateButton"));
+    QVERIFY(date->mapTo(f.form.get(), QPoint(0, 0)).y() >= strip->mapTo(f.form.get(), QPoint(0, strip->height())).y());
+    QVERIFY(strip->mapTo(f.form.get(), QPoint(0, 0)).y() >=
+            editor->mapTo(f.form.get(), QPoint(0, editor->height())).y());
+    // What the page cannot hold scrolls under the header.
+    auto* body = f.form->findChild<QScrollArea*>(QStringLiteral("editMemoBodyScroll"));
+    QVERIFY(body);
+    QCOMPARE(body->verticalScrollBar()->maximum() > 0, scrolls);
 }
 
 QTEST_MAIN(TestMemoEditForm)

@@ -143,6 +143,8 @@ private Q_SLOTS:
     void removalDuringASendKeepsItsPhotos();
     void composerShowsRemindersInLocalTime();
     void rowsBelowTheVisibleAreaWaitUntilScrolledIn();
+    void lowWindowScrollsTheComposerWithTheList_data();
+    void lowWindowScrollsTheComposerWithTheList();
 };
 
 void TestMemoInboxScreens::tabChangesResetTheTrackingOnlyWhenComingBack()
@@ -503,6 +505,43 @@ void TestMemoInboxScreens::rowsBelowTheVisibleAreaWaitUntilScrolledIn()
     QTest::qWait(30);
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     QTRY_COMPARE(f.store.calls.count("markSeen n19"), 2);
+}
+
+void TestMemoInboxScreens::lowWindowScrollsTheComposerWithTheList_data()
+{
+    // Window heights; the tab gets what the app bar, the bottom navigation and the inset leave.
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("todayLine");
+    QTest::addColumn<bool>("composerScrolls");
+    QTest::newRow("usual window") << 720 << true << false;
+    QTest::newRow("low window") << 380 << false << false;
+    QTest::newRow("smallest window under its title bar") << 214 << false << true;
+}
+
+void TestMemoInboxScreens::lowWindowScrollsTheComposerWithTheList()
+{
+    QFETCH(int, height);
+    QFETCH(bool, todayLine);
+    QFETCH(bool, composerScrolls);
+    ScreensFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    auto* edit = f.find<MemoComposerEdit>("memoInput");
+    auto* scroll = f.find<QScrollArea>("memoListScroll");
+    QTRY_VERIFY(edit && edit->isVisible() && scroll);
+    edit->setFocus();
+    edit->insertPlainText(QStringLiteral("장 보기"));
+
+    for (const int shown : {height, 720}) {
+        f.window.resize(420, shown);
+        const bool scrolls = shown == height && composerScrolls;
+        QTRY_COMPARE(scroll->widget()->isAncestorOf(edit), scrolls);
+        QCOMPARE(f.find("todayLine")->isVisible(), shown == height ? todayLine : true);
+        // Typing goes on where it was, and the list keeps room for its heading and a row.
+        QTRY_VERIFY(edit->hasFocus());
+        QCOMPARE(edit->toPlainText(), QStringLiteral("장 보기"));
+        if (!scrolls)
+            QTRY_VERIFY(scroll->height() >= f.find("memoSectionToggle")->height() + 66);
+    }
 }
 
 QTEST_MAIN(TestMemoInboxScreens)
