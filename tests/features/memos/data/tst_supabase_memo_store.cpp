@@ -91,6 +91,16 @@ public:
         awaitTask(m_database->localMemos().insert(*m_database, row));
     }
 
+    // The user's receipt of the memo, seen after every memo the fixture inserts was made.
+    void insertReceipt(const QString& memoId)
+    {
+        LocalMemoReceiptsCompanion receipt{.memoId = memoId,
+                                           .spaceId = kSpace,
+                                           .userId = kMe,
+                                           .seenAt = DateTime::fromDatabaseSeconds(1'780'000'000)};
+        awaitTask(m_database->localMemoReceipts().insert(*m_database, receipt));
+    }
+
     void setItems(const QString& memoId, const QString& itemsJson)
     {
         LocalMemosCompanion change{.itemsJson = itemsJson};
@@ -417,11 +427,7 @@ void TestSupabaseMemoStore::markSeenOnlyForNewMemos()
     fixture.insertMemo(QStringLiteral("seen"), kPartner, 2.0);
     fixture.insertMemo(QStringLiteral("done"), kPartner, 3.0);
     fixture.insertMemo(QStringLiteral("own"), kMe, 4.0);
-    awaitTask(fixture.database().localMemoReceipts().insert(
-        fixture.database(), LocalMemoReceiptsCompanion{.memoId = QStringLiteral("seen"),
-                                                       .spaceId = kSpace,
-                                                       .userId = kMe,
-                                                       .seenAt = DateTime::fromDatabaseSeconds(1'780'000'000)}));
+    fixture.insertReceipt(QStringLiteral("seen"));
     LocalMemosCompanion done{.doneAt = std::optional(DateTime::fromDatabaseSeconds(1'780'000'000)),
                              .doneBy = std::optional(kPartner)};
     awaitTask(fixture.database().localMemos().update(fixture.database(), done,
@@ -605,11 +611,7 @@ void TestSupabaseMemoStore::firstListCarriesTheReceipts()
     StoreFixture fixture;
     fixture.insertMemo(QStringLiteral("read"));
     fixture.insertMemo(QStringLiteral("unread"), kPartner, 2048.0);
-    awaitTask(fixture.database().localMemoReceipts().insert(
-        fixture.database(), LocalMemoReceiptsCompanion{.memoId = QStringLiteral("read"),
-                                                       .spaceId = kSpace,
-                                                       .userId = kMe,
-                                                       .seenAt = DateTime::fromDatabaseSeconds(1'780'000'000)}));
+    fixture.insertReceipt(QStringLiteral("read"));
     if (receiptReadFails)
         fixture.local().failReceiptReads(QStringLiteral("receipts are unreadable"));
     MemoInboxSession session(kMe);
