@@ -37,6 +37,7 @@ private Q_SLOTS:
     void memoWrittenWhileTheBackendIsGoneWaitsInTheOutbox();
     void memoOfOneProgramRaisesAToastInTheHiddenOther();
     void programStartedByAToastOpensItsSpaceAfterSignIn();
+    void memosReadBeforeARestartAreNotShownAsNew();
 
 private:
     [[nodiscard]] std::vector<OutboxCommand> queuedCommands(const AppProgram& program) const;
@@ -156,6 +157,49 @@ void TestOrselBimAppEndToEnd::programStartedByAToastOpensItsSpaceAfterSignIn()
     m_f->hana->signIn(QStringLiteral("hana@example.com"));
     QTRY_VERIFY_PATIENT(m_f->hana->showsInboxOf(second));
     QVERIFY(!m_f->hana->notifications->coordinator().pendingSpaceId());
+}
+
+void TestOrselBimAppEndToEnd::memosReadBeforeARestartAreNotShownAsNew()
+{
+    m_f->startBoth();
+    const QStringList contents{QStringLiteral("오늘 저녁은 김치찌개 🍲"), QStringLiteral("택배는 경비실에 있어요")};
+    for (const QString& content : contents) {
+        NewMemo memo{content, {}, {}, {}};
+        awaitTask(m_f->hana->inbox()->controller()->addMemo(std::move(memo)));
+    }
+    const auto dureShowsBoth = [this, &contents] {
+        return std::all_of(contents.cbegin(), contents.cend(), [this](const QString& c) { return m_f->dure->shows(c); });
+    };
+    QTRY_VERIFY_PATIENT(dureShowsBoth());
+    QStringList ids;
+    for (const MemoPtr& memo : m_f->dure->inbox()->controller()->memos()) {
+        ids.append(memo->id());
+        awaitTask(m_f->dure->inbox()->controller()->markSeen(memo->id()));
+    }
+    const auto dureHasSeenAll = [this] {
+        const QList<MemoPtr> memos = m_f->dure->inbox()->controller()->memos();
+        return std::all_of(memos.cbegin(), memos.cend(),
+                           [this](const MemoPtr& memo) { return memo->stateFor(m_f->dureId) == MemoViewState::seen; });
+    };
+    QTRY_VERIFY_PATIENT(dureHasSeenAll());
+    QTRY_VERIFY_PATIENT(queuedCommands(*m_f->dure).empty());
+
+    // Dure quits and starts again with the login and the database it kept.
+    QTRY_COMPARE_PATIENT(m_f->dure->client->requestsInFlight(), 0);
+    const std::shared_ptr<InMemorySecretStore> login = m_f->dure->secrets;
+    m_f->dure.reset();
+    m_f->dure = std::make_unique<AppProgram>(*m_f->server, QStringLiteral("dure"));
+    m_f->dure->secrets = login;
+    m_f->dure->start();
+    // It opens the space it showed last.
+    QTRY_VERIFY_PATIENT(m_f->dure->showsInboxOf(m_f->space) && dureShowsBoth() && dureHasSeenAll());
+
+    // Both rows are drawn as read ones, without the new-memo tint.
+    for (const QString& id : ids)
+        QTRY_VERIFY_PATIENT(m_f->dure->window->findChild<QWidget*>(QStringLiteral("active-") + id));
+    for (const QString& id : ids)
+        QVERIFY(!m_f->dure->window->findChild<QWidget*>(QStringLiteral("new-") + id));
+    QVERIFY(m_f->dure->inbox()->inboxSession().newMemoIds().isEmpty());
 }
 
 QTEST_MAIN(TestOrselBimAppEndToEnd)

@@ -31,6 +31,11 @@ std::unique_ptr<DatabaseWatch<LocalMemoReceiptList>>
 FakeLocalDataSource::watchReceipts(ReceiptScope scope, DatabaseWatch<LocalMemoReceiptList>::DataHandler onData,
                                    DatabaseWatch<LocalMemoReceiptList>::ErrorHandler onError)
 {
+    if (m_receiptReadFailure && onError) {
+        onData = [onError, message = *m_receiptReadFailure](const LocalMemoReceiptList&) {
+            onError(std::make_exception_ptr(AppFailure(message)));
+        };
+    }
     return m_inner.watchReceipts(std::move(scope), std::move(onData), std::move(onError));
 }
 

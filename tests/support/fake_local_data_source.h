@@ -35,6 +35,9 @@ public:
         m_mergeFailure = Failure{.message = std::move(message), .after = std::chrono::milliseconds(1)};
     }
 
+    // Receipt watches made later answer this failure in place of every list they read.
+    void failReceiptReads(QString message) { m_receiptReadFailure = std::move(message); }
+
     [[nodiscard]] std::unique_ptr<DatabaseWatch<LocalMemoList>>
     watchMemos(QString spaceId, DatabaseWatch<LocalMemoList>::DataHandler onData,
                DatabaseWatch<LocalMemoList>::ErrorHandler onError = {}) override;
@@ -79,6 +82,7 @@ private:
     std::optional<Failure> m_mergeFailure;
     QStringList m_writes;
     bool m_applyMerges = true;
+    std::optional<QString> m_receiptReadFailure;
 };
 
 }  // namespace orsel::test

@@ -74,7 +74,7 @@ QCoro::Task<> SupabaseMemoStore::initialize()
             m_memoRows = rows;
             rebuild(!std::exchange(m_memoRowsRead, true));
         },
-        [](std::exception_ptr error) { reportWatchError(QStringLiteral("memo"), error); });
+        watchFailed(QStringLiteral("memo"), m_memoRowsRead));
     m_receiptWatch = m_local->watchReceipts(
         ReceiptScope{.spaceId = m_config.spaceId, .userId = m_config.currentUserId},
         [this](const LocalMemoReceiptList& receipts) {
@@ -83,8 +83,17 @@ QCoro::Task<> SupabaseMemoStore::initialize()
             m_receipts = receipts;
             rebuild(!std::exchange(m_receiptsRead, true));
         },
-        [](std::exception_ptr error) { reportWatchError(QStringLiteral("receipt"), error); });
+        watchFailed(QStringLiteral("receipt"), m_receiptsRead));
     co_await m_sync->start();
+}
+
+std::function<void(std::exception_ptr)> SupabaseMemoStore::watchFailed(const QString& what, bool& read)
+{
+    return [this, what, &read](std::exception_ptr error) {
+        reportWatchError(what, error);
+        if (!m_disposed && !std::exchange(read, true))
+            rebuild(true);
+    };
 }
 
 QCoro::Task<> SupabaseMemoStore::resumeSync()
@@ -249,7 +258,9 @@ QCoro::Task<> SupabaseMemoStore::reorderMemo(MemoMove move)
 
 void SupabaseMemoStore::rebuild(bool firstRead)
 {
-    if (m_disposed)
+    // Memo rows without the receipts read with them would show every memo of others as unread for
+    // a moment, and the inbox would go on emphasising them: nothing shows until both have answered.
+    if (m_disposed || !isLoaded())
         return;
     QList<MemoPtr> rebuilt = rebuildMemos(MemoRebuildInput{.rows = m_memoRows,
                                                            .receipts = m_receipts,

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -48,6 +49,9 @@ public:
     [[nodiscard]] QString currentUserName() const override { return m_config.currentUserName; }
     [[nodiscard]] const QString& spaceId() const override { return m_config.spaceId; }
     [[nodiscard]] bool isInitialized() const { return m_initialized; }
+    // Both the memo rows and the receipts have been read once (or failed to be): the list shows
+    // what the database holds. Before, it stays empty.
+    [[nodiscard]] bool isLoaded() const { return m_memoRowsRead && m_receiptsRead; }
 
     // Once, and never after dispose(); fails only when the sync engine fails to
     // start.
@@ -77,8 +81,10 @@ public:
 
 private:
     [[nodiscard]] DateTime nowUtc() const { return m_config.clock().toUtc(); }
-    // Notifies when the list changed, and always on a watch's first answer.
+    // Notifies when the list changed, and always on the first list that both watches answered.
     void rebuild(bool firstRead = false);
+    // Reports a failed read of a watch; a first read that failed counts as read.
+    [[nodiscard]] std::function<void(std::exception_ptr)> watchFailed(const QString& what, bool& read);
     // Shows transform(memo) at once; none when the memo is not in the list.
     OptimisticMemoMutationPtr project(const QString& memoId, const std::function<MemoPtr(const Memo&)>& transform);
     void withdrawProjection(const QString& memoId, const OptimisticMemoMutationPtr& mutation);
@@ -98,7 +104,8 @@ private:
     std::unique_ptr<DatabaseWatch<LocalMemoReceiptList>> m_receiptWatch;
     bool m_initialized = false;
     bool m_disposed = false;
-    // Each watch's first answer is news even when the list stays empty: the store has read it.
+    // The first list is news even when it is empty: the store has read the space. A watch whose
+    // first read failed counts as read, so that one broken query does not hide the other's rows.
     bool m_memoRowsRead = false;
     bool m_receiptsRead = false;
 };

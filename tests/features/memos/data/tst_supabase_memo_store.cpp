@@ -4,6 +4,7 @@
 #include "fake_store_sync.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
 #include "features/memos/data/supabase_memo_remote_source.h"
+#include "features/memos/application/memo_inbox_session.h"
 #include "features/memos/data/supabase_memo_store.h"
 #include "time_zone_scope.h"
 
@@ -70,12 +71,12 @@ public:
     DriftMemoLocalDataSource& drift() { return m_drift; }
     AppDatabase& database() { return *m_database; }
 
-    // Initializes the store and waits for the first list of both watches.
+    // Initializes the store and waits for its first list, which both watches answered.
     void start()
     {
         QSignalSpy changes(m_store.get(), &MemoStore::changed);
         awaitTask(m_store->initialize());
-        QTRY_VERIFY(changes.size() >= 2);
+        QTRY_VERIFY(m_store->isLoaded() && changes.size() >= 1);
     }
 
     void insertMemo(const QString& id, const QString& authorId = kPartner, double sortOrder = 1024.0)
@@ -88,6 +89,16 @@ public:
                                 .sortOrder = sortOrder,
                                 .syncState = QStringLiteral("synced")};
         awaitTask(m_database->localMemos().insert(*m_database, row));
+    }
+
+    // The user's receipt of the memo, seen after every memo the fixture inserts was made.
+    void insertReceipt(const QString& memoId)
+    {
+        LocalMemoReceiptsCompanion receipt{.memoId = memoId,
+                                           .spaceId = kSpace,
+                                           .userId = kMe,
+                                           .seenAt = DateTime::fromDatabaseSeconds(1'780'000'000)};
+        awaitTask(m_database->localMemoReceipts().insert(*m_database, receipt));
     }
 
     void setItems(const QString& memoId, const QString& itemsJson)
@@ -159,6 +170,8 @@ private Q_SLOTS:
     void failedPlainWriteReachesCallerWithoutFlush();
     void authorNames();
     void onlyAChangeOfTheListNotifies();
+    void firstListCarriesTheReceipts_data();
+    void firstListCarriesTheReceipts();
     void doneMemosNewestFirst();
     void lifecycle();
     void initializeFailsWhenSyncFailsToStart();
@@ -414,11 +427,7 @@ void TestSupabaseMemoStore::markSeenOnlyForNewMemos()
     fixture.insertMemo(QStringLiteral("seen"), kPartner, 2.0);
     fixture.insertMemo(QStringLiteral("done"), kPartner, 3.0);
     fixture.insertMemo(QStringLiteral("own"), kMe, 4.0);
-    awaitTask(fixture.database().localMemoReceipts().insert(
-        fixture.database(), LocalMemoReceiptsCompanion{.memoId = QStringLiteral("seen"),
-                                                       .spaceId = kSpace,
-                                                       .userId = kMe,
-                                                       .seenAt = DateTime::fromDatabaseSeconds(1'780'000'000)}));
+    fixture.insertReceipt(QStringLiteral("seen"));
     LocalMemosCompanion done{.doneAt = std::optional(DateTime::fromDatabaseSeconds(1'780'000'000)),
                              .doneBy = std::optional(kPartner)};
     awaitTask(fixture.database().localMemos().update(fixture.database(), done,
@@ -581,6 +590,49 @@ void TestSupabaseMemoStore::onlyAChangeOfTheListNotifies()
     QCOMPARE(changes.size(), 1);
     QCOMPARE(fixture.shown(QStringLiteral("m1")), first);
     QVERIFY(fixture.shown(QStringLiteral("m2")) != second);
+}
+
+void TestSupabaseMemoStore::firstListCarriesTheReceipts_data()
+{
+    QTest::addColumn<bool>("receiptReadFails");
+    QTest::addColumn<QStringList>("unread");
+    QTest::newRow("receipts read") << false << QStringList{QStringLiteral("unread")};
+    // A receipt query that fails does not hide the memos; they show without their receipts.
+    QTest::newRow("receipt read fails") << true << QStringList{QStringLiteral("read"), QStringLiteral("unread")};
+}
+
+void TestSupabaseMemoStore::firstListCarriesTheReceipts()
+{
+    // The inbox classifies every memo it meets for the first time as new or not, from the first
+    // list the store shows, and keeps that while the memo's activity stays: a list of rows whose
+    // receipts are not read yet would emphasise every memo the user had already read.
+    QFETCH(bool, receiptReadFails);
+    QFETCH(QStringList, unread);
+    StoreFixture fixture;
+    fixture.insertMemo(QStringLiteral("read"));
+    fixture.insertMemo(QStringLiteral("unread"), kPartner, 2048.0);
+    fixture.insertReceipt(QStringLiteral("read"));
+    if (receiptReadFails)
+        fixture.local().failReceiptReads(QStringLiteral("receipts are unreadable"));
+    MemoInboxSession session(kMe);
+    QList<QStringList> shownUnread;
+    connect(&fixture.store(), &MemoStore::changed, this, [&] {
+        QStringList ids;
+        for (const MemoPtr& memo : fixture.store().memos()) {
+            if (memo->stateFor(kMe) == MemoViewState::newMemo)
+                ids.append(memo->id());
+        }
+        ids.sort();
+        shownUnread.append(ids);
+        session.synchronize(fixture.store().memos());
+    });
+    fixture.start();
+    QTRY_COMPARE(fixture.store().memos().size(), 2);
+
+    QCOMPARE(shownUnread.size(), 1);
+    QCOMPARE(shownUnread.first(), unread);
+    const QSet<QString> expected(unread.cbegin(), unread.cend());
+    QCOMPARE(session.newMemoIds(), expected);
 }
 
 void TestSupabaseMemoStore::doneMemosNewestFirst()

@@ -129,7 +129,7 @@ void TestSupabaseMemoStoreFactory::startStore(SupabaseMemoStore& store)
 {
     QSignalSpy changes(&store, &MemoStore::changed);
     awaitTask(store.initialize());
-    QTRY_VERIFY(changes.size() >= 2);
+    QTRY_VERIFY(store.isLoaded() && changes.size() >= 1);
 }
 
 MemoAttachment TestSupabaseMemoStoreFactory::cachePhoto(const QString& spaceId)
