@@ -22,6 +22,7 @@
 #include "patient_try.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 using namespace orsel;
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void memoWrittenWhileTheBackendIsGoneWaitsInTheOutbox();
     void memoOfOneProgramRaisesAToastInTheHiddenOther();
     void programStartedByAToastOpensItsSpaceAfterSignIn();
+    void memosReadBeforeARestartAreNotShownAsNew_data();
     void memosReadBeforeARestartAreNotShownAsNew();
 
 private:
@@ -159,8 +161,17 @@ void TestOrselBimAppEndToEnd::programStartedByAToastOpensItsSpaceAfterSignIn()
     QVERIFY(!m_f->hana->notifications->coordinator().pendingSpaceId());
 }
 
+void TestOrselBimAppEndToEnd::memosReadBeforeARestartAreNotShownAsNew_data()
+{
+    QTest::addColumn<bool>("databaseKept");
+    QTest::newRow("with the database it kept") << true;
+    // A new computer, or local data cleared: memos and receipts both come from the backend.
+    QTest::newRow("with an empty database") << false;
+}
+
 void TestOrselBimAppEndToEnd::memosReadBeforeARestartAreNotShownAsNew()
 {
+    QFETCH(bool, databaseKept);
     m_f->startBoth();
     const QStringList contents{QStringLiteral("오늘 저녁은 김치찌개 🍲"), QStringLiteral("택배는 경비실에 있어요")};
     for (const QString& content : contents) {
@@ -184,10 +195,16 @@ void TestOrselBimAppEndToEnd::memosReadBeforeARestartAreNotShownAsNew()
     QTRY_VERIFY_PATIENT(dureHasSeenAll());
     QTRY_VERIFY_PATIENT(queuedCommands(*m_f->dure).empty());
 
-    // Dure quits and starts again with the login and the database it kept.
+    // Dure quits and starts again with the login it kept.
     QTRY_COMPARE_PATIENT(m_f->dure->client->requestsInFlight(), 0);
     const std::shared_ptr<InMemorySecretStore> login = m_f->dure->secrets;
     m_f->dure.reset();
+    if (!databaseKept) {
+        const QString file = QDir(applicationSupportFolder()).filePath(AppDatabase::userDatabaseName(m_f->dureId));
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(file + QStringLiteral(".sqlite") + suffix);
+        QVERIFY(!QFile::exists(file + QStringLiteral(".sqlite")));
+    }
     m_f->dure = std::make_unique<AppProgram>(*m_f->server, QStringLiteral("dure"));
     m_f->dure->secrets = login;
     m_f->dure->start();

@@ -209,12 +209,27 @@ void MemoSyncCoordinator::dispose()
 
 QCoro::Task<> MemoSyncCoordinator::catchUp()
 {
+    QPointer<MemoSyncCoordinator> self(this);
     std::exception_ptr memoFailure;
     std::exception_ptr receiptFailure;
-    QCoro::Task<> memos = keepFailure(catchUpMemos(), &memoFailure);
-    QCoro::Task<> receipts = keepFailure(catchUpReceipts(), &receiptFailure);
-    co_await std::move(memos);
-    co_await std::move(receipts);
+    SyncCursorKey memoKey{m_scope.spaceId, kMemoResource};
+    const std::optional<SyncCursor> memoCursor = co_await m_local.syncCursor(std::move(memoKey));
+    if (!self || m_disposed)
+        co_return;
+    if (!memoCursor) {
+        // The space's first memos on this computer wait for the user's receipts: merged before
+        // them, every memo the user already read elsewhere would come up as new, and the inbox
+        // keeps a memo it first showed as new until it is reset.
+        co_await keepFailure(catchUpReceipts(), &receiptFailure);
+        if (!self || m_disposed)
+            co_return;
+        co_await keepFailure(catchUpMemos(), &memoFailure);
+    } else {
+        QCoro::Task<> memos = keepFailure(catchUpMemos(), &memoFailure);
+        QCoro::Task<> receipts = keepFailure(catchUpReceipts(), &receiptFailure);
+        co_await std::move(memos);
+        co_await std::move(receipts);
+    }
     const std::exception_ptr failure = memoFailure ? memoFailure : receiptFailure;
     if (failure)
         debugLineWithStack(QStringLiteral("Memo REST catch-up failed; local data remains available: ") +
