@@ -197,6 +197,14 @@ void TestQtSystemTray::theExitItemEndsTheEventLoop()
     QTRY_VERIFY_PATIENT(shownMenuWith(QStringLiteral("exit_app")) ||
                         (clickOnScreen(icon->geometry().center(), 3) && false));
     QPointer<QMenu> menu = shownMenuWith(QStringLiteral("exit_app"));
+    // A click that a busy display delivers before the menu has its pointer grab goes nowhere, so
+    // it is clicked again while the menu stays open.
+    QTimer clicker;
+    connect(&clicker, &QTimer::timeout, qApp, [menu, &shell] {
+        if (menu && menu->isVisible() && !shell->exiting())
+            clickItem(menu, QStringLiteral("exit_app"));
+    });
+    clicker.start(500);
     QTimer::singleShot(0, menu, [menu] { clickItem(menu, QStringLiteral("exit_app")); });
     QTimer watchdog;
     watchdog.setSingleShot(true);
