@@ -27,7 +27,6 @@ struct OverlayStyle {
     int sheetGripGap = 8;
     qreal menuRadius = 12;
     QRgb menuBorder = colors::kOutlineVariant;
-    QRgb menuBackground = colors::kWhite;
     // A sheet dragged down by more than this share of its height closes.
     qreal sheetDismissShare = 0.3;
     int menuScreenMargin = 8;

@@ -62,7 +62,6 @@ struct AuthStyle {
     int messageIcon = 18;
     int messageGap = 8;
     qreal messageTextSize = 12.5;
-    qreal messageLineHeight = 1.4;
     QRgb error = colors::kError;
     QRgb notice = colors::kPrimary;
 

@@ -41,7 +41,6 @@ struct ComposerStyle {
     QRgb border = colors::kInputBorder;
     QRgb accent = colors::kPrimary;
     QRgb onAccent = colors::kWhite;
-    QRgb hint = colors::kInputHint;
     QRgb text = colors::kOnSurface;
     QRgb muted = colors::kMutedText;
     QRgb chipGround = colors::kSurfaceContainerLow;

@@ -98,7 +98,6 @@ struct MemoDetailStyle {
     QRgb link = colors::kSecondary;
     QRgb inputGround = colors::kWhite;
     QRgb inputBorder = colors::kInputBorder;
-    QRgb hint = colors::kInputHint;
     QRgb destructive = colors::kDestructive;
     QRgb dialogTitle = colors::kDialogTitle;
     QRgb buttonDisabled = colors::kButtonDisabled;

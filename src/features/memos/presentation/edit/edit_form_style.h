@@ -35,7 +35,6 @@ struct EditFormStyle {
     int dateRowRadius = 12;
     int dateRowLeftPadding = 14;
     int dateRowRightPadding = 8;
-    int gapAboveDateWithStrip = 10;
     int bottomGap = 16;
 
     QRgb ground = 0xFFF7F8F8;

@@ -11,7 +11,6 @@ struct MemoRowStyle {
     int compactVerticalPadding = 5;
     int horizontalPadding = 6;
     int contentGap = 7;
-    int contentRadius = 4;
     int photoBlockHeight = 66;
     int photoGap = 10;
     int thumbnailSide = 66;

@@ -13,7 +13,6 @@ struct DateSheetStyle {
     qreal titleSize = 18;
     qreal dateLabelSize = 15;
     int quickButtonHeight = 38;
-    int optionButtonHeight = 38;
     int buttonRadius = 10;
     int reminderLabelWidth = 150;
     int confirmHeight = 46;
@@ -35,7 +34,6 @@ struct DateSheetStyle {
     QRgb text = colors::kOnSurface;
     QRgb muted = colors::kMutedText;
     QRgb disabledText = colors::kButtonDisabledText;
-    QRgb disabledGround = colors::kButtonDisabled;
 };
 
 inline const DateSheetStyle kDateSheetStyle{};

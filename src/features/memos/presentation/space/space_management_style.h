@@ -51,9 +51,6 @@ struct SpaceManagementStyle {
     int sheetHeadingGap = 12;
     int sheetTopPadding = 4;
     int sheetHeadingSpacing = 2;
-    int sheetEntryHeight = 52;
-    int sheetEntryIconSize = 22;
-    qreal sheetEntryLabelSize = 15;
 
     QRgb card = colors::kWhite;
     QRgb cardBorder = colors::kDialogBorder;
