@@ -5,6 +5,7 @@
 #include "core/presentation/material_icons.h"
 #include "core/async/after_next_frame.h"
 #include "core/async/start_without_waiting.h"
+#include "core/presentation/retire_widget.h"
 #include "features/memos/presentation/composer/composer_style.h"
 #include "features/memos/presentation/composer/memo_composer_edit.h"
 #include "features/memos/presentation/composer/memo_composer_flow.h"
@@ -225,8 +226,9 @@ void MemoComposer::refreshPhotos()
     if (files == m_shownPhotos)
         return;
     m_shownPhotos = files;
+    // A photo's remove badge may be what is clicked now.
     while (QLayoutItem* item = m_stripLayout->takeAt(0)) {
-        delete item->widget();
+        retireWidget(item->widget());
         delete item;
     }
     for (int i = 0; i < photos.size(); ++i)
