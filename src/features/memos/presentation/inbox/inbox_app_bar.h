@@ -33,7 +33,7 @@ public:
         bool compact = false;
     };
 
-    InboxAppBar(WindowsShell* shell, QWidget* parent = nullptr);
+    explicit InboxAppBar(WindowsShell* shell, QWidget* parent = nullptr);
 
     void setState(State state);
     // The tappable part of the title, under which the switcher opens.
