@@ -4,11 +4,16 @@
 #include "core/async/start_without_waiting.h"
 #include "core/calendar/date_utils.h"
 #include "core/presentation/keyed_children.h"
+#include "features/memos/application/memo_store.h"
 #include "features/memos/presentation/calendar/calendar_date_heading.h"
 #include "features/memos/presentation/calendar/calendar_long_press_hint.h"
 #include "features/memos/presentation/calendar/calendar_memo_days.h"
 #include "features/memos/presentation/calendar/calendar_tab_style.h"
 #include "features/memos/presentation/calendar/orsel_month_calendar.h"
+#include "features/memos/presentation/composer/memo_composer.h"
+#include "features/memos/presentation/composer/memo_composer_flow.h"
+#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
+#include "features/memos/presentation/list/memo_list_view.h"
 #include "features/memos/presentation/shared/centered_empty_message.h"
 #include "features/memos/presentation/shared/pinned_header.h"
 #include "features/memos/presentation/shared/today_line.h"
@@ -85,12 +90,12 @@ const QString MemoCalendarTab::kListHeadingPrefix = QStringLiteral("calendarList
 const QString MemoCalendarTab::kListMemosPrefix = QStringLiteral("calendarListMemos");
 const QString MemoCalendarTab::kListGapPrefix = QStringLiteral("calendarListGap");
 
-MemoCalendarTab::MemoCalendarTab(MemoScreenServicesPtr services, Setup setup, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_setup(std::move(setup))
+MemoCalendarTab::MemoCalendarTab(MemoInboxTabContext context, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_preferences(m_context.state.config().preferences)
 {
     const CalendarTabStyle& style = kCalendarTabStyle;
     setObjectName(QStringLiteral("memoCalendarTab"));
-    const DateTime today = dateOnly(m_services->now().toLocal());
+    const DateTime today = dateOnly(m_context.services->now().toLocal());
     m_focusedDate = today;
     m_visibleMonth = firstOfMonth(today);
 
@@ -106,7 +111,7 @@ MemoCalendarTab::MemoCalendarTab(MemoScreenServicesPtr services, Setup setup, QW
     header->addWidget(m_todayLine);
     m_todayGap = spacer(m_header, style.todayGap);
     header->addWidget(m_todayGap);
-    m_composer = new MemoComposer(m_setup.composerDocument, m_header);
+    m_composer = new MemoComposer(m_context.state, m_context.composerFlow, m_header);
     header->addWidget(m_composer);
     header->addWidget(spacer(m_header, style.composerGap));
     m_switch = new CalendarViewSwitch([this](CalendarViewMode mode) { setViewMode(mode); }, m_header);
@@ -118,12 +123,17 @@ MemoCalendarTab::MemoCalendarTab(MemoScreenServicesPtr services, Setup setup, QW
     layout->addWidget(m_listScroll, 1);
     m_listScroll->hide();
 
-    if (CalendarLongPressHint::claimCheck(m_setup.preferences)) {
+    // The draft's due day is marked on the grid, and the composer's height places the header.
+    connect(&m_context.store, &ChangeNotifier::changed, this, &MemoCalendarTab::refresh);
+    connect(&m_context.state, &MemoInboxPageState::selectionChanged, this, &MemoCalendarTab::refresh);
+    connect(&m_context.state, &MemoInboxPageState::memoDraftChanged, this, &MemoCalendarTab::refresh);
+
+    if (CalendarLongPressHint::claimCheck(m_preferences)) {
         QPointer<MemoCalendarTab> guard(this);
         afterNextFrame(this, [guard] {
             if (guard)
-                startWithoutWaiting(CalendarLongPressHint::showOnce(guard->m_setup.preferences, guard.data(),
-                                                                    guard->m_services->messageBars),
+                startWithoutWaiting(CalendarLongPressHint::showOnce(guard->m_preferences, guard.data(),
+                                                                    guard->m_context.services->messageBars),
                                     QString::fromLatin1(CalendarLongPressHint::kFailurePrefix));
         });
     }
@@ -144,7 +154,7 @@ void MemoCalendarTab::buildMonthView(QWidget* tab)
                                                                       },
                                                                       [this](DateTime day) { selectDate(day); },
                                                                       [this](DateTime day) { useDateForMemo(day); }},
-                                        m_services->ports.clock, content);
+                                        m_context.services->ports.clock, content);
     m_calendar->setObjectName(QStringLiteral("calendarTabMonth"));
     column->addWidget(m_calendar);
     column->addWidget(spacer(content, style.headingGapAbove));
@@ -152,8 +162,9 @@ void MemoCalendarTab::buildMonthView(QWidget* tab)
     m_dayHeading->setObjectName(QStringLiteral("calendarDayHeading"));
     column->addWidget(m_dayHeading);
     column->addWidget(spacer(content, style.headingGapBelow));
-    m_dayList = new MemoListView(m_services, content);
+    m_dayList = new MemoListView(m_context.services, content);
     m_dayList->setObjectName(QStringLiteral("calendarDayMemoList"));
+    connectMemoListActions(m_dayList, m_context, MemoListCheckbox::completes);
     column->addWidget(m_dayList);
     m_dayEmpty = new CenteredEmptyMessage(QStringLiteral("이 날짜에 남은 메모가 없습니다."), content);
     m_dayEmpty->setObjectName(QStringLiteral("calendarDayEmpty"));
@@ -177,12 +188,6 @@ void MemoCalendarTab::buildListView(QWidget* tab)
     m_listScroll->setWidget(m_listContent);
 }
 
-void MemoCalendarTab::setConfig(MemoCalendarTabConfig config)
-{
-    m_config = std::move(config);
-    refresh();
-}
-
 void MemoCalendarTab::selectDate(const DateTime& day)
 {
     m_focusedDate = dateOnly(day);
@@ -194,8 +199,7 @@ void MemoCalendarTab::useDateForMemo(const DateTime& day)
 {
     const DateTime date = dateOnly(day);
     selectDate(date);
-    if (m_config.onUseDateForMemo)
-        m_config.onUseDateForMemo(date);
+    m_context.composerFlow.useCalendarDateForMemo(date);
 }
 
 void MemoCalendarTab::setViewMode(CalendarViewMode mode)
@@ -206,11 +210,7 @@ void MemoCalendarTab::setViewMode(CalendarViewMode mode)
 
 MemoListConfig MemoCalendarTab::listConfig(QList<MemoPtr> memos, bool compactRows) const
 {
-    MemoListConfig list;
-    list.memos = std::move(memos);
-    list.currentUserId = m_config.currentUserId;
-    list.selection = m_config.selection;
-    list.onCompleteMemo = m_config.onCompleteMemo;
+    MemoListConfig list = memoListConfig(m_context, std::move(memos));
     list.compactRows = compactRows;
     return list;
 }
@@ -238,10 +238,9 @@ void MemoCalendarTab::placeHeader()
 
 void MemoCalendarTab::refresh()
 {
-    m_todayLine->setDate(m_services->now());
-    m_composer->setConfig(m_config.composer);
+    m_todayLine->setDate(m_context.services->now());
     m_switch->setMode(m_viewMode);
-    const QList<MemoPtr> dated = datedOpenMemos(m_config.memos);
+    const QList<MemoPtr> dated = datedOpenMemos(m_context.store.memos());
     const bool month = m_viewMode == CalendarViewMode::calendar;
     m_monthScroll->setVisible(month);
     m_listScroll->setVisible(!month);
@@ -254,10 +253,10 @@ void MemoCalendarTab::refresh()
 
 void MemoCalendarTab::refreshMonthView(const QList<MemoPtr>& dated)
 {
-    m_calendar->setState(OrselMonthCalendar::State{
-        m_visibleMonth, m_focusedDate,
-        m_config.composer.dueOn ? std::optional(dateOnly(*m_config.composer.dueOn)) : std::nullopt,
-        memoCountsByDueDay(dated)});
+    const OptionalDateTime& dueOn = m_context.state.memoDraft()->dueOn();
+    m_calendar->setState(OrselMonthCalendar::State{m_visibleMonth, m_focusedDate,
+                                                   dueOn ? std::optional(dateOnly(*dueOn)) : std::nullopt,
+                                                   memoCountsByDueDay(dated)});
     QList<MemoPtr> dayMemos = memosDueOn(dated, m_focusedDate);
     m_dayHeading->setDate(m_focusedDate, static_cast<int>(dayMemos.size()));
     const bool any = !dayMemos.isEmpty();
@@ -294,7 +293,9 @@ void MemoCalendarTab::refreshListView(const QList<MemoPtr>& dated)
             heading->setContentsMargins(0, 0, 0, style.headingGapBelow);
             child = heading;
         } else if (key.startsWith(kListMemosPrefix)) {
-            child = new MemoListView(m_services, m_listContent);
+            auto* list = new MemoListView(m_context.services, m_listContent);
+            connectMemoListActions(list, m_context, MemoListCheckbox::completes);
+            child = list;
         } else {
             child = spacer(m_listContent, style.groupGap);
         }

@@ -4,16 +4,14 @@
 #include "features/memos/domain/memo.h"
 #include "features/memos/presentation/calendar/calendar_view_switch.h"
 #include "features/memos/presentation/composer/memo_composer.h"
+#include "features/memos/presentation/inbox/memo_inbox_tab_context.h"
 #include "features/memos/presentation/list/memo_list_view.h"
-#include "features/memos/presentation/shared/memo_screen_services.h"
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QScrollArea;
-class QTextDocument;
 class QVBoxLayout;
 
 namespace orsel {
@@ -26,40 +24,26 @@ class PinnedHeader;
 class PreferenceStore;
 class TodayLine;
 
-// What the page hands the calendar tab on every redraw; the tab itself reaches no store.
-struct MemoCalendarTabConfig {
-    QList<MemoPtr> memos;
-    QString currentUserId;
-    MemoComposerConfig composer;
-    MemoListSelection selection;
-    // Makes the day the composer's due date (and drops its reminder); the day at local midnight.
-    std::function<void(DateTime)> onUseDateForMemo;
-    std::function<void(const MemoPtr&)> onCompleteMemo;
-};
-
 // The second tab: today line, the page's composer, and the open memos with a due date, either on
 // the month grid with the chosen day's memos under it or as one list grouped by due day. A long
 // press on a day dates the next memo. The chosen day, the month shown and the view live as long
-// as the tab. In a low window the composer and the view switch scroll with the view.
+// as the tab. In a low window the composer and the view switch scroll with the view. It draws
+// from the page's state and store and follows their changes itself; the one-time long-press hint
+// is remembered in the preferences of the page's config (none: the hint is never shown).
 class MemoCalendarTab final : public QWidget {
     Q_OBJECT
 
 public:
-    struct Setup {
-        QTextDocument* composerDocument = nullptr;
-        // Where the one-time long-press hint is remembered; none: the hint is never shown.
-        std::shared_ptr<PreferenceStore> preferences;
-    };
-
     // Key prefixes of the list view's pieces per due day, each followed by "-<Y>-<M>-<D>".
     static const QString kListHeadingPrefix;
     static const QString kListMemosPrefix;
     static const QString kListGapPrefix;
 
-    MemoCalendarTab(MemoScreenServicesPtr services, Setup setup, QWidget* parent = nullptr);
+    explicit MemoCalendarTab(MemoInboxTabContext context, QWidget* parent = nullptr);
     ~MemoCalendarTab() override;
 
-    void setConfig(MemoCalendarTabConfig config);
+    // Draws everything again: the page placed the tab, or the minute moved on.
+    void refresh();
 
     [[nodiscard]] MemoComposer* composer() const { return m_composer; }
     [[nodiscard]] OrselMonthCalendar* monthCalendar() const { return m_calendar; }
@@ -78,14 +62,12 @@ private:
     void placeHeader();
     void buildMonthView(QWidget* tab);
     void buildListView(QWidget* tab);
-    void refresh();
     void refreshMonthView(const QList<MemoPtr>& dated);
     void refreshListView(const QList<MemoPtr>& dated);
     [[nodiscard]] MemoListConfig listConfig(QList<MemoPtr> memos, bool compactRows) const;
 
-    MemoScreenServicesPtr m_services;
-    Setup m_setup;
-    MemoCalendarTabConfig m_config;
+    MemoInboxTabContext m_context;
+    std::shared_ptr<PreferenceStore> m_preferences;
     DateTime m_focusedDate;
     DateTime m_visibleMonth;
     CalendarViewMode m_viewMode = CalendarViewMode::calendar;

@@ -3,9 +3,14 @@
 #include "core/presentation/app_colors.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
+#include "core/async/after_next_frame.h"
+#include "core/async/start_without_waiting.h"
+#include "core/presentation/retire_widget.h"
 #include "features/memos/presentation/composer/composer_style.h"
 #include "features/memos/presentation/composer/memo_composer_edit.h"
+#include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/composer/schedule_chip.h"
+#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -36,7 +41,7 @@ QToolButton* iconButton(QWidget* parent, const QString& key, char32_t icon, QRgb
 // One staged photo with its remove badge.
 class ComposerPhoto final : public QWidget {
 public:
-    ComposerPhoto(const MemoAttachmentDraft& draft, int index, std::function<void(int)> onRemove, QWidget* parent)
+    ComposerPhoto(const MemoAttachmentDraft& draft, int index, MemoComposerFlow& flow, QWidget* parent)
         : QWidget(parent)
     {
         const ComposerStyle& style = kComposerStyle;
@@ -57,10 +62,7 @@ public:
                                   .arg(cssColorWithAlpha(style.badgeGround))
                                   .arg(style.removeBadgeSide / 2));
         remove->move(width() - style.removeBadgeSide, 0);
-        connect(remove, &QToolButton::clicked, this, [onRemove, index] {
-            if (onRemove)
-                onRemove(index);
-        });
+        connect(remove, &QToolButton::clicked, this, [&flow, index] { flow.removeMemoImage(index); });
     }
 
 protected:
@@ -88,7 +90,8 @@ private:
 
 }  // namespace
 
-MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(parent)
+MemoComposer::MemoComposer(MemoInboxPageState& state, MemoComposerFlow& flow, QWidget* parent)
+    : QWidget(parent), m_state(state), m_flow(flow)
 {
     const ComposerStyle& style = kComposerStyle;
     setObjectName(QStringLiteral("memoInputContainer"));
@@ -97,12 +100,17 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
     layout->setSpacing(0);
 
     m_edit = new MemoComposerEdit(this);
+    QTextDocument* document = m_state.composerDocument();
     if (!qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout()))
         document->setDocumentLayout(new QPlainTextDocumentLayout(document));
     m_edit->setDocument(document);
     m_edit->setFont(appFont(style.textSize));
     m_edit->setPlaceholderText(QStringLiteral("생각난 내용을 입력하세요"));
-    connect(m_edit, &MemoComposerEdit::submitRequested, this, [this] { runAfterCommit(m_config.onSubmit); });
+    const auto submit = [this] {
+        runAfterCommit(
+            [this] { startWithoutWaiting(m_flow.submitMemo(), QStringLiteral("Memo could not be sent: ")); });
+    };
+    connect(m_edit, &MemoComposerEdit::submitRequested, this, submit);
     connect(m_edit, &MemoComposerEdit::focusChanged, this, [this] { update(); });
     layout->addWidget(m_edit);
 
@@ -116,7 +124,11 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
     m_pickButton->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: %2px; }")
                                     .arg(cssColor(style.border))
                                     .arg(style.photoButtonSide / 2));
-    connect(m_pickButton, &QToolButton::clicked, this, [this] { runAfterCommit(m_config.onPickImages); });
+    connect(m_pickButton, &QToolButton::clicked, this, [this] {
+        runAfterCommit([this] {
+            startWithoutWaiting(m_flow.pickMemoImages(), QStringLiteral("Memo photos could not be picked: "));
+        });
+    });
     row->addWidget(m_pickButton);
 
     m_strip = new QWidget(m_accessory);
@@ -135,16 +147,16 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
     blank->setSpacing(style.clearDateGap);
     blank->addStretch(1);
     m_chip = new ScheduleChip(m_blankArea);
-    connect(m_chip, &ScheduleChip::clicked, this, [this] { runAfterCommit(m_config.onChooseDate); });
+    connect(m_chip, &ScheduleChip::clicked, this, [this] {
+        runAfterCommit(
+            [this] { startWithoutWaiting(m_flow.chooseDate(), QStringLiteral("Memo date could not be chosen: ")); });
+    });
     blank->addWidget(m_chip);
     m_clearDate = iconButton(m_blankArea, QStringLiteral("clearDateButton"), icons::kClose, style.muted,
                              style.clearDateSide, style.clearDateIcon);
     m_clearDate->setToolTip(QStringLiteral("날짜와 알림 지우기"));
     m_clearDate->setAccessibleName(QStringLiteral("날짜와 알림 지우기"));
-    connect(m_clearDate, &QToolButton::clicked, this, [this] {
-        if (m_config.onClearSchedule)
-            m_config.onClearSchedule();
-    });
+    connect(m_clearDate, &QToolButton::clicked, this, [this] { m_flow.clearMemoSchedule(); });
     blank->addWidget(m_clearDate);
     row->addWidget(m_blankArea, 1);
 
@@ -154,25 +166,33 @@ MemoComposer::MemoComposer(QTextDocument* document, QWidget* parent) : QWidget(p
                               .arg(cssColor(style.accent))
                               .arg(style.sendSide / 2));
     m_send->setAutoRaise(false);
-    connect(m_send, &QToolButton::clicked, this, [this] { runAfterCommit(m_config.onSubmit); });
+    connect(m_send, &QToolButton::clicked, this, submit);
     row->addWidget(m_send);
     layout->addWidget(m_accessory);
-    setConfig({});
+
+    setMaxLines(5);
+    refreshDraft();
+    connect(&m_state, &MemoInboxPageState::memoDraftChanged, this, &MemoComposer::refreshDraft);
+    connect(&m_state, &MemoInboxPageState::configChanged, this, &MemoComposer::refreshPickButton);
+    connect(&m_flow, &MemoComposerFlow::composerFocusRequested, this,
+            [this] { afterNextFrame(this, [this] { focusInput(); }); });
 }
 
-void MemoComposer::runAfterCommit(std::function<void()> action)
+void MemoComposer::runAfterCommit(const std::function<void()>& action)
 {
     // The send button and the others take no focus, so a syllable may still be composing; the
-    // action reads the text, which must hold it. The action is a copy: it may replace the config.
+    // action reads the text, which must hold it.
     m_edit->commitComposition();
-    if (action)
-        action();
+    action();
 }
 
-void MemoComposer::setConfig(MemoComposerConfig config)
+void MemoComposer::setMaxLines(int lines)
 {
-    m_config = std::move(config);
-    m_edit->setMaxLines(m_config.maxLines);
+    m_edit->setMaxLines(lines);
+}
+
+void MemoComposer::refreshDraft()
+{
     refreshPhotos();
     refreshSchedule();
 }
@@ -187,29 +207,41 @@ int MemoComposer::leastHeight() const
     return minimumSizeHint().height() - m_edit->minimumHeight() + m_edit->heightForLines(1);
 }
 
-void MemoComposer::refreshPhotos()
+void MemoComposer::refreshPickButton()
 {
-    const int count = static_cast<int>(m_config.addedAttachments.size());
-    const bool full = count >= 3;
-    m_pickButton->setEnabled(!full && static_cast<bool>(m_config.onPickImages));
+    const bool full = m_state.memoDraft()->addedAttachments().size() >= 3;
+    m_pickButton->setEnabled(!full && m_state.config().attachmentPicker);
     m_pickButton->setToolTip(full ? QStringLiteral("사진은 최대 3장까지 첨부할 수 있어요")
                                   : QStringLiteral("사진 추가"));
+}
+
+void MemoComposer::refreshPhotos()
+{
+    refreshPickButton();
+    const QList<MemoAttachmentDraft>& photos = m_state.memoDraft()->addedAttachments();
+    QStringList files;
+    for (const MemoAttachmentDraft& photo : photos)
+        files.append(photo.localPath);
+    m_strip->setVisible(!photos.isEmpty());
+    if (files == m_shownPhotos)
+        return;
+    m_shownPhotos = files;
+    // A photo's remove badge may be what is clicked now.
     while (QLayoutItem* item = m_stripLayout->takeAt(0)) {
-        delete item->widget();
+        retireWidget(item->widget());
         delete item;
     }
-    for (int i = 0; i < count; ++i)
-        m_stripLayout->addWidget(
-            new ComposerPhoto(m_config.addedAttachments.at(i), i, m_config.onRemoveImage, m_strip));
-    m_strip->setVisible(count > 0);
+    for (int i = 0; i < photos.size(); ++i)
+        m_stripLayout->addWidget(new ComposerPhoto(photos.at(i), i, m_flow, m_strip));
 }
 
 void MemoComposer::refreshSchedule()
 {
+    const MemoEditorDraft& draft = *m_state.memoDraft();
     const bool stacked =
-        m_config.addedAttachments.size() >= 3 && m_accessory->width() < kComposerStyle.stackedBreakpoint;
-    m_chip->setSchedule(m_config.dueOn, m_config.remindAt, stacked);
-    m_clearDate->setVisible(m_config.dueOn.has_value());
+        draft.addedAttachments().size() >= 3 && m_accessory->width() < kComposerStyle.stackedBreakpoint;
+    m_chip->setSchedule(draft.dueOn(), draft.remindAt(), stacked);
+    m_clearDate->setVisible(draft.dueOn().has_value());
 }
 
 void MemoComposer::resizeEvent(QResizeEvent* event)

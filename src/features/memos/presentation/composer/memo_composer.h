@@ -1,45 +1,33 @@
 #pragma once
 
-#include "core/time/date_time.h"
-#include "features/memos/domain/memo_attachment_draft.h"
-
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 
 class QHBoxLayout;
 class QLabel;
-class QTextDocument;
 class QToolButton;
 
 namespace orsel {
 
 class MemoComposerEdit;
+class MemoComposerFlow;
+class MemoInboxPageState;
 class ScheduleChip;
 
-// What the composer shows of the page's draft and what it asks the page to do.
-struct MemoComposerConfig {
-    OptionalDateTime dueOn;
-    OptionalDateTime remindAt;
-    QList<MemoAttachmentDraft> addedAttachments;
-    std::function<void()> onPickImages;
-    std::function<void(int)> onRemoveImage;
-    std::function<void()> onChooseDate;
-    std::function<void()> onClearSchedule;
-    std::function<void()> onSubmit;
-    int maxLines = 5;
-};
-
 // The memo input of the inbox and calendar tabs: the text field over the page's shared document,
-// the photo button with the staged photos, the date and reminder chip and the send button.
+// the photo button with the staged photos, the date and reminder chip and the send button. It
+// shows the page's draft as it changes and hands every action to the composer flow.
 class MemoComposer final : public QWidget {
     Q_OBJECT
 
 public:
-    MemoComposer(QTextDocument* document, QWidget* parent = nullptr);
+    explicit MemoComposer(MemoInboxPageState& state, MemoComposerFlow& flow, QWidget* parent = nullptr);
 
-    void setConfig(MemoComposerConfig config);
     [[nodiscard]] MemoComposerEdit* edit() const { return m_edit; }
+    // How many lines the field grows to before it scrolls; 5 unless the tab says otherwise.
+    void setMaxLines(int lines);
     void focusInput();
     // The composer's height with a one-line field: what a tab must leave it however long the
     // text grows, so that typing never moves it.
@@ -51,11 +39,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void runAfterCommit(std::function<void()> action);
+    void runAfterCommit(const std::function<void()>& action);
+    void refreshDraft();
+    void refreshPickButton();
     void refreshPhotos();
     void refreshSchedule();
 
-    MemoComposerConfig m_config;
+    MemoInboxPageState& m_state;
+    MemoComposerFlow& m_flow;
+    // The staged photos drawn in the strip, by their files.
+    QStringList m_shownPhotos;
     MemoComposerEdit* m_edit = nullptr;
     QToolButton* m_pickButton = nullptr;
     QWidget* m_strip = nullptr;

@@ -1,6 +1,7 @@
 #include "features/memos/presentation/composer/memo_composer_flow.h"
 
 #include "core/presentation/message_bar_model.h"
+#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
 
 #include <QPointer>
 
@@ -15,12 +16,12 @@ MessageBarEntry entry(QString text, int durationMs)
 
 }  // namespace
 
-MemoComposerFlow::MemoComposerFlow(Setup setup, QObject* parent)
-    : QObject(parent), m_setup(std::move(setup)),
+MemoComposerFlow::MemoComposerFlow(MemoStore& store, MemoInboxPageState& state, Setup setup, QObject* parent)
+    : QObject(parent), m_store(store), m_state(state), m_setup(std::move(setup)),
       m_editing(MemoDraftEditing::Setup{
           .screen = this,
-          .draft = m_setup.draft,
-          .setDraft = m_setup.setDraft,
+          .draft = [this] { return m_state.memoDraft(); },
+          .setDraft = [this](MemoEditorDraftPtr draft) { m_state.setMemoDraft(std::move(draft)); },
           .chooseDate = m_setup.chooseDate,
           .dismissFocus = m_setup.dismissFocus,
           .picker = m_setup.picker,
@@ -38,18 +39,17 @@ QCoro::Task<> MemoComposerFlow::submitMemo()
 {
     if (m_sending)
         co_return;
-    const MemoEditorDraftPtr draft = m_setup.draft();
+    const MemoEditorDraftPtr draft = m_state.memoDraft();
     if (!draft->canSubmit())
         co_return;
     QPointer<MemoComposerFlow> guard(this);
     m_sending = true;
     m_beingSent = draft->addedAttachments();
     Q_EMIT sendingChanged();
-    MemoStore* store = m_setup.store;
     // Built before the wait: GCC mishandles braced temporaries inside a co_await expression.
     NewMemo memo{draft->normalizedContent(), draft->dueOn(), draft->remindAt(), draft->addedAttachments()};
     try {
-        co_await store->addMemo(std::move(memo));
+        co_await m_store.addMemo(std::move(memo));
     } catch (const std::exception& error) {
         if (!guard)
             co_return;
@@ -65,24 +65,25 @@ QCoro::Task<> MemoComposerFlow::submitMemo()
     finishSend(*draft);
     m_beingSent.clear();
     Q_EMIT sendingChanged();
-    if (m_setup.focusComposer)
-        m_setup.focusComposer();
+    Q_EMIT composerFocusRequested();
 }
 
 void MemoComposerFlow::finishSend(const MemoEditorDraft& sent)
 {
     // Only what was sent leaves the composer: text typed after it, photos picked and a schedule
     // chosen while the send ran stay.
-    const QString text = m_setup.text();
+    QTextDocument* document = m_state.composerDocument();
+    const QString text = document->toPlainText();
     QString remaining = text;
     if (text.startsWith(sent.content()))
         remaining = text.mid(sent.content().size());
     if (remaining.trimmed().isEmpty())
         remaining.clear();
+    // Setting the text updates the draft's content.
     if (remaining != text)
-        m_setup.setText(remaining);
+        document->setPlainText(remaining);
 
-    const MemoEditorDraftPtr current = m_setup.draft();
+    const MemoEditorDraftPtr current = m_state.memoDraft();
     MemoEditorDraftFields fields{remaining, current->dueOn(), current->remindAt(), {}, {}};
     if (current->dueOn() == sent.dueOn() && current->remindAt() == sent.remindAt()) {
         fields.dueOn.reset();
@@ -92,7 +93,7 @@ void MemoComposerFlow::finishSend(const MemoEditorDraft& sent)
         if (!containsStagedPhoto(sent.addedAttachments(), each))
             fields.addedAttachments.append(each);
     }
-    m_setup.setDraft(MemoEditorDraft::create(std::move(fields)));
+    m_state.setMemoDraft(MemoEditorDraft::create(std::move(fields)));
 }
 
 QCoro::Task<> MemoComposerFlow::pickMemoImages()
@@ -117,9 +118,8 @@ void MemoComposerFlow::clearMemoSchedule()
 
 void MemoComposerFlow::useCalendarDateForMemo(const DateTime& date)
 {
-    m_setup.setDraft(m_setup.draft()->withSchedule(MemoSchedule{date, std::nullopt}));
-    if (m_setup.focusComposer)
-        m_setup.focusComposer();
+    m_state.setMemoDraft(m_state.memoDraft()->withSchedule(MemoSchedule{date, std::nullopt}));
+    Q_EMIT composerFocusRequested();
     showMessage(QStringLiteral("%1월 %2일로 지정했어요.").arg(date.month()).arg(date.day()), 2000);
 }
 

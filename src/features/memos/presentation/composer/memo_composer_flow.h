@@ -12,32 +12,26 @@
 
 namespace orsel {
 
+class MemoInboxPageState;
 class MessageBarModel;
 
 // The operations of the inbox composer: sending the draft, staging and removing photos, choosing
-// or clearing the date and reminder. The draft and the text live on the page; the flow reads and
-// replaces them through its setup.
+// or clearing the date and reminder. They change the draft and the text of the page's state.
 class MemoComposerFlow final : public QObject {
     Q_OBJECT
 
 public:
+    // What the flow works with besides the page's state and store.
     struct Setup {
-        MemoStore* store = nullptr;
         MemoAttachmentPicker* picker = nullptr;
-        std::function<MemoEditorDraftPtr()> draft;
-        std::function<void(MemoEditorDraftPtr)> setDraft;
-        // The composer's text as typed, and its replacement (which updates the draft's content).
-        std::function<QString()> text;
-        std::function<void(QString)> setText;
-        std::function<void()> focusComposer;
-        std::function<void()> dismissFocus;
         DateChooser chooseDate;
+        // Takes the keyboard focus from the composer before a sheet opens.
+        std::function<void()> dismissFocus;
         std::function<MessageBarModel*()> messageBars;
         std::function<void(const std::exception&)> showError;
-        std::function<DateTime()> now;
     };
 
-    explicit MemoComposerFlow(Setup setup, QObject* parent = nullptr);
+    MemoComposerFlow(MemoStore& store, MemoInboxPageState& state, Setup setup, QObject* parent = nullptr);
 
     [[nodiscard]] bool isSending() const { return m_sending; }
     // Photos handed to the store by a send that has not finished; they must not be discarded.
@@ -53,12 +47,16 @@ public:
 
 Q_SIGNALS:
     void sendingChanged();
+    // The composer shown should take the keyboard focus (after a send, or a day chosen for it).
+    void composerFocusRequested();
 
 private:
     void finishSend(const MemoEditorDraft& sent);
     void showMessage(const QString& text, int durationMs);
     void showError(const std::exception& error);
 
+    MemoStore& m_store;
+    MemoInboxPageState& m_state;
     Setup m_setup;
     bool m_sending = false;
     QList<MemoAttachmentDraft> m_beingSent;

@@ -74,10 +74,7 @@ QWidget* InboxAppBar::buildNormalBar()
     normal->addWidget(m_marks);
     m_settings =
         barButton(m_normal, QStringLiteral("settingsButton"), QStringLiteral("설정"), icons::kSettings, style.muted);
-    connect(m_settings, &QToolButton::clicked, this, [this] {
-        if (m_state.onOpenSettings)
-            m_state.onOpenSettings();
-    });
+    connect(m_settings, &QToolButton::clicked, this, &InboxAppBar::settingsRequested);
     normal->addWidget(m_settings);
     normal->addWidget(buildWindowButtons());
     m_compactSpace = fixedSpace(m_normal, style.compactControlsSpace);
@@ -150,10 +147,7 @@ QWidget* InboxAppBar::buildSelectionBar()
     selection->setContentsMargins(0, 0, 0, 0);
     auto* close = barButton(m_selection, QStringLiteral("closeMemoSelection"), QStringLiteral("선택 취소"),
                             icons::kClose, style.text);
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (m_state.onCloseSelection)
-            m_state.onCloseSelection();
-    });
+    connect(close, &QToolButton::clicked, this, &InboxAppBar::selectionCloseRequested);
     selection->addWidget(close);
     m_selectionCount = new QLabel(m_selection);
     m_selectionCount->setObjectName(QStringLiteral("memoSelectionCount"));
@@ -161,10 +155,7 @@ QWidget* InboxAppBar::buildSelectionBar()
     selection->addWidget(m_selectionCount, 1);
     auto* remove = barButton(m_selection, QStringLiteral("bulkDeleteMemos"), QStringLiteral("선택한 메모 삭제"),
                              icons::kDelete, style.destructive);
-    connect(remove, &QToolButton::clicked, this, [this] {
-        if (m_state.onBulkDelete)
-            m_state.onBulkDelete();
-    });
+    connect(remove, &QToolButton::clicked, this, &InboxAppBar::bulkDeleteRequested);
     selection->addWidget(remove);
     selection->addSpacing(style.trailingSpace);
     m_selectionCompactSpace = fixedSpace(m_selection, style.compactSelectionSpace);
@@ -226,8 +217,8 @@ bool InboxAppBar::eventFilter(QObject* watched, QEvent* event)
         return true;
     if (watched == m_titleTap && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && m_state.canManageSpaces && m_state.onOpenSwitcher)
-            m_state.onOpenSwitcher();
+        if (mouse->button() == Qt::LeftButton && m_state.canManageSpaces)
+            Q_EMIT switcherRequested();
         return true;
     }
     return QWidget::eventFilter(watched, event);

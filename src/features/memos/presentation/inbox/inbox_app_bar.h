@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -32,17 +31,20 @@ public:
         QList<MemoSpaceMember> members;
         int selectionCount = 0;
         bool compact = false;
-        std::function<void()> onOpenSwitcher;
-        std::function<void()> onCloseSelection;
-        std::function<void()> onBulkDelete;
-        std::function<void()> onOpenSettings;
     };
 
-    InboxAppBar(WindowsShell* shell, QWidget* parent = nullptr);
+    explicit InboxAppBar(WindowsShell* shell, QWidget* parent = nullptr);
 
     void setState(State state);
     // The tappable part of the title, under which the switcher opens.
     [[nodiscard]] QWidget* titleAnchor() const { return m_titleTap; }
+
+Q_SIGNALS:
+    // The title was tapped while spaces can be managed.
+    void switcherRequested();
+    void selectionCloseRequested();
+    void bulkDeleteRequested();
+    void settingsRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

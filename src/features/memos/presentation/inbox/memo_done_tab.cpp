@@ -2,8 +2,10 @@
 
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
+#include "features/memos/application/memo_store.h"
 #include "features/memos/presentation/shared/centered_empty_message.h"
 #include "features/memos/presentation/inbox/inbox_style.h"
+#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
 #include "features/memos/presentation/list/memo_list_view.h"
 #include "features/memos/presentation/row/memo_row_style.h"
 
@@ -14,7 +16,7 @@
 
 namespace orsel {
 
-MemoDoneTab::MemoDoneTab(MemoScreenServicesPtr services, QWidget* parent) : QWidget(parent)
+MemoDoneTab::MemoDoneTab(MemoInboxTabContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context))
 {
     const MemoRowStyle& style = kMemoRowStyle;
     const InboxStyle& sizes = kInboxStyle;
@@ -52,27 +54,27 @@ MemoDoneTab::MemoDoneTab(MemoScreenServicesPtr services, QWidget* parent) : QWid
     row->addStretch(1);
     column->addWidget(heading);
 
-    m_list = new MemoListView(std::move(services), content);
+    m_list = new MemoListView(m_context.services, content);
     column->addWidget(m_list);
     m_empty = new CenteredEmptyMessage(QStringLiteral("완료한 메모가 없습니다."), content);
     column->addWidget(m_empty, 1);
     column->addStretch(0);
     m_scroll->setWidget(content);
     m_scroll->viewport()->setAutoFillBackground(false);
+
+    connectMemoListActions(m_list, m_context, MemoListCheckbox::reopens);
+    connect(&m_context.store, &ChangeNotifier::changed, this, &MemoDoneTab::refresh);
+    connect(&m_context.state, &MemoInboxPageState::selectionChanged, this, &MemoDoneTab::refresh);
 }
 
-void MemoDoneTab::setConfig(MemoDoneTabConfig config)
+void MemoDoneTab::refresh()
 {
-    m_config = std::move(config);
-    m_count->setText(QString::number(m_config.memos.size()));
-    const bool any = !m_config.memos.isEmpty();
+    const QList<MemoPtr> memos = m_context.store.doneMemos();
+    m_count->setText(QString::number(memos.size()));
+    const bool any = !memos.isEmpty();
     m_list->setVisible(any);
     m_empty->setVisible(!any);
-    MemoListConfig list;
-    list.memos = m_config.memos;
-    list.currentUserId = m_config.currentUserId;
-    list.selection = m_config.selection;
-    list.onCompleteMemo = m_config.onReopenMemo;
+    MemoListConfig list = memoListConfig(m_context, memos);
     list.done = true;
     m_list->setConfig(std::move(list));
 }

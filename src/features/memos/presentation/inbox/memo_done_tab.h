@@ -1,12 +1,8 @@
 #pragma once
 
-#include "features/memos/domain/memo.h"
-#include "features/memos/presentation/list/memo_list_view.h"
+#include "features/memos/presentation/inbox/memo_inbox_tab_context.h"
 
-#include <QSet>
 #include <QWidget>
-
-#include <functional>
 
 class QLabel;
 class QScrollArea;
@@ -16,25 +12,20 @@ namespace orsel {
 class CenteredEmptyMessage;
 class MemoListView;
 
-struct MemoDoneTabConfig {
-    QList<MemoPtr> memos;
-    QString currentUserId;
-    MemoListSelection selection;
-    std::function<void(const MemoPtr&)> onReopenMemo;
-};
-
 // The third tab: the memos done for the user, newest first, each reopened by its ticked checkbox.
+// It draws from the page's state and store and follows their changes itself.
 class MemoDoneTab final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MemoDoneTab(MemoScreenServicesPtr services, QWidget* parent = nullptr);
+    explicit MemoDoneTab(MemoInboxTabContext context, QWidget* parent = nullptr);
 
-    void setConfig(MemoDoneTabConfig config);
+    // Draws everything again: the page placed the tab, or the minute moved on.
+    void refresh();
     [[nodiscard]] MemoListView* list() const { return m_list; }
 
 private:
-    MemoDoneTabConfig m_config;
+    MemoInboxTabContext m_context;
     QScrollArea* m_scroll = nullptr;
     QLabel* m_count = nullptr;
     MemoListView* m_list = nullptr;

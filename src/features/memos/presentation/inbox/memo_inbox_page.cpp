@@ -1,25 +1,24 @@
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 
-#include "core/presentation/app_theme.h"
+#include "core/async/after_next_frame.h"
 #include "core/async/start_without_waiting.h"
 #include "core/platform/share_receiver.h"
 #include "core/platform/timer_factory.h"
 #include "core/platform/windows_shell.h"
-#include "core/async/after_next_frame.h"
+#include "core/presentation/app_theme.h"
 #include "core/presentation/message_bar_floor.h"
-#include "core/presentation/message_bar_model.h"
 #include "core/presentation/navigator.h"
-#include "core/presentation/root_stack.h"
 #include "features/memos/application/memo_attachment_picker.h"
 #include "features/memos/application/memo_controller.h"
+#include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/inbox/demo_memo_photo_cleaner.h"
 #include "features/memos/presentation/inbox/inbox_style.h"
-#include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/inbox/memo_inbox_body.h"
 #include "features/memos/presentation/inbox/memo_inbox_screens.h"
-#include "features/memos/presentation/shared/memo_message_bars.h"
 #include "features/memos/presentation/share/shared_text_flow.h"
+#include "features/memos/presentation/shared/memo_message_bars.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace orsel {
@@ -27,18 +26,14 @@ namespace {
 
 constexpr std::chrono::seconds kRepaintInterval{60};
 
-// The platform inputs the page cannot do without; a missing one is a wiring fault of its builder.
-MemoInboxPageConfig requireInputs(MemoInboxPageConfig config)
+// Checks the platform inputs the page cannot do without (a missing one is a wiring fault of its
+// builder) and answers the config's store, or a demonstration store that the page owns.
+MemoStore* checkedStore(MemoInboxPageConfig& config, std::unique_ptr<MemoController>& owned)
 {
     requireTimers(config.ports.timers);
     config.ports.clock = requireClock(std::move(config.ports.clock));
     if (!config.ports.makeShareReceiver)
         throw std::invalid_argument("a share receiver is required");
-    return config;
-}
-
-MemoStore* storeOrDemo(const MemoInboxPageConfig& config, std::unique_ptr<MemoController>& owned)
-{
     if (config.store)
         return config.store;
     owned = MemoController::demo(config.ports.clock);
@@ -48,9 +43,7 @@ MemoStore* storeOrDemo(const MemoInboxPageConfig& config, std::unique_ptr<MemoCo
 }  // namespace
 
 MemoInboxPage::MemoInboxPage(MemoInboxPageConfig config, QWidget* parent)
-    : QWidget(parent), m_config(requireInputs(std::move(config))),
-      m_controller(storeOrDemo(m_config, m_ownedController)), m_inboxSession(m_controller->currentUserId()),
-      m_memoDraft(MemoEditorDraft::create())
+    : QWidget(parent), m_controller(checkedStore(config, m_ownedController)), m_state(*m_controller, std::move(config))
 {
     setObjectName(QStringLiteral("memoInboxPage"));
     setGroundColor(this, kInboxStyle.pageBackground);
@@ -71,43 +64,30 @@ MemoInboxPage::MemoInboxPage(MemoInboxPageConfig config, QWidget* parent)
     MessageBarFloor::mark(m_bottomNavigation);
     layout->addWidget(m_bottomNavigation);
 
-    if (m_ownedController && m_config.attachmentPicker)
-        m_demoPhotos = new DemoMemoPhotoCleaner(m_ownedController.get(), m_config.attachmentPicker, this);
-    start();
+    const MemoInboxPageConfig& inputs = m_state.config();
+    if (m_ownedController && inputs.attachmentPicker)
+        m_demoPhotos = new DemoMemoPhotoCleaner(m_ownedController.get(), inputs.attachmentPicker, this);
+    // The frame follows before the screens do, which then draw into it at its new size.
+    if (WindowsShell* shell = inputs.windowsShell)
+        connect(shell, &ChangeNotifier::changed, this, &MemoInboxPage::refreshFrame);
+    connect(&m_state, &MemoInboxPageState::selectionChanged, this, &MemoInboxPage::refreshFrame);
     createScreens();
+    start();
     createSharedTextFlow();
 }
 
 void MemoInboxPage::createScreens()
 {
-    MemoInboxScreens::Setup setup;
-    setup.page = this;
-    setup.appBarSlot = m_appBar;
-    setup.bottomNavigationSlot = m_bottomNavigation;
-    setup.tabBody = tabBody();
-    setup.store = m_controller;
-    setup.inboxSession = &m_inboxSession;
-    setup.composerDocument = &m_composerDocument;
-    setup.config = [this]() -> const MemoInboxPageConfig& { return m_config; };
-    setup.lifecycleState = [this] { return m_lifecycleState; };
-    setup.tabIndex = [this] { return m_tabIndex; };
-    setup.setTabIndex = [this](int index) { setTabIndex(index); };
-    setup.selectedMemoIds = [this] { return m_selectedMemoIds; };
-    setup.setSelectedMemoIds = [this](QSet<QString> ids) { setSelectedMemoIds(std::move(ids)); };
-    setup.memoDraft = [this] { return m_memoDraft; };
-    setup.setMemoDraft = [this](MemoEditorDraftPtr draft) { setMemoDraft(std::move(draft)); };
-    setup.messageBars = [this] { return messageBars(); };
-    setup.showError = [this](const std::exception& error) { showError(error); };
-    m_screens = new MemoInboxScreens(std::move(setup));
-    connect(this, &MemoInboxPage::contentRedrawn, m_screens, &MemoInboxScreens::pageRedrawn);
+    m_screens = new MemoInboxScreens(*this, MemoInboxScreens::Frame{m_appBar, m_bottomNavigation, tabBody()},
+                                     *m_controller, m_state);
 }
 
 void MemoInboxPage::createSharedTextFlow()
 {
     SharedTextFlow::Setup setup;
     setup.page = this;
-    setup.space = [this]() -> const MemoInboxSpace& { return m_config.space; };
-    setup.clock = m_config.ports.clock;
+    setup.space = [this]() -> const MemoInboxSpace& { return m_state.config().space; };
+    setup.clock = m_state.config().ports.clock;
     setup.store = m_controller;
     setup.showError = [this](const std::exception& error) { showError(error); };
     setup.dismissInputFocus = [this] { m_screens->dismissInputFocus(); };
@@ -116,24 +96,24 @@ void MemoInboxPage::createSharedTextFlow()
 
 MemoInboxPage::~MemoInboxPage()
 {
-    if (m_config.ports.lifecycle)
-        disconnect(m_config.ports.lifecycle, nullptr, this, nullptr);
+    const MemoInboxPageConfig& config = m_state.config();
+    if (config.ports.lifecycle)
+        disconnect(config.ports.lifecycle, nullptr, this, nullptr);
     if (m_repaintTimer)
         m_repaintTimer->cancel();
     m_repaintTimer.reset();
     // Photos staged in the composer but never sent are deleted; the picker owns the files. Photos
     // of a send still running belong to the new memo.
     QList<MemoAttachmentDraft> unsent;
-    for (const MemoAttachmentDraft& draft : m_memoDraft->addedAttachments()) {
+    for (const MemoAttachmentDraft& draft : m_state.memoDraft()->addedAttachments()) {
         const QList<MemoAttachmentDraft>& sending = m_screens->composerFlow()->attachmentsBeingSent();
         if (std::none_of(sending.begin(), sending.end(),
                          [&](const MemoAttachmentDraft& each) { return each.localPath == draft.localPath; }))
             unsent.append(draft);
     }
-    if (m_config.attachmentPicker && !unsent.isEmpty())
-        startWithoutWaiting(m_config.attachmentPicker->discardDrafts(unsent),
+    if (config.attachmentPicker && !unsent.isEmpty())
+        startWithoutWaiting(config.attachmentPicker->discardDrafts(unsent),
                             QStringLiteral("Memo photo drafts could not be deleted: "));
-    disconnect(&m_composerDocument, nullptr, this, nullptr);
     if (m_ownedController) {
         // The demonstration memos go with the page, and with them the only use of their photos.
         if (m_demoPhotos)
@@ -153,27 +133,26 @@ MemoInboxPage::~MemoInboxPage()
 
 void MemoInboxPage::start()
 {
-    m_tabIndex = m_config.initialTabIndex;
-    m_shareReceiver = m_config.ports.makeShareReceiver();
+    const MemoInboxPageConfig& config = m_state.config();
+    m_shareReceiver = config.ports.makeShareReceiver();
 
-    connect(m_controller, &ChangeNotifier::changed, this, &MemoInboxPage::redraw);
-    if (m_config.windowsShell) {
-        connect(m_config.windowsShell, &ChangeNotifier::changed, this, [this] {
-            refreshFrame();
-            redraw();
-        });
-    }
-    connect(&m_composerDocument, &QTextDocument::contentsChanged, this, &MemoInboxPage::syncMemoDraftContent);
-
-    if (AppLifecycle* lifecycle = m_config.ports.lifecycle) {
-        m_lifecycleState = lifecycle->state().value_or(AppLifecycleState::resumed);
+    // Connected after the screens, so that a change is told once they drew it.
+    connect(m_controller, &ChangeNotifier::changed, this, &MemoInboxPage::announceRedraw);
+    if (config.windowsShell)
+        connect(config.windowsShell, &ChangeNotifier::changed, this, &MemoInboxPage::announceRedraw);
+    for (const auto changed :
+         {&MemoInboxPageState::configChanged, &MemoInboxPageState::selectionChanged, &MemoInboxPageState::tabChanged,
+          &MemoInboxPageState::lifecycleChanged, &MemoInboxPageState::inboxSessionReset})
+        connect(&m_state, changed, this, &MemoInboxPage::announceRedraw);
+    if (AppLifecycle* lifecycle = config.ports.lifecycle)
         connect(lifecycle, &AppLifecycle::stateChanged, this, &MemoInboxPage::onLifecycleChanged);
-    }
 
-    m_repaintTimer = m_config.ports.timers->startPeriodic(kRepaintInterval, this, [this] {
+    m_repaintTimer = config.ports.timers->startPeriodic(kRepaintInterval, this, [this] {
         // Relative times and the today line move on; nothing is redrawn in the background.
-        if (m_lifecycleState == AppLifecycleState::resumed)
-            redraw();
+        if (m_state.lifecycleState() != AppLifecycleState::resumed)
+            return;
+        m_screens->refresh();
+        announceRedraw();
     });
 
     refreshFrame();
@@ -197,15 +176,15 @@ void MemoInboxPage::start()
 
 void MemoInboxPage::updateConfig(MemoInboxPageConfig config)
 {
-    config.store = m_config.store;
-    config.initialTabIndex = m_config.initialTabIndex;
-    m_config = std::move(config);
-    redraw();
+    config.store = m_state.config().store;
+    config.initialTabIndex = m_state.config().initialTabIndex;
+    m_state.setConfig(std::move(config));
 }
 
 bool MemoInboxPage::isCompact() const
 {
-    return m_config.windowsShell && m_config.windowsShell->compact();
+    const WindowsShell* shell = m_state.config().windowsShell;
+    return shell && shell->compact();
 }
 
 QWidget* MemoInboxPage::tabBody() const
@@ -213,7 +192,7 @@ QWidget* MemoInboxPage::tabBody() const
     return m_body->tabBody();
 }
 
-void MemoInboxPage::redraw()
+void MemoInboxPage::announceRedraw()
 {
     update();
     // A redraw still waiting in the queue draws this change too.
@@ -221,7 +200,7 @@ void MemoInboxPage::redraw()
         return;
     // From the first turn of the event loop until the page has drawn once, the changes of the
     // start (the window shown and activated, the store's first answers) come in a burst: they
-    // are drawn together, in one redraw queued behind them.
+    // are told together, once, behind them.
     if (m_eventLoopTurned && !m_painted) {
         m_redrawPending = true;
         QMetaObject::invokeMethod(
@@ -248,18 +227,17 @@ void MemoInboxPage::refreshFrame()
     const bool compact = isCompact();
     m_appBar->setFixedHeight(compact ? style.compactAppBarHeight : style.appBarHeight);
     m_bottomNavigation->setFixedHeight(style.bottomNavigationHeight);
-    m_bottomNavigation->setVisible(m_selectedMemoIds.isEmpty() && !compact);
+    m_bottomNavigation->setVisible(!m_state.isSelectionMode() && !compact);
     m_body->setCompact(compact);
 }
 
 void MemoInboxPage::onLifecycleChanged(AppLifecycleState state)
 {
-    const AppLifecycleState previous = m_lifecycleState;
-    m_lifecycleState = state;
-    const int generation = ++m_lifecycleGeneration;
-    redraw();
+    const AppLifecycleState previous = m_state.lifecycleState();
+    m_state.setLifecycleState(state);
     if (state == AppLifecycleState::resumed && previous != AppLifecycleState::resumed)
-        startWithoutWaiting(returnFromBackground(generation), QStringLiteral("Memo sync could not resume: "));
+        startWithoutWaiting(returnFromBackground(m_state.lifecycleGeneration()),
+                            QStringLiteral("Memo sync could not resume: "));
 }
 
 QCoro::Task<> MemoInboxPage::returnFromBackground(int generation)
@@ -267,29 +245,9 @@ QCoro::Task<> MemoInboxPage::returnFromBackground(int generation)
     QPointer<MemoInboxPage> guard(this);
     co_await m_controller->resumeSync();
     // Only the latest return may reset the tracking, and only while still in the foreground.
-    if (!guard || m_lifecycleGeneration != generation || m_lifecycleState != AppLifecycleState::resumed)
+    if (!guard || m_state.lifecycleGeneration() != generation || m_state.lifecycleState() != AppLifecycleState::resumed)
         co_return;
-    m_inboxSession.reset();
-    redraw();
-}
-
-void MemoInboxPage::syncMemoDraftContent()
-{
-    const QString text = m_composerDocument.toPlainText();
-    if (text != m_memoDraft->content())
-        m_memoDraft = m_memoDraft->withContent(text);
-}
-
-void MemoInboxPage::setMemoDraft(MemoEditorDraftPtr draft)
-{
-    m_memoDraft = std::move(draft);
-}
-
-void MemoInboxPage::setSelectedMemoIds(QSet<QString> ids)
-{
-    m_selectedMemoIds = std::move(ids);
-    refreshFrame();
-    redraw();
+    m_state.resetInboxSession();
 }
 
 void MemoInboxPage::handleSharedText(const QString& text)
@@ -299,32 +257,20 @@ void MemoInboxPage::handleSharedText(const QString& text)
 
 bool MemoInboxPage::allowBack()
 {
-    if (m_selectedMemoIds.isEmpty())
+    if (m_state.selectedMemoIds().isEmpty())
         return true;
-    setSelectedMemoIds({});
+    m_state.setSelectedMemoIds({});
     return false;
-}
-
-void MemoInboxPage::setTabIndex(int index)
-{
-    m_tabIndex = index;
-    refreshFrame();
-    redraw();
 }
 
 MessageBarModel* MemoInboxPage::messageBars()
 {
-    if (RootStack* stack = RootStack::of(this))
-        return stack->messageBars();
-    // A page shown outside the application's root (a test) keeps bars of its own.
-    if (!m_fallbackMessageBars)
-        m_fallbackMessageBars = new MessageBarModel(this);
-    return m_fallbackMessageBars;
+    return m_screens->messageBars();
 }
 
 void MemoInboxPage::showError(const std::exception& error)
 {
-    memo_bars::operationFailed(error).showOn(*messageBars());
+    m_screens->showError(error);
 }
 
 void MemoInboxPage::showError(const QString& errorText)

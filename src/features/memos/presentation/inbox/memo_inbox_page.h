@@ -1,13 +1,9 @@
 #pragma once
 
-#include "core/platform/app_lifecycle.h"
-#include "features/memos/application/memo_editor_draft.h"
-#include "features/memos/application/memo_inbox_session.h"
 #include "features/memos/presentation/inbox/memo_inbox_page_config.h"
+#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
 
-#include <QPointer>
-#include <QSet>
-#include <QTextDocument>
+#include <QCoroTask>
 #include <QWidget>
 
 #include <exception>
@@ -24,10 +20,10 @@ class PeriodicTimer;
 class ShareReceiver;
 class SharedTextFlow;
 
-// The memo inbox of one space: its store, unread tracking, composer state, lifecycle reactions
-// and the frame (app bar, body, bottom navigation) in which the tabs are shown. Built by the space
-// gate for a selected space, or by the root without a backend, when it runs a demonstration store
-// of its own.
+// The memo inbox of one space: its store, its state (unread tracking, composer, selection, tab,
+// lifecycle), the lifecycle reactions and the frame (app bar, body, bottom navigation) in which
+// the tabs are shown. Built by the space gate for a selected space, or by the root without a
+// backend, when it runs a demonstration store of its own.
 class MemoInboxPage final : public QWidget {
     Q_OBJECT
 
@@ -36,19 +32,24 @@ public:
     explicit MemoInboxPage(MemoInboxPageConfig config, QWidget* parent = nullptr);
     ~MemoInboxPage() override;
 
-    [[nodiscard]] const MemoInboxPageConfig& config() const { return m_config; }
+    [[nodiscard]] const MemoInboxPageConfig& config() const { return m_state.config(); }
     // The gate's fields of a kept page changed (names, members, counts, callbacks); the store
     // and the tab stay those the page was made with.
     void updateConfig(MemoInboxPageConfig config);
     [[nodiscard]] MemoStore* controller() const { return m_controller; }
     [[nodiscard]] bool ownsController() const { return m_ownedController != nullptr; }
-    [[nodiscard]] MemoInboxSession& inboxSession() { return m_inboxSession; }
-    [[nodiscard]] const QSet<QString>& selectedMemoIds() const { return m_selectedMemoIds; }
-    [[nodiscard]] const MemoEditorDraftPtr& memoDraft() const { return m_memoDraft; }
-    [[nodiscard]] QTextDocument* composerDocument() { return &m_composerDocument; }
-    [[nodiscard]] int tabIndex() const { return m_tabIndex; }
-    [[nodiscard]] AppLifecycleState lifecycleState() const { return m_lifecycleState; }
-    [[nodiscard]] int lifecycleGeneration() const { return m_lifecycleGeneration; }
+    // What the page's screens share; the accessors below read and change it for the page's builder.
+    [[nodiscard]] MemoInboxPageState& state() { return m_state; }
+    [[nodiscard]] MemoInboxSession& inboxSession() { return m_state.inboxSession(); }
+    [[nodiscard]] const QSet<QString>& selectedMemoIds() const { return m_state.selectedMemoIds(); }
+    [[nodiscard]] const MemoEditorDraftPtr& memoDraft() const { return m_state.memoDraft(); }
+    [[nodiscard]] QTextDocument* composerDocument() { return m_state.composerDocument(); }
+    [[nodiscard]] int tabIndex() const { return m_state.tabIndex(); }
+    [[nodiscard]] AppLifecycleState lifecycleState() const { return m_state.lifecycleState(); }
+    [[nodiscard]] int lifecycleGeneration() const { return m_state.lifecycleGeneration(); }
+    void setTabIndex(int index) { m_state.setTabIndex(index); }
+    void setMemoDraft(MemoEditorDraftPtr draft) { m_state.setMemoDraft(std::move(draft)); }
+    void setSelectedMemoIds(QSet<QString> ids) { m_state.setSelectedMemoIds(std::move(ids)); }
     [[nodiscard]] bool isCompact() const;
     [[nodiscard]] QWidget* tabBody() const;
 
@@ -61,14 +62,12 @@ public:
     [[nodiscard]] QWidget* appBarSlot() const { return m_appBar; }
     [[nodiscard]] QWidget* bottomNavigationSlot() const { return m_bottomNavigation; }
     [[nodiscard]] MessageBarModel* messageBars();
-    void setTabIndex(int index);
-
-    void setMemoDraft(MemoEditorDraftPtr draft);
-    void setSelectedMemoIds(QSet<QString> ids);
 
 Q_SIGNALS:
-    // The page drew its content again (a store or shell change, the minute timer, a lifecycle
-    // change); the tab bodies follow it.
+    // The content of the page changed and its screens drew it again: the store, the shell or the
+    // page's state changed, or the minute moved on. The changes of the start, until the page has
+    // painted once, are told once, together. The screens follow those sources themselves; this is
+    // for whoever watches the page from outside.
     void contentRedrawn();
 
 protected:
@@ -78,31 +77,22 @@ private:
     void start();
     void createScreens();
     void createSharedTextFlow();
-    void redraw();
+    void announceRedraw();
     void refreshFrame();
     void onLifecycleChanged(AppLifecycleState state);
     QCoro::Task<> returnFromBackground(int generation);
-    void syncMemoDraftContent();
     void handleSharedText(const QString& text);
     bool allowBack();
 
-    MemoInboxPageConfig m_config;
     std::unique_ptr<MemoController> m_ownedController;
     MemoStore* m_controller = nullptr;
+    MemoInboxPageState m_state;
     DemoMemoPhotoCleaner* m_demoPhotos = nullptr;
     std::unique_ptr<ShareReceiver> m_shareReceiver;
-    MemoInboxSession m_inboxSession;
-    QTextDocument m_composerDocument;
-    QSet<QString> m_selectedMemoIds;
-    MemoEditorDraftPtr m_memoDraft;
-    int m_tabIndex = 0;
-    AppLifecycleState m_lifecycleState = AppLifecycleState::resumed;
-    int m_lifecycleGeneration = 0;
     bool m_eventLoopTurned = false;
     bool m_painted = false;
     bool m_redrawPending = false;
     std::unique_ptr<PeriodicTimer> m_repaintTimer;
-    QPointer<MessageBarModel> m_fallbackMessageBars;
 
     QWidget* m_appBar = nullptr;
     MemoInboxBody* m_body = nullptr;

@@ -1,75 +1,52 @@
 #pragma once
 
-#include "core/platform/app_lifecycle.h"
-#include "features/memos/application/memo_editor_draft.h"
 #include "features/memos/domain/memo.h"
 #include "features/memos/domain/memo_space_member.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_config.h"
 #include "features/memos/presentation/shared/memo_screen_services.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 
 #include <exception>
-#include <functional>
-
-class QTextDocument;
 
 namespace orsel {
 
 class InboxAppBar;
 class MemoCalendarTab;
-class MemoInboxSession;
-class MemoStore;
-class MessageBarModel;
 class MemoComposer;
-struct MemoComposerConfig;
-struct MemoListSelection;
 class MemoComposerFlow;
 class MemoDoneTab;
 struct MemoDetailPageSetup;
+class MemoInboxPageState;
 class MemoInboxSelection;
 class MemoInboxTab;
+struct MemoInboxTabContext;
 class MemoSeenReporter;
+class MemoStore;
+class MessageBarModel;
 class SoftBottomNavigation;
 class SpaceManagementTab;
+struct SpaceManagementTabConfig;
 class WindowsWindowDragArea;
 
 // The screens inside the inbox page frame: app bar with the space switcher, bottom navigation,
-// the inbox and done tabs, and the page operations behind them (tab changes, seen reporting,
-// selection and commands, the composer). Created by the page, which it reads and redraws.
+// the inbox, calendar, done and space tabs, and the page operations behind them (tab changes, seen
+// reporting, selection and commands, the composer). Made by the page as its child; the app bar,
+// the navigation and the choice of tab follow the page's state and the desktop shell, and each tab
+// follows the state and the store itself.
 class MemoInboxScreens final : public QObject {
     Q_OBJECT
 
 public:
-    // What the screens read from and do to the page that holds them. The pointers are the page's
-    // and live as long as the screens, which are the page's child.
-    struct Setup {
-        // The page: the screens' dialogs, sheets, menus and pushed pages go over it.
-        QWidget* page = nullptr;
-        // Where the app bar, the bottom navigation and the shown tab are placed.
-        QWidget* appBarSlot = nullptr;
-        QWidget* bottomNavigationSlot = nullptr;
+    // Where the page's frame holds the app bar, the bottom navigation and the shown tab.
+    struct Frame {
+        QWidget* appBar = nullptr;
+        QWidget* bottomNavigation = nullptr;
         QWidget* tabBody = nullptr;
-        MemoStore* store = nullptr;
-        MemoInboxSession* inboxSession = nullptr;
-        // The composer's text, shared by the inbox and calendar tabs.
-        QTextDocument* composerDocument = nullptr;
-        // Read each time: a kept page gets new parts from its gate.
-        std::function<const MemoInboxPageConfig&()> config;
-        std::function<AppLifecycleState()> lifecycleState;
-        std::function<int()> tabIndex;
-        std::function<void(int)> setTabIndex;
-        std::function<QSet<QString>()> selectedMemoIds;
-        std::function<void(QSet<QString>)> setSelectedMemoIds;
-        std::function<MemoEditorDraftPtr()> memoDraft;
-        std::function<void(MemoEditorDraftPtr)> setMemoDraft;
-        std::function<MessageBarModel*()> messageBars;
-        std::function<void(const std::exception&)> showError;
     };
 
-    explicit MemoInboxScreens(Setup setup);
+    // The screens' dialogs, sheets, menus and pushed pages go over page.
+    MemoInboxScreens(QWidget& page, Frame frame, MemoStore& store, MemoInboxPageState& state);
     ~MemoInboxScreens() override;
 
     [[nodiscard]] MemoComposerFlow* composerFlow() const { return m_composerFlow; }
@@ -78,6 +55,10 @@ public:
     [[nodiscard]] MemoCalendarTab* calendarTab() const;
     // What every screen of the page is built with.
     [[nodiscard]] const MemoScreenServicesPtr& services() const { return m_services; }
+    // The root's message bars, or, on a page shown outside the root (a test), bars of its own.
+    [[nodiscard]] MessageBarModel* messageBars();
+    // Reports a failed operation in a message bar, replacing the bar shown.
+    void showError(const std::exception& error);
 
     // The seen-reporting gate of the page.
     [[nodiscard]] bool canRecordExposure() const;
@@ -88,40 +69,35 @@ public:
     QCoro::Task<> showSpaceSwitcher();
     void showSettings();
     void dismissInputFocus();
+    // Draws everything again (the minute moved on).
     void refresh();
 
-Q_SIGNALS:
-    // The page drew its content again; the screens and the settings page shown over it follow.
-    void pageRedrawn();
-
 private:
-    [[nodiscard]] const MemoInboxPageConfig& config() const { return m_setup.config(); }
     [[nodiscard]] bool isCompact() const;
     void buildAppBar();
     void buildNavigation();
     void refreshAppBar();
     QCoro::Task<> openServicePage(QString path);
-    void refreshTabBody();
     // The tab the body shows: the compact window shows the inbox alone.
     [[nodiscard]] int shownTab() const;
-    [[nodiscard]] MemoListSelection listSelection();
-    // Another tab discards the state of the one shown; compact and normal inbox share one.
-    void discardTabsOtherThan(int tab);
+    // Makes and places the tab the body shows; another tab discards the state of the one shown,
+    // while the compact and the normal inbox share one.
+    void placeShownTab();
+    template <typename Tab> void showTab(QPointer<Tab>& shown);
     void placeTab(QWidget* tab);
-    void refreshInboxTab(const MemoListSelection& selection);
-    void refreshDoneTab(const MemoListSelection& selection);
-    void refreshCalendarTab(const MemoListSelection& selection);
-    void refreshSpaceTab();
-    [[nodiscard]] MemoComposerConfig composerConfig() const;
+    [[nodiscard]] MemoInboxTabContext tabContext();
+    [[nodiscard]] SpaceManagementTabConfig spaceTabConfig() const;
     // The composer of the inbox or calendar tab, whichever is shown; null on the other tabs.
     [[nodiscard]] MemoComposer* shownComposer() const;
-    void completeMemo(const MemoPtr& memo);
-    [[nodiscard]] bool isMine(const Memo& memo) const;
     [[nodiscard]] MemoDetailPageSetup detailPageSetup(const Memo& memo) const;
     [[nodiscard]] QList<MemoSpaceMember> shownMembers() const;
 
-    Setup m_setup;
+    QWidget& m_page;
+    Frame m_frame;
+    MemoStore& m_store;
+    MemoInboxPageState& m_state;
     MemoScreenServicesPtr m_services;
+    QPointer<MessageBarModel> m_ownMessageBars;
     MemoSeenReporter* m_seenReporter = nullptr;
     MemoInboxSelection* m_selection = nullptr;
     MemoComposerFlow* m_composerFlow = nullptr;
@@ -133,7 +109,6 @@ private:
     QPointer<MemoCalendarTab> m_calendarTab;
     QPointer<SpaceManagementTab> m_spaceTab;
     bool m_switcherOpen = false;
-    bool m_refreshing = false;
 };
 
 }  // namespace orsel

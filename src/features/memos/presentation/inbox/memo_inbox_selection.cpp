@@ -2,51 +2,55 @@
 
 #include "core/async/start_without_waiting.h"
 #include "core/presentation/message_bar_model.h"
+#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
 #include "features/memos/presentation/shared/memo_message_bars.h"
 
 namespace orsel {
 
-MemoInboxSelection::MemoInboxSelection(Setup setup, QObject* parent) : QObject(parent), m_setup(std::move(setup)) {}
+MemoInboxSelection::MemoInboxSelection(MemoStore& store, MemoInboxPageState& state, Setup setup, QObject* parent)
+    : QObject(parent), m_store(store), m_state(state), m_setup(std::move(setup))
+{
+}
 
 bool MemoInboxSelection::isMine(const Memo& memo) const
 {
-    return memo.authorId() == m_setup.store->currentUserId();
+    return memo.authorId() == m_store.currentUserId();
 }
 
 void MemoInboxSelection::startSelection(const Memo& memo)
 {
     if (isMine(memo))
-        m_setup.setSelection({memo.id()});
+        m_state.setSelectedMemoIds({memo.id()});
 }
 
 void MemoInboxSelection::toggleSelection(const Memo& memo)
 {
     if (!isMine(memo))
         return;
-    QSet<QString> selection = m_setup.selection();
+    QSet<QString> selection = m_state.selectedMemoIds();
     if (!selection.remove(memo.id()))
         selection.insert(memo.id());
-    m_setup.setSelection(selection);
+    m_state.setSelectedMemoIds(selection);
 }
 
 void MemoInboxSelection::clearSelection()
 {
-    if (!m_setup.selection().isEmpty())
-        m_setup.setSelection({});
+    if (!m_state.selectedMemoIds().isEmpty())
+        m_state.setSelectedMemoIds({});
 }
 
 QCoro::Task<> MemoInboxSelection::deleteSelectedMemos()
 {
     if (m_deleting)
         co_return;
-    const QSet<QString> selected = m_setup.selection();
+    const QSet<QString> selected = m_state.selectedMemoIds();
     QStringList candidates;
-    for (const MemoPtr& memo : m_setup.store->memos()) {
+    for (const MemoPtr& memo : m_store.memos()) {
         if (selected.contains(memo->id()) && isMine(*memo))
             candidates.append(memo->id());
     }
     if (candidates.isEmpty()) {
-        m_setup.setSelection({});
+        m_state.setSelectedMemoIds({});
         co_return;
     }
     m_deleting = true;
@@ -66,7 +70,7 @@ QCoro::Task<> MemoInboxSelection::runBulkDelete(QStringList candidates)
     if (!guard || !confirmed)
         co_return;
     // The confirmed deletions go on when the page goes away, but never on a released store.
-    QPointer<MemoStore> store(m_setup.store);
+    QPointer<MemoStore> store(&m_store);
     QSet<QString> failed;
     for (const QString& memoId : candidates) {
         if (!store)
@@ -79,7 +83,7 @@ QCoro::Task<> MemoInboxSelection::runBulkDelete(QStringList candidates)
     }
     if (!guard)
         co_return;
-    m_setup.setSelection(failed);
+    m_state.setSelectedMemoIds(failed);
     const int total = static_cast<int>(candidates.size());
     const int failedCount = static_cast<int>(failed.size());
     if (MessageBarModel* bars = m_setup.messageBars()) {
@@ -92,9 +96,8 @@ QCoro::Task<> MemoInboxSelection::runBulkDelete(QStringList candidates)
 QCoro::Task<> MemoInboxSelection::completeMemo(QString memoId)
 {
     QPointer<MemoInboxSelection> guard(this);
-    MemoStore* store = m_setup.store;
     try {
-        co_await store->markDone(memoId);
+        co_await m_store.markDone(memoId);
     } catch (const std::exception& error) {
         if (guard && m_setup.showError)
             m_setup.showError(error);
@@ -114,9 +117,8 @@ QCoro::Task<> MemoInboxSelection::completeMemo(QString memoId)
 QCoro::Task<> MemoInboxSelection::reopenMemo(QString memoId)
 {
     QPointer<MemoInboxSelection> guard(this);
-    MemoStore* store = m_setup.store;
     try {
-        co_await store->reopen(memoId);
+        co_await m_store.reopen(memoId);
     } catch (const std::exception& error) {
         if (guard && m_setup.showError)
             m_setup.showError(error);

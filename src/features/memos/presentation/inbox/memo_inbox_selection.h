@@ -12,24 +12,23 @@
 
 namespace orsel {
 
+class MemoInboxPageState;
 class MessageBarModel;
 
 // The inbox's selection of own memos and the commands on memos: bulk delete, complete with undo,
-// reopen. The selection itself lives on the page; this reads and replaces it through the setup.
+// reopen. The selection itself is the page state's; this changes it there.
 class MemoInboxSelection final : public QObject {
     Q_OBJECT
 
 public:
+    // What the commands work with besides the page's state and store.
     struct Setup {
-        MemoStore* store = nullptr;
-        std::function<QSet<QString>()> selection;
-        std::function<void(QSet<QString>)> setSelection;
         std::function<QCoro::Task<bool>(ConfirmDialogOptions)> confirm;
         std::function<MessageBarModel*()> messageBars;
         std::function<void(const std::exception&)> showError;
     };
 
-    explicit MemoInboxSelection(Setup setup, QObject* parent = nullptr);
+    MemoInboxSelection(MemoStore& store, MemoInboxPageState& state, Setup setup, QObject* parent = nullptr);
 
     [[nodiscard]] bool isDeleting() const { return m_deleting; }
 
@@ -46,6 +45,8 @@ private:
     [[nodiscard]] bool isMine(const Memo& memo) const;
     QCoro::Task<> runBulkDelete(QStringList candidates);
 
+    MemoStore& m_store;
+    MemoInboxPageState& m_state;
     Setup m_setup;
     bool m_deleting = false;
 };

@@ -1,54 +1,36 @@
 #pragma once
 
-#include "features/memos/application/memo_inbox_session.h"
-#include "features/memos/application/memo_store.h"
-#include "features/memos/presentation/composer/memo_composer.h"
-#include "features/memos/presentation/list/memo_list_view.h"
+#include "features/memos/presentation/inbox/memo_inbox_tab_context.h"
 
-#include <QPointer>
-#include <QSet>
+#include <QList>
 #include <QWidget>
 
-#include <functional>
-
 class QScrollArea;
-class QTextDocument;
 class QVBoxLayout;
 
 namespace orsel {
 
 class CenteredEmptyMessage;
+class MemoComposer;
 class MemoListView;
 class MemoReorderSession;
-class MessageBarModel;
 class PinnedHeader;
 class SectionHeading;
 class TodayLine;
 
-// What the page hands the inbox tab on every redraw.
-struct MemoInboxTabConfig {
-    MemoStore* store = nullptr;
-    MemoInboxSession* inboxSession = nullptr;
-    MemoComposerConfig composer;
-    MemoListSelection selection;
-    std::function<bool(const MemoPtr&)> recordExposure;
-    std::function<void(const MemoPtr&)> onCompleteMemo;
-    std::function<QCoro::Task<>(MemoMove)> onReorderMemo;
-    std::function<MessageBarModel*()> messageBars;
-    bool compact = false;
-};
-
 // The first tab: today line, composer and the open memos with their heading, emphasis and reorder
-// mode. Its collapse and reorder state live as long as the tab. A window too low for the composer
-// and a row of the list scrolls the composer with the list.
+// mode. It draws from the page's state and store and follows their changes itself. Its collapse
+// and reorder state live as long as the tab. A window too low for the composer and a row of the
+// list scrolls the composer with the list.
 class MemoInboxTab final : public QWidget {
     Q_OBJECT
 
 public:
-    MemoInboxTab(MemoScreenServicesPtr services, QTextDocument* composerDocument, QWidget* parent = nullptr);
+    explicit MemoInboxTab(MemoInboxTabContext context, QWidget* parent = nullptr);
     ~MemoInboxTab() override;
 
-    void setConfig(MemoInboxTabConfig config);
+    // Draws everything again: the page placed the tab, or the minute moved on.
+    void refresh();
     [[nodiscard]] MemoComposer* composer() const { return m_composer; }
     [[nodiscard]] MemoListView* list() const { return m_list; }
 
@@ -56,10 +38,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void refresh();
+    [[nodiscard]] bool isCompact() const;
+    // The today line, the composer and where they go in the tab's height.
+    void refreshLayout();
+    // The heading and the memos under it.
+    void refreshSection();
+    // The seen-reporting gate opened or closed (lifecycle, tab, window), or the window changed
+    // its form.
+    void onShownChanged();
     [[nodiscard]] QList<MemoPtr> openMemos() const;
 
-    MemoInboxTabConfig m_config;
+    MemoInboxTabContext m_context;
     QVBoxLayout* m_layout = nullptr;
     TodayLine* m_todayLine = nullptr;
     QWidget* m_todayGap = nullptr;
@@ -69,11 +58,11 @@ private:
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_scrolledColumn = nullptr;
     SectionHeading* m_heading = nullptr;
-    MemoScreenServicesPtr m_services;
     MemoListView* m_list = nullptr;
     CenteredEmptyMessage* m_empty = nullptr;
     MemoReorderSession* m_reorder = nullptr;
     bool m_sectionExpanded = true;
+    bool m_drawnCompact = false;
     QList<MemoPtr> m_visible;
 };
 

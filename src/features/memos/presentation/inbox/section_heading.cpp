@@ -43,10 +43,7 @@ SectionHeading::SectionHeading(QWidget* parent) : QWidget(parent)
     m_reorder->setAutoRaise(true);
     m_reorder->setFixedSize(sizes.headingSlotSide, sizes.headingSlotSide);
     m_reorder->setCursor(Qt::PointingHandCursor);
-    connect(m_reorder, &QToolButton::clicked, this, [this] {
-        if (m_state.onToggleReorder)
-            m_state.onToggleReorder();
-    });
+    connect(m_reorder, &QToolButton::clicked, this, &SectionHeading::reorderToggled);
     row->addWidget(m_slot);
     m_arrow = new QLabel(this);
     m_arrow->setObjectName(QStringLiteral("memoSectionExpandIcon"));
@@ -60,7 +57,7 @@ void SectionHeading::setState(State state)
     const InboxStyle& sizes = kInboxStyle;
     m_state = std::move(state);
     m_count->setText(QString::number(m_state.count));
-    m_reorder->setVisible(static_cast<bool>(m_state.onToggleReorder));
+    m_reorder->setVisible(m_state.reorderOffered);
     m_reorder->setToolTip(m_state.reordering ? QStringLiteral("순서 변경 완료") : QStringLiteral("순서 변경"));
     m_reorder->setIcon(materialIcon(m_state.reordering ? icons::kCheck : icons::kSwapVert,
                                     color(m_state.reordering ? style.accent : style.muted),
@@ -78,8 +75,8 @@ void SectionHeading::mousePressEvent(QMouseEvent* event)
 
 void SectionHeading::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_state.onToggleExpanded)
-        m_state.onToggleExpanded();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT expansionToggled();
 }
 
 }  // namespace orsel

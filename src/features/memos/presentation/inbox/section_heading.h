@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 class QToolButton;
 
@@ -19,15 +17,18 @@ public:
         int count = 0;
         bool expanded = true;
         bool reordering = false;
-        // Without it the reorder slot stays empty.
-        std::function<void()> onToggleReorder;
-        std::function<void()> onToggleExpanded;
+        // Otherwise the reorder slot stays empty.
+        bool reorderOffered = false;
     };
 
     explicit SectionHeading(QWidget* parent = nullptr);
 
     void setState(State state);
     [[nodiscard]] const State& state() const { return m_state; }
+
+Q_SIGNALS:
+    void expansionToggled();
+    void reorderToggled();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

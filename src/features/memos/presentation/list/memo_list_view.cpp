@@ -94,6 +94,11 @@ QStringList MemoListView::builtMemoIds() const
     return ids;
 }
 
+void MemoListView::setExposureReport(std::function<bool(const MemoPtr&)> report)
+{
+    m_exposureReport = std::move(report);
+}
+
 void MemoListView::setConfig(MemoListConfig config)
 {
     const QList<MemoPtr> previousMemos = std::exchange(m_config.memos, {});
@@ -201,7 +206,7 @@ QRect MemoListView::visibleArea() const
     return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(whole);
 }
 
-MemoRowData MemoListView::rowData(const MemoPtr& memo) const
+MemoRowData MemoListView::rowData(const MemoPtr& memo)
 {
     MemoRowData data;
     data.memo = memo;
@@ -212,24 +217,24 @@ MemoRowData MemoListView::rowData(const MemoPtr& memo) const
     data.selected = m_config.selection.selectedMemoIds.contains(memo->id());
     data.compactRows = m_config.compactRows;
     data.reorderable = m_config.reorderable;
-    QPointer<const MemoListView> guard(this);
+    QPointer<MemoListView> guard(this);
     // Actions look the memo up again by id, so a row never acts on a memo the store replaced.
-    auto bind = [guard, id = memo->id()](auto pick) {
-        return [guard, id, pick] {
+    auto emitting = [guard, id = memo->id()](void (MemoListView::*signal)(const MemoPtr&)) {
+        return [guard, id, signal] {
             if (!guard)
                 return;
             const int index = guard->m_indexById.value(id, -1);
             if (index < 0)
                 return;
+            // A copy: a slot may hand the list new memos.
             const MemoPtr current = guard->m_config.memos.at(index);
-            if (const auto& action = pick(guard->m_config))
-                action(current);
+            Q_EMIT(guard->*signal)(current);
         };
     };
-    data.onToggleSelection = bind([](const MemoListConfig& c) { return c.selection.onToggleSelection; });
-    data.onStartSelection = bind([](const MemoListConfig& c) { return c.selection.onStartSelection; });
-    data.onCompleteMemo = bind([](const MemoListConfig& c) { return c.onCompleteMemo; });
-    data.onOpenMemo = bind([](const MemoListConfig& c) { return c.selection.onOpenMemo; });
+    data.onToggleSelection = emitting(&MemoListView::selectionToggleRequested);
+    data.onStartSelection = emitting(&MemoListView::selectionStartRequested);
+    data.onCompleteMemo = emitting(&MemoListView::completeRequested);
+    data.onOpenMemo = emitting(&MemoListView::openRequested);
     return data;
 }
 
@@ -421,7 +426,7 @@ bool MemoListView::isOnScreen(const QWidget* widget) const
 
 void MemoListView::scheduleReports()
 {
-    if (!m_config.recordExposure)
+    if (!m_exposureReport)
         return;
     for (const auto& [id, item] : m_built) {
         MemoRow* row = item->row;
@@ -450,13 +455,13 @@ void MemoListView::runReport(const QString& memoId)
         return;
     Reporter& reporter = found->second;
     reporter.scheduled = false;
-    if (reporter.reported || !isOnScreen(row) || !m_config.recordExposure)
+    if (reporter.reported || !isOnScreen(row) || !m_exposureReport)
         return;
     const QString key = row->objectName();
     // Marked first: the report may redraw this list (a store that answers at once) before it returns.
     reporter.reported = true;
-    const auto recordExposure = m_config.recordExposure;
-    const bool taken = recordExposure(row->data().memo);
+    const auto report = m_exposureReport;
+    const bool taken = report(row->data().memo);
     if (!taken) {
         if (auto again = m_reporters.find(key); again != m_reporters.end())
             again->second.reported = false;
@@ -515,8 +520,8 @@ void MemoListView::onDragFinished(QPointF globalPosition)
     update();
     // The dragged row may have scrolled out of view meanwhile; it goes once the drag is over.
     QPointer<MemoListView> guard(this);
-    if (from != to && m_config.onReorder)
-        m_config.onReorder(from, to);
+    if (from != to)
+        Q_EMIT reorderRequested(from, to);
     if (guard)
         updateBuiltRows();
 }

@@ -24,30 +24,22 @@ namespace orsel {
 class MemoRow;
 struct MemoRowData;
 
-// The page's selection and the row actions every memo list shares.
+// The page's selection as every memo list shows it.
 struct MemoListSelection {
     QSet<QString> selectedMemoIds;
     bool selectionMode = false;
-    std::function<void(const MemoPtr&)> onToggleSelection;
-    std::function<void(const MemoPtr&)> onStartSelection;
-    std::function<void(const MemoPtr&)> onOpenMemo;
 };
 
-// The fields of one memo list: the inbox, done and calendar tabs fill it.
+// What one memo list shows: the inbox, done and calendar tabs fill it on every redraw.
 struct MemoListConfig {
     QList<MemoPtr> memos;
     QString currentUserId;
     MemoListSelection selection;
-    // Seen reporting; none in the calendar and done tabs.
-    std::function<bool(const MemoPtr&)> recordExposure;
-    std::function<void(const MemoPtr&)> onCompleteMemo;
     QSet<QString> newMemoIds;
     QSet<QString> updatedMemoIds;
     bool done = false;
     bool compactRows = false;
     bool reorderable = false;
-    // The drag result: the old position and the new one, counted with the dragged memo taken out.
-    std::function<void(int from, int to)> onReorder;
 };
 
 // Memo rows with dividers inside the scroll area above it. Only the rows on screen exist as
@@ -66,6 +58,9 @@ public:
 
     void setConfig(MemoListConfig config);
     [[nodiscard]] const MemoListConfig& config() const { return m_config; }
+    // Seen reporting: asked once an emphasised row is really on screen, true when the report was
+    // taken. A list without one reports nothing (the calendar and done tabs).
+    void setExposureReport(std::function<bool(const MemoPtr&)> report);
     // The row of a memo while it is built (on screen), else null.
     [[nodiscard]] MemoRow* rowFor(const QString& memoId) const;
     // The memo ids of the rows built now, top to bottom.
@@ -81,6 +76,16 @@ public:
     // The list takes the width it is given: demanding the width it has now would keep a scroll
     // area that shows its bar from narrowing it, and the bar would cover the rows' right ends.
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+Q_SIGNALS:
+    // A row's actions, each with the memo as the list holds it now.
+    void openRequested(const orsel::MemoPtr& memo);
+    void selectionToggleRequested(const orsel::MemoPtr& memo);
+    void selectionStartRequested(const orsel::MemoPtr& memo);
+    void completeRequested(const orsel::MemoPtr& memo);
+    // A drag ended elsewhere: the old position and the new one, counted with the dragged memo taken
+    // out.
+    void reorderRequested(int from, int to);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -109,7 +114,7 @@ private:
     // Shapes the headlines of rows [first, end); true when one of them changed its height.
     bool shapeHeadlines(std::size_t first, std::size_t end);
     void fillItem(Item* item, std::size_t index);
-    [[nodiscard]] MemoRowData rowData(const MemoPtr& memo) const;
+    [[nodiscard]] MemoRowData rowData(const MemoPtr& memo);
     [[nodiscard]] Item* takeItem();
     // Forgets what the item showed.
     void clearItem(Item* item);
@@ -124,6 +129,7 @@ private:
 
     MemoScreenServicesPtr m_services;
     MemoListConfig m_config;
+    std::function<bool(const MemoPtr&)> m_exposureReport;
     mutable std::vector<Entry> m_entries;
     QHash<QString, int> m_indexById;
     // Top of each row at the list's width, and the list's height there.

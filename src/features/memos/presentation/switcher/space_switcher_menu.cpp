@@ -4,6 +4,7 @@
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
 #include "core/presentation/overlay_host.h"
+#include "core/presentation/retire_widget.h"
 #include "features/memos/presentation/shared/app_bar_style.h"
 
 #include <QHBoxLayout>
@@ -91,7 +92,7 @@ void SpaceSwitcherMenu::rebuild()
     const AppBarStyle& style = kAppBarStyle;
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
+        retireWidget(item->widget());
         delete item;
     }
     for (const MemoSpaceDestination& opened : m_opened) {

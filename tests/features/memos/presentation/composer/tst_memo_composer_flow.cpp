@@ -1,5 +1,6 @@
 #include "core/presentation/message_bar_model.h"
 #include "features/memos/presentation/composer/memo_composer_flow.h"
+#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
 #include "screens_fake_memo_store.h"
 #include "screens_fake_picker.h"
 #include "core/util/app_failure.h"
@@ -18,8 +19,7 @@ namespace {
 struct Fixture {
     ScreensFakeMemoStore store;
     ScreensFakePicker picker;
-    MemoEditorDraftPtr draft = MemoEditorDraft::create();
-    QString text;
+    MemoInboxPageState state{store, MemoInboxPageConfig{}};
     int focusRequests = 0;
     MessageBarModel bars;
     QStringList errors;
@@ -29,27 +29,20 @@ struct Fixture {
     Fixture()
     {
         MemoComposerFlow::Setup setup;
-        setup.store = &store;
         setup.picker = &picker;
-        setup.draft = [this] { return draft; };
-        setup.setDraft = [this](MemoEditorDraftPtr next) { draft = std::move(next); };
-        setup.text = [this] { return text; };
-        setup.setText = [this](QString next) { type(std::move(next)); };
-        setup.focusComposer = [this] { ++focusRequests; };
         setup.chooseDate = [this](OptionalDateTime, OptionalDateTime) -> QCoro::Task<std::optional<DateChoice>> {
             co_return dateChoice;
         };
         setup.messageBars = [this] { return &bars; };
         setup.showError = [this](const std::exception& error) { errors.append(describeError(error)); };
-        flow = std::make_unique<MemoComposerFlow>(std::move(setup));
+        flow = std::make_unique<MemoComposerFlow>(store, state, std::move(setup));
+        QObject::connect(flow.get(), &MemoComposerFlow::composerFocusRequested, [this] { ++focusRequests; });
     }
 
-    // What the page's text listener does.
-    void type(QString next)
-    {
-        text = std::move(next);
-        draft = draft->withContent(text);
-    }
+    void type(const QString& next) { state.composerDocument()->setPlainText(next); }
+    [[nodiscard]] QString text() { return state.composerDocument()->toPlainText(); }
+    [[nodiscard]] MemoEditorDraftPtr draft() const { return state.memoDraft(); }
+    void setDraft(MemoEditorDraftPtr next) { state.setMemoDraft(std::move(next)); }
 };
 
 }  // namespace
@@ -89,18 +82,18 @@ void TestMemoComposerFlow::sendsTheTrimmedDraft()
     Fixture f;
     f.type(text);
     if (photos > 0)
-        f.draft = f.draft->addAttachmentDrafts({stagedPhoto("a")});
+        f.setDraft(f.draft()->addAttachmentDrafts({stagedPhoto("a")}));
     awaitTask(f.flow->submitMemo());
     if (sent.isEmpty() && photos == 0) {
         QVERIFY(f.store.calls.isEmpty());
-        QCOMPARE(f.text, text);
+        QCOMPARE(f.text(), text);
         return;
     }
     QCOMPARE(f.store.addedMemos.size(), 1);
     QCOMPARE(f.store.addedMemos.first().content, sent);
     QCOMPARE(f.store.addedMemos.first().attachments.size(), photos);
-    QVERIFY(f.text.isEmpty());
-    QVERIFY(f.draft->addedAttachments().isEmpty());
+    QVERIFY(f.text().isEmpty());
+    QVERIFY(f.draft()->addedAttachments().isEmpty());
     QCOMPARE(f.focusRequests, 1);
 }
 
@@ -125,16 +118,16 @@ void TestMemoComposerFlow::onlyWhatWasSentIsCleared()
     ScreensCallGate gate;
     f.store.gate = &gate;
     f.type(QStringLiteral("첫 메모"));
-    f.draft = f.draft->addAttachmentDrafts({stagedPhoto("sent")});
+    f.setDraft(f.draft()->addAttachmentDrafts({stagedPhoto("sent")}));
     QCoro::Task<> send = f.flow->submitMemo();
     f.type(QStringLiteral("첫 메모 그리고 다음"));
-    f.draft = f.draft->addAttachmentDrafts({stagedPhoto("later")});
+    f.setDraft(f.draft()->addAttachmentDrafts({stagedPhoto("later")}));
     gate.open();
     awaitTask(std::move(send));
     QCOMPARE(f.store.addedMemos.first().content, QStringLiteral("첫 메모"));
-    QCOMPARE(f.text, QStringLiteral(" 그리고 다음"));
-    QCOMPARE(f.draft->addedAttachments().size(), 1);
-    QCOMPARE(f.draft->addedAttachments().first().fileName, QStringLiteral("later.jpg"));
+    QCOMPARE(f.text(), QStringLiteral(" 그리고 다음"));
+    QCOMPARE(f.draft()->addedAttachments().size(), 1);
+    QCOMPARE(f.draft()->addedAttachments().first().fileName, QStringLiteral("later.jpg"));
 }
 
 void TestMemoComposerFlow::failedSendKeepsEverything()
@@ -143,13 +136,14 @@ void TestMemoComposerFlow::failedSendKeepsEverything()
     f.store.failing.insert("addMemo");
     f.type(QStringLiteral("보관"));
     const DateTime due = DateTime::local(2026, 3, 7);
-    f.draft = f.draft->withSchedule(MemoSchedule{due, DateTime::local(2026, 3, 7, 7)})
-                  ->addAttachmentDrafts({stagedPhoto("a")});
+    f.setDraft(f.draft()
+                   ->withSchedule(MemoSchedule{due, DateTime::local(2026, 3, 7, 7)})
+                   ->addAttachmentDrafts({stagedPhoto("a")}));
     awaitTask(f.flow->submitMemo());
     QCOMPARE(f.errors, QStringList{"실패: addMemo"});
-    QCOMPARE(f.text, QStringLiteral("보관"));
-    QCOMPARE(f.draft->dueOn(), due);
-    QCOMPARE(f.draft->addedAttachments().size(), 1);
+    QCOMPARE(f.text(), QStringLiteral("보관"));
+    QCOMPARE(f.draft()->dueOn(), due);
+    QCOMPARE(f.draft()->addedAttachments().size(), 1);
     QCOMPARE(f.focusRequests, 0);
     QVERIFY(f.flow->attachmentsBeingSent().isEmpty());
 }
@@ -159,7 +153,7 @@ void TestMemoComposerFlow::photosOfARunningSendAreNotDiscarded()
     Fixture f;
     ScreensCallGate gate;
     f.store.gate = &gate;
-    f.draft = f.draft->addAttachmentDrafts({stagedPhoto("a"), stagedPhoto("b")});
+    f.setDraft(f.draft()->addAttachmentDrafts({stagedPhoto("a"), stagedPhoto("b")}));
     QCoro::Task<> send = f.flow->submitMemo();
     QCOMPARE(f.flow->attachmentsBeingSent().size(), 2);
     f.flow->removeMemoImage(0);
@@ -169,24 +163,24 @@ void TestMemoComposerFlow::photosOfARunningSendAreNotDiscarded()
     awaitTask(std::move(send));
     QVERIFY(f.flow->attachmentsBeingSent().isEmpty());
 
-    f.draft = f.draft->addAttachmentDrafts({stagedPhoto("c"), stagedPhoto("d"), stagedPhoto("e")});
+    f.setDraft(f.draft()->addAttachmentDrafts({stagedPhoto("c"), stagedPhoto("d"), stagedPhoto("e")}));
     f.flow->removeMemoImage(1);
     QTRY_COMPARE(f.picker.discarded.size(), 1);
     QCOMPARE(f.picker.discarded.first().fileName, QStringLiteral("d.jpg"));
-    QCOMPARE(f.draft->addedAttachments().size(), 2);
+    QCOMPARE(f.draft()->addedAttachments().size(), 2);
     f.flow->removeMemoImage(5);
-    QCOMPARE(f.draft->addedAttachments().size(), 2);
+    QCOMPARE(f.draft()->addedAttachments().size(), 2);
 }
 
 void TestMemoComposerFlow::pickingRespectsTheLimit()
 {
     Fixture f;
-    f.draft = f.draft->addAttachmentDrafts({stagedPhoto("a")});
+    f.setDraft(f.draft()->addAttachmentDrafts({stagedPhoto("a")}));
     f.picker.nextResult.drafts = {stagedPhoto("1"), stagedPhoto("2"), stagedPhoto("3"), stagedPhoto("4"),
                                   stagedPhoto("5")};
     awaitTask(f.flow->pickMemoImages());
     QCOMPARE(f.picker.requested, QList<int>{2});
-    QCOMPARE(f.draft->addedAttachments().size(), 3);
+    QCOMPARE(f.draft()->addedAttachments().size(), 3);
     QCOMPARE(f.bars.current()->text, QStringLiteral("사진은 최대 3장까지 첨부할 수 있어 앞에서부터 추가했어요."));
     QCOMPARE(f.bars.current()->durationMs, 3000);
     awaitTask(f.flow->pickMemoImages());
@@ -199,7 +193,7 @@ void TestMemoComposerFlow::refusedPickShowsItsMessage()
     f.picker.refusal = QStringLiteral("20MB 이하의 사진만 첨부할 수 있어요.");
     awaitTask(f.flow->pickMemoImages());
     QCOMPARE(f.errors, QStringList{"20MB 이하의 사진만 첨부할 수 있어요."});
-    QVERIFY(f.draft->addedAttachments().isEmpty());
+    QVERIFY(f.draft()->addedAttachments().isEmpty());
 }
 
 void TestMemoComposerFlow::dateChoiceAndCalendarDate()
@@ -207,20 +201,20 @@ void TestMemoComposerFlow::dateChoiceAndCalendarDate()
     Fixture f;
     f.dateChoice = DateChoice{false, DateTime::local(2026, 5, 3), DateTime::local(2026, 5, 2, 21)};
     awaitTask(f.flow->chooseDate());
-    QCOMPARE(f.draft->remindAt(), DateTime::local(2026, 5, 2, 21));
+    QCOMPARE(f.draft()->remindAt(), DateTime::local(2026, 5, 2, 21));
     f.dateChoice.reset();
     awaitTask(f.flow->chooseDate());
-    QCOMPARE(f.draft->dueOn(), DateTime::local(2026, 5, 3));
+    QCOMPARE(f.draft()->dueOn(), DateTime::local(2026, 5, 3));
 
     f.flow->useCalendarDateForMemo(DateTime::local(2026, 6, 9));
-    QCOMPARE(f.draft->dueOn(), DateTime::local(2026, 6, 9));
-    QVERIFY(!f.draft->remindAt());
+    QCOMPARE(f.draft()->dueOn(), DateTime::local(2026, 6, 9));
+    QVERIFY(!f.draft()->remindAt());
     QCOMPARE(f.bars.current()->text, QStringLiteral("6월 9일로 지정했어요."));
     QCOMPARE(f.bars.current()->durationMs, 2000);
 
     f.dateChoice = DateChoice{true, std::nullopt, std::nullopt};
     awaitTask(f.flow->chooseDate());
-    QVERIFY(!f.draft->dueOn());
+    QVERIFY(!f.draft()->dueOn());
 }
 
 QTEST_MAIN(TestMemoComposerFlow)

@@ -141,6 +141,8 @@ private Q_SLOTS:
     void linkOpensThroughTheLauncher();
     void reorderModeCanAlwaysBeLeft();
     void removalDuringASendKeepsItsPhotos();
+    void removeBadgeTakesItsPhotoOut_data();
+    void removeBadgeTakesItsPhotoOut();
     void composerShowsRemindersInLocalTime();
     void rowsBelowTheVisibleAreaWaitUntilScrolledIn();
     void lowWindowScrollsTheComposerWithTheList_data();
@@ -466,6 +468,40 @@ void TestMemoInboxScreens::removalDuringASendKeepsItsPhotos()
     gate.open();
     awaitTask(std::move(send));
     QCOMPARE(f.store.addedMemos.first().attachments.first().fileName, QStringLiteral("sent.jpg"));
+}
+
+void TestMemoInboxScreens::removeBadgeTakesItsPhotoOut_data()
+{
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<QStringList>("staying");
+    // The badge clicked is rebuilt while it tells of its click.
+    QTest::newRow("first of three") << 0 << QStringList{"둘째.jpg", "🐶.jpg"};
+    QTest::newRow("middle") << 1 << QStringList{"사진 1.jpg", "🐶.jpg"};
+    QTest::newRow("last") << 2 << QStringList{"사진 1.jpg", "둘째.jpg"};
+}
+
+void TestMemoInboxScreens::removeBadgeTakesItsPhotoOut()
+{
+    QFETCH(int, clicked);
+    QFETCH(QStringList, staying);
+    ScreensFixture f;
+    const QList<MemoAttachmentDraft> photos{stagedPhoto(QStringLiteral("사진 1")), stagedPhoto(QStringLiteral("둘째")),
+                                            stagedPhoto(QStringLiteral("🐶"))};
+    f.page->setMemoDraft(f.page->memoDraft()->addAttachmentDrafts(photos));
+    const QString key = QStringLiteral("removeMemoImage-%1").arg(clicked);
+    QTRY_VERIFY(f.find(key) && f.find(key)->isVisible());
+    f.click(f.find(key));
+
+    QStringList drafted;
+    for (const MemoAttachmentDraft& photo : f.page->memoDraft()->addedAttachments())
+        drafted.append(photo.fileName);
+    QCOMPARE(drafted, staying);
+    QTRY_COMPARE(f.picker.discarded.size(), 1);
+    QCOMPARE(f.picker.discarded.first().localPath, photos.at(clicked).localPath);
+    // The strip shows the photos that stay, each with its badge, and the pick button again.
+    QTRY_VERIFY(f.find("removeMemoImage-1") && f.find("removeMemoImage-1")->isVisible());
+    QVERIFY(!f.find("removeMemoImage-2"));
+    QVERIFY(f.find("pickMemoImagesButton")->isEnabled());
 }
 
 void TestMemoInboxScreens::composerShowsRemindersInLocalTime()

@@ -1,5 +1,6 @@
 #include "core/presentation/message_bar_model.h"
 #include "features/memos/memo_fixtures.h"
+#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
 #include "features/memos/presentation/inbox/memo_inbox_selection.h"
 #include "screens_fake_memo_store.h"
 #include "await_task.h"
@@ -23,21 +24,25 @@ MemoPtr memoBy(const QString& id, const QString& authorId)
 
 struct Fixture {
     ScreensFakeMemoStore store{{memoBy("m1", "me"), memoBy("m2", "me"), memoBy("m3", "me"), memoBy("p1", "partner")}};
-    QSet<QString> selected;
+    MemoInboxPageState state{store, MemoInboxPageConfig{}};
     bool answer = true;
     int questions = 0;
     QString lastQuestion;
     MessageBarModel bars;
     QStringList errors;
-    std::unique_ptr<MemoInboxSelection> selection = std::make_unique<MemoInboxSelection>(MemoInboxSelection::Setup{
-        &store, [this] { return selected; }, [this](QSet<QString> ids) { selected = std::move(ids); },
-        [this](ConfirmDialogOptions options) -> QCoro::Task<bool> {
-            ++questions;
-            lastQuestion = options.title;
-            co_return answer;
-        },
-        [this] { return &bars; },
-        [this](const std::exception& error) { errors.append(QString::fromUtf8(error.what())); }});
+    std::unique_ptr<MemoInboxSelection> selection = std::make_unique<MemoInboxSelection>(
+        store, state,
+        MemoInboxSelection::Setup{
+            [this](ConfirmDialogOptions options) -> QCoro::Task<bool> {
+                ++questions;
+                lastQuestion = options.title;
+                co_return answer;
+            },
+            [this] { return &bars; },
+            [this](const std::exception& error) { errors.append(QString::fromUtf8(error.what())); }});
+
+    [[nodiscard]] const QSet<QString>& selected() const { return state.selectedMemoIds(); }
+    void select(QSet<QString> ids) { state.setSelectedMemoIds(std::move(ids)); }
 
     MemoPtr memo(const QString& id) const
     {
@@ -69,42 +74,42 @@ void TestMemoInboxSelection::onlyOwnMemosAreSelected()
 {
     Fixture f;
     f.selection->startSelection(*f.memo("p1"));
-    QVERIFY(f.selected.isEmpty());
+    QVERIFY(f.selected().isEmpty());
     f.selection->startSelection(*f.memo("m1"));
     f.selection->toggleSelection(*f.memo("m2"));
     f.selection->toggleSelection(*f.memo("p1"));
-    QCOMPARE(f.selected, (QSet<QString>{"m1", "m2"}));
+    QCOMPARE(f.selected(), (QSet<QString>{"m1", "m2"}));
     f.selection->startSelection(*f.memo("m3"));
-    QCOMPARE(f.selected, QSet<QString>{"m3"});
+    QCOMPARE(f.selected(), QSet<QString>{"m3"});
     f.selection->toggleSelection(*f.memo("m3"));
-    QVERIFY(f.selected.isEmpty());
+    QVERIFY(f.selected().isEmpty());
 }
 
 void TestMemoInboxSelection::bulkDeleteGoesOnAfterAFailure()
 {
     Fixture f;
-    f.selected = {"m1", "m2", "m3", "p1"};
+    f.select({"m1", "m2", "m3", "p1"});
     f.store.failing.insert("deleteMemo m2");
     awaitTask(f.selection->deleteSelectedMemos());
     QCOMPARE(f.lastQuestion, QStringLiteral("선택한 메모 3개를 삭제할까요?"));
     QCOMPARE(f.store.calls, (QStringList{"deleteMemo m1", "deleteMemo m2", "deleteMemo m3"}));
-    QCOMPARE(f.selected, QSet<QString>{"m2"});
+    QCOMPARE(f.selected(), QSet<QString>{"m2"});
     QCOMPARE(f.bars.current()->text, QStringLiteral("메모 2개를 삭제하고 1개는 처리하지 못했습니다."));
     QCOMPARE(f.bars.current()->durationMs, 3000);
 
     f.store.failing.clear();
     awaitTask(f.selection->deleteSelectedMemos());
     QCOMPARE(f.bars.current()->text, QStringLiteral("메모 1개를 삭제했습니다."));
-    QVERIFY(f.selected.isEmpty());
+    QVERIFY(f.selected().isEmpty());
 }
 
 void TestMemoInboxSelection::bulkDeleteWithoutCandidatesAsksNothing()
 {
     Fixture f;
-    f.selected = {"gone", "p1"};
+    f.select({"gone", "p1"});
     awaitTask(f.selection->deleteSelectedMemos());
     QCOMPARE(f.questions, 0);
-    QVERIFY(f.selected.isEmpty());
+    QVERIFY(f.selected().isEmpty());
     QVERIFY(f.store.calls.isEmpty());
 }
 
@@ -112,11 +117,11 @@ void TestMemoInboxSelection::dismissedDialogDeletesNothing()
 {
     Fixture f;
     f.answer = false;
-    f.selected = {"m1"};
+    f.select({"m1"});
     awaitTask(f.selection->deleteSelectedMemos());
     QCOMPARE(f.questions, 1);
     QVERIFY(f.store.calls.isEmpty());
-    QCOMPARE(f.selected, QSet<QString>{"m1"});
+    QCOMPARE(f.selected(), QSet<QString>{"m1"});
 }
 
 void TestMemoInboxSelection::secondBulkDeleteIsRefusedWhileOneRuns()
@@ -124,7 +129,7 @@ void TestMemoInboxSelection::secondBulkDeleteIsRefusedWhileOneRuns()
     Fixture f;
     ScreensCallGate gate;
     f.store.gate = &gate;
-    f.selected = {"m1"};
+    f.select({"m1"});
     QCoro::Task<> first = f.selection->deleteSelectedMemos();
     QTRY_VERIFY(f.selection->isDeleting());
     awaitTask(f.selection->deleteSelectedMemos());

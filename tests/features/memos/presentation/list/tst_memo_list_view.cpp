@@ -1,9 +1,14 @@
 #include "features/memos/memo_fixtures.h"
+#include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/inbox/memo_done_tab.h"
+#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
+#include "features/memos/presentation/inbox/memo_inbox_selection.h"
+#include "features/memos/presentation/inbox/memo_seen_reporter.h"
 #include "features/memos/presentation/shared/memo_link_text.h"
 #include "features/memos/presentation/list/memo_list_view.h"
 #include "features/memos/presentation/row/memo_row.h"
 #include "memo_screen_services_fixture.h"
+#include "screens_fake_memo_store.h"
 #include "shown_text.h"
 
 #include <QAbstractButton>
@@ -100,8 +105,10 @@ struct ScrollFixture {
         config.memos = std::move(memos);
         config.currentUserId = QStringLiteral("me");
         config.reorderable = reorderable;
-        config.onReorder = [this](int from, int to) { reorders.append({from, to}); };
         list->setConfig(std::move(config));
+        QObject::connect(list, &MemoListView::reorderRequested, [this](int from, int to) {
+            reorders.append({from, to});
+        });
         window.resize(420, 500);
         window.show();
     }
@@ -175,16 +182,19 @@ void TestMemoListView::rowHeightsFollowTheLineHeights()
 
 void TestMemoListView::singleDoneRowKeepsItsHeight()
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* tab = new MemoDoneTab(fixtureServices());
-    layout->addWidget(tab);
-    MemoDoneTabConfig config;
     MemoFields fields = openMemoFields("done");
     fields.doneAt = fixtureTime(60);
-    config.memos = {Memo::create(fields)};
-    config.currentUserId = QStringLiteral("me");
-    tab->setConfig(config);
+    ScreensFakeMemoStore store({Memo::create(fields)});
+    MemoInboxPageState state(store, {});
+    MemoInboxSelection selection(store, state, {});
+    MemoComposerFlow composerFlow(store, state, {});
+    MemoSeenReporter seenReporter({&store, &state.inboxSession(), {}, {}, {}});
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tab = new MemoDoneTab(
+        MemoInboxTabContext{fixtureServices(), state, store, selection, composerFlow, seenReporter, {}});
+    layout->addWidget(tab);
+    tab->refresh();
     window.resize(420, 640);
     window.show();
     MemoRow* row = tab->list()->rowFor("done");
