@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <utility>
 
 namespace orsel {
 namespace {
@@ -204,6 +206,7 @@ void MemoSyncCoordinator::dispose()
     m_outbox->dispose();
     m_memoStream.subscription.reset();
     m_receiptStream.subscription.reset();
+    m_heldMemoRows.clear();
     MemoStoreSync::dispose();
 }
 
@@ -223,12 +226,16 @@ QCoro::Task<> MemoSyncCoordinator::catchUp()
         co_await keepFailure(catchUpReceipts(), &receiptFailure);
         if (!self || m_disposed)
             co_return;
+        releaseHeldMemoRows();
         co_await keepFailure(catchUpMemos(), &memoFailure);
     } else {
         QCoro::Task<> memos = keepFailure(catchUpMemos(), &memoFailure);
         QCoro::Task<> receipts = keepFailure(catchUpReceipts(), &receiptFailure);
         co_await std::move(memos);
         co_await std::move(receipts);
+        if (!self || m_disposed)
+            co_return;
+        releaseHeldMemoRows();
     }
     const std::exception_ptr failure = memoFailure ? memoFailure : receiptFailure;
     if (failure)
@@ -358,7 +365,24 @@ void MemoSyncCoordinator::subscribeMemos()
         [this](RemoteRowListener<RemoteMemoRow> listener) {
             return m_remote.watchMemos(m_scope.spaceId, std::move(listener));
         },
-        [this](std::vector<RemoteMemoRow> rows) { return mergeMemos(std::move(rows), std::nullopt); });
+        [this](std::vector<RemoteMemoRow> rows) { return mergeStreamedMemos(std::move(rows)); });
+}
+
+QCoro::Task<> MemoSyncCoordinator::mergeStreamedMemos(std::vector<RemoteMemoRow> rows)
+{
+    if (m_holdingMemoStream) {
+        std::move(rows.begin(), rows.end(), std::back_inserter(m_heldMemoRows));
+        co_return;
+    }
+    co_await mergeMemos(std::move(rows), std::nullopt);
+}
+
+void MemoSyncCoordinator::releaseHeldMemoRows()
+{
+    if (!std::exchange(m_holdingMemoStream, false) || m_heldMemoRows.empty())
+        return;
+    startWithoutWaiting(mergeMemos(std::exchange(m_heldMemoRows, {}), std::nullopt),
+                        QStringLiteral("Supabase ") + kMemoLabel + QStringLiteral(" realtime merge failed: "));
 }
 
 void MemoSyncCoordinator::subscribeReceipts()

@@ -94,6 +94,11 @@ private:
     // A catch-up page brings the cursor after it; a stream's rows come without one.
     QCoro::Task<> mergeMemos(std::vector<RemoteMemoRow> rows, const std::optional<SyncCursor>& cursor);
     QCoro::Task<> mergeReceipts(std::vector<RemoteMemoReceiptRow> rows, const std::optional<SyncCursor>& cursor);
+    // A stream's first answer is every memo of the space. Until the first catch-up has merged the
+    // user's receipts, its rows wait: merged before them, memos the user read elsewhere would come
+    // up as new in an inbox that keeps a memo it first showed as new.
+    QCoro::Task<> mergeStreamedMemos(std::vector<RemoteMemoRow> rows);
+    void releaseHeldMemoRows();
     QCoro::Task<> refreshIssueCount();
     void ensureRealtimeSubscriptions();
     void subscribeMemos();
@@ -127,6 +132,8 @@ private:
     int m_realtimeRetryAttempt = 0;
     bool m_started = false;
     bool m_disposed = false;
+    bool m_holdingMemoStream = true;
+    std::vector<RemoteMemoRow> m_heldMemoRows;
     std::int64_t m_issueCount = 0;
 };
 

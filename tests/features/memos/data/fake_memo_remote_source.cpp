@@ -53,6 +53,8 @@ QCoro::Task<RemoteMemoPage> FakeMemoRemoteSource::fetchMemoChanges(std::optional
 QCoro::Task<RemoteReceiptPage> FakeMemoRemoteSource::fetchReceiptChanges(std::optional<SyncCursor> cursor, int, QString)
 {
     receiptCursors.append(cursor);
+    if (whileReceiptsAreFetched)
+        whileReceiptsAreFetched();
     co_return nextPage(receiptPages);
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace orsel::test {
@@ -32,6 +33,8 @@ public:
     QList<std::vector<RemoteMemoReceiptRow>> receiptPages;
     // Thrown by the fetch with that index (counted from 0) instead of its page.
     int failMemoFetchAt = -1;
+    // Runs in every receipt fetch before it answers: what the backend sends meanwhile.
+    std::function<void()> whileReceiptsAreFetched;
     QList<std::optional<SyncCursor>> memoCursors;
     QList<std::optional<SyncCursor>> receiptCursors;
     QList<int> limits;

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void failedCatchUpKeepsTheLastMergedPage();
     void failedMergeMovesNoCursorAndMergesNoLaterPage();
     void emissionsOfTheCurrentStreamAreMerged();
+    void streamedMemosWaitForTheFirstReceipts_data();
+    void streamedMemosWaitForTheFirstReceipts();
     void streamEndIsLoggedAndReopenedWithCatchUp_data();
     void streamEndIsLoggedAndReopenedWithCatchUp();
     void bothStreamsFailingShareOneTimer();
@@ -288,6 +290,38 @@ void TestMemoSyncCoordinator::emissionsOfTheCurrentStreamAreMerged()
     QVERIFY(m_timers.fireNextOneShot());
     QCOMPARE(m_remote->memoStreams.size(), 2);
     QCOMPARE(m_reopenAttempts, QList<int>{1});
+}
+
+void TestMemoSyncCoordinator::streamedMemosWaitForTheFirstReceipts_data()
+{
+    QTest::addColumn<bool>("memosStoredBefore");
+    QTest::newRow("the space's first memos on this computer") << false;
+    QTest::newRow("memos stored before") << true;
+}
+
+void TestMemoSyncCoordinator::streamedMemosWaitForTheFirstReceipts()
+{
+    QFETCH(bool, memosStoredBefore);
+    if (memosStoredBefore)
+        awaitTask(m_database->saveSyncCursor(
+            SyncCursor{.spaceId = kSpace, .resourceType = QStringLiteral("memos"), .updatedAt = kNow, .rowId = QStringLiteral("m-0")}));
+    m_remote->receiptPages = {receiptPage(2)};
+    // The memo stream's first answer, every memo of the space, comes while the receipts are asked for.
+    qsizetype mergedBeforeTheReceipts = -1;
+    m_remote->whileReceiptsAreFetched = [this, &mergedBeforeTheReceipts] {
+        m_remote->whileReceiptsAreFetched = nullptr;
+        m_remote->memoStreams.front()->listener.onData(memoPage(2, 4));
+        mergedBeforeTheReceipts = m_local->memoMerges.size();
+    };
+    auto coordinator = makeCoordinator();
+
+    awaitTask(coordinator->start());
+
+    QCOMPARE(mergedBeforeTheReceipts, 0);
+    QCOMPARE(m_local->receiptMerges.size(), 1);
+    QTRY_COMPARE(m_local->memoMerges.size(), 1);
+    QCOMPARE(m_local->memoMerges.front().memos.front().id, QStringLiteral("m-4-000"));
+    QVERIFY(!m_local->memoMerges.front().cursor);
 }
 
 void TestMemoSyncCoordinator::streamEndIsLoggedAndReopenedWithCatchUp_data()
