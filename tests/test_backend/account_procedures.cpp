@@ -103,11 +103,9 @@ bool AccountContract::isMember(const QString& spaceId, const QString& userId) co
 
 std::optional<QString> AccountContract::roleOf(const QString& spaceId, const QString& userId) const
 {
-    for (const Json& row : m_backend.rows(QStringLiteral("space_members"))) {
-        if (row.value("space_id", "") == spaceId.toStdString() && row.value("user_id", "") == userId.toStdString())
-            return QString::fromStdString(row.value("role", "member"));
-    }
-    return std::nullopt;
+    const std::optional<Json> row = m_backend.row(
+        QStringLiteral("space_members"), {{"space_id", spaceId.toStdString()}, {"user_id", userId.toStdString()}});
+    return row ? std::optional(QString::fromStdString(row->value("role", "member"))) : std::nullopt;
 }
 
 int AccountContract::memberCount(const QString& spaceId) const
@@ -164,11 +162,7 @@ QString AccountContract::inviteCode(const QString& spaceId) const
 
 std::optional<Json> AccountContract::space(const QString& spaceId) const
 {
-    for (const Json& row : m_backend.rows(QStringLiteral("spaces"))) {
-        if (row.value("id", "") == spaceId.toStdString())
-            return row;
-    }
-    return std::nullopt;
+    return m_backend.row(QStringLiteral("spaces"), {{"id", spaceId.toStdString()}});
 }
 
 void AccountContract::setNewMemoCount(const QString& spaceId, const QString& userId, double count)

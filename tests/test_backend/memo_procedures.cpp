@@ -77,29 +77,21 @@ QString MemoContract::nextUpdatedAt()
 
 bool MemoContract::isMember(const QString& spaceId, const QString& userId) const
 {
-    for (const Json& row : m_backend.rows(QStringLiteral("space_members"))) {
-        if (row.value("space_id", "") == spaceId.toStdString() && row.value("user_id", "") == userId.toStdString())
-            return true;
-    }
-    return false;
+    return m_backend.row(QStringLiteral("space_members"), {{"space_id", spaceId.toStdString()},
+                                                           {"user_id", userId.toStdString()}})
+        .has_value();
 }
 
 bool MemoContract::isOwner(const QString& spaceId, const QString& userId) const
 {
-    for (const Json& row : m_backend.rows(QStringLiteral("space_members"))) {
-        if (row.value("space_id", "") == spaceId.toStdString() && row.value("user_id", "") == userId.toStdString())
-            return row.value("role", "") == "owner";
-    }
-    return false;
+    const std::optional<Json> member = m_backend.row(
+        QStringLiteral("space_members"), {{"space_id", spaceId.toStdString()}, {"user_id", userId.toStdString()}});
+    return member && member->value("role", "") == "owner";
 }
 
 std::optional<Json> MemoContract::memo(const QString& memoId) const
 {
-    for (const Json& row : m_backend.rows(kMemos)) {
-        if (row.value("id", "") == memoId.toStdString())
-            return row;
-    }
-    return std::nullopt;
+    return m_backend.row(kMemos, {{"id", memoId.toStdString()}});
 }
 
 Json MemoContract::executeCommand(const ProcedureCall& call)
@@ -262,18 +254,17 @@ Json MemoContract::changesAfter(const QString& table, const char* idColumn, cons
         std::string id;
         const Json* row;
     };
-    const std::vector<Json> rows = m_backend.rows(table);
     const std::string space = spaceId.toStdString();
     std::vector<Change> changes;
-    for (const Json& row : rows) {
+    m_backend.forEachRow(table, [&](const Json& row) {
         if (row.value("space_id", "") != space)
-            continue;
+            return;
         const std::int64_t micros = microsOf(row.value("updated_at", Json(nullptr)));
         std::string id = row.value(idColumn, "");
         if (!after.is_null() && (micros < afterMicros || (micros == afterMicros && id <= afterId)))
-            continue;
+            return;
         changes.push_back(Change{micros, std::move(id), &row});
-    }
+    });
     std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
         return a.micros != b.micros ? a.micros < b.micros : a.id < b.id;
     });

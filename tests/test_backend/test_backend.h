@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QWebSocket;
@@ -119,6 +120,10 @@ public:
     bool updateRow(const QString& table, const Json& key, const Json& changes);
     bool deleteRow(const QString& table, const Json& key);
     [[nodiscard]] std::vector<Json> rows(const QString& table) const;
+    // The row whose key columns match `key`, found by its key rather than by reading the table.
+    [[nodiscard]] std::optional<Json> row(const QString& table, const Json& key) const;
+    // Every row in table order, without copying the table; `visit` must not change it.
+    void forEachRow(const QString& table, const std::function<void(const Json&)>& visit) const;
 
     // --- procedures
     void registerProcedure(const QString& name, ProcedureHandler handler);
@@ -170,6 +175,9 @@ private:
         QStringList keyColumns;
         std::vector<Json> rows;
         RowPolicy policy;
+        // Where each row whose key values are all text sits in `rows`, by its key; rows with other
+        // key values (only hostile tests write them) are found by reading the table.
+        std::unordered_map<std::string, std::size_t> positions;
     };
     struct AccessToken {
         QString userId;
@@ -225,6 +233,9 @@ private:
     void handleTableRead(const QString& table, const TestHttpRequest& request, const TestHttpResponder& responder,
                          const std::optional<QString>& userId);
     [[nodiscard]] bool keyMatches(const Table& table, const Json& row, const Json& key) const;
+    [[nodiscard]] static std::optional<std::string> textKey(const Table& table, const Json& row);
+    [[nodiscard]] std::optional<std::size_t> positionOf(const Table& table, const Json& key) const;
+    static void reindex(Table& table);
 
     // storage (test_backend_storage.cpp)
     void handleStorage(const TestHttpRequest& request, const TestHttpResponder& responder);

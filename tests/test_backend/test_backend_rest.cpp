@@ -56,7 +56,7 @@ std::optional<QStringList> parseInList(const QString& text)
 
 void TestBackend::createTable(const QString& table, QStringList keyColumns)
 {
-    m_tables[table] = Table{std::move(keyColumns), {}, {}};
+    m_tables[table] = Table{std::move(keyColumns), {}, {}, {}};
 }
 
 void TestBackend::setRowPolicy(const QString& table, RowPolicy policy)
@@ -74,16 +74,56 @@ bool TestBackend::keyMatches(const Table& table, const Json& row, const Json& ke
     return true;
 }
 
+std::optional<std::string> TestBackend::textKey(const Table& table, const Json& row)
+{
+    if (!row.is_object())
+        return std::nullopt;
+    std::string key;
+    for (const QString& column : table.keyColumns) {
+        const auto value = row.find(column.toStdString());
+        if (value == row.end() || !value->is_string())
+            return std::nullopt;
+        // Each value with its length first, so that no two keys run together into one text.
+        const auto& text = value->get_ref<const std::string&>();
+        key += std::to_string(text.size()) + ':' + text;
+    }
+    return key;
+}
+
+std::optional<std::size_t> TestBackend::positionOf(const Table& table, const Json& key) const
+{
+    // Text never equals another kind of value, so a text key meets only the rows in the index.
+    if (const std::optional<std::string> text = textKey(table, key)) {
+        const auto it = table.positions.find(*text);
+        return it == table.positions.end() ? std::nullopt : std::optional(it->second);
+    }
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        if (keyMatches(table, table.rows[i], key))
+            return i;
+    }
+    return std::nullopt;
+}
+
+void TestBackend::reindex(Table& table)
+{
+    table.positions.clear();
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        // The first of two rows with one key is the one a lookup finds, as reading in order would.
+        if (std::optional<std::string> text = textKey(table, table.rows[i]))
+            table.positions.emplace(std::move(*text), i);
+    }
+}
+
 void TestBackend::upsertRow(const QString& table, Json row)
 {
     Table& target = m_tables[table];
-    for (Json& existing : target.rows) {
-        if (keyMatches(target, existing, row)) {
-            existing = row;
-            publishChange(table, QStringLiteral("UPDATE"), row, row);
-            return;
-        }
+    if (const std::optional<std::size_t> position = positionOf(target, row)) {
+        target.rows[*position] = row;
+        publishChange(table, QStringLiteral("UPDATE"), row, row);
+        return;
     }
+    if (std::optional<std::string> text = textKey(target, row))
+        target.positions.emplace(std::move(*text), target.rows.size());
     target.rows.push_back(row);
     publishChange(table, QStringLiteral("INSERT"), row, Json::object());
 }
@@ -91,27 +131,29 @@ void TestBackend::upsertRow(const QString& table, Json row)
 bool TestBackend::updateRow(const QString& table, const Json& key, const Json& changes)
 {
     Table& target = m_tables[table];
-    for (Json& existing : target.rows) {
-        if (keyMatches(target, existing, key)) {
-            for (const auto& [column, value] : changes.items())
-                existing[column] = value;
-            const Json row = existing;
-            publishChange(table, QStringLiteral("UPDATE"), row, row);
-            return true;
-        }
-    }
-    return false;
+    const std::optional<std::size_t> position = positionOf(target, key);
+    if (!position)
+        return false;
+    Json& existing = target.rows[*position];
+    const std::optional<std::string> keyBefore = textKey(target, existing);
+    for (const auto& [column, value] : changes.items())
+        existing[column] = value;
+    const Json row = existing;
+    if (textKey(target, row) != keyBefore)
+        reindex(target);
+    publishChange(table, QStringLiteral("UPDATE"), row, row);
+    return true;
 }
 
 bool TestBackend::deleteRow(const QString& table, const Json& key)
 {
     Table& target = m_tables[table];
-    const auto it = std::find_if(target.rows.begin(), target.rows.end(),
-                                 [&](const Json& row) { return keyMatches(target, row, key); });
-    if (it == target.rows.end())
+    const std::optional<std::size_t> position = positionOf(target, key);
+    if (!position)
         return false;
-    const Json row = *it;
-    target.rows.erase(it);
+    const Json row = target.rows[*position];
+    target.rows.erase(target.rows.begin() + static_cast<std::ptrdiff_t>(*position));
+    reindex(target);
     publishChange(table, QStringLiteral("DELETE"), Json::object(), row);
     return true;
 }
@@ -120,6 +162,24 @@ std::vector<Json> TestBackend::rows(const QString& table) const
 {
     const auto it = m_tables.find(table);
     return it == m_tables.end() ? std::vector<Json>() : it->second.rows;
+}
+
+std::optional<Json> TestBackend::row(const QString& table, const Json& key) const
+{
+    const auto it = m_tables.find(table);
+    if (it == m_tables.end())
+        return std::nullopt;
+    const std::optional<std::size_t> position = positionOf(it->second, key);
+    return position ? std::optional(it->second.rows[*position]) : std::nullopt;
+}
+
+void TestBackend::forEachRow(const QString& table, const std::function<void(const Json&)>& visit) const
+{
+    const auto it = m_tables.find(table);
+    if (it == m_tables.end())
+        return;
+    for (const Json& row : it->second.rows)
+        visit(row);
 }
 
 void TestBackend::handleRest(const TestHttpRequest& request, const TestHttpResponder& responder)
