@@ -47,6 +47,9 @@ struct ProcedureCall {
 using ProcedureHandler = std::function<Json(TestBackend&, const ProcedureCall&)>;
 // Row-level access: whether the user (none without a login) may see the row.
 using RowPolicy = std::function<bool(const std::optional<QString>& userId, const Json& row)>;
+// Told of every change of a table's rows once it is made: before is null for an insert, after is
+// null for a delete. A watcher must not change a table itself.
+using RowWatcher = std::function<void(const Json* before, const Json* after)>;
 
 struct MailedCode {
     QString email;
@@ -112,8 +115,10 @@ public:
     [[nodiscard]] std::optional<QString> userForAccessToken(const QString& token) const;
 
     // --- tables
+    // Makes the table empty; the watchers of a table made again are told its rows are gone.
     void createTable(const QString& table, QStringList keyColumns);
     void setRowPolicy(const QString& table, RowPolicy policy);
+    void watchRows(const QString& table, RowWatcher watcher);
     // Inserts or, when a row with the same key exists, replaces it; realtime subscribers are told.
     void upsertRow(const QString& table, Json row);
     // Merges `changes` into the row whose key columns match `key`; false when there is none.
@@ -236,6 +241,7 @@ private:
     [[nodiscard]] static std::optional<std::string> textKey(const Table& table, const Json& row);
     [[nodiscard]] std::optional<std::size_t> positionOf(const Table& table, const Json& key) const;
     static void reindex(Table& table);
+    void rowChanged(const QString& table, const Json* before, const Json* after);
 
     // storage (test_backend_storage.cpp)
     void handleStorage(const TestHttpRequest& request, const TestHttpResponder& responder);
@@ -258,6 +264,7 @@ private:
     std::chrono::milliseconds m_tokenLifetime{3600 * 1000};
 
     std::map<QString, Table> m_tables;
+    std::map<QString, std::vector<RowWatcher>> m_rowWatchers;
     std::map<QString, ProcedureHandler> m_procedures;
 
     struct StoredObject {

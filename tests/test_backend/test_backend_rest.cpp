@@ -56,12 +56,33 @@ std::optional<QStringList> parseInList(const QString& text)
 
 void TestBackend::createTable(const QString& table, QStringList keyColumns)
 {
+    if (const auto old = m_tables.find(table); old != m_tables.end()) {
+        const std::vector<Json> gone = std::move(old->second.rows);
+        old->second.rows.clear();
+        old->second.positions.clear();
+        for (const Json& row : gone)
+            rowChanged(table, &row, nullptr);
+    }
     m_tables[table] = Table{std::move(keyColumns), {}, {}, {}};
 }
 
 void TestBackend::setRowPolicy(const QString& table, RowPolicy policy)
 {
     m_tables[table].policy = std::move(policy);
+}
+
+void TestBackend::watchRows(const QString& table, RowWatcher watcher)
+{
+    m_rowWatchers[table].push_back(std::move(watcher));
+}
+
+void TestBackend::rowChanged(const QString& table, const Json* before, const Json* after)
+{
+    const auto watchers = m_rowWatchers.find(table);
+    if (watchers == m_rowWatchers.end())
+        return;
+    for (const RowWatcher& watcher : watchers->second)
+        watcher(before, after);
 }
 
 bool TestBackend::keyMatches(const Table& table, const Json& row, const Json& key) const
@@ -118,13 +139,15 @@ void TestBackend::upsertRow(const QString& table, Json row)
 {
     Table& target = m_tables[table];
     if (const std::optional<std::size_t> position = positionOf(target, row)) {
-        target.rows[*position] = row;
+        const Json before = std::exchange(target.rows[*position], row);
+        rowChanged(table, &before, &row);
         publishChange(table, QStringLiteral("UPDATE"), row, row);
         return;
     }
     if (std::optional<std::string> text = textKey(target, row))
         target.positions.emplace(std::move(*text), target.rows.size());
     target.rows.push_back(row);
+    rowChanged(table, nullptr, &row);
     publishChange(table, QStringLiteral("INSERT"), row, Json::object());
 }
 
@@ -135,12 +158,13 @@ bool TestBackend::updateRow(const QString& table, const Json& key, const Json& c
     if (!position)
         return false;
     Json& existing = target.rows[*position];
-    const std::optional<std::string> keyBefore = textKey(target, existing);
+    const Json before = existing;
     for (const auto& [column, value] : changes.items())
         existing[column] = value;
     const Json row = existing;
-    if (textKey(target, row) != keyBefore)
+    if (textKey(target, before) != textKey(target, row))
         reindex(target);
+    rowChanged(table, &before, &row);
     publishChange(table, QStringLiteral("UPDATE"), row, row);
     return true;
 }
@@ -154,6 +178,7 @@ bool TestBackend::deleteRow(const QString& table, const Json& key)
     const Json row = target.rows[*position];
     target.rows.erase(target.rows.begin() + static_cast<std::ptrdiff_t>(*position));
     reindex(target);
+    rowChanged(table, &row, nullptr);
     publishChange(table, QStringLiteral("DELETE"), Json::object(), row);
     return true;
 }
