@@ -62,7 +62,14 @@ void AccountContract::installAccountProcedures()
                 backend.deleteRow(QStringLiteral("space_members"),
                                   {{"space_id", spaceId}, {"user_id", userId.toStdString()}});
             }
+            // Blocks by or of the user go with the account.
+            for (const Json& block : backend.rows(QStringLiteral("user_blocks"))) {
+                if (block.value("blocker_id", Json()) == Json(userId.toStdString()) ||
+                    block.value("blocked_user_id", Json()) == Json(userId.toStdString()))
+                    backend.deleteRow(QStringLiteral("user_blocks"), block);
+            }
             m_deletedAccounts.insert(userId, successors);
+            backend.deleteUser(userId);
             return nullptr;
         });
 }

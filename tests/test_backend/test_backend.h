@@ -96,6 +96,8 @@ public:
     // users and rows. It is new for every backend and known only to the harness that made it;
     // nothing prints it.
     static constexpr const char* kControlSecretHeader = "x-control-secret";
+    // What the service answers for a token whose account was deleted.
+    static inline const QString kUserGoneMessage = QStringLiteral("User from sub claim in JWT does not exist");
     [[nodiscard]] QByteArray controlSecret() const { return m_controlSecret; }
 
     // --- auth
@@ -103,6 +105,9 @@ public:
                        bool confirmed = true);
     [[nodiscard]] std::optional<TestUser> user(const QString& userId) const;
     [[nodiscard]] std::optional<TestUser> userByEmail(const QString& email) const;
+    // Deletes the account as the service does: its password sign-in, its refresh tokens and its
+    // codes are gone, every call with its access tokens is refused, and the address is free again.
+    void deleteUser(const QString& userId);
     void setEmailConfirmationRequired(bool required) { m_confirmationRequired = required; }
     void setAccessTokenLifetime(std::chrono::milliseconds lifetime) { m_tokenLifetime = lifetime; }
     [[nodiscard]] QList<MailedCode> mails() const { return m_mails; }
@@ -111,7 +116,7 @@ public:
     void expireAccessTokens();
     // Every refresh token issued so far is refused from now on.
     void revokeRefreshTokens();
-    // The user of a valid access token.
+    // The user of a valid access token of an existing account.
     [[nodiscard]] std::optional<QString> userForAccessToken(const QString& token) const;
 
     // --- tables
@@ -184,6 +189,11 @@ private:
         // key values (only hostile tests write them) are found by reading the table.
         std::unordered_map<std::string, std::size_t> positions;
     };
+    enum class TokenRefusal { none, expired, userGone };
+    struct TokenCheck {
+        std::optional<QString> userId;
+        TokenRefusal refusal = TokenRefusal::none;
+    };
     struct AccessToken {
         QString userId;
         qint64 expiresAtMs = 0;
@@ -222,7 +232,9 @@ private:
 
     void handle(const TestHttpRequest& request, TestHttpResponder responder);
     void route(const TestHttpRequest& request, const TestHttpResponder& responder);
-    [[nodiscard]] std::optional<QString> bearerUser(const TestHttpRequest& request, bool* expired) const;
+    // The user a request's bearer token speaks for; none for the publishable key or a refused token.
+    [[nodiscard]] TokenCheck bearerUser(const TestHttpRequest& request) const;
+    [[nodiscard]] TokenCheck checkAccessToken(const QString& token) const;
     bool checkApiKey(const TestHttpRequest& request, const TestHttpResponder& responder) const;
     bool checkControlSecret(const TestHttpRequest& request, const TestHttpResponder& responder) const;
     void handleControl(const TestHttpRequest& request, const TestHttpResponder& responder);

@@ -209,12 +209,16 @@ void TestBackend::forEachRow(const QString& table, const std::function<void(cons
 
 void TestBackend::handleRest(const TestHttpRequest& request, const TestHttpResponder& responder)
 {
-    bool expired = false;
-    const std::optional<QString> userId = bearerUser(request, &expired);
-    if (expired) {
+    const TokenCheck caller = bearerUser(request);
+    if (caller.refusal == TokenRefusal::expired) {
         responder.send(401, restError(QStringLiteral("PGRST303"), QStringLiteral("JWT expired")));
         return;
     }
+    if (caller.refusal == TokenRefusal::userGone) {
+        responder.send(401, restError(QStringLiteral("PGRST301"), kUserGoneMessage));
+        return;
+    }
+    const std::optional<QString>& userId = caller.userId;
     const QString resource = request.path.mid(9);
     if (resource.startsWith(QLatin1String("rpc/")) && request.method == "POST") {
         const QString name = resource.mid(4);
