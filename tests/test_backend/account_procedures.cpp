@@ -95,12 +95,20 @@ QString AccountContract::displayNameOf(const QString& userId) const
     const std::optional<TestUser> user = m_backend.user(userId);
     if (!user)
         return QStringLiteral("알 수 없는 사용자");
+    return metadataNameOf(userId).value_or(user->email.section(QLatin1Char('@'), 0, 0));
+}
+
+std::optional<QString> AccountContract::metadataNameOf(const QString& userId) const
+{
+    const std::optional<TestUser> user = m_backend.user(userId);
+    if (!user)
+        return std::nullopt;
     for (const char* key : {"display_name", "nickname", "full_name"}) {
         const auto it = user->metadata.find(key);
         if (it != user->metadata.end() && it->is_string() && !it->get<std::string>().empty())
             return QString::fromStdString(it->get<std::string>());
     }
-    return user->email.section(QLatin1Char('@'), 0, 0);
+    return std::nullopt;
 }
 
 bool AccountContract::isMember(const QString& spaceId, const QString& userId) const

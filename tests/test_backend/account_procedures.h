@@ -46,6 +46,8 @@ private:
     [[nodiscard]] static QString callerOf(const ProcedureCall& call);
     [[nodiscard]] static QString textParam(const ProcedureCall& call, const char* name);
     [[nodiscard]] QString displayNameOf(const QString& userId) const;
+    // The name the user's metadata gives; none for a user without one.
+    [[nodiscard]] std::optional<QString> metadataNameOf(const QString& userId) const;
     [[nodiscard]] bool isMember(const QString& spaceId, const QString& userId) const;
     [[nodiscard]] int memberCount(const QString& spaceId) const;
     [[nodiscard]] QString newInviteCode();
