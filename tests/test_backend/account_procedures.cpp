@@ -159,7 +159,18 @@ QString AccountContract::addSpace(const QString& name, const QString& ownerId, b
                                                    {"invite_code", newInviteCode().toStdString()},
                                                    {"created_at", nextCreatedAt().toStdString()}});
     addMember(id, ownerId, QStringLiteral("owner"));
+    announceInviteCode(id);
     return id;
+}
+
+void AccountContract::announceInviteCode(const QString& spaceId) const
+{
+    const std::optional<Json> row = space(spaceId);
+    // Nobody joins a personal space, so its code is no one's to hand out.
+    if (!m_inviteCodeListener || !row || row->value("is_personal", false))
+        return;
+    m_inviteCodeListener(IssuedInviteCode{QString::fromStdString(row->value("name", "")),
+                                          QString::fromStdString(row->value("invite_code", ""))});
 }
 
 void AccountContract::addMember(const QString& spaceId, const QString& userId, const QString& role)
