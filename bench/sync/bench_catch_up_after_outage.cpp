@@ -137,10 +137,12 @@ QCoro::Task<std::int64_t> syncedMemos(AppDatabase& database)
     co_return co_await database.run(count);
 }
 
+// The count comes first: reading the whole queue at every look would cost more the longer the
+// backlog is, and the program's side would pay for the harness's looking.
 bool settled(AppDatabase& database, int changesPerMember)
 {
-    return awaitTask(database.pendingCommands(kSpace)).empty() &&
-           awaitTask(syncedMemos(database)) == kMembers * changesPerMember;
+    return awaitTask(syncedMemos(database)) == kMembers * changesPerMember &&
+           awaitTask(database.pendingCommands(kSpace)).empty();
 }
 
 void pause(std::chrono::milliseconds wait)
