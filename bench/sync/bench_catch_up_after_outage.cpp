@@ -137,12 +137,29 @@ QCoro::Task<std::int64_t> syncedMemos(AppDatabase& database)
     co_return co_await database.run(count);
 }
 
-// The count comes first: reading the whole queue at every look would cost more the longer the
-// backlog is, and the program's side would pay for the harness's looking.
+// Whether a command is still to be sent: the oldest unsent one is the first row read, so the
+// question costs the same however long the queue is.
+QCoro::Task<bool> commandsLeft(AppDatabase& database)
+{
+    auto any = [](SqliteConnection& connection) {
+        bool found = false;
+        connection.query(QStringLiteral("SELECT 1 FROM \"outbox_commands\" WHERE \"space_id\" = ? AND \"status\" IN "
+                                        "('pending', 'sending', 'paused') LIMIT 1;"),
+                         sqlArguments(kSpace), [&](const SqliteRow&) {
+                             found = true;
+                             return false;
+                         });
+        return found;
+    };
+    co_return co_await database.run(any);
+}
+
+// The memos are counted only once the queue is empty: a look that read the whole queue or every
+// memo would cost more the longer the backlog, and the program's side would pay for it.
 bool settled(AppDatabase& database, int changesPerMember)
 {
-    return awaitTask(syncedMemos(database)) == kMembers * changesPerMember &&
-           awaitTask(database.pendingCommands(kSpace)).empty();
+    return !awaitTask(commandsLeft(database)) &&
+           awaitTask(syncedMemos(database)) == kMembers * changesPerMember;
 }
 
 void pause(std::chrono::milliseconds wait)
@@ -317,7 +334,9 @@ void BM_CatchUpBacklogGrowth(benchmark::State& state)
 }
 
 BENCHMARK(BM_CatchUpAfterOutage)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CatchUpBacklogGrowth)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Five rounds: each side is a whole catch-up of its own, so a slow moment of a busy machine falls
+// on one side only, and more rounds keep it out of the medians.
+BENCHMARK(BM_CatchUpBacklogGrowth)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
