@@ -3,6 +3,8 @@
 // memos from the realtime streams, until both hold all 2,000 memos as synced. The floor is the
 // same work done directly on another test backend: the same calls, each followed by the durable
 // record of its outcome, then one durable merge of every memo a member has to take in.
+// The backlog's growth: the same catch-up with 2,000 memos each against 1,000 each, in turns; work
+// that grows with the backlog alone doubles, so a ratio far above 2 means work that grows faster.
 #include "account_procedures.h"
 #include "await_task.h"
 #include "core/backend/backend_auth.h"
@@ -31,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 using namespace orsel;
@@ -41,6 +44,7 @@ namespace {
 
 const QString kSpace = QStringLiteral("space-outage");
 constexpr int kChangesPerMember = 1000;
+constexpr int kLargerBacklog = 2000;
 constexpr int kMembers = 2;
 
 // A fresh test backend with two signed-in members of the space.
@@ -104,9 +108,9 @@ struct MemberFiles {
             awaitTask(database->close());
         database.reset();
     }
-    void writeDuringOutage(const QString& userId, int member)
+    void writeDuringOutage(const QString& userId, int member, int changes)
     {
-        for (int i = 0; i < kChangesPerMember; ++i) {
+        for (int i = 0; i < changes; ++i) {
             LocalMemoCreation creation;
             creation.authorId = userId;
             creation.content = QStringLiteral("정전 중에 쓴 메모 %1-%2 📝").arg(member).arg(i);
@@ -133,10 +137,29 @@ QCoro::Task<std::int64_t> syncedMemos(AppDatabase& database)
     co_return co_await database.run(count);
 }
 
-bool settled(AppDatabase& database)
+// Whether a command is still to be sent: the oldest unsent one is the first row read, so the
+// question costs the same however long the queue is.
+QCoro::Task<bool> commandsLeft(AppDatabase& database)
 {
-    return awaitTask(database.pendingCommands(kSpace)).empty() &&
-           awaitTask(syncedMemos(database)) == kMembers * kChangesPerMember;
+    auto any = [](SqliteConnection& connection) {
+        bool found = false;
+        connection.query(QStringLiteral("SELECT 1 FROM \"outbox_commands\" WHERE \"space_id\" = ? AND \"status\" IN "
+                                        "('pending', 'sending', 'paused') LIMIT 1;"),
+                         sqlArguments(kSpace), [&](const SqliteRow&) {
+                             found = true;
+                             return false;
+                         });
+        return found;
+    };
+    co_return co_await database.run(any);
+}
+
+// The memos are counted only once the queue is empty: a look that read the whole queue or every
+// memo would cost more the longer the backlog, and the program's side would pay for it.
+bool settled(AppDatabase& database, int changesPerMember)
+{
+    return !awaitTask(commandsLeft(database)) &&
+           awaitTask(syncedMemos(database)) == kMembers * changesPerMember;
 }
 
 void pause(std::chrono::milliseconds wait)
@@ -153,10 +176,10 @@ struct SyncingMember {
     std::unique_ptr<SupabaseMemoRemoteDataSource> remote;
     std::unique_ptr<MemoSyncCoordinator> coordinator;
 
-    void prepare(World& world, int member)
+    void prepare(World& world, int member, int changes)
     {
         files.open();
-        files.writeDuringOutage(world.userIds[member], member);
+        files.writeDuringOutage(world.userIds[member], member, changes);
         BackendClient& client = *world.clients[member];
         remote = std::make_unique<SupabaseMemoRemoteDataSource>(client, cache);
         auto transport = std::make_shared<SupabaseMemoCommandTransport>(MemoCommandBackend::forClient(client),
@@ -177,7 +200,7 @@ struct SyncingMember {
 };
 
 // Starts both engines and waits until each holds every memo of both as synced and has sent all.
-bool catchUp(std::array<SyncingMember, kMembers>& members)
+bool catchUp(std::array<SyncingMember, kMembers>& members, int changesPerMember)
 {
     std::vector<QCoro::Task<>> starts;
     for (SyncingMember& member : members)
@@ -188,7 +211,7 @@ bool catchUp(std::array<SyncingMember, kMembers>& members)
     while (std::chrono::steady_clock::now() < deadline) {
         bool all = true;
         for (SyncingMember& member : members)
-            all = all && settled(*member.files.database);
+            all = all && settled(*member.files.database, changesPerMember);
         if (all)
             return true;
         pause(5ms);
@@ -230,60 +253,90 @@ double millisecondsOf(const std::function<void()>& work)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Each round runs the program's side on one fresh backend, then the floor on another.
-void BM_CatchUpAfterOutage(benchmark::State& state)
+// The program's side on a fresh backend: both members come back with their backlogs at once.
+double programCatchUpMs(benchmark::State& state, int changesPerMember)
+{
+    World world;
+    std::array<SyncingMember, kMembers> members;
+    for (int member = 0; member < kMembers; ++member)
+        members[member].prepare(world, member, changesPerMember);
+    bool done = false;
+    const double ms = millisecondsOf([&] { done = catchUp(members, changesPerMember); });
+    if (!done)
+        state.SkipWithError("the members did not settle");
+    for (SyncingMember& member : members)
+        member.close();
+    return ms;
+}
+
+// The floor on another fresh backend: the same calls with durable records, then durable merges.
+double floorCatchUpMs(benchmark::State& state, int changesPerMember)
+{
+    World world;
+    std::array<MemberFiles, kMembers> files;
+    std::array<std::vector<OutboxCommand>, kMembers> queues;
+    for (int member = 0; member < kMembers; ++member) {
+        files[member].open();
+        files[member].writeDuringOutage(world.userIds[member], member, changesPerMember);
+        queues[member] = awaitTask(files[member].database->pendingCommands(kSpace));
+        files[member].close();
+    }
+    double floorMs = 0;
+    for (int member = 0; member < kMembers; ++member) {
+        bench::DirectOutcomeRecord records(files[member].path);
+        floorMs += millisecondsOf([&] { awaitTask(bareCalls(*world.clients[member], queues[member], records)); });
+    }
+    for (int member = 0; member < kMembers; ++member) {
+        std::vector<Json> others;
+        for (const Json& row : world.backend.rows(QStringLiteral("memos"))) {
+            if (row.value("author_id", std::string()) != world.userIds[member].toStdString())
+                others.push_back(row);
+        }
+        files[member].open();
+        floorMs += millisecondsOf([&] { awaitTask(mergeEach(*files[member].local, std::move(others))); });
+        if (awaitTask(syncedMemos(*files[member].database)) != kMembers * changesPerMember)
+            state.SkipWithError("the floor did not store every memo");
+        files[member].close();
+    }
+    return floorMs;
+}
+
+// Each round times the subject, then the floor, and the ratio of their medians is reported.
+void reportInTurns(benchmark::State& state, const std::function<double()>& subject,
+                   const std::function<double()>& floor, const QString& label, double target)
 {
     bench::PairedSamples samples;
     for (auto _ : state) {
-        double subjectMs = 0;
-        {
-            World world;
-            std::array<SyncingMember, kMembers> members;
-            for (int member = 0; member < kMembers; ++member)
-                members[member].prepare(world, member);
-            bool done = false;
-            subjectMs = millisecondsOf([&] { done = catchUp(members); });
-            if (!done)
-                state.SkipWithError("the members did not settle");
-            for (SyncingMember& member : members)
-                member.close();
-        }
-
-        World world;
-        std::array<MemberFiles, kMembers> files;
-        std::array<std::vector<OutboxCommand>, kMembers> queues;
-        for (int member = 0; member < kMembers; ++member) {
-            files[member].open();
-            files[member].writeDuringOutage(world.userIds[member], member);
-            queues[member] = awaitTask(files[member].database->pendingCommands(kSpace));
-            files[member].close();
-        }
-        double floorMs = 0;
-        for (int member = 0; member < kMembers; ++member) {
-            bench::DirectOutcomeRecord records(files[member].path);
-            floorMs += millisecondsOf([&] { awaitTask(bareCalls(*world.clients[member], queues[member], records)); });
-        }
-        for (int member = 0; member < kMembers; ++member) {
-            std::vector<Json> others;
-            for (const Json& row : world.backend.rows(QStringLiteral("memos"))) {
-                if (row.value("author_id", std::string()) != world.userIds[member].toStdString())
-                    others.push_back(row);
-            }
-            files[member].open();
-            floorMs += millisecondsOf([&] { awaitTask(mergeEach(*files[member].local, std::move(others))); });
-            if (awaitTask(syncedMemos(*files[member].database)) != kMembers * kChangesPerMember)
-                state.SkipWithError("the floor did not store every memo");
-            files[member].close();
-        }
-        samples.add(subjectMs, floorMs);
+        const double subjectMs = subject();
+        samples.add(subjectMs, floor());
     }
-    bench::reportRatio(state,
-                       QStringLiteral("catch-up after an outage, two members with 1,000 changes each, against the "
-                                      "same calls with durable records and durable merges"),
-                       samples, 1.5);
+    bench::reportRatio(state, label, samples, target);
+}
+
+void BM_CatchUpAfterOutage(benchmark::State& state)
+{
+    reportInTurns(
+        state, [&] { return programCatchUpMs(state, kChangesPerMember); },
+        [&] { return floorCatchUpMs(state, kChangesPerMember); },
+        QStringLiteral("catch-up after an outage, two members with 1,000 changes each, against the same calls with "
+                       "durable records and durable merges"),
+        1.5);
+}
+
+void BM_CatchUpBacklogGrowth(benchmark::State& state)
+{
+    reportInTurns(
+        state, [&] { return programCatchUpMs(state, kLargerBacklog); },
+        [&] { return programCatchUpMs(state, kChangesPerMember); },
+        QStringLiteral("catch-up after an outage, two members with 2,000 changes each, against the same with 1,000 "
+                       "changes each"),
+        2.2);
 }
 
 BENCHMARK(BM_CatchUpAfterOutage)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Five rounds: each side is a whole catch-up of its own, so a slow moment of a busy machine falls
+// on one side only, and more rounds keep it out of the medians.
+BENCHMARK(BM_CatchUpBacklogGrowth)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -62,7 +62,14 @@ void AccountContract::installAccountProcedures()
                 backend.deleteRow(QStringLiteral("space_members"),
                                   {{"space_id", spaceId}, {"user_id", userId.toStdString()}});
             }
+            // Blocks by or of the user go with the account.
+            for (const Json& block : backend.rows(QStringLiteral("user_blocks"))) {
+                if (block.value("blocker_id", Json()) == Json(userId.toStdString()) ||
+                    block.value("blocked_user_id", Json()) == Json(userId.toStdString()))
+                    backend.deleteRow(QStringLiteral("user_blocks"), block);
+            }
             m_deletedAccounts.insert(userId, successors);
+            backend.deleteUser(userId);
             return nullptr;
         });
 }
@@ -88,12 +95,20 @@ QString AccountContract::displayNameOf(const QString& userId) const
     const std::optional<TestUser> user = m_backend.user(userId);
     if (!user)
         return QStringLiteral("알 수 없는 사용자");
+    return metadataNameOf(userId).value_or(user->email.section(QLatin1Char('@'), 0, 0));
+}
+
+std::optional<QString> AccountContract::metadataNameOf(const QString& userId) const
+{
+    const std::optional<TestUser> user = m_backend.user(userId);
+    if (!user)
+        return std::nullopt;
     for (const char* key : {"display_name", "nickname", "full_name"}) {
         const auto it = user->metadata.find(key);
         if (it != user->metadata.end() && it->is_string() && !it->get<std::string>().empty())
             return QString::fromStdString(it->get<std::string>());
     }
-    return user->email.section(QLatin1Char('@'), 0, 0);
+    return std::nullopt;
 }
 
 bool AccountContract::isMember(const QString& spaceId, const QString& userId) const
@@ -103,11 +118,9 @@ bool AccountContract::isMember(const QString& spaceId, const QString& userId) co
 
 std::optional<QString> AccountContract::roleOf(const QString& spaceId, const QString& userId) const
 {
-    for (const Json& row : m_backend.rows(QStringLiteral("space_members"))) {
-        if (row.value("space_id", "") == spaceId.toStdString() && row.value("user_id", "") == userId.toStdString())
-            return QString::fromStdString(row.value("role", "member"));
-    }
-    return std::nullopt;
+    const std::optional<Json> row = m_backend.row(
+        QStringLiteral("space_members"), {{"space_id", spaceId.toStdString()}, {"user_id", userId.toStdString()}});
+    return row ? std::optional(QString::fromStdString(row->value("role", "member"))) : std::nullopt;
 }
 
 int AccountContract::memberCount(const QString& spaceId) const
@@ -146,7 +159,18 @@ QString AccountContract::addSpace(const QString& name, const QString& ownerId, b
                                                    {"invite_code", newInviteCode().toStdString()},
                                                    {"created_at", nextCreatedAt().toStdString()}});
     addMember(id, ownerId, QStringLiteral("owner"));
+    announceInviteCode(id);
     return id;
+}
+
+void AccountContract::announceInviteCode(const QString& spaceId) const
+{
+    const std::optional<Json> row = space(spaceId);
+    // Nobody joins a personal space, so its code is no one's to hand out.
+    if (!m_inviteCodeListener || !row || row->value("is_personal", false))
+        return;
+    m_inviteCodeListener(IssuedInviteCode{QString::fromStdString(row->value("name", "")),
+                                          QString::fromStdString(row->value("invite_code", ""))});
 }
 
 void AccountContract::addMember(const QString& spaceId, const QString& userId, const QString& role)
@@ -164,11 +188,7 @@ QString AccountContract::inviteCode(const QString& spaceId) const
 
 std::optional<Json> AccountContract::space(const QString& spaceId) const
 {
-    for (const Json& row : m_backend.rows(QStringLiteral("spaces"))) {
-        if (row.value("id", "") == spaceId.toStdString())
-            return row;
-    }
-    return std::nullopt;
+    return m_backend.row(QStringLiteral("spaces"), {{"id", spaceId.toStdString()}});
 }
 
 void AccountContract::setNewMemoCount(const QString& spaceId, const QString& userId, double count)

@@ -5,12 +5,18 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace orsel::test {
 
 class TestBackend;
 struct ProcedureCall;
+
+struct IssuedInviteCode {
+    QString spaceName;
+    QString code;
+};
 
 // The account, space and moderation contract of the backend as the test backend plays it: the
 // tables "spaces", "space_members" (with realtime changes), "user_blocks", "user_reports" and
@@ -30,6 +36,11 @@ public:
     [[nodiscard]] std::optional<QString> roleOf(const QString& spaceId, const QString& userId) const;
     // The successor maps that "delete_my_account" received, by user id.
     [[nodiscard]] const QHash<QString, Json>& deletedAccounts() const { return m_deletedAccounts; }
+    // Told of every invite code made for a shared space from now on, when it is made.
+    void setInviteCodeListener(std::function<void(const IssuedInviteCode&)> listener)
+    {
+        m_inviteCodeListener = std::move(listener);
+    }
 
     static inline const QString kInvalidInviteCode = QStringLiteral("invalid or expired invite code");
     static inline const QString kAlreadyMember = QStringLiteral("user already belongs to this space");
@@ -46,6 +57,9 @@ private:
     [[nodiscard]] static QString callerOf(const ProcedureCall& call);
     [[nodiscard]] static QString textParam(const ProcedureCall& call, const char* name);
     [[nodiscard]] QString displayNameOf(const QString& userId) const;
+    // The name the user's metadata gives; none for a user without one.
+    [[nodiscard]] std::optional<QString> metadataNameOf(const QString& userId) const;
+    void announceInviteCode(const QString& spaceId) const;
     [[nodiscard]] bool isMember(const QString& spaceId, const QString& userId) const;
     [[nodiscard]] int memberCount(const QString& spaceId) const;
     [[nodiscard]] QString newInviteCode();
@@ -54,6 +68,7 @@ private:
     TestBackend& m_backend;
     QHash<QString, double> m_newMemoCounts;  // "space/user"
     QHash<QString, Json> m_deletedAccounts;
+    std::function<void(const IssuedInviteCode&)> m_inviteCodeListener;
     int m_memberLimit = 20;
     int m_sequence = 0;
 };

@@ -1,6 +1,8 @@
 #include "memo_procedures.h"
 
 #include "core/time/date_time.h"
+#include "features/memos/domain/memo_order.h"
+#include "row_time.h"
 #include "test_backend.h"
 
 #include <algorithm>
@@ -18,14 +20,6 @@ QString textParam(const ProcedureCall& call, const char* name)
         throw TestBackendFailure{QStringLiteral("22023"),
                                  QStringLiteral("missing text parameter ") + QLatin1String(name)};
     return QString::fromStdString(it->get<std::string>());
-}
-
-std::int64_t microsOf(const Json& value)
-{
-    if (!value.is_string())
-        return 0;
-    const auto time = DateTime::parse(QString::fromStdString(value.get<std::string>()));
-    return time ? time->microsecondsSinceEpoch() : 0;
 }
 
 Json& itemWithId(Json& memo, const Json& itemId)
@@ -55,6 +49,7 @@ void MemoContract::installTables()
     };
     m_backend.setRowPolicy(kMemos, members);
     m_backend.setRowPolicy(kReceipts, members);
+    m_backend.watchRows(kMemos, [this](const Json* before, const Json* after) { m_openMemos.follow(before, after); });
 }
 
 void MemoContract::installProcedures()
@@ -77,29 +72,21 @@ QString MemoContract::nextUpdatedAt()
 
 bool MemoContract::isMember(const QString& spaceId, const QString& userId) const
 {
-    for (const Json& row : m_backend.rows(QStringLiteral("space_members"))) {
-        if (row.value("space_id", "") == spaceId.toStdString() && row.value("user_id", "") == userId.toStdString())
-            return true;
-    }
-    return false;
+    return m_backend.row(QStringLiteral("space_members"), {{"space_id", spaceId.toStdString()},
+                                                           {"user_id", userId.toStdString()}})
+        .has_value();
 }
 
 bool MemoContract::isOwner(const QString& spaceId, const QString& userId) const
 {
-    for (const Json& row : m_backend.rows(QStringLiteral("space_members"))) {
-        if (row.value("space_id", "") == spaceId.toStdString() && row.value("user_id", "") == userId.toStdString())
-            return row.value("role", "") == "owner";
-    }
-    return false;
+    const std::optional<Json> member = m_backend.row(
+        QStringLiteral("space_members"), {{"space_id", spaceId.toStdString()}, {"user_id", userId.toStdString()}});
+    return member && member->value("role", "") == "owner";
 }
 
 std::optional<Json> MemoContract::memo(const QString& memoId) const
 {
-    for (const Json& row : m_backend.rows(kMemos)) {
-        if (row.value("id", "") == memoId.toStdString())
-            return row;
-    }
-    return std::nullopt;
+    return m_backend.row(kMemos, {{"id", memoId.toStdString()}});
 }
 
 Json MemoContract::executeCommand(const ProcedureCall& call)
@@ -132,6 +119,13 @@ Json MemoContract::executeCommand(const ProcedureCall& call)
         m_appliedCommands.insert(commandId);
         return nullptr;
     }
+    if (type == QLatin1String("reorder")) {
+        if (!existing)
+            throw TestBackendFailure{QStringLiteral("P0002"), kMemoNotFound};
+        reorder(spaceId, memoId, payload, now);
+        m_appliedCommands.insert(commandId);
+        return nullptr;
+    }
     Json row;
     if (type == QLatin1String("create")) {
         if (existing)
@@ -150,7 +144,7 @@ Json MemoContract::executeCommand(const ProcedureCall& call)
                    {"updated_at", nullptr},
                    {"items", Json::array()},
                    {"attachments", payload.value("attachments", Json::array())},
-                   {"sort_order", 0},
+                   {"sort_order", newMemoOrder(spaceId)},
                    {"activity_at", nullptr},
                    {"activity_by", nullptr},
                    {"activity_id", nullptr}};
@@ -161,23 +155,54 @@ Json MemoContract::executeCommand(const ProcedureCall& call)
         if (type == QLatin1String("delete") && row.value("author_id", Json()) != Json(userId.toStdString()) &&
             !isOwner(spaceId, userId))
             throw TestBackendFailure{QStringLiteral("42501"), QStringLiteral("only the author may delete a memo"), 403};
-        applyToMemo(type, userId, commandId, payload, row);
+        applyToMemo(type, userId, payload, row);
     }
     row["updated_at"] = now.toStdString();
-    if (type != QLatin1String("reorder")) {
-        row["activity_at"] = now.toStdString();
-        row["activity_by"] = userId.toStdString();
-        row["activity_id"] = commandId.toStdString();
-    }
+    row["activity_at"] = now.toStdString();
+    row["activity_by"] = userId.toStdString();
+    row["activity_id"] = commandId.toStdString();
     m_backend.upsertRow(kMemos, row);
     m_appliedCommands.insert(commandId);
     return nullptr;
 }
 
-void MemoContract::applyToMemo(const QString& type, const QString& userId, const QString& commandId,
-                               const Json& payload, Json& memo) const
+double MemoContract::newMemoOrder(const QString& spaceId) const
 {
-    Q_UNUSED(commandId);
+    const std::optional<double> top = m_openMemos.topOrder(spaceId);
+    return top ? *top + kMemoSortSpacing : kMemoSortSpacing;
+}
+
+void MemoContract::reorder(const QString& spaceId, const QString& memoId, const Json& payload, const QString& now)
+{
+    // As in the writer's database: only an open memo moves, and a neighbour that is no open memo
+    // of the space counts as none.
+    if (!m_openMemos.orderOf(spaceId, memoId))
+        return;
+    const std::optional<QString> before = jsonString(payload, "before_memo_id");
+    const std::optional<QString> after = jsonString(payload, "after_memo_id");
+    const auto openOrder = [&](const std::optional<QString>& id) {
+        return id ? m_openMemos.orderOf(spaceId, *id) : std::nullopt;
+    };
+    const auto setOrder = [&](const QString& id, double order) {
+        m_backend.updateRow(kMemos, {{"id", id.toStdString()}},
+                            {{"sort_order", order}, {"updated_at", now.toStdString()}});
+    };
+    if (const std::optional<double> between = memoSortOrderBetween(openOrder(before), openOrder(after))) {
+        setOrder(memoId, *between);
+        return;
+    }
+    const QList<MemoOrderAssignment> orders = renumberMemoOrders(
+        {.openMemoIdsInDisplayOrder = m_openMemos.idsInDisplayOrder(spaceId), .movedMemoId = memoId,
+         .beforeMemoId = before});
+    for (const MemoOrderAssignment& order : orders) {
+        // A neighbour whose order stays is not written, so no member is sent a change of nothing.
+        if (order.memoId == memoId || m_openMemos.orderOf(spaceId, order.memoId) != order.sortOrder)
+            setOrder(order.memoId, order.sortOrder);
+    }
+}
+
+void MemoContract::applyToMemo(const QString& type, const QString& userId, const Json& payload, Json& memo) const
+{
     const Json user(userId.toStdString());
     if (type == QLatin1String("update")) {
         for (const char* key : {"content", "due_on", "remind_at", "attachments"})
@@ -223,21 +248,6 @@ void MemoContract::applyToMemo(const QString& type, const QString& userId, const
         memo["done_by"] = nullptr;
     } else if (type == QLatin1String("delete")) {
         memo["deleted_at"] = payload.value("deleted_at", Json(nullptr));
-    } else if (type == QLatin1String("reorder")) {
-        const auto orderOf = [this](const Json& id) -> std::optional<double> {
-            if (!id.is_string())
-                return std::nullopt;
-            const auto neighbour = this->memo(QString::fromStdString(id.get<std::string>()));
-            return neighbour ? std::optional(neighbour->value("sort_order", 0.0)) : std::nullopt;
-        };
-        const auto above = orderOf(payload.value("before_memo_id", Json(nullptr)));
-        const auto below = orderOf(payload.value("after_memo_id", Json(nullptr)));
-        if (above && below)
-            memo["sort_order"] = (*above + *below) / 2;
-        else if (above)
-            memo["sort_order"] = *above - 1;
-        else if (below)
-            memo["sort_order"] = *below + 1;
     } else {
         throw TestBackendFailure{QStringLiteral("22023"), QStringLiteral("unknown command type ") + type};
     }
@@ -250,7 +260,7 @@ Json MemoContract::changesAfter(const QString& table, const char* idColumn, cons
     if (!isMember(spaceId, userId))
         throw TestBackendFailure{QStringLiteral("42501"), kNotMember, 403};
     const Json after = call.params.value("p_after", Json(nullptr));
-    const std::int64_t afterMicros = microsOf(after);
+    const std::int64_t afterMicros = rowTimeMicros(after);
     const std::string afterId = call.params.value("p_after_id", Json(nullptr)).is_string()
                                     ? call.params.at("p_after_id").get<std::string>()
                                     : std::string();
@@ -262,18 +272,17 @@ Json MemoContract::changesAfter(const QString& table, const char* idColumn, cons
         std::string id;
         const Json* row;
     };
-    const std::vector<Json> rows = m_backend.rows(table);
     const std::string space = spaceId.toStdString();
     std::vector<Change> changes;
-    for (const Json& row : rows) {
+    m_backend.forEachRow(table, [&](const Json& row) {
         if (row.value("space_id", "") != space)
-            continue;
-        const std::int64_t micros = microsOf(row.value("updated_at", Json(nullptr)));
+            return;
+        const std::int64_t micros = rowTimeMicros(row.value("updated_at", Json(nullptr)));
         std::string id = row.value(idColumn, "");
         if (!after.is_null() && (micros < afterMicros || (micros == afterMicros && id <= afterId)))
-            continue;
+            return;
         changes.push_back(Change{micros, std::move(id), &row});
-    }
+    });
     std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
         return a.micros != b.micros ? a.micros < b.micros : a.id < b.id;
     });

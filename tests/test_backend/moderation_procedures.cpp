@@ -85,22 +85,16 @@ void AccountContract::installModerationProcedures()
             return nullptr;
         });
     m_backend.registerProcedure(
-        QStringLiteral("get_my_blocked_users"), [](TestBackend& backend, const ProcedureCall& call) -> Json {
+        QStringLiteral("get_my_blocked_users"), [this](TestBackend& backend, const ProcedureCall& call) -> Json {
             const QString userId = callerOf(call);
             Json rows = Json::array();
             for (const Json& row : backend.rows(QStringLiteral("user_blocks"))) {
                 if (row.value("blocker_id", "") != userId.toStdString())
                     continue;
                 const QString blocked = QString::fromStdString(row.value("blocked_user_id", ""));
-                const std::optional<TestUser> user = backend.user(blocked);
-                Json displayName = nullptr;
-                if (user) {
-                    const auto name = user->metadata.find("display_name");
-                    if (name != user->metadata.end() && name->is_string())
-                        displayName = *name;
-                }
+                const std::optional<QString> name = metadataNameOf(blocked);
                 rows.push_back({{"user_id", blocked.toStdString()},
-                                {"display_name", displayName},
+                                {"display_name", name ? Json(name->toStdString()) : Json(nullptr)},
                                 {"blocked_at", row.value("blocked_at", "")}});
             }
             return rows;

@@ -63,6 +63,7 @@ void AccountContract::installSpaceProcedures()
                                     const QString code = newInviteCode();
                                     backend.updateRow(QStringLiteral("spaces"), {{"id", spaceId.toStdString()}},
                                                       {{"invite_code", code.toStdString()}});
+                                    announceInviteCode(spaceId);
                                     return {{"invite_code", code.toStdString()}};
                                 });
     m_backend.registerProcedure(QStringLiteral("get_my_space_members"),

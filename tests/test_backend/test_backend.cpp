@@ -128,32 +128,32 @@ bool TestBackend::checkControlSecret(const TestHttpRequest& request, const TestH
     return false;
 }
 
-std::optional<QString> TestBackend::bearerUser(const TestHttpRequest& request, bool* expired) const
+TestBackend::TokenCheck TestBackend::bearerUser(const TestHttpRequest& request) const
 {
-    *expired = false;
     const QByteArray authorization = request.header("authorization");
     if (!authorization.startsWith("Bearer "))
-        return std::nullopt;
+        return {};
     const QString token = QString::fromUtf8(authorization.mid(7));
+    // The publishable key itself is the anonymous role.
+    if (token == publishableKey())
+        return {};
+    return checkAccessToken(token);
+}
+
+TestBackend::TokenCheck TestBackend::checkAccessToken(const QString& token) const
+{
     const auto it = m_accessTokens.constFind(token);
-    if (it == m_accessTokens.constEnd()) {
-        // The publishable key itself is the anonymous role; anything else is a bad token.
-        *expired = token != publishableKey();
-        return std::nullopt;
-    }
-    if (it->expiresAtMs <= QDateTime::currentMSecsSinceEpoch()) {
-        *expired = true;
-        return std::nullopt;
-    }
-    return it->userId;
+    // An unknown token is a bad one, which the service words as it words an expired one.
+    if (it == m_accessTokens.constEnd() || it->expiresAtMs <= QDateTime::currentMSecsSinceEpoch())
+        return {std::nullopt, TokenRefusal::expired};
+    if (!m_users.contains(it->userId))
+        return {std::nullopt, TokenRefusal::userGone};
+    return {it->userId, TokenRefusal::none};
 }
 
 std::optional<QString> TestBackend::userForAccessToken(const QString& token) const
 {
-    const auto it = m_accessTokens.constFind(token);
-    if (it == m_accessTokens.constEnd() || it->expiresAtMs <= QDateTime::currentMSecsSinceEpoch())
-        return std::nullopt;
-    return it->userId;
+    return checkAccessToken(token).userId;
 }
 
 void TestBackend::route(const TestHttpRequest& request, const TestHttpResponder& responder)

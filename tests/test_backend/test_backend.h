@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QWebSocket;
@@ -46,6 +47,9 @@ struct ProcedureCall {
 using ProcedureHandler = std::function<Json(TestBackend&, const ProcedureCall&)>;
 // Row-level access: whether the user (none without a login) may see the row.
 using RowPolicy = std::function<bool(const std::optional<QString>& userId, const Json& row)>;
+// Told of every change of a table's rows once it is made: before is null for an insert, after is
+// null for a delete. A watcher must not change a table itself.
+using RowWatcher = std::function<void(const Json* before, const Json* after)>;
 
 struct MailedCode {
     QString email;
@@ -92,6 +96,8 @@ public:
     // users and rows. It is new for every backend and known only to the harness that made it;
     // nothing prints it.
     static constexpr const char* kControlSecretHeader = "x-control-secret";
+    // What the service answers for a token whose account was deleted.
+    static inline const QString kUserGoneMessage = QStringLiteral("User from sub claim in JWT does not exist");
     [[nodiscard]] QByteArray controlSecret() const { return m_controlSecret; }
 
     // --- auth
@@ -99,6 +105,9 @@ public:
                        bool confirmed = true);
     [[nodiscard]] std::optional<TestUser> user(const QString& userId) const;
     [[nodiscard]] std::optional<TestUser> userByEmail(const QString& email) const;
+    // Deletes the account as the service does: its password sign-in, its refresh tokens and its
+    // codes are gone, every call with its access tokens is refused, and the address is free again.
+    void deleteUser(const QString& userId);
     void setEmailConfirmationRequired(bool required) { m_confirmationRequired = required; }
     void setAccessTokenLifetime(std::chrono::milliseconds lifetime) { m_tokenLifetime = lifetime; }
     [[nodiscard]] QList<MailedCode> mails() const { return m_mails; }
@@ -107,18 +116,24 @@ public:
     void expireAccessTokens();
     // Every refresh token issued so far is refused from now on.
     void revokeRefreshTokens();
-    // The user of a valid access token.
+    // The user of a valid access token of an existing account.
     [[nodiscard]] std::optional<QString> userForAccessToken(const QString& token) const;
 
     // --- tables
+    // Makes the table empty; the watchers of a table made again are told its rows are gone.
     void createTable(const QString& table, QStringList keyColumns);
     void setRowPolicy(const QString& table, RowPolicy policy);
+    void watchRows(const QString& table, RowWatcher watcher);
     // Inserts or, when a row with the same key exists, replaces it; realtime subscribers are told.
     void upsertRow(const QString& table, Json row);
     // Merges `changes` into the row whose key columns match `key`; false when there is none.
     bool updateRow(const QString& table, const Json& key, const Json& changes);
     bool deleteRow(const QString& table, const Json& key);
     [[nodiscard]] std::vector<Json> rows(const QString& table) const;
+    // The row whose key columns match `key`, found by its key rather than by reading the table.
+    [[nodiscard]] std::optional<Json> row(const QString& table, const Json& key) const;
+    // Every row in table order, without copying the table; `visit` must not change it.
+    void forEachRow(const QString& table, const std::function<void(const Json&)>& visit) const;
 
     // --- procedures
     void registerProcedure(const QString& name, ProcedureHandler handler);
@@ -170,6 +185,14 @@ private:
         QStringList keyColumns;
         std::vector<Json> rows;
         RowPolicy policy;
+        // Where each row whose key values are all text sits in `rows`, by its key; rows with other
+        // key values (only hostile tests write them) are found by reading the table.
+        std::unordered_map<std::string, std::size_t> positions;
+    };
+    enum class TokenRefusal { none, expired, userGone };
+    struct TokenCheck {
+        std::optional<QString> userId;
+        TokenRefusal refusal = TokenRefusal::none;
     };
     struct AccessToken {
         QString userId;
@@ -209,7 +232,9 @@ private:
 
     void handle(const TestHttpRequest& request, TestHttpResponder responder);
     void route(const TestHttpRequest& request, const TestHttpResponder& responder);
-    [[nodiscard]] std::optional<QString> bearerUser(const TestHttpRequest& request, bool* expired) const;
+    // The user a request's bearer token speaks for; none for the publishable key or a refused token.
+    [[nodiscard]] TokenCheck bearerUser(const TestHttpRequest& request) const;
+    [[nodiscard]] TokenCheck checkAccessToken(const QString& token) const;
     bool checkApiKey(const TestHttpRequest& request, const TestHttpResponder& responder) const;
     bool checkControlSecret(const TestHttpRequest& request, const TestHttpResponder& responder) const;
     void handleControl(const TestHttpRequest& request, const TestHttpResponder& responder);
@@ -225,6 +250,10 @@ private:
     void handleTableRead(const QString& table, const TestHttpRequest& request, const TestHttpResponder& responder,
                          const std::optional<QString>& userId);
     [[nodiscard]] bool keyMatches(const Table& table, const Json& row, const Json& key) const;
+    [[nodiscard]] static std::optional<std::string> textKey(const Table& table, const Json& row);
+    [[nodiscard]] std::optional<std::size_t> positionOf(const Table& table, const Json& key) const;
+    static void reindex(Table& table);
+    void rowChanged(const QString& table, const Json* before, const Json* after);
 
     // storage (test_backend_storage.cpp)
     void handleStorage(const TestHttpRequest& request, const TestHttpResponder& responder);
@@ -247,6 +276,7 @@ private:
     std::chrono::milliseconds m_tokenLifetime{3600 * 1000};
 
     std::map<QString, Table> m_tables;
+    std::map<QString, std::vector<RowWatcher>> m_rowWatchers;
     std::map<QString, ProcedureHandler> m_procedures;
 
     struct StoredObject {

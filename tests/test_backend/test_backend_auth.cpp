@@ -29,6 +29,21 @@ QString TestBackend::createUser(const QString& email, const QString& password, J
     return user.id;
 }
 
+void TestBackend::deleteUser(const QString& userId)
+{
+    const auto user = m_users.constFind(userId);
+    if (user == m_users.constEnd())
+        return;
+    const QString email = user->email;
+    m_users.erase(user);
+    // Its access tokens stay known, so that a call with one is told the account is gone rather
+    // than that the token expired, which would only send the program to refresh it.
+    for (auto it = m_refreshTokens.begin(); it != m_refreshTokens.end();)
+        it = *it == userId ? m_refreshTokens.erase(it) : std::next(it);
+    // A code mailed to the old account must not confirm or recover a new one at the same address.
+    m_mails.removeIf([&](const MailedCode& mail) { return mail.email == email; });
+}
+
 std::optional<TestUser> TestBackend::user(const QString& userId) const
 {
     const auto it = m_users.constFind(userId);
@@ -189,9 +204,9 @@ void TestBackend::handleAuth(const TestHttpRequest& request, const TestHttpRespo
         return;
     }
 
-    bool expired = false;
-    const std::optional<QString> userId = bearerUser(request, &expired);
-    if (expired) {
+    const TokenCheck caller = bearerUser(request);
+    const std::optional<QString>& userId = caller.userId;
+    if (caller.refusal == TokenRefusal::expired) {
         responder.send(
             403,
             authError(
@@ -200,7 +215,11 @@ void TestBackend::handleAuth(const TestHttpRequest& request, const TestHttpRespo
                     "invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired")));
         return;
     }
-    if (!userId || !m_users.contains(*userId)) {
+    if (caller.refusal == TokenRefusal::userGone) {
+        responder.send(403, authError(403, "user_not_found", kUserGoneMessage));
+        return;
+    }
+    if (!userId) {
         responder.send(401,
                        authError(401, "no_authorization", QStringLiteral("This endpoint requires a Bearer token")));
         return;

@@ -94,11 +94,14 @@ void TestBackend::onSocketMessage(QWebSocket* socket, const QString& text)
         Channel channel;
         channel.topic = topic;
         if (const auto token = jsonString(payload, "access_token")) {
-            channel.userId = userForAccessToken(*token);
-            if (!channel.userId) {
-                reply("error", Json{{"reason", "InvalidJWTToken: Token has expired"}});
+            const TokenCheck check = checkAccessToken(*token);
+            if (check.refusal != TokenRefusal::none) {
+                const QString reason = check.refusal == TokenRefusal::userGone ? kUserGoneMessage
+                                                                               : QStringLiteral("Token has expired");
+                reply("error", Json{{"reason", (QStringLiteral("InvalidJWTToken: ") + reason).toStdString()}});
                 return;
             }
+            channel.userId = check.userId;
         }
         Json bindings = Json::array();
         const Json config = payload.value("config", Json::object());

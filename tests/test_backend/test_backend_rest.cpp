@@ -56,12 +56,33 @@ std::optional<QStringList> parseInList(const QString& text)
 
 void TestBackend::createTable(const QString& table, QStringList keyColumns)
 {
-    m_tables[table] = Table{std::move(keyColumns), {}, {}};
+    if (const auto old = m_tables.find(table); old != m_tables.end()) {
+        const std::vector<Json> gone = std::move(old->second.rows);
+        old->second.rows.clear();
+        old->second.positions.clear();
+        for (const Json& row : gone)
+            rowChanged(table, &row, nullptr);
+    }
+    m_tables[table] = Table{std::move(keyColumns), {}, {}, {}};
 }
 
 void TestBackend::setRowPolicy(const QString& table, RowPolicy policy)
 {
     m_tables[table].policy = std::move(policy);
+}
+
+void TestBackend::watchRows(const QString& table, RowWatcher watcher)
+{
+    m_rowWatchers[table].push_back(std::move(watcher));
+}
+
+void TestBackend::rowChanged(const QString& table, const Json* before, const Json* after)
+{
+    const auto watchers = m_rowWatchers.find(table);
+    if (watchers == m_rowWatchers.end())
+        return;
+    for (const RowWatcher& watcher : watchers->second)
+        watcher(before, after);
 }
 
 bool TestBackend::keyMatches(const Table& table, const Json& row, const Json& key) const
@@ -74,44 +95,90 @@ bool TestBackend::keyMatches(const Table& table, const Json& row, const Json& ke
     return true;
 }
 
+std::optional<std::string> TestBackend::textKey(const Table& table, const Json& row)
+{
+    if (!row.is_object())
+        return std::nullopt;
+    std::string key;
+    for (const QString& column : table.keyColumns) {
+        const auto value = row.find(column.toStdString());
+        if (value == row.end() || !value->is_string())
+            return std::nullopt;
+        // Each value with its length first, so that no two keys run together into one text.
+        const auto& text = value->get_ref<const std::string&>();
+        key += std::to_string(text.size()) + ':' + text;
+    }
+    return key;
+}
+
+std::optional<std::size_t> TestBackend::positionOf(const Table& table, const Json& key) const
+{
+    // Text never equals another kind of value, so a text key meets only the rows in the index.
+    if (const std::optional<std::string> text = textKey(table, key)) {
+        const auto it = table.positions.find(*text);
+        return it == table.positions.end() ? std::nullopt : std::optional(it->second);
+    }
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        if (keyMatches(table, table.rows[i], key))
+            return i;
+    }
+    return std::nullopt;
+}
+
+void TestBackend::reindex(Table& table)
+{
+    table.positions.clear();
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        // The first of two rows with one key is the one a lookup finds, as reading in order would.
+        if (std::optional<std::string> text = textKey(table, table.rows[i]))
+            table.positions.emplace(std::move(*text), i);
+    }
+}
+
 void TestBackend::upsertRow(const QString& table, Json row)
 {
     Table& target = m_tables[table];
-    for (Json& existing : target.rows) {
-        if (keyMatches(target, existing, row)) {
-            existing = row;
-            publishChange(table, QStringLiteral("UPDATE"), row, row);
-            return;
-        }
+    if (const std::optional<std::size_t> position = positionOf(target, row)) {
+        const Json before = std::exchange(target.rows[*position], row);
+        rowChanged(table, &before, &row);
+        publishChange(table, QStringLiteral("UPDATE"), row, row);
+        return;
     }
+    if (std::optional<std::string> text = textKey(target, row))
+        target.positions.emplace(std::move(*text), target.rows.size());
     target.rows.push_back(row);
+    rowChanged(table, nullptr, &row);
     publishChange(table, QStringLiteral("INSERT"), row, Json::object());
 }
 
 bool TestBackend::updateRow(const QString& table, const Json& key, const Json& changes)
 {
     Table& target = m_tables[table];
-    for (Json& existing : target.rows) {
-        if (keyMatches(target, existing, key)) {
-            for (const auto& [column, value] : changes.items())
-                existing[column] = value;
-            const Json row = existing;
-            publishChange(table, QStringLiteral("UPDATE"), row, row);
-            return true;
-        }
-    }
-    return false;
+    const std::optional<std::size_t> position = positionOf(target, key);
+    if (!position)
+        return false;
+    Json& existing = target.rows[*position];
+    const Json before = existing;
+    for (const auto& [column, value] : changes.items())
+        existing[column] = value;
+    const Json row = existing;
+    if (textKey(target, before) != textKey(target, row))
+        reindex(target);
+    rowChanged(table, &before, &row);
+    publishChange(table, QStringLiteral("UPDATE"), row, row);
+    return true;
 }
 
 bool TestBackend::deleteRow(const QString& table, const Json& key)
 {
     Table& target = m_tables[table];
-    const auto it = std::find_if(target.rows.begin(), target.rows.end(),
-                                 [&](const Json& row) { return keyMatches(target, row, key); });
-    if (it == target.rows.end())
+    const std::optional<std::size_t> position = positionOf(target, key);
+    if (!position)
         return false;
-    const Json row = *it;
-    target.rows.erase(it);
+    const Json row = target.rows[*position];
+    target.rows.erase(target.rows.begin() + static_cast<std::ptrdiff_t>(*position));
+    reindex(target);
+    rowChanged(table, &row, nullptr);
     publishChange(table, QStringLiteral("DELETE"), Json::object(), row);
     return true;
 }
@@ -122,14 +189,36 @@ std::vector<Json> TestBackend::rows(const QString& table) const
     return it == m_tables.end() ? std::vector<Json>() : it->second.rows;
 }
 
+std::optional<Json> TestBackend::row(const QString& table, const Json& key) const
+{
+    const auto it = m_tables.find(table);
+    if (it == m_tables.end())
+        return std::nullopt;
+    const std::optional<std::size_t> position = positionOf(it->second, key);
+    return position ? std::optional(it->second.rows[*position]) : std::nullopt;
+}
+
+void TestBackend::forEachRow(const QString& table, const std::function<void(const Json&)>& visit) const
+{
+    const auto it = m_tables.find(table);
+    if (it == m_tables.end())
+        return;
+    for (const Json& row : it->second.rows)
+        visit(row);
+}
+
 void TestBackend::handleRest(const TestHttpRequest& request, const TestHttpResponder& responder)
 {
-    bool expired = false;
-    const std::optional<QString> userId = bearerUser(request, &expired);
-    if (expired) {
+    const TokenCheck caller = bearerUser(request);
+    if (caller.refusal == TokenRefusal::expired) {
         responder.send(401, restError(QStringLiteral("PGRST303"), QStringLiteral("JWT expired")));
         return;
     }
+    if (caller.refusal == TokenRefusal::userGone) {
+        responder.send(401, restError(QStringLiteral("PGRST301"), kUserGoneMessage));
+        return;
+    }
+    const std::optional<QString>& userId = caller.userId;
     const QString resource = request.path.mid(9);
     if (resource.startsWith(QLatin1String("rpc/")) && request.method == "POST") {
         const QString name = resource.mid(4);

@@ -67,11 +67,14 @@ void TestBackend::handleStorage(const TestHttpRequest& request, const TestHttpRe
         responder.send(400, storageError("400", "InvalidJWT", QStringLiteral("No apikey header")));
         return;
     }
-    bool expired = false;
-    [[maybe_unused]] const auto caller = bearerUser(request, &expired);
-    if (expired) {
+    const TokenRefusal refusal = bearerUser(request).refusal;
+    if (refusal == TokenRefusal::expired) {
         responder.send(400,
                        storageError("403", "Unauthorized", QStringLiteral("\"exp\" claim timestamp check failed")));
+        return;
+    }
+    if (refusal == TokenRefusal::userGone) {
+        responder.send(400, storageError("403", "Unauthorized", kUserGoneMessage));
         return;
     }
     const Json body = parseJson(request.body).value_or(Json::object());

@@ -1,10 +1,12 @@
 // Runs the test backend by hand, for trying the program on one machine: serves every contract on
 // a fixed loopback port, makes two ready accounts that share a space, and prints its address and
-// key, the accounts and every code it mails, at the moment it mails it. Its control routes stay
-// closed to every other process: their secret is made anew at each start and never printed.
+// key, the accounts, every code it mails and every invite code it makes, at the moment it makes
+// it. Its control routes stay closed to every other process: their secret is made anew at each
+// start and never printed.
 #include "account_procedures.h"
 #include "memo_procedures.h"
 #include "test_backend.h"
+#include "trial_console.h"
 
 #include "core/util/uuid.h"
 
@@ -69,15 +71,10 @@ int main(int argc, char** argv)
     out << "url " << backend.url().toString() << "\nkey " << backend.publishableKey() << "\n"
         << "account " << owner.email << " password " << owner.password << " (owns the space \"우리 공간\")\n"
         << "account " << member.email << " password " << member.password << " (member of \"우리 공간\")\n"
-        << "invite code of \"우리 공간\" " << accounts.inviteCode(space) << "\n"
-        << "Codes that would be mailed are printed below as they are sent; stop with Ctrl+C.\n"
+        << orsel::test::TrialConsole::inviteCodeLine({QStringLiteral("우리 공간"), accounts.inviteCode(space)}) << "\n"
+        << "Codes that would be mailed and new invite codes are printed below as they are made; stop with "
+           "Ctrl+C.\n"
         << Qt::flush;
-    QObject::connect(&backend, &orsel::test::TestBackend::mailSent, &backend,
-                     [&out](const orsel::test::MailedCode& mail) {
-                         out << "mail to " << mail.email << ": "
-                             << (mail.kind == QLatin1String("recovery") ? "password recovery" : "sign-up") << " code "
-                             << mail.code << "\n"
-                             << Qt::flush;
-                     });
+    orsel::test::TrialConsole console(backend, accounts, out);
     return application.exec();
 }

@@ -2,6 +2,7 @@
 #include "core/backend/backend_test_fixture.h"
 #include "core/platform/application_support_folder.h"
 #include "features/memos/data/supabase_memo_store.h"
+#include "features/memos/domain/memo_order.h"
 #include "memo_procedures.h"
 #include "synced_memo_member.h"
 
@@ -18,6 +19,22 @@ const QString kExecuteRoute = QStringLiteral("/rest/v1/rpc/execute_memo_command"
 
 using Member = SyncedMemoMember;
 
+QString orderEntry(const QString& content, double sortOrder)
+{
+    return content + QLatin1Char(' ') + QString::number(sortOrder);
+}
+
+// The open memos as the member's inbox lists them: "<text> <order>", first shown first.
+QStringList listedOrder(const Member& member)
+{
+    QStringList entries;
+    for (const MemoPtr& memo : sortedForDisplay(member.store->memos())) {
+        if (!memo->isDone())
+            entries << orderEntry(memo->content(), memo->sortOrder());
+    }
+    return entries;
+}
+
 }  // namespace
 
 class TestSupabaseMemoStoreBackend : public QObject {
@@ -28,8 +45,11 @@ private Q_SLOTS:
     void cleanup();
     void memoOfOneMemberReachesTheOther();
     void completionTravelsBackAndClearsTheProjection();
+    void bothMembersListTheWritersOrder();
 
 private:
+    // The backend's open memos of the space in display order, as listedOrder gives them.
+    [[nodiscard]] QStringList backendOrder() const;
     void join(Member& member, const QString& name, const QMap<QString, QString>& names);
     [[nodiscard]] QStringList executedTypes() const;
 
@@ -114,6 +134,57 @@ void TestSupabaseMemoStoreBackend::completionTravelsBackAndClearsTheProjection()
     awaitTask(m_alice->store->reopen(memoId));
     QTRY_VERIFY(!m_bora->shownWithContent(QStringLiteral("택배 받기 📦"))->isDone());
     QVERIFY(m_bora->store->doneMemos().isEmpty());
+}
+
+QStringList TestSupabaseMemoStoreBackend::backendOrder() const
+{
+    QList<MemoPtr> memos;
+    for (const Json& row : m_fixture->backend.rows(QStringLiteral("memos"))) {
+        if (row.value("done_at", Json()).is_null() && row.value("deleted_at", Json()).is_null())
+            memos << Memo::create({.id = QString::fromStdString(row.value("id", "")),
+                                   .content = QString::fromStdString(row.value("content", "")),
+                                   .createdAt = *DateTime::parse(QString::fromStdString(row.value("created_at", ""))),
+                                   .sortOrder = row.value("sort_order", 0.0)});
+    }
+    QStringList entries;
+    for (const MemoPtr& memo : sortedForDisplay(memos))
+        entries << orderEntry(memo->content(), memo->sortOrder());
+    return entries;
+}
+
+void TestSupabaseMemoStoreBackend::bothMembersListTheWritersOrder()
+{
+    join(*m_alice, QStringLiteral("alice"), {});
+    join(*m_bora, QStringLiteral("bora"), {});
+    for (const QString& content : {QStringLiteral("하나"), QStringLiteral("둘"), QStringLiteral("셋 🍀")})
+        awaitTask(m_alice->store->addMemo(NewMemo{.content = content}));
+    // The oldest memo dragged to the top, then one more written above it.
+    awaitTask(m_alice->store->reorderMemo(MemoMove{.memoId = m_alice->shownWithContent(QStringLiteral("하나"))->id(),
+                                                   .afterMemoId = m_alice->shownWithContent(QStringLiteral("셋 🍀"))->id(),
+                                                   .beforeMemoId = std::nullopt}));
+    awaitTask(m_alice->store->addMemo(NewMemo{.content = QStringLiteral("넷")}));
+    const QStringList written{QStringLiteral("넷 5120"), QStringLiteral("하나 4096"), QStringLiteral("셋 🍀 3072"),
+                              QStringLiteral("둘 2048")};
+    QCOMPARE(listedOrder(*m_alice), written);
+
+    // Once the backend has answered, both lists hold the writer's order.
+    QTRY_VERIFY(m_alice->queue().empty());
+    QTRY_COMPARE(listedOrder(*m_bora), written);
+    QCOMPARE(listedOrder(*m_alice), written);
+    QCOMPARE(backendOrder(), written);
+
+    // The other member drags a memo between two and writes a new one, which comes first for both.
+    awaitTask(m_bora->store->reorderMemo(MemoMove{.memoId = m_bora->shownWithContent(QStringLiteral("둘"))->id(),
+                                                  .afterMemoId = m_bora->shownWithContent(QStringLiteral("하나"))->id(),
+                                                  .beforeMemoId = m_bora->shownWithContent(QStringLiteral("넷"))->id()}));
+    awaitTask(m_bora->store->addMemo(NewMemo{.content = QStringLiteral("다섯 ✏️")}));
+    const QStringList moved{QStringLiteral("다섯 ✏️ 6144"), QStringLiteral("넷 5120"), QStringLiteral("둘 4608"),
+                            QStringLiteral("하나 4096"), QStringLiteral("셋 🍀 3072")};
+    QCOMPARE(listedOrder(*m_bora), moved);
+    QTRY_VERIFY(m_bora->queue().empty());
+    QTRY_COMPARE(listedOrder(*m_alice), moved);
+    QCOMPARE(listedOrder(*m_bora), moved);
+    QCOMPARE(backendOrder(), moved);
 }
 
 QTEST_GUILESS_MAIN(TestSupabaseMemoStoreBackend)

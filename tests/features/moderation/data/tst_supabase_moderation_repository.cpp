@@ -30,6 +30,8 @@ private Q_SLOTS:
     void reportsNormaliseDetails_data();
     void reportsNormaliseDetails();
     void blockListShowsFallbackName();
+    void blockListNamesUsersAsTheMemberListDoes_data();
+    void blockListNamesUsersAsTheMemberListDoes();
     void malformedBlockListIsNotAModerationFailure();
     void refusalsBecomeModerationFailures();
     void termsAcceptance_data();
@@ -104,6 +106,35 @@ void TestSupabaseModerationRepository::blockListShowsFallbackName()
     blocked = awaitTask(m_repository->loadBlockedUsers());
     QCOMPARE(blocked.size(), 1);
     QCOMPARE(blocked.first().userId(), unnamed);
+}
+
+void TestSupabaseModerationRepository::blockListNamesUsersAsTheMemberListDoes_data()
+{
+    QTest::addColumn<Json>("metadata");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("display name first")
+        << Json{{"display_name", "두리"}, {"nickname", "별명"}, {"full_name", "이두리"}} << "두리";
+    QTest::newRow("nickname before the full name") << Json{{"nickname", "하나 🌸"}, {"full_name", "김하나"}}
+                                                  << "하나 🌸";
+    // The trial's ready accounts carry only a full name.
+    QTest::newRow("full name alone") << Json{{"full_name", "김하나"}} << "김하나";
+    QTest::newRow("empty names") << Json{{"display_name", ""}, {"nickname", ""}} << "차단한 사용자";
+    QTest::newRow("no metadata") << Json::object() << "차단한 사용자";
+}
+
+void TestSupabaseModerationRepository::blockListNamesUsersAsTheMemberListDoes()
+{
+    QFETCH(Json, metadata);
+    QFETCH(QString, shown);
+    m_backend->fixture.signIn(*m_backend->client);
+    const QString blocked =
+        m_backend->fixture.backend.createUser(QStringLiteral("blocked@example.com"), QStringLiteral("pw"), metadata);
+    awaitTask(m_repository->blockUser(blocked));
+
+    const QList<BlockedUser> users = awaitTask(m_repository->loadBlockedUsers());
+    QCOMPARE(users.size(), 1);
+    QCOMPARE(users.first().userId(), blocked);
+    QCOMPARE(users.first().displayName(), shown);
 }
 
 void TestSupabaseModerationRepository::malformedBlockListIsNotAModerationFailure()
