@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <set>
+
 namespace orsel::test {
 
 AccountContract::AccountContract(TestBackend& backend) : m_backend(backend)
@@ -51,10 +53,12 @@ void AccountContract::installAccountProcedures()
             const Json successors = call.params.value("p_successors", Json::object());
             if (!successors.is_object())
                 throw TestBackendFailure{QStringLiteral("22023"), QStringLiteral("p_successors must be an object")};
+            QStringList spaceIds;
             for (const Json& member : backend.rows(QStringLiteral("space_members"))) {
                 if (member.value("user_id", "") != userId.toStdString())
                     continue;
                 const std::string spaceId = member.value("space_id", "");
+                spaceIds.append(QString::fromStdString(spaceId));
                 if (successors.contains(spaceId))
                     backend.updateRow(QStringLiteral("space_members"),
                                       {{"space_id", spaceId}, {"user_id", successors.at(spaceId)}},
@@ -68,10 +72,40 @@ void AccountContract::installAccountProcedures()
                     block.value("blocked_user_id", Json()) == Json(userId.toStdString()))
                     backend.deleteRow(QStringLiteral("user_blocks"), block);
             }
+            QSet<QString> spacesLeftEmpty;
+            for (const QString& spaceId : spaceIds) {
+                if (memberCount(spaceId) == 0)
+                    spacesLeftEmpty.insert(spaceId);
+            }
+            forgetMemosOf(userId, spacesLeftEmpty);
+            for (const QString& spaceId : spacesLeftEmpty)
+                backend.deleteRow(QStringLiteral("spaces"), {{"id", spaceId.toStdString()}});
             m_deletedAccounts.insert(userId, successors);
             backend.deleteUser(userId);
             return nullptr;
         });
+}
+
+void AccountContract::forgetMemosOf(const QString& userId, const QSet<QString>& spacesLeftEmpty)
+{
+    // As the account dialog promises: what the user kept alone goes with the account, and what they
+    // wrote in a shared space stays without an author.
+    const Json user(userId.toStdString());
+    std::set<Json> deletedMemoIds;
+    for (const Json& memo : m_backend.rows(QStringLiteral("memos"))) {
+        const Json key{{"id", memo.value("id", Json())}};
+        if (spacesLeftEmpty.contains(QString::fromStdString(memo.value("space_id", "")))) {
+            m_backend.deleteRow(QStringLiteral("memos"), key);
+            deletedMemoIds.insert(key.at("id"));
+        } else if (memo.value("author_id", Json()) == user) {
+            m_backend.updateRow(QStringLiteral("memos"), key, {{"author_id", nullptr}});
+        }
+    }
+    for (const Json& receipt : m_backend.rows(QStringLiteral("memo_receipts"))) {
+        if (deletedMemoIds.contains(receipt.value("memo_id", Json())) || receipt.value("user_id", Json()) == user)
+            m_backend.deleteRow(QStringLiteral("memo_receipts"),
+                                {{"memo_id", receipt.value("memo_id", Json())}, {"user_id", receipt.value("user_id", Json())}});
+    }
 }
 
 QString AccountContract::callerOf(const ProcedureCall& call)

@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -54,6 +55,9 @@ private:
     void installSpaceProcedures();
     void installModerationProcedures();
 
+    // The memos and receipts of a deleted account: those of the spaces it leaves empty go, and its
+    // memos elsewhere lose their author.
+    void forgetMemosOf(const QString& userId, const QSet<QString>& spacesLeftEmpty);
     [[nodiscard]] static QString callerOf(const ProcedureCall& call);
     [[nodiscard]] static QString textParam(const ProcedureCall& call, const char* name);
     [[nodiscard]] QString displayNameOf(const QString& userId) const;

@@ -1,6 +1,8 @@
 // "delete_my_account" deletes the account as the service does: afterwards its password, its
-// refresh token and its access token are refused everywhere, and its address signs up anew.
+// refresh token and its access token are refused everywhere, its address signs up anew, and what it
+// kept alone goes while what it wrote in shared spaces stays without an author.
 #include "account_procedures.h"
+#include "memo_procedures.h"
 #include "test_backend.h"
 
 #include <QNetworkAccessManager>
@@ -44,6 +46,7 @@ private Q_SLOTS:
     void realtimeRefusesItsToken();
     void theAddressSignsUpAnew();
     void blocksOfTheAccountGoWithIt();
+    void memosKeptAloneGoAndSharedOnesLoseTheirAuthor();
 
 private:
     Answer send(const QByteArray& method, const QString& pathAndQuery, const Json& body,
@@ -225,6 +228,42 @@ void TestTestBackendAccountDeletion::blocksOfTheAccountGoWithIt()
     const Answer blocked = send("POST", QStringLiteral("/rest/v1/rpc/get_my_blocked_users"), Json::object(), dure);
     QCOMPARE(blocked.status, 200);
     QVERIFY(blocked.body == Json::array());
+}
+
+void TestTestBackendAccountDeletion::memosKeptAloneGoAndSharedOnesLoseTheirAuthor()
+{
+    MemoContract memoContract(*m_backend);
+    const QString dureId = m_backend->createUser(QStringLiteral("dure@example.com"), kPassword);
+    const QString personal = m_accounts->addSpace(QStringLiteral("나의 공간"), m_userId, true);
+    const QString shared = m_accounts->addSpace(QStringLiteral("함께 쓰는 공간 🏕️"), m_userId);
+    m_accounts->addMember(shared, dureId);
+    const auto memo = [](const char* id, const QString& spaceId, const QString& authorId) {
+        return Json{{"id", id}, {"space_id", spaceId.toStdString()}, {"author_id", authorId.toStdString()}};
+    };
+    m_backend->upsertRow(QStringLiteral("memos"), memo("alone", personal, m_userId));
+    m_backend->upsertRow(QStringLiteral("memos"), memo("shared", shared, m_userId));
+    m_backend->upsertRow(QStringLiteral("memos"), memo("dure's", shared, dureId));
+    const auto receipt = [](const char* memoId, const QString& userId) {
+        return Json{{"memo_id", memoId}, {"user_id", userId.toStdString()}};
+    };
+    m_backend->upsertRow(QStringLiteral("memo_receipts"), receipt("alone", m_userId));
+    m_backend->upsertRow(QStringLiteral("memo_receipts"), receipt("shared", dureId));
+    m_backend->upsertRow(QStringLiteral("memo_receipts"), receipt("dure's", m_userId));
+
+    Session old;
+    deleteSignedInAccount(old);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The spaces the user kept alone go with their memos; the shared one stays with dure.
+    QVERIFY(!m_accounts->space(personal));
+    QVERIFY(m_accounts->space(shared));
+    QCOMPARE(m_backend->rows(QStringLiteral("spaces")).size(), size_t(1));
+    QVERIFY(!m_backend->row(QStringLiteral("memos"), {{"id", "alone"}}));
+    QVERIFY(m_backend->row(QStringLiteral("memos"), {{"id", "shared"}})->at("author_id").is_null());
+    QCOMPARE(m_backend->row(QStringLiteral("memos"), {{"id", "dure's"}})->value("author_id", ""),
+             dureId.toStdString());
+    QCOMPARE(m_backend->rows(QStringLiteral("memo_receipts")), std::vector<Json>{receipt("shared", dureId)});
 }
 
 QTEST_GUILESS_MAIN(TestTestBackendAccountDeletion)
