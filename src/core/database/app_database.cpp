@@ -89,6 +89,11 @@ SyncCursorsCompanion cursorRow(const SyncCursor& cursor)
 
 AppDatabase::AppDatabase(DatabaseOpening opening, QObject* parent) : Database(std::move(opening), parent) {}
 
+AppDatabase::~AppDatabase()
+{
+    stopWorker();
+}
+
 std::unique_ptr<AppDatabase> AppDatabase::forUser(const QString& userId, QObject* parent)
 {
     setSqliteTemporaryDirectoryOnce(applicationSupportFolder());

@@ -62,6 +62,8 @@ public:
     [[nodiscard]] static std::unique_ptr<AppDatabase> atPath(const QString& path, QObject* parent = nullptr);
     // "orsel_bim_user_" and the user key text.
     [[nodiscard]] static QString userDatabaseName(const QString& userId);
+    // A job still running on the worker (a merge saving its cursor) reads the table accessors.
+    ~AppDatabase() override;
 
     [[nodiscard]] const TableAccessor<LocalMemosCompanion>& localMemos() const { return m_localMemos; }
     [[nodiscard]] const TableAccessor<LocalMemoReceiptsCompanion>& localMemoReceipts() const { return m_receipts; }

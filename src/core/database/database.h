@@ -153,6 +153,9 @@ Q_SIGNALS:
 
 protected:
     void submit(WorkerJob job) override;
+    // Ends the worker after the job it runs (queued and held work is refused). A subclass whose
+    // members the worker's jobs read calls it in its own destructor, before those members go.
+    void stopWorker();
 
 private:
     friend class DatabaseTransaction;
@@ -177,7 +180,6 @@ private:
     void postLastToWorker(std::function<void(WorkerState&)> task);
     void hold(HeldEntry entry);
     void admitHeld();
-    void stopWorker();
 
     std::shared_ptr<WorkerState> m_state;
     DatabaseWorkerThread m_thread;

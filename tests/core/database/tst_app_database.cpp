@@ -5,9 +5,11 @@
 #include "old_schema_file.h"
 
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QCoroTimer>
 #include <QTimer>
 
@@ -132,6 +134,7 @@ private Q_SLOTS:
     void clearingScope();
     void closeWaitsForOpenTransaction();
     void destroyWithoutClose();
+    void destroyWhileAWorkerJobReadsTheTables();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -1031,6 +1034,25 @@ void TestAppDatabase::destroyWithoutClose()
     awaitTask(std::move(pending));
     QVERIFY(!watch->isActive());
     QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT count(*) FROM local_memos")), QStringLiteral("1"));
+}
+
+void TestAppDatabase::destroyWhileAWorkerJobReadsTheTables()
+{
+    AppDatabase& db = *m_database;
+    awaitTask(db.opened());
+    QSemaphore started;
+    const SyncCursor cursor{QStringLiteral("s"), QStringLiteral("memos"), DateTime::fromDatabaseSeconds(10), "r1"};
+    // The job lingers so that the database is being destroyed when it writes the cursor through
+    // the database's table accessor; a slow machine only makes the fault less likely to show.
+    auto saving = db.transactionOnWorker([&db, &started, cursor](SqliteConnection& connection) {
+        started.release();
+        QThread::msleep(200);
+        db.saveSyncCursor(connection, cursor);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(started.available() > 0, 10000);
+    m_database.reset();
+    awaitTask(std::move(saving));
+    QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT row_id FROM sync_cursors")), QStringLiteral("r1"));
 }
 
 QTEST_GUILESS_MAIN(TestAppDatabase)
