@@ -51,6 +51,8 @@ constexpr QSize kUsualWindow(420, 720);
 constexpr QSize kSmallestWindow(360, 250);
 // Long enough for any check: a message bar that the check must see where the program shows it.
 constexpr int kHeldBarMs = 10 * 60 * 1000;
+// More reads of the members than a row makes while its screen is checked.
+constexpr int kEveryReadOfTheRow = 100;
 
 const QString kOwnMemo =
     QStringLiteral("주말 캠핑 준비물 챙기기 ⛺\n텐트, 침낭, 랜턴\n예약 확인: https://example.com/camp");
@@ -618,7 +620,8 @@ QList<ScreenRow> screenRows()
         {QStringLiteral("loading page"),
          false,
          [](Scene& scene) {
-             scene.backend().holdNext(QStringLiteral("/rest/v1/space_members"));
+             // Every read of the spaces waits, also a refresh when the window comes to the front.
+             scene.backend().holdNext(QStringLiteral("/rest/v1/space_members"), kEveryReadOfTheRow);
              scene.hana().signIn(TwoMemberPrograms::kHanaEmail);
              return scene.shownPage(QStringLiteral("orselBimLoadingPage"));
          },
@@ -626,7 +629,9 @@ QList<ScreenRow> screenRows()
         {QStringLiteral("space-load error page"),
          false,
          [](Scene& scene) {
-             scene.backend().failNext(QStringLiteral("/rest/v1/space_members"), 1, 500,
+             // Every read fails: the membership stream that starts after the first failure reads the
+             // members too, and its answer would load the spaces and take the error page away.
+             scene.backend().failNext(QStringLiteral("/rest/v1/space_members"), kEveryReadOfTheRow, 500,
                                       Json{{"message", "the database is resting"}});
              scene.hana().signIn(TwoMemberPrograms::kHanaEmail);
              return scene.shownPage(QStringLiteral("spaceLoadError"));

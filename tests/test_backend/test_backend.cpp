@@ -261,9 +261,9 @@ void TestBackend::throttleTransfers(qint64 bytesPerTick, std::chrono::millisecon
     m_server->setThrottle(bytesPerTick, tick);
 }
 
-void TestBackend::holdNext(const QString& route)
+void TestBackend::holdNext(const QString& route, int count)
 {
-    Fault fault{route, 1, 0, Json(), std::chrono::milliseconds(0), false};
+    Fault fault{route, count, 0, Json(), std::chrono::milliseconds(0), false};
     fault.hold = true;
     m_faults.append(fault);
 }
