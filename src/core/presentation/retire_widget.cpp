@@ -1,5 +1,6 @@
 #include "core/presentation/retire_widget.h"
 
+#include <QLayout>
 #include <QWidget>
 
 namespace orsel {
@@ -11,6 +12,14 @@ void retireWidget(QWidget* widget)
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
+}
+
+void retireLayoutWidgets(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        retireWidget(item->widget());
+        delete item;
+    }
 }
 
 }  // namespace orsel

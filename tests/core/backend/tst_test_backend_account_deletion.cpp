@@ -51,6 +51,7 @@ private Q_SLOTS:
 private:
     Answer send(const QByteArray& method, const QString& pathAndQuery, const Json& body,
                 const std::optional<QString>& bearer = std::nullopt);
+    Answer signIn(const QString& email, const QString& password);
     [[nodiscard]] QString accessTokenOf(const QString& email, const QString& password);
     // Signs the user in and deletes the account; session is the one it had.
     void deleteSignedInAccount(Session& session);
@@ -93,19 +94,22 @@ Answer TestTestBackendAccountDeletion::send(const QByteArray& method, const QStr
                   parseJson(reply->readAll()).value_or(Json(nullptr))};
 }
 
+Answer TestTestBackendAccountDeletion::signIn(const QString& email, const QString& password)
+{
+    return send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                Json{{"email", email.toStdString()}, {"password", password.toStdString()}});
+}
+
 QString TestTestBackendAccountDeletion::accessTokenOf(const QString& email, const QString& password)
 {
-    const Answer signIn = send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
-                               Json{{"email", email.toStdString()}, {"password", password.toStdString()}});
-    return jsonStringOr(signIn.body, "access_token", {});
+    return jsonStringOr(signIn(email, password).body, "access_token", {});
 }
 
 void TestTestBackendAccountDeletion::deleteSignedInAccount(Session& session)
 {
-    const Answer signIn = send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
-                               Json{{"email", kEmail.toStdString()}, {"password", kPassword.toStdString()}});
-    QCOMPARE(signIn.status, 200);
-    session = {jsonStringOr(signIn.body, "access_token", {}), jsonStringOr(signIn.body, "refresh_token", {})};
+    const Answer signedIn = signIn(kEmail, kPassword);
+    QCOMPARE(signedIn.status, 200);
+    session = {jsonStringOr(signedIn.body, "access_token", {}), jsonStringOr(signedIn.body, "refresh_token", {})};
     const Answer deletion = send("POST", QStringLiteral("/rest/v1/rpc/delete_my_account"),
                                  Json{{"p_successors", Json::object()}}, session.accessToken);
     QCOMPARE(deletion.status, 204);

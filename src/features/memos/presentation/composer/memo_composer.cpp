@@ -227,10 +227,7 @@ void MemoComposer::refreshPhotos()
         return;
     m_shownPhotos = files;
     // A photo's remove badge may be what is clicked now.
-    while (QLayoutItem* item = m_stripLayout->takeAt(0)) {
-        retireWidget(item->widget());
-        delete item;
-    }
+    retireLayoutWidgets(m_stripLayout);
     for (int i = 0; i < photos.size(); ++i)
         m_stripLayout->addWidget(new ComposerPhoto(photos.at(i), i, m_flow, m_strip));
 }

@@ -3,6 +3,7 @@
 #include "core/presentation/app_theme.h"
 #include "core/presentation/flow_layout.h"
 #include "core/presentation/material_icons.h"
+#include "core/presentation/retire_widget.h"
 #include "features/memos/presentation/detail/detail_style.h"
 #include "features/memos/presentation/detail/memo_detail_widgets.h"
 
@@ -81,11 +82,7 @@ void MemoDetailHeader::setState(const State& state)
     m_scheduleBuilt = true;
     m_dueLine = state.dueLine;
     m_reminderLine = state.reminderLine;
-    while (QLayoutItem* item = m_scheduleLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    retireLayoutWidgets(m_scheduleLayout);
     if (m_dueLine)
         m_scheduleLayout->addWidget(detailMetaLine(icons::kCalendarToday, *m_dueLine, m_schedule));
     if (m_reminderLine)

@@ -4,6 +4,7 @@
 #include "core/async/start_without_waiting.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
+#include "core/presentation/retire_widget.h"
 #include "core/presentation/message_bar_model.h"
 #include "core/util/app_failure.h"
 #include "features/memos/presentation/edit/edit_form_style.h"
@@ -227,11 +228,8 @@ void MemoEditForm::setDraft(MemoEditorDraftPtr draft)
 void MemoEditForm::refreshPhotos()
 {
     const EditFormStyle& style = kEditFormStyle;
-    while (QLayoutItem* item = m_stripLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    // A photo's remove badge may be what is clicked now.
+    retireLayoutWidgets(m_stripLayout);
     const bool any = m_draft->attachmentCount() > 0;
     m_addButton->setVisible(!any);
     auto* scroll = qobject_cast<QWidget*>(m_strip->property("scrollArea").value<QObject*>());

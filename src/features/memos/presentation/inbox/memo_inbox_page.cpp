@@ -183,8 +183,7 @@ void MemoInboxPage::updateConfig(MemoInboxPageConfig config)
 
 bool MemoInboxPage::isCompact() const
 {
-    const WindowsShell* shell = m_state.config().windowsShell;
-    return shell && shell->compact();
+    return m_state.isCompact();
 }
 
 QWidget* MemoInboxPage::tabBody() const

@@ -38,14 +38,12 @@ public:
     void updateConfig(MemoInboxPageConfig config);
     [[nodiscard]] MemoStore* controller() const { return m_controller; }
     [[nodiscard]] bool ownsController() const { return m_ownedController != nullptr; }
-    // What the page's screens share; the accessors below read and change it for the page's builder.
-    [[nodiscard]] MemoInboxPageState& state() { return m_state; }
+    // The accessors below read and change the state the page's screens share, for its builder.
     [[nodiscard]] MemoInboxSession& inboxSession() { return m_state.inboxSession(); }
     [[nodiscard]] const QSet<QString>& selectedMemoIds() const { return m_state.selectedMemoIds(); }
     [[nodiscard]] const MemoEditorDraftPtr& memoDraft() const { return m_state.memoDraft(); }
     [[nodiscard]] QTextDocument* composerDocument() { return m_state.composerDocument(); }
     [[nodiscard]] int tabIndex() const { return m_state.tabIndex(); }
-    [[nodiscard]] AppLifecycleState lifecycleState() const { return m_state.lifecycleState(); }
     [[nodiscard]] int lifecycleGeneration() const { return m_state.lifecycleGeneration(); }
     void setTabIndex(int index) { m_state.setTabIndex(index); }
     void setMemoDraft(MemoEditorDraftPtr draft) { m_state.setMemoDraft(std::move(draft)); }

@@ -1,5 +1,6 @@
 #include "features/memos/presentation/inbox/memo_inbox_page_state.h"
 
+#include "core/platform/windows_shell.h"
 #include "features/memos/application/memo_store.h"
 
 namespace orsel {
@@ -32,6 +33,12 @@ void MemoInboxPageState::setConfig(MemoInboxPageConfig config)
 {
     m_config = std::move(config);
     Q_EMIT configChanged();
+}
+
+bool MemoInboxPageState::isCompact() const
+{
+    const WindowsShell* shell = m_config.windowsShell;
+    return shell && shell->compact();
 }
 
 void MemoInboxPageState::setMemoDraft(MemoEditorDraftPtr draft)

@@ -35,6 +35,8 @@ public:
     // The gate's fields; a kept page gets new ones.
     [[nodiscard]] const MemoInboxPageConfig& config() const { return m_config; }
     void setConfig(MemoInboxPageConfig config);
+    // Whether the desktop shell shows the page in its compact window.
+    [[nodiscard]] bool isCompact() const;
 
     // The composer's text, shared by the inbox and calendar tabs. What is typed reaches the draft's
     // content without memoDraftChanged: the document shows it itself, and nothing else draws it.

@@ -142,12 +142,6 @@ MemoComposer* MemoInboxScreens::shownComposer() const
     return nullptr;
 }
 
-bool MemoInboxScreens::isCompact() const
-{
-    const WindowsShell* shell = m_state.config().windowsShell;
-    return shell && shell->compact();
-}
-
 bool MemoInboxScreens::canRecordExposure() const
 {
     const WindowsShell* shell = m_state.config().windowsShell;
@@ -226,7 +220,7 @@ void MemoInboxScreens::refresh()
 void MemoInboxScreens::refreshAppBar()
 {
     const MemoInboxSpace& space = m_state.config().space;
-    const bool compact = isCompact();
+    const bool compact = m_state.isCompact();
     InboxAppBar::State state;
     state.spaceName = space.name;
     state.personal = space.isPersonal;
@@ -253,7 +247,7 @@ void MemoInboxScreens::placeTab(QWidget* tab)
 
 int MemoInboxScreens::shownTab() const
 {
-    return isCompact() ? int(InboxTabs::inbox) : m_state.tabIndex();
+    return m_state.isCompact() ? int(InboxTabs::inbox) : m_state.tabIndex();
 }
 
 MemoInboxTabContext MemoInboxScreens::tabContext()

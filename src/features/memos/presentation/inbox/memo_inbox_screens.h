@@ -73,7 +73,6 @@ public:
     void refresh();
 
 private:
-    [[nodiscard]] bool isCompact() const;
     void buildAppBar();
     void buildNavigation();
     void refreshAppBar();

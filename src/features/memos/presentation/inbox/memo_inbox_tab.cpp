@@ -123,12 +123,6 @@ MemoInboxTab::MemoInboxTab(MemoInboxTabContext context, QWidget* parent)
 
 MemoInboxTab::~MemoInboxTab() = default;
 
-bool MemoInboxTab::isCompact() const
-{
-    const WindowsShell* shell = m_context.state.config().windowsShell;
-    return shell && shell->compact();
-}
-
 QList<MemoPtr> MemoInboxTab::openMemos() const
 {
     QList<MemoPtr> open;
@@ -147,7 +141,7 @@ void MemoInboxTab::resizeEvent(QResizeEvent* event)
 
 void MemoInboxTab::onShownChanged()
 {
-    if (isCompact() != m_drawnCompact)
+    if (m_context.state.isCompact() != m_drawnCompact)
         refresh();
     else
         m_list->scheduleReports();
@@ -162,7 +156,7 @@ void MemoInboxTab::refresh()
 void MemoInboxTab::refreshLayout()
 {
     const int available = height();
-    const bool compact = isCompact();
+    const bool compact = m_context.state.isCompact();
     m_composer->setMaxLines(compact ? (available >= kInboxStyle.compactThreeLinesMinHeight ? 3 : 2) : 5);
     // The list keeps room for its heading and a row under the composer. A window too low for that
     // with the today line leaves the line out and takes the compact gap, as the compact window
@@ -198,7 +192,7 @@ void MemoInboxTab::refreshSection()
     }
 
     const MemoInboxPageState& state = m_context.state;
-    const bool compact = isCompact();
+    const bool compact = m_context.state.isCompact();
     m_drawnCompact = compact;
     const bool hasMemos = !m_visible.isEmpty();
     m_heading->setVisible(!(compact && !hasMemos));

@@ -38,7 +38,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    [[nodiscard]] bool isCompact() const;
     // The today line, the composer and where they go in the tab's height.
     void refreshLayout();
     // The heading and the memos under it.

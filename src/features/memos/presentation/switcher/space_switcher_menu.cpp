@@ -91,10 +91,7 @@ void SpaceSwitcherMenu::rebuild()
 {
     const AppBarStyle& style = kAppBarStyle;
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        retireWidget(item->widget());
-        delete item;
-    }
+    retireLayoutWidgets(layout);
     for (const MemoSpaceDestination& opened : m_opened) {
         const MemoSpaceDestination value = shownValue(opened.spaceId);
         const bool current = m_currentSpaceId == opened.spaceId;
