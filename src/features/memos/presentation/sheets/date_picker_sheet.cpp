@@ -172,6 +172,8 @@ void DatePickerSheet::buildBottomRow(QVBoxLayout* outer)
         auto* clear = new QPushButton(QStringLiteral("날짜 없음"), this);
         clear->setObjectName(QStringLiteral("clearDatePicker"));
         clear->setProperty("kind", QStringLiteral("text"));
+        clear->setIcon(materialIcon(icons::kEventBusy, color(style.accent), style.clearIconSize));
+        clear->setIconSize(QSize(style.clearIconSize, style.clearIconSize));
         connect(clear, &QPushButton::clicked, this, [this] { finish(DateChoice{true, std::nullopt, std::nullopt}); });
         bottom->addWidget(clear);
     }

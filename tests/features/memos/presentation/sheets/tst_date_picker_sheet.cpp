@@ -4,7 +4,9 @@
 #include "features/memos/presentation/sheets/custom_reminder_sheet.h"
 #include "features/memos/presentation/sheets/date_picker_sheet.h"
 #include "features/memos/presentation/sheets/month_year_picker_sheet.h"
+#include "core/presentation/material_icons.h"
 #include "core/presentation/overlay_host.h"
+#include "features/memos/presentation/sheets/date_sheet_style.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void sheetsPaintTheirGround_data();
     void sheetsPaintTheirGround();
     void confirmStaysInViewInALowWindow();
+    void iconsOfTheDayAndOfNoDate();
     void customTimeBoxesAreDrawnLikeTheInputs_data();
     void customTimeBoxesAreDrawnLikeTheInputs();
 };
@@ -200,6 +203,36 @@ void TestDatePickerSheet::confirmStaysInViewInALowWindow()
              f.host->findChild<QPushButton*>("clearDatePicker")->rect());
     f.host->dismissTop();
     QVERIFY(!awaitTask(std::move(opened)));
+}
+
+void TestDatePickerSheet::iconsOfTheDayAndOfNoDate()
+{
+    RedWindow f(720);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const auto clock = [] { return DateTime::local(2026, 3, 6, 10); };
+    const DateSheetStyle& style = kDateSheetStyle;
+    QCoro::Task<std::optional<DateChoice>> dateSheet =
+        showDatePickerSheet(&f.window, DateTime::local(2026, 3, 9), std::nullopt, clock);
+    auto* clear = f.host->findChild<QPushButton*>("clearDatePicker");
+    QVERIFY(clear);
+    QTRY_VERIFY(clear->isVisible());
+    QTest::qWait(20);
+    // "날짜 없음" with a crossed-out calendar.
+    QVERIFY(drawsIcon(clear, icons::kEventBusy, style.accent, style.clearIconSize));
+    QVERIFY(!drawsIcon(clear, icons::kCalendarToday, style.accent, style.clearIconSize));
+
+    QCoro::Task<std::optional<DateTime>> timeSheet =
+        showCustomReminderSheet(&f.window, DateTime::local(2026, 3, 9, 9), clock);
+    auto* day = f.host->findChild<QWidget*>("customReminderDateBox");
+    QVERIFY(day);
+    QTRY_VERIFY(day->isVisible());
+    QTest::qWait(20);
+    // "알림 날짜" in a box that leads with a calendar.
+    QVERIFY(drawsIcon(day, icons::kCalendarToday, style.muted, style.dateIconSize));
+    f.host->dismissTop();
+    QVERIFY(!awaitTask(std::move(timeSheet)));
+    f.host->dismissTop();
+    QVERIFY(!awaitTask(std::move(dateSheet)));
 }
 
 void TestDatePickerSheet::customTimeBoxesAreDrawnLikeTheInputs_data()
