@@ -281,7 +281,8 @@ QCoro::Task<std::optional<DateChoice>> showDatePickerSheet(QWidget* context, Opt
     if (!host)
         co_return std::nullopt;
     auto* sheet = new DatePickerSheet(dueOn, remindAt, std::move(clock));
-    const OverlayHost::SheetHeight height{std::nullopt, kDateSheetStyle.sheetFraction};
+    // As high as its content, up to the whole window: only a low window scrolls it.
+    const OverlayHost::SheetHeight height;
     const std::optional<QVariant> result = co_await host->showBottomSheet(sheet, height);
     if (!result || !result->canConvert<DateChoice>())
         co_return std::nullopt;

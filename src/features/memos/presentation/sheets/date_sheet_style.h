@@ -21,8 +21,8 @@ struct DateSheetStyle {
     int reminderIconSize = 18;
     qreal reminderTitleSize = 14;
     int clearIconSize = 18;
-    // Of the window's height, for the date and reminder sheet.
-    qreal sheetFraction = 0.92;
+    // Of the window's height, for the custom reminder sheet; the date and reminder sheet is as
+    // high as its content.
     qreal customSheetFraction = 0.48;
     int dropdownHeight = 48;
     int dropdownPadding = 12;

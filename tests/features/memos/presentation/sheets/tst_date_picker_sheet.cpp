@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -65,6 +67,8 @@ private Q_SLOTS:
     void sheetsPaintTheirGround_data();
     void sheetsPaintTheirGround();
     void confirmStaysInViewInALowWindow();
+    void dateSheetScrollsOnlyInALowWindow_data();
+    void dateSheetScrollsOnlyInALowWindow();
     void iconsOfTheDayAndOfNoDate();
     void customTimeBoxesAreDrawnLikeTheInputs_data();
     void customTimeBoxesAreDrawnLikeTheInputs();
@@ -201,6 +205,45 @@ void TestDatePickerSheet::confirmStaysInViewInALowWindow()
     QVERIFY(f.surface().contains(QRect(confirm->mapTo(&f.window, QPoint(0, 0)), confirm->size())));
     QCOMPARE(f.host->findChild<QPushButton*>("clearDatePicker")->visibleRegion().boundingRect(),
              f.host->findChild<QPushButton*>("clearDatePicker")->rect());
+    f.host->dismissTop();
+    QVERIFY(!awaitTask(std::move(opened)));
+}
+
+void TestDatePickerSheet::dateSheetScrollsOnlyInALowWindow_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("scrolls");
+    // The room under the title bar of a 720-high window, and of the lowest one.
+    QTest::newRow("684 high") << 684 << false;
+    QTest::newRow("214 high") << 214 << true;
+}
+
+void TestDatePickerSheet::dateSheetScrollsOnlyInALowWindow()
+{
+    // As high as its content: every choice shows whole where the window has room for them.
+    QFETCH(int, height);
+    QFETCH(bool, scrolls);
+    RedWindow f(height);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QCoro::Task<std::optional<DateChoice>> opened =
+        showDatePickerSheet(&f.window, DateTime::local(2026, 3, 9), DateTime::local(2026, 3, 9, 7),
+                            [] { return DateTime::local(2026, 3, 6, 10); });
+    auto* scroll = f.host->findChild<QScrollArea*>(QStringLiteral("datePickerScroll"));
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, scrolls);
+    if (!scrolls) {
+        for (const char* key : {"quickDateWeekend", "sameDayMorningReminder", "previousEveningReminder",
+                                "customReminder", "clearReminder"}) {
+            auto* shown = f.host->findChild<QWidget*>(QLatin1String(key));
+            QVERIFY2(shown && shown->visibleRegion().boundingRect() == shown->rect(), key);
+        }
+    }
+    // The sheet stands on the window's bottom edge, with "선택" in view in either case.
+    QCOMPARE(f.surface().bottom(), f.window.rect().bottom());
+    auto* confirm = f.host->findChild<QPushButton*>("confirmDatePicker");
+    QCOMPARE(confirm->visibleRegion().boundingRect(), confirm->rect());
     f.host->dismissTop();
     QVERIFY(!awaitTask(std::move(opened)));
 }
