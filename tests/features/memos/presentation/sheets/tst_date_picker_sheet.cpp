@@ -6,8 +6,10 @@
 #include "features/memos/presentation/sheets/month_year_picker_sheet.h"
 #include "core/presentation/material_icons.h"
 #include "core/presentation/overlay_host.h"
+#include "core/presentation/widgets/choice_box_style.h"
 #include "features/memos/presentation/sheets/date_sheet_style.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -70,6 +72,8 @@ private Q_SLOTS:
     void dateSheetScrollsOnlyInALowWindow_data();
     void dateSheetScrollsOnlyInALowWindow();
     void iconsOfTheDayAndOfNoDate();
+    void timeListsShowAFewRowsWithTheChosenOneInView_data();
+    void timeListsShowAFewRowsWithTheChosenOneInView();
     void customTimeBoxesAreDrawnLikeTheInputs_data();
     void customTimeBoxesAreDrawnLikeTheInputs();
 };
@@ -276,6 +280,47 @@ void TestDatePickerSheet::iconsOfTheDayAndOfNoDate()
     QVERIFY(!awaitTask(std::move(timeSheet)));
     f.host->dismissTop();
     QVERIFY(!awaitTask(std::move(dateSheet)));
+}
+
+void TestDatePickerSheet::timeListsShowAFewRowsWithTheChosenOneInView_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("hours, the last") << "customReminderHour" << 23;
+    QTest::newRow("minutes, in the middle") << "customReminderMinute" << 45;
+    QTest::newRow("minutes, the first") << "customReminderMinute" << 0;
+}
+
+void TestDatePickerSheet::timeListsShowAFewRowsWithTheChosenOneInView()
+{
+    QFETCH(QString, key);
+    QFETCH(int, chosen);
+    RedWindow f(720);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const int hour = key == QLatin1String("customReminderHour") ? chosen : 9;
+    const int minute = key == QLatin1String("customReminderMinute") ? chosen : 0;
+    QCoro::Task<std::optional<DateTime>> opened = showCustomReminderSheet(
+        &f.window, DateTime::local(2026, 3, 9, hour, minute), [] { return DateTime::local(2026, 3, 6, 10); });
+    auto* box = f.host->findChild<QComboBox*>(key);
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QCOMPARE(box->currentIndex(), chosen);
+
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    QTRY_VERIFY(list->isVisible());
+    QCoreApplication::processEvents();
+    const QRect viewport = list->viewport()->rect();
+    int shown = 0;
+    for (int row = 0; row < box->count(); ++row)
+        shown += list->visualRect(box->model()->index(row, 0)).intersects(viewport);
+    // A handful of rows, the rest behind a scroll bar, and the chosen one among those shown.
+    QVERIFY2(shown <= kChoiceBoxStyle.visibleRows + 1, qPrintable(QString::number(shown)));
+    QVERIFY(list->verticalScrollBar()->maximum() > 0);
+    QVERIFY(viewport.contains(list->visualRect(box->model()->index(chosen, 0))));
+    box->hidePopup();
+    f.host->dismissTop();
+    QVERIFY(!awaitTask(std::move(opened)));
 }
 
 void TestDatePickerSheet::customTimeBoxesAreDrawnLikeTheInputs_data()
