@@ -8,11 +8,13 @@
 #include "features/memos/presentation/inbox/memo_inbox_body.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/page_window.h"
+#include "features/memos/memo_fixtures.h"
 #include "screens_fake_memo_store.h"
 #include "screens_fake_picker.h"
 #include "await_task.h"
 
 #include <QCoroTask>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -70,7 +72,8 @@ private Q_SLOTS:
     void onlyTheLatestReturnFromTheBackgroundResets();
     void resumedToResumedOnlyRaisesTheGeneration();
     void failedResumeSkipsTheReset();
-    void minuteTimerRedrawsOnlyWhileResumed();
+    void minuteTimerRedrawsWhileTheWindowShows();
+    void passedReminderIsStruckWhereverTheWindowShows();
     void changesBeforeTheFirstFrameAreDrawnOnce();
     void removalDeletesStagedPhotos();
     void photosOfDemonstrationMemosGoWithTheirMemos();
@@ -162,22 +165,56 @@ void TestMemoInboxPage::failedResumeSkipsTheReset()
     QCOMPARE(redrawn.count(), 1);
 }
 
-void TestMemoInboxPage::minuteTimerRedrawsOnlyWhileResumed()
+void TestMemoInboxPage::minuteTimerRedrawsWhileTheWindowShows()
 {
     PageFixture f;
     QCOMPARE(f.timers.liveCount(), 1);
     QCOMPARE(f.timers.entries.front()->interval, std::chrono::milliseconds(60'000));
     QSignalSpy redrawn(f.page.data(), &MemoInboxPage::contentRedrawn);
-    f.timers.tickAll();
-    QCOMPARE(redrawn.count(), 1);
-    for (AppLifecycleState background : {AppLifecycleState::inactive, AppLifecycleState::hidden}) {
-        f.lifecycle.moveTo(background);
+    // In front, and shown without the focus (pinned on top beside another program): redrawn.
+    for (AppLifecycleState shown : {AppLifecycleState::resumed, AppLifecycleState::inactive}) {
+        f.lifecycle.moveTo(shown);
         redrawn.clear();
         f.timers.tickAll();
-        QCOMPARE(redrawn.count(), 0);
+        QCOMPARE(redrawn.count(), 1);
     }
+    // Hidden to the tray or minimized: nothing is drawn.
+    f.lifecycle.moveTo(AppLifecycleState::hidden);
+    redrawn.clear();
+    f.timers.tickAll();
+    QCOMPARE(redrawn.count(), 0);
     f.closePage();
     QCOMPARE(f.timers.liveCount(), 0);
+}
+
+void TestMemoInboxPage::passedReminderIsStruckWhereverTheWindowShows()
+{
+    PageFixture f;
+    MemoFields fields = openMemoFields(QStringLiteral("r1"));
+    fields.content = QStringLiteral("약 먹기 💊");
+    fields.remindAt = f.timers.now().addSeconds(30).toLocal();
+    f.store.setMemos({Memo::create(std::move(fields))});
+    const auto struck = [&f] {
+        auto* reminder = f.page->findChild<QLabel*>(QStringLiteral("memoReminder-r1"));
+        return reminder && reminder->isVisible() && reminder->font().strikeOut();
+    };
+    QTRY_VERIFY(f.page->findChild<QLabel*>(QStringLiteral("memoReminder-r1")));
+    QVERIFY(!struck());
+
+    // The reminder passes while the window shows without the focus: the next minute strikes it.
+    f.lifecycle.moveTo(AppLifecycleState::inactive);
+    f.timers.advance(std::chrono::seconds(60));
+    QVERIFY(struck());
+
+    // Time passes while the window is hidden; it shows the present as soon as it shows again.
+    MemoFields later = openMemoFields(QStringLiteral("r1"));
+    later.remindAt = f.timers.now().addSeconds(30).toLocal();
+    f.store.setMemos({Memo::create(std::move(later))});
+    QVERIFY(!struck());
+    f.lifecycle.moveTo(AppLifecycleState::hidden);
+    f.timers.advance(std::chrono::seconds(45));
+    f.lifecycle.moveTo(AppLifecycleState::inactive);
+    QVERIFY(struck());
 }
 
 void TestMemoInboxPage::changesBeforeTheFirstFrameAreDrawnOnce()
