@@ -148,10 +148,8 @@ void MemoInboxPage::start()
         connect(lifecycle, &AppLifecycle::stateChanged, this, &MemoInboxPage::onLifecycleChanged);
 
     m_repaintTimer = config.ports.timers->startPeriodic(kRepaintInterval, this, [this] {
-        // Relative times, passed reminders and the today line move on wherever the window shows
-        // them, also without the focus (pinned on top beside another program, or beside a second
-        // window); a hidden window draws nothing until it shows again.
-        if (m_state.lifecycleState() == AppLifecycleState::hidden)
+        // Relative times and the today line move on; nothing is redrawn in the background.
+        if (m_state.lifecycleState() != AppLifecycleState::resumed)
             return;
         m_screens->refresh();
         announceRedraw();

@@ -72,8 +72,8 @@ private Q_SLOTS:
     void onlyTheLatestReturnFromTheBackgroundResets();
     void resumedToResumedOnlyRaisesTheGeneration();
     void failedResumeSkipsTheReset();
-    void minuteTimerRedrawsWhileTheWindowShows();
-    void passedReminderIsStruckWhereverTheWindowShows();
+    void minuteTimerRedrawsOnlyWhileResumed();
+    void passedReminderIsStruckAsTheWindowComesBack();
     void changesBeforeTheFirstFrameAreDrawnOnce();
     void removalDeletesStagedPhotos();
     void photosOfDemonstrationMemosGoWithTheirMemos();
@@ -165,29 +165,25 @@ void TestMemoInboxPage::failedResumeSkipsTheReset()
     QCOMPARE(redrawn.count(), 1);
 }
 
-void TestMemoInboxPage::minuteTimerRedrawsWhileTheWindowShows()
+void TestMemoInboxPage::minuteTimerRedrawsOnlyWhileResumed()
 {
     PageFixture f;
     QCOMPARE(f.timers.liveCount(), 1);
     QCOMPARE(f.timers.entries.front()->interval, std::chrono::milliseconds(60'000));
     QSignalSpy redrawn(f.page.data(), &MemoInboxPage::contentRedrawn);
-    // In front, and shown without the focus (pinned on top beside another program): redrawn.
-    for (AppLifecycleState shown : {AppLifecycleState::resumed, AppLifecycleState::inactive}) {
-        f.lifecycle.moveTo(shown);
+    f.timers.tickAll();
+    QCOMPARE(redrawn.count(), 1);
+    for (AppLifecycleState background : {AppLifecycleState::inactive, AppLifecycleState::hidden}) {
+        f.lifecycle.moveTo(background);
         redrawn.clear();
         f.timers.tickAll();
-        QCOMPARE(redrawn.count(), 1);
+        QCOMPARE(redrawn.count(), 0);
     }
-    // Hidden to the tray or minimized: nothing is drawn.
-    f.lifecycle.moveTo(AppLifecycleState::hidden);
-    redrawn.clear();
-    f.timers.tickAll();
-    QCOMPARE(redrawn.count(), 0);
     f.closePage();
     QCOMPARE(f.timers.liveCount(), 0);
 }
 
-void TestMemoInboxPage::passedReminderIsStruckWhereverTheWindowShows()
+void TestMemoInboxPage::passedReminderIsStruckAsTheWindowComesBack()
 {
     PageFixture f;
     MemoFields fields = openMemoFields(QStringLiteral("r1"));
@@ -201,20 +197,25 @@ void TestMemoInboxPage::passedReminderIsStruckWhereverTheWindowShows()
     QTRY_VERIFY(f.page->findChild<QLabel*>(QStringLiteral("memoReminder-r1")));
     QVERIFY(!struck());
 
-    // The reminder passes while the window shows without the focus: the next minute strikes it.
-    f.lifecycle.moveTo(AppLifecycleState::inactive);
+    // In front, the next minute strikes a reminder that passed.
     f.timers.advance(std::chrono::seconds(60));
     QVERIFY(struck());
 
-    // Time passes while the window is hidden; it shows the present as soon as it shows again.
-    MemoFields later = openMemoFields(QStringLiteral("r1"));
-    later.remindAt = f.timers.now().addSeconds(30).toLocal();
-    f.store.setMemos({Memo::create(std::move(later))});
-    QVERIFY(!struck());
-    f.lifecycle.moveTo(AppLifecycleState::hidden);
-    f.timers.advance(std::chrono::seconds(45));
-    f.lifecycle.moveTo(AppLifecycleState::inactive);
-    QVERIFY(struck());
+    // Without the focus or hidden, nothing is redrawn; coming back draws the present at once, not
+    // at the next minute nor only after the sync has resumed (here it never does).
+    f.store.failResume = true;
+    for (AppLifecycleState away : {AppLifecycleState::inactive, AppLifecycleState::hidden}) {
+        MemoFields later = openMemoFields(QStringLiteral("r1"));
+        later.content = QStringLiteral("약 먹기 💊");
+        later.remindAt = f.timers.now().addSeconds(30).toLocal();
+        f.store.setMemos({Memo::create(std::move(later))});
+        QTRY_VERIFY(!struck());
+        f.lifecycle.moveTo(away);
+        f.timers.advance(std::chrono::seconds(45));
+        QVERIFY(!struck());
+        f.lifecycle.moveTo(AppLifecycleState::resumed);
+        QVERIFY(struck());
+    }
 }
 
 void TestMemoInboxPage::changesBeforeTheFirstFrameAreDrawnOnce()
