@@ -16,17 +16,32 @@
 #include "features/memos/data/supabase_memo_store_factory.h"
 #include "features/auth/presentation/space_gate.h"
 #include "features/auth/presentation/supabase_app_gate.h"
+#include "features/memos/presentation/inbox/inbox_tabs.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
+#include "features/memos/presentation/inbox/memo_inbox_screens.h"
 #include "features/moderation/domain/service_terms.h"
 #include "memo_procedures.h"
 #include "patient_try.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 
 using namespace orsel;
 using namespace orsel::test;
+
+namespace {
+
+// The text of the label with key that program's inbox shows, or nothing while none shows.
+QString shownLabel(const AppProgram& program, const QString& key)
+{
+    MemoInboxPage* inbox = program.inbox();
+    auto* label = inbox ? inbox->findChild<QLabel*>(key) : nullptr;
+    return label && label->isVisible() ? label->text() : QString();
+}
+
+}  // namespace
 
 class TestOrselBimAppEndToEnd : public QObject {
     Q_OBJECT
@@ -40,6 +55,8 @@ private Q_SLOTS:
     void programStartedByAToastOpensItsSpaceAfterSignIn();
     void memosReadBeforeARestartAreNotShownAsNew_data();
     void memosReadBeforeARestartAreNotShownAsNew();
+    void profileNameReachesTheOtherProgramsOpenTab_data();
+    void profileNameReachesTheOtherProgramsOpenTab();
 
 private:
     [[nodiscard]] std::vector<OutboxCommand> queuedCommands(const AppProgram& program) const;
@@ -217,6 +234,39 @@ void TestOrselBimAppEndToEnd::memosReadBeforeARestartAreNotShownAsNew()
     for (const QString& id : ids)
         QVERIFY(!m_f->dure->window->findChild<QWidget*>(QStringLiteral("new-") + id));
     QVERIFY(m_f->dure->inbox()->inboxSession().newMemoIds().isEmpty());
+}
+
+void TestOrselBimAppEndToEnd::profileNameReachesTheOtherProgramsOpenTab_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("space tab") << int(InboxTabs::space);
+    QTest::newRow("inbox tab") << int(InboxTabs::inbox);
+}
+
+void TestOrselBimAppEndToEnd::profileNameReachesTheOtherProgramsOpenTab()
+{
+    QFETCH(int, tab);
+    m_f->startBoth();
+    const QString content = QStringLiteral("하나가 쓴 메모 ✏️");
+    awaitTask(m_f->hana->inbox()->controller()->addMemo(NewMemo{content, {}, {}, {}}));
+    QTRY_VERIFY_PATIENT(m_f->dure->shows(content));
+    const QString memoId = m_f->dure->inbox()->controller()->memos().first()->id();
+    m_f->dure->inbox()->findChild<MemoInboxScreens*>()->selectDestination(tab);
+    QTRY_COMPARE_PATIENT(m_f->dure->client->requestsInFlight(), 0);
+
+    const std::optional<bool> saved = awaitTask(
+        m_f->hana->inbox()->config().account.onUpdateProfile(MemoProfileUpdate{QStringLiteral("박하나"), QString()}));
+    QVERIFY(saved.value_or(false));
+    // A profile is not pushed to the other members: their programs read the names again when they
+    // come to the front, and then the tab they show follows at once.
+    m_f->dure->returnToForeground();
+    if (tab == InboxTabs::space) {
+        QTRY_COMPARE_PATIENT(shownLabel(*m_f->dure, QStringLiteral("spaceMemberName-") + m_f->hanaId),
+                             QStringLiteral("박하나"));
+    } else {
+        QTRY_VERIFY_PATIENT(
+            shownLabel(*m_f->dure, QStringLiteral("memoAuthorTime-") + memoId).startsWith(QStringLiteral("박하나 · ")));
+    }
 }
 
 QTEST_MAIN(TestOrselBimAppEndToEnd)

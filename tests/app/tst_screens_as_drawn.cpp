@@ -262,6 +262,26 @@ public:
         return overlay()->topContent();
     }
 
+    // Taps the widget with key on the shown screen, a row that is no button, and answers the sheet
+    // or dialog it opens.
+    QWidget* overlayFromTap(QWidget* screen, const QString& key)
+    {
+        auto* target = screen ? screen->findChild<QWidget*>(key) : nullptr;
+        if (!target || !eventually([target] { return target->isVisible(); }))
+            return nullptr;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(8, target->height() / 2));
+        if (!eventually([&] { return bool(overlay()->topContent() && overlay()->topContent()->isVisible()); }))
+            return nullptr;
+        return overlay()->topContent();
+    }
+
+    // The edit form of the memo with content, on its detail page.
+    QWidget* editForm(const QString& content)
+    {
+        QWidget* page = openDetail(content);
+        return click(page, QStringLiteral("editMemoFromDetail")) ? page : nullptr;
+    }
+
     QWidget* routeFrom(QWidget* screen, const QString& key)
     {
         if (!screen)
@@ -459,6 +479,28 @@ QList<ScreenRow> screenRows()
                  return nullptr;
              return scene.overlay()->topContent();
          },
+         {{QString(), QPoint(24, 4), white}}},
+        // The date sheet of the edit form, opened for a memo with a date: "날짜 없음" beside "선택".
+        {QStringLiteral("date sheet of a dated memo"),
+         true,
+         [](Scene& scene) {
+             return scene.overlayFromTap(scene.editForm(kOwnMemo), QStringLiteral("editMemoDateButton"));
+         },
+         {{QString(), QPoint(24, 4), white}}},
+        // A reminder chosen in it: the reminder line shows its time and its clear button.
+        {QStringLiteral("date sheet with a reminder"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             QWidget* sheet = scene.overlayFromTap(scene.editForm(kOwnMemo), QStringLiteral("editMemoDateButton"));
+             if (!scene.click(sheet, QStringLiteral("sameDayMorningReminder")))
+                 return nullptr;
+             auto* clear = sheet->findChild<QWidget*>(QStringLiteral("clearReminder"));
+             return clear && eventually([clear] { return clear->isVisible(); }) ? sheet : nullptr;
+         },
+         {{QString(), QPoint(24, 4), white}}},
+        {QStringLiteral("date sheet of the share page"),
+         true,
+         [](Scene& scene) { return scene.overlayFromTap(scene.sharePage(), QStringLiteral("sharedMemoDateButton")); },
          {{QString(), QPoint(24, 4), white}}},
         {QStringLiteral("member actions sheet"),
          true,
@@ -718,9 +760,13 @@ void TestScreensAsDrawn::screenShowsItsTextsWholeAndItsGrounds()
     QTest::qWait(50);
     QCoreApplication::processEvents();
 
-    const QStringList findings = clippedTexts(shown) + overlappingTexts(shown) + cutButtons(shown) +
-                                 coveredControls(shown) + wrongGrounds(shown, hana.window.get(), screen.grounds) +
-                                 windowFrameFindings(hana.window.get());
+    QStringList findings = clippedTexts(shown) + overlappingTexts(shown) + cutButtons(shown) + coveredControls(shown) +
+                           wrongGrounds(shown, hana.window.get(), screen.grounds) +
+                           windowFrameFindings(hana.window.get());
+    // A sheet, dialog or menu opened in a window with room for it shows its controls whole: a
+    // person does not scroll to find them. Only a low window may leave some to scrolling.
+    if (window == kUsualWindow && shown == scene.overlay()->topContent())
+        findings += buttonsScrolledOutOfSight(shown);
     saveForComparison(hana.window.get(), QString::fromUtf8(QTest::currentDataTag()));
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QStringLiteral("\n"))));
     if (screen.signedIn)

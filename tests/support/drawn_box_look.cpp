@@ -1,7 +1,10 @@
 #include "drawn_box_look.h"
 
+#include "core/presentation/material_icons.h"
+
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -55,6 +58,60 @@ bool drawsColourIn(const QImage& image, const QRect& rect, QRgb rgb)
         }
     }
     return false;
+}
+
+namespace {
+
+// Whether shot holds reference somewhere: its ink where reference has clear ink and none where it
+// has none; its softened edges may land either way.
+bool holds(const QImage& shot, const QImage& reference, const QColor& want)
+{
+    const auto near = [&want](const QColor& pixel) {
+        return qAbs(pixel.red() - want.red()) + qAbs(pixel.green() - want.green()) + qAbs(pixel.blue() - want.blue()) <
+               90;
+    };
+    int counted = 0;
+    for (int y = 0; y < reference.height(); ++y) {
+        for (int x = 0; x < reference.width(); ++x) {
+            const int alpha = qAlpha(reference.pixel(x, y));
+            counted += alpha > 200 || alpha < 20;
+        }
+    }
+    for (int top = 0; top + reference.height() <= shot.height(); ++top) {
+        for (int left = 0; left + reference.width() <= shot.width(); ++left) {
+            int matching = 0;
+            for (int y = 0; y < reference.height(); ++y) {
+                for (int x = 0; x < reference.width(); ++x) {
+                    const int alpha = qAlpha(reference.pixel(x, y));
+                    if (alpha > 200)
+                        matching += near(shot.pixelColor(left + x, top + y));
+                    else if (alpha < 20)
+                        matching += !near(shot.pixelColor(left + x, top + y));
+                }
+            }
+            if (matching * 100 >= counted * 97)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool drawsIcon(QWidget* control, char32_t glyph, QRgb rgb, int pixelSize)
+{
+    QWidget* window = control->window();
+    const QImage shot = window->grab(QRect(control->mapTo(window, QPoint(0, 0)), control->size())).toImage();
+    const QColor want = QColor::fromRgba(rgb);
+    // Painted straight into the widget, or through the icon of a stock button.
+    QImage painted(pixelSize, pixelSize, QImage::Format_ARGB32);
+    painted.fill(Qt::transparent);
+    QPainter painter(&painted);
+    paintMaterialIcon(painter, QRectF(painted.rect()), glyph, want, pixelSize);
+    painter.end();
+    const QImage asIcon =
+        materialIcon(glyph, want, pixelSize).pixmap(pixelSize, pixelSize).toImage().convertToFormat(QImage::Format_ARGB32);
+    return holds(shot, painted, want) || holds(shot, asIcon, want);
 }
 
 }  // namespace orsel::test

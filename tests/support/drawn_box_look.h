@@ -23,4 +23,8 @@ namespace orsel::test {
 // with softened edges, so only its core has the exact colour).
 [[nodiscard]] bool drawsColourIn(const QImage& image, const QRect& rect, QRgb rgb);
 
+// Whether control, as its window draws it, shows the Material icon glyph in rgb at pixelSize
+// somewhere: its ink where the glyph has ink and none where the glyph has none.
+[[nodiscard]] bool drawsIcon(QWidget* control, char32_t glyph, QRgb rgb, int pixelSize);
+
 }  // namespace orsel::test

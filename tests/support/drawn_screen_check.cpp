@@ -417,25 +417,42 @@ QStringList overlappingTexts(const QWidget* screen)
     return findings;
 }
 
-QStringList cutButtons(const QWidget* screen)
+namespace {
+
+// The buttons of screen that a person sees only in part, or not at all; inScrolled chooses those
+// that lie in scrolled content or those that do not.
+QStringList partlyShownButtons(const QWidget* screen, bool inScrolled)
 {
     QStringList findings;
     for (const QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
         if (!button->isVisible() || button->width() <= 0 || button->height() <= 0)
             continue;
         const auto [visible, scrolled] = visiblePart(button, screen);
-        if (scrolled || visible.isEmpty())
+        if (scrolled != inScrolled || (!scrolled && visible.isEmpty()))
             continue;
         const QRect whole(button->mapTo(screen, QPoint(0, 0)), button->size());
         if (!visible.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(whole))
-            findings.append(QStringLiteral("%1 is cut by its parents (%2x%3 of %4x%5 visible)")
-                                .arg(nameOf(button, withoutMnemonic(button->text())))
+            findings.append(QStringLiteral("%1 is cut by its parents%2 (%3x%4 of %5x%6 visible)")
+                                .arg(nameOf(button, withoutMnemonic(button->text())),
+                                     scrolled ? QStringLiteral(", until it is scrolled to") : QString())
                                 .arg(visible.width())
                                 .arg(visible.height())
                                 .arg(whole.width())
                                 .arg(whole.height()));
     }
     return findings;
+}
+
+}  // namespace
+
+QStringList cutButtons(const QWidget* screen)
+{
+    return partlyShownButtons(screen, false);
+}
+
+QStringList buttonsScrolledOutOfSight(const QWidget* screen)
+{
+    return partlyShownButtons(screen, true);
 }
 
 QStringList coveredControls(const QWidget* screen)

@@ -36,6 +36,9 @@ struct GroundProbe {
 // Buttons, icon buttons too, that their parents or the window cut (scrolled content excepted): a
 // control a person can see only a part of.
 [[nodiscard]] QStringList cutButtons(const QWidget* screen);
+// Buttons in scrolled content that the scroll area shows only in part or not at all: on a screen
+// whose window has room for all of it, controls a person would have to scroll to.
+[[nodiscard]] QStringList buttonsScrolledOutOfSight(const QWidget* screen);
 // Buttons and texts that a widget stacked above them draws over: a message bar, a sheet or dialog
 // of the overlay, the corner banner, a sibling laid over them. A message bar floats over the
 // page, so it may lie over content that a person can scroll from under it; over nothing else.

@@ -158,6 +158,11 @@ QCoro::Task<> WindowsMemoNotificationService::clearNotifications()
         co_await m_ports.toasts->cancelAll();
 }
 
+bool WindowsMemoNotificationService::canOpenNotificationSettings() const
+{
+    return m_ports.launcher && m_ports.settingsCommand.has_value();
+}
+
 void WindowsMemoNotificationService::openNotificationSettings()
 {
     const std::optional<ProgramCommand>& command = m_ports.settingsCommand;

@@ -52,6 +52,7 @@ public:
     QCoro::Task<> activate() override;
     QCoro::Task<> deactivate() override;
     QCoro::Task<> clearNotifications() override;
+    [[nodiscard]] bool canOpenNotificationSettings() const override;
     void openNotificationSettings() override;
     QCoro::Task<> dispose() override;
     [[nodiscard]] PushNotificationCoordinator& coordinator() override { return m_coordinator; }

@@ -17,6 +17,9 @@ public:
     virtual QCoro::Task<> deactivate() = 0;
     // Removes every shown toast of the application.
     virtual QCoro::Task<> clearNotifications() = 0;
+    // Whether this desktop has a notification settings page the service can open; the settings
+    // screen offers its row only then.
+    [[nodiscard]] virtual bool canOpenNotificationSettings() const = 0;
     virtual void openNotificationSettings() = 0;
     // Deactivates, then releases the coordinator; the last call.
     virtual QCoro::Task<> dispose() = 0;

@@ -1,5 +1,7 @@
 #include "core/platform/notification_settings_command.h"
 
+#include <QStandardPaths>
+
 namespace orsel {
 
 std::optional<ProgramCommand> notificationSettingsCommand(const QString& desktop)
@@ -25,7 +27,13 @@ std::optional<ProgramCommand> notificationSettingsCommand(const QString& desktop
 
 std::optional<ProgramCommand> notificationSettingsCommand()
 {
-    return notificationSettingsCommand(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    std::optional<ProgramCommand> command = notificationSettingsCommand(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+#ifndef Q_OS_WIN
+    // A known desktop whose settings program is not installed here has no page to open either.
+    if (command && QStandardPaths::findExecutable(command->program).isEmpty())
+        return std::nullopt;
+#endif
+    return command;
 }
 
 }  // namespace orsel

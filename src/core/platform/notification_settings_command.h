@@ -17,7 +17,7 @@ struct ProgramCommand {
 // `desktop` (the session's XDG_CURRENT_DESKTOP), none for a desktop without a known one.
 [[nodiscard]] std::optional<ProgramCommand> notificationSettingsCommand(const QString& desktop);
 
-// The same for the desktop this process runs on.
+// The same for the desktop this process runs on, where that program is installed.
 [[nodiscard]] std::optional<ProgramCommand> notificationSettingsCommand();
 
 }  // namespace orsel

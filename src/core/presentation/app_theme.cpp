@@ -15,8 +15,10 @@ QString choiceBoxRules()
 {
     const ChoiceBoxStyle& style = kChoiceBoxStyle;
     QString rules;
+    // A list popup of a few rows that scrolls, opened with the current entry in view, rather than
+    // the menu popup of the platform's style, which lists every entry at once.
     rules += QStringLiteral("orsel--ChoiceBox { background: %1; border: 1px solid %2; border-radius: %3px; "
-                            "padding: 0 0 0 %4px; font-size: %5px; }\n")
+                            "padding: 0 0 0 %4px; font-size: %5px; combobox-popup: 0; }\n")
                  .arg(cssColorWithAlpha(style.ground), cssColorWithAlpha(style.border))
                  .arg(style.radius)
                  .arg(style.sidePadding)

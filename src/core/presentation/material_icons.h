@@ -19,6 +19,7 @@ inline constexpr char32_t kPushPin = 0xf10d;
 inline constexpr char32_t kOpenInFull = 0xf1ce;
 inline constexpr char32_t kCloseFullscreen = 0xf1cf;
 inline constexpr char32_t kCalendarToday = 0xe935;
+inline constexpr char32_t kEventBusy = 0xe615;
 inline constexpr char32_t kInfo = 0xe88e;
 inline constexpr char32_t kDelete = 0xe872;
 inline constexpr char32_t kLock = 0xe897;

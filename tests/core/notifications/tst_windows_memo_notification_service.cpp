@@ -405,13 +405,16 @@ void TestWindowsMemoNotificationService::clearsAndOpensSettings()
     awaitTask(m_service->clearNotifications());
     QCOMPARE(m_toasts.cancelAllCount, 1);
 
+    QVERIFY(m_service->canOpenNotificationSettings());
     m_service->openNotificationSettings();
     QCOMPARE(m_launcher.started,
              (QList<QStringList>{{QStringLiteral("settings-program"), QStringLiteral("notifications")}}));
 
+    // A desktop without a known page: the service says so, and a call opens nothing.
     awaitTask(m_service->dispose());
     m_settingsCommand.reset();
     makeService();
+    QVERIFY(!m_service->canOpenNotificationSettings());
     m_service->openNotificationSettings();
     QCOMPARE(m_launcher.started.size(), 1);
 }

@@ -62,6 +62,7 @@ void TestAppTheme::iconFontIsEmbeddedWithEveryGlyphUsed()
                                icons::kOpenInFull,
                                icons::kCloseFullscreen,
                                icons::kCalendarToday,
+                               icons::kEventBusy,
                                icons::kInfo,
                                icons::kDelete,
                                icons::kLock,

@@ -11,6 +11,9 @@ namespace orsel {
 ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent)
 {
     setCursor(Qt::PointingHandCursor);
+    // Honoured because the theme asks for a list popup: the platform's menu popup shows every
+    // entry at once, 60 minutes as high as the screen.
+    setMaxVisibleItems(kChoiceBoxStyle.visibleRows);
 }
 
 void ChoiceBox::paintEvent(QPaintEvent*)

@@ -6,8 +6,9 @@ namespace orsel {
 
 // A drop-down choice in the look of the theme's input fields (white, thin border, round corners)
 // with a drop-down mark at its end, and its placeholder text drawn as a hint. Use it wherever a
-// form offers a fixed list; it behaves exactly like a QComboBox. Its look comes from the theme's
-// style sheet, so it belongs on a screen that has one.
+// form offers a fixed list; it behaves like a QComboBox whose open list shows a few rows and
+// scrolls. Its look, and that list, come from the theme's style sheet, so it belongs on a screen
+// that has one.
 class ChoiceBox final : public QComboBox {
     Q_OBJECT
 

@@ -12,6 +12,8 @@ struct ChoiceBoxStyle {
     // The room at the end that holds the drop-down mark.
     int markRoom = 36;
     qreal markSize = 24;
+    // Rows the open list shows at most; a longer list scrolls inside it.
+    int visibleRows = 6;
 
     QRgb ground = colors::kWhite;
     QRgb border = colors::kInputBorder;

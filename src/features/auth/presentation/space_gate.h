@@ -44,8 +44,9 @@ struct SpaceGateConfig {
     std::function<QCoro::Task<>()> onSignOut;
     std::function<QCoro::Task<bool>(ProfileUpdate)> onUpdateProfile;
     std::function<QCoro::Task<bool>(AccountSuccessors)> onDeleteAccount;
-    // Both empty without memo toasts.
+    // Empty without memo toasts.
     std::function<QCoro::Task<>()> onClearNotifications;
+    // Empty also where the desktop has no notification settings page that could be opened.
     std::function<void()> onOpenNotificationSettings;
     WindowsShell* windowsShell = nullptr;
     PushNotificationCoordinator* pushNotificationCoordinator = nullptr;

@@ -103,7 +103,9 @@ QWidget* SupabaseAppGate::buildSpaceGate(ModerationController& moderation, QWidg
     config.onDeleteAccount = [this](AccountSuccessors successors) { return deleteAccount(std::move(successors)); };
     if (MemoNotificationService* service = m_config.notificationService) {
         config.onClearNotifications = [service] { return service->clearNotifications(); };
-        config.onOpenNotificationSettings = [service] { service->openNotificationSettings(); };
+        // A desktop without a known settings page gets no row that would do nothing.
+        if (service->canOpenNotificationSettings())
+            config.onOpenNotificationSettings = [service] { service->openNotificationSettings(); };
         config.pushNotificationCoordinator = &service->coordinator();
     }
     config.windowsShell = m_config.windowsShell;

@@ -34,11 +34,14 @@ public:
     QCoro::Task<> activate() override;
     QCoro::Task<> deactivate() override;
     QCoro::Task<> clearNotifications() override;
+    [[nodiscard]] bool canOpenNotificationSettings() const override { return knowsSettingsPage; }
     void openNotificationSettings() override { calls << QStringLiteral("openNotificationSettings"); }
     QCoro::Task<> dispose() override;
     [[nodiscard]] PushNotificationCoordinator& coordinator() override { return m_coordinator; }
 
     QStringList calls;
+    // Whether the desktop has a notification settings page.
+    bool knowsSettingsPage = true;
 
 private:
     PushNotificationCoordinator m_coordinator;

@@ -128,6 +128,8 @@ private Q_SLOTS:
     void toastOpensAFreshInboxOfItsSpace();
     void switchingSpacesReleasesTheOldStoreAfterTheNextFrame();
     void inboxFieldsFollowTheSpace();
+    void notificationSettingsOnlyWhereTheDesktopHasAPage_data();
+    void notificationSettingsOnlyWhereTheDesktopHasAPage();
     void blockingAMemberClearsEverySharedSpace();
     void invitations();
     void failedAccountDeletionKeepsTheStoreSyncing();
@@ -371,6 +373,28 @@ void TestSpaceGate::inboxFieldsFollowTheSpace()
     config.onTabChanged(3);
     f.notifications.coordinator().openSpace(shared);
     QTRY_COMPARE_PATIENT(f.inbox()->tabIndex(), 0);
+}
+
+void TestSpaceGate::notificationSettingsOnlyWhereTheDesktopHasAPage_data()
+{
+    QTest::addColumn<bool>("knowsPage");
+    QTest::newRow("a desktop with a settings page") << true;
+    QTest::newRow("a desktop without one") << false;
+}
+
+void TestSpaceGate::notificationSettingsOnlyWhereTheDesktopHasAPage()
+{
+    // Without an opener the settings page offers no "알림 설정" row that would do nothing.
+    QFETCH(bool, knowsPage);
+    SpacesFixture f;
+    f.notifications.knowsSettingsPage = knowsPage;
+    f.signedInToInbox();
+    const std::function<void()> open = f.inbox()->config().onOpenNotificationSettings;
+    QCOMPARE(bool(open), knowsPage);
+    if (open) {
+        open();
+        QVERIFY(f.notifications.calls.contains(QStringLiteral("openNotificationSettings")));
+    }
 }
 
 void TestSpaceGate::blockingAMemberClearsEverySharedSpace()

@@ -99,6 +99,9 @@ MemoInboxScreens::MemoInboxScreens(QWidget& page, Frame frame, MemoStore& store,
         placeShownTab();
     });
     connect(&m_state, &MemoInboxPageState::selectionChanged, this, &MemoInboxScreens::refreshAppBar);
+    // A window that comes back draws the present at once (relative times, passed reminders, the
+    // today line), not at the next minute nor only once its sync has resumed.
+    connect(&m_state, &MemoInboxPageState::lifecycleChanged, this, &MemoInboxScreens::refresh);
     connect(&m_state, &MemoInboxPageState::configChanged, this, [this] {
         refreshAppBar();
         if (m_spaceTab)

@@ -3,8 +3,10 @@
 #include "core/presentation/app_colors.h"
 #include "core/calendar/date_utils.h"
 #include "core/presentation/app_theme.h"
+#include "core/presentation/material_icons.h"
 #include "core/presentation/overlay_host.h"
 #include "core/presentation/widgets/choice_box.h"
+#include "core/presentation/widgets/material_icon_mark.h"
 #include "features/memos/presentation/sheets/date_sheet_style.h"
 #include "features/memos/presentation/sheets/sheet_scroll_body.h"
 #include "features/memos/presentation/shared/memo_display_labels.h"
@@ -41,14 +43,7 @@ CustomReminderSheet::CustomReminderSheet(const DateTime& initialTime, Clock cloc
     layout->addLayout(titleRow);
 
     layout->addWidget(new QLabel(QStringLiteral("알림 날짜"), content));
-    auto* day = new QLabel(calendarDateLabel(m_rules.day), content);
-    day->setObjectName(QStringLiteral("customReminderDate"));
-    day->setFixedHeight(style.dropdownHeight);
-    day->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px; padding: 0 %4px;")
-                           .arg(cssColor(style.background), cssColor(style.border))
-                           .arg(style.dropdownRadius)
-                           .arg(style.dropdownPadding));
-    layout->addWidget(day);
+    layout->addWidget(buildDateBox(content));
 
     layout->addWidget(new QLabel(QStringLiteral("알림 시간"), content));
     auto* times = new QHBoxLayout;
@@ -71,6 +66,30 @@ CustomReminderSheet::CustomReminderSheet(const DateTime& initialTime, Clock cloc
     bottom->addWidget(m_confirm);
     outer->addLayout(bottom);
     refresh();
+}
+
+QWidget* CustomReminderSheet::buildDateBox(QWidget* parent) const
+{
+    const DateSheetStyle& style = kDateSheetStyle;
+    // The day is fixed here: a box that shows it, not a control.
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("customReminderDateBox"));
+    box->setFixedHeight(style.dropdownHeight);
+    box->setStyleSheet(QStringLiteral("QFrame#customReminderDateBox { background: %1; border: 1px solid %2; "
+                                      "border-radius: %3px; }")
+                           .arg(cssColor(style.background), cssColor(style.border))
+                           .arg(style.dropdownRadius));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(style.dropdownPadding, 0, style.dropdownPadding, 0);
+    row->setSpacing(style.dateIconGap);
+    auto* icon = new MaterialIconMark(icons::kCalendarToday, style.muted, style.dateIconSize, box);
+    icon->setObjectName(QStringLiteral("customReminderDateIcon"));
+    row->addWidget(icon);
+    auto* day = new QLabel(calendarDateLabel(m_rules.day), box);
+    day->setObjectName(QStringLiteral("customReminderDate"));
+    day->setTextFormat(Qt::PlainText);
+    row->addWidget(day, 1);
+    return box;
 }
 
 QComboBox* CustomReminderSheet::makeDropdown(const QString& key, int count, const QString& unit)

@@ -33,6 +33,7 @@ Q_SIGNALS:
     void confirmed(orsel::DateTime time);
 
 private:
+    [[nodiscard]] QWidget* buildDateBox(QWidget* parent) const;
     QComboBox* makeDropdown(const QString& key, int count, const QString& unit);
     void refreshDropdown(QComboBox* box, const std::function<bool(int)>& isEnabled, int value);
 

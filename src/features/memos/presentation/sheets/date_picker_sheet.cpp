@@ -172,6 +172,8 @@ void DatePickerSheet::buildBottomRow(QVBoxLayout* outer)
         auto* clear = new QPushButton(QStringLiteral("날짜 없음"), this);
         clear->setObjectName(QStringLiteral("clearDatePicker"));
         clear->setProperty("kind", QStringLiteral("text"));
+        clear->setIcon(materialIcon(icons::kEventBusy, color(style.accent), style.clearIconSize));
+        clear->setIconSize(QSize(style.clearIconSize, style.clearIconSize));
         connect(clear, &QPushButton::clicked, this, [this] { finish(DateChoice{true, std::nullopt, std::nullopt}); });
         bottom->addWidget(clear);
     }
@@ -279,7 +281,8 @@ QCoro::Task<std::optional<DateChoice>> showDatePickerSheet(QWidget* context, Opt
     if (!host)
         co_return std::nullopt;
     auto* sheet = new DatePickerSheet(dueOn, remindAt, std::move(clock));
-    const OverlayHost::SheetHeight height{std::nullopt, kDateSheetStyle.sheetFraction};
+    // As high as its content, up to the whole window: only a low window scrolls it.
+    const OverlayHost::SheetHeight height;
     const std::optional<QVariant> result = co_await host->showBottomSheet(sheet, height);
     if (!result || !result->canConvert<DateChoice>())
         co_return std::nullopt;

@@ -20,12 +20,15 @@ struct DateSheetStyle {
     qreal choiceTextSize = 13.5;
     int reminderIconSize = 18;
     qreal reminderTitleSize = 14;
-    // Of the window's height, for the date and reminder sheet.
-    qreal sheetFraction = 0.92;
+    int clearIconSize = 18;
+    // Of the window's height, for the custom reminder sheet; the date and reminder sheet is as
+    // high as its content.
     qreal customSheetFraction = 0.48;
     int dropdownHeight = 48;
     int dropdownPadding = 12;
     int dropdownRadius = 10;
+    int dateIconSize = 20;
+    int dateIconGap = 10;
 
     QRgb background = colors::kWhite;
     QRgb accent = colors::kPrimary;

@@ -14,6 +14,8 @@ struct SheetScrollBody {
     QWidget* content = nullptr;
 };
 
+// The body asks for its content's whole height, so that a sheet as high as its content scrolls
+// only in a window lower than that.
 SheetScrollBody addSheetScrollBody(QWidget* sheet, const QString& scrollName);
 
 }  // namespace orsel

@@ -8,11 +8,13 @@
 #include "features/memos/presentation/inbox/memo_inbox_body.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/page_window.h"
+#include "features/memos/memo_fixtures.h"
 #include "screens_fake_memo_store.h"
 #include "screens_fake_picker.h"
 #include "await_task.h"
 
 #include <QCoroTask>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void resumedToResumedOnlyRaisesTheGeneration();
     void failedResumeSkipsTheReset();
     void minuteTimerRedrawsOnlyWhileResumed();
+    void passedReminderIsStruckAsTheWindowComesBack();
     void changesBeforeTheFirstFrameAreDrawnOnce();
     void removalDeletesStagedPhotos();
     void photosOfDemonstrationMemosGoWithTheirMemos();
@@ -178,6 +181,41 @@ void TestMemoInboxPage::minuteTimerRedrawsOnlyWhileResumed()
     }
     f.closePage();
     QCOMPARE(f.timers.liveCount(), 0);
+}
+
+void TestMemoInboxPage::passedReminderIsStruckAsTheWindowComesBack()
+{
+    PageFixture f;
+    MemoFields fields = openMemoFields(QStringLiteral("r1"));
+    fields.content = QStringLiteral("약 먹기 💊");
+    fields.remindAt = f.timers.now().addSeconds(30).toLocal();
+    f.store.setMemos({Memo::create(std::move(fields))});
+    const auto struck = [&f] {
+        auto* reminder = f.page->findChild<QLabel*>(QStringLiteral("memoReminder-r1"));
+        return reminder && reminder->isVisible() && reminder->font().strikeOut();
+    };
+    QTRY_VERIFY(f.page->findChild<QLabel*>(QStringLiteral("memoReminder-r1")));
+    QVERIFY(!struck());
+
+    // In front, the next minute strikes a reminder that passed.
+    f.timers.advance(std::chrono::seconds(60));
+    QVERIFY(struck());
+
+    // Without the focus or hidden, nothing is redrawn; coming back draws the present at once, not
+    // at the next minute nor only after the sync has resumed (here it never does).
+    f.store.failResume = true;
+    for (AppLifecycleState away : {AppLifecycleState::inactive, AppLifecycleState::hidden}) {
+        MemoFields later = openMemoFields(QStringLiteral("r1"));
+        later.content = QStringLiteral("약 먹기 💊");
+        later.remindAt = f.timers.now().addSeconds(30).toLocal();
+        f.store.setMemos({Memo::create(std::move(later))});
+        QTRY_VERIFY(!struck());
+        f.lifecycle.moveTo(away);
+        f.timers.advance(std::chrono::seconds(45));
+        QVERIFY(!struck());
+        f.lifecycle.moveTo(AppLifecycleState::resumed);
+        QVERIFY(struck());
+    }
 }
 
 void TestMemoInboxPage::changesBeforeTheFirstFrameAreDrawnOnce()

@@ -4,11 +4,17 @@
 #include "features/memos/presentation/sheets/custom_reminder_sheet.h"
 #include "features/memos/presentation/sheets/date_picker_sheet.h"
 #include "features/memos/presentation/sheets/month_year_picker_sheet.h"
+#include "core/presentation/material_icons.h"
 #include "core/presentation/overlay_host.h"
+#include "core/presentation/widgets/choice_box_style.h"
+#include "features/memos/presentation/sheets/date_sheet_style.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -63,6 +69,11 @@ private Q_SLOTS:
     void sheetsPaintTheirGround_data();
     void sheetsPaintTheirGround();
     void confirmStaysInViewInALowWindow();
+    void dateSheetScrollsOnlyInALowWindow_data();
+    void dateSheetScrollsOnlyInALowWindow();
+    void iconsOfTheDayAndOfNoDate();
+    void timeListsShowAFewRowsWithTheChosenOneInView_data();
+    void timeListsShowAFewRowsWithTheChosenOneInView();
     void customTimeBoxesAreDrawnLikeTheInputs_data();
     void customTimeBoxesAreDrawnLikeTheInputs();
 };
@@ -198,6 +209,116 @@ void TestDatePickerSheet::confirmStaysInViewInALowWindow()
     QVERIFY(f.surface().contains(QRect(confirm->mapTo(&f.window, QPoint(0, 0)), confirm->size())));
     QCOMPARE(f.host->findChild<QPushButton*>("clearDatePicker")->visibleRegion().boundingRect(),
              f.host->findChild<QPushButton*>("clearDatePicker")->rect());
+    f.host->dismissTop();
+    QVERIFY(!awaitTask(std::move(opened)));
+}
+
+void TestDatePickerSheet::dateSheetScrollsOnlyInALowWindow_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("scrolls");
+    // The room under the title bar of a 720-high window, and of the lowest one.
+    QTest::newRow("684 high") << 684 << false;
+    QTest::newRow("214 high") << 214 << true;
+}
+
+void TestDatePickerSheet::dateSheetScrollsOnlyInALowWindow()
+{
+    // As high as its content: every choice shows whole where the window has room for them.
+    QFETCH(int, height);
+    QFETCH(bool, scrolls);
+    RedWindow f(height);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QCoro::Task<std::optional<DateChoice>> opened =
+        showDatePickerSheet(&f.window, DateTime::local(2026, 3, 9), DateTime::local(2026, 3, 9, 7),
+                            [] { return DateTime::local(2026, 3, 6, 10); });
+    auto* scroll = f.host->findChild<QScrollArea*>(QStringLiteral("datePickerScroll"));
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, scrolls);
+    if (!scrolls) {
+        for (const char* key : {"quickDateWeekend", "sameDayMorningReminder", "previousEveningReminder",
+                                "customReminder", "clearReminder"}) {
+            auto* shown = f.host->findChild<QWidget*>(QLatin1String(key));
+            QVERIFY2(shown && shown->visibleRegion().boundingRect() == shown->rect(), key);
+        }
+    }
+    // The sheet stands on the window's bottom edge, with "선택" in view in either case.
+    QCOMPARE(f.surface().bottom(), f.window.rect().bottom());
+    auto* confirm = f.host->findChild<QPushButton*>("confirmDatePicker");
+    QCOMPARE(confirm->visibleRegion().boundingRect(), confirm->rect());
+    f.host->dismissTop();
+    QVERIFY(!awaitTask(std::move(opened)));
+}
+
+void TestDatePickerSheet::iconsOfTheDayAndOfNoDate()
+{
+    RedWindow f(720);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const auto clock = [] { return DateTime::local(2026, 3, 6, 10); };
+    const DateSheetStyle& style = kDateSheetStyle;
+    QCoro::Task<std::optional<DateChoice>> dateSheet =
+        showDatePickerSheet(&f.window, DateTime::local(2026, 3, 9), std::nullopt, clock);
+    auto* clear = f.host->findChild<QPushButton*>("clearDatePicker");
+    QVERIFY(clear);
+    QTRY_VERIFY(clear->isVisible());
+    QTest::qWait(20);
+    // "날짜 없음" with a crossed-out calendar.
+    QVERIFY(drawsIcon(clear, icons::kEventBusy, style.accent, style.clearIconSize));
+    QVERIFY(!drawsIcon(clear, icons::kCalendarToday, style.accent, style.clearIconSize));
+
+    QCoro::Task<std::optional<DateTime>> timeSheet =
+        showCustomReminderSheet(&f.window, DateTime::local(2026, 3, 9, 9), clock);
+    auto* day = f.host->findChild<QWidget*>("customReminderDateBox");
+    QVERIFY(day);
+    QTRY_VERIFY(day->isVisible());
+    QTest::qWait(20);
+    // "알림 날짜" in a box that leads with a calendar.
+    QVERIFY(drawsIcon(day, icons::kCalendarToday, style.muted, style.dateIconSize));
+    f.host->dismissTop();
+    QVERIFY(!awaitTask(std::move(timeSheet)));
+    f.host->dismissTop();
+    QVERIFY(!awaitTask(std::move(dateSheet)));
+}
+
+void TestDatePickerSheet::timeListsShowAFewRowsWithTheChosenOneInView_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("hours, the last") << "customReminderHour" << 23;
+    QTest::newRow("minutes, in the middle") << "customReminderMinute" << 45;
+    QTest::newRow("minutes, the first") << "customReminderMinute" << 0;
+}
+
+void TestDatePickerSheet::timeListsShowAFewRowsWithTheChosenOneInView()
+{
+    QFETCH(QString, key);
+    QFETCH(int, chosen);
+    RedWindow f(720);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const int hour = key == QLatin1String("customReminderHour") ? chosen : 9;
+    const int minute = key == QLatin1String("customReminderMinute") ? chosen : 0;
+    QCoro::Task<std::optional<DateTime>> opened = showCustomReminderSheet(
+        &f.window, DateTime::local(2026, 3, 9, hour, minute), [] { return DateTime::local(2026, 3, 6, 10); });
+    auto* box = f.host->findChild<QComboBox*>(key);
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QCOMPARE(box->currentIndex(), chosen);
+
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    QTRY_VERIFY(list->isVisible());
+    QCoreApplication::processEvents();
+    const QRect viewport = list->viewport()->rect();
+    int shown = 0;
+    for (int row = 0; row < box->count(); ++row)
+        shown += list->visualRect(box->model()->index(row, 0)).intersects(viewport);
+    // A handful of rows, the rest behind a scroll bar, and the chosen one among those shown.
+    QVERIFY2(shown <= kChoiceBoxStyle.visibleRows + 1, qPrintable(QString::number(shown)));
+    QVERIFY(list->verticalScrollBar()->maximum() > 0);
+    QVERIFY(viewport.contains(list->visualRect(box->model()->index(chosen, 0))));
+    box->hidePopup();
     f.host->dismissTop();
     QVERIFY(!awaitTask(std::move(opened)));
 }
