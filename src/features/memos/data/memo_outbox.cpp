@@ -246,7 +246,7 @@ void MemoOutbox::schedule(std::chrono::milliseconds delay)
 {
     if (m_disposed)
         return;
-    m_timer = m_timers.startOneShot(delay, this, [this] { startWithoutWaiting(flush(), kFlushFailure); });
+    m_timer = m_timers.startPreciseOneShot(delay, this, [this] { startWithoutWaiting(flush(), kFlushFailure); });
 }
 
 void MemoOutbox::scheduleResumeAfterPause()
@@ -255,7 +255,7 @@ void MemoOutbox::scheduleResumeAfterPause()
     // fresh start per longest delay, and a pause never lasts longer than that.
     if (m_disposed || (m_resumeTimer && m_resumeTimer->isPending()))
         return;
-    m_resumeTimer = m_timers.startOneShot(m_pausedRetryDelay(), this, [this] {
+    m_resumeTimer = m_timers.startPreciseOneShot(m_pausedRetryDelay(), this, [this] {
         debugLine(QStringLiteral("Memo sync resumes paused commands: the longest retry delay passed"));
         startWithoutWaiting(resume(), kFlushFailure);
     });

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void retryDelayBounds();
     void noRetryBeforeItsDelay_data();
     void noRetryBeforeItsDelay();
+    void timersNeverFireBeforeTheirDelay_data();
+    void timersNeverFireBeforeTheirDelay();
     void pausedHeadsSetNoTimer();
     void permanentFailureDeadLettersTheMemosTail();
     void otherErrorsRetryAsTransportErrors();
@@ -315,6 +317,43 @@ void TestMemoOutbox::noRetryBeforeItsDelay()
              qPrintable(QStringLiteral("retried after %1 us of a %2 ms delay").arg(waitedMicros).arg(delay.count())));
     // The rounding to whole seconds adds less than a second.
     QVERIFY(waitedMicros < (delay.count() + 1000) * 1000);
+    QTRY_COMPARE(queuedIds(), QStringList());
+}
+
+void TestMemoOutbox::timersNeverFireBeforeTheirDelay_data()
+{
+    QTest::addColumn<int>("attemptsBefore");
+    QTest::addColumn<qint64>("delayMs");
+
+    QTest::newRow("the next attempt after a failure") << 3 << qint64(120000);
+    QTest::newRow("the own retry of a pause") << 7 << qint64(300000);
+}
+
+void TestMemoOutbox::timersNeverFireBeforeTheirDelay()
+{
+    QFETCH(int, attemptsBefore);
+    QFETCH(qint64, delayMs);
+    // The platform's default timers may fire this much before their delay.
+    FakeTimerFactory timers(kNow);
+    timers.coarseEarliness = 0.05;
+    MemoOutboxOptions options;
+    options.timers = &timers;
+    options.clock = timers.clock();
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"), QStringLiteral("pending"), attemptsBefore);
+    m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("503"), false));
+    if (attemptsBefore + 1 == MemoOutbox::kPauseAfterAttempts) {
+        QTest::ignoreMessage(QtDebugMsg, "Memo sync paused after 8 failures: command=A1, memo=A");
+        QTest::ignoreMessage(QtDebugMsg, "Memo sync resumes paused commands: the longest retry delay passed");
+    }
+    auto outbox = makeOutbox(std::move(options));
+
+    awaitTask(outbox->flush());
+    QCOMPARE(timers.pendingOneShotDelays(), std::vector{std::chrono::milliseconds(delayMs)});
+
+    QCOMPARE(timers.advance(std::chrono::milliseconds(delayMs - 1)), 0);
+    QCOMPARE(m_transport->sentIds(), QStringList{"A1"});
+    QCOMPARE(timers.advance(1ms), 1);
+    QTRY_COMPARE(m_transport->sentIds(), (QStringList{"A1", "A1"}));
     QTRY_COMPARE(queuedIds(), QStringList());
 }
 
