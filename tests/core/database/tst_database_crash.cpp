@@ -190,6 +190,13 @@ QCoro::Task<> mergeUntilKilled(QString folder)
     }
 }
 
+// Copied under another name first, so that the file is whole where it appears.
+void copyWhole(const QString& from, const QString& to)
+{
+    QFile::copy(from, to + QStringLiteral(".making"));
+    QFile::rename(to + QStringLiteral(".making"), to);
+}
+
 // Files of the first schema version, each brought up to the current one as the program opens it.
 QCoro::Task<> upgradeUntilKilled(QString folder)
 {
@@ -206,9 +213,7 @@ QCoro::Task<> upgradeUntilKilled(QString folder)
     report(QStringLiteral("ready"));
     for (int index = 0;; ++index) {
         const QString path = folder + QStringLiteral("/upgrade-%1-%2.sqlite").arg(writer).arg(index);
-        // Copied under another name, so an old file is whole once it has its own.
-        QFile::copy(original, path + QStringLiteral(".making"));
-        QFile::rename(path + QStringLiteral(".making"), path);
+        copyWhole(original, path);
         auto db = AppDatabase::atPath(path);
         co_await db->deadLetterCount(kSpace);
         co_await db->close();
@@ -236,6 +241,16 @@ void writeLegacyFile(const QString& path)
     QFile::rename(path + QStringLiteral(".making"), path);
 }
 
+// A start of the program in that support folder: the file work, then a first statement.
+QCoro::Task<> startIn(QString support)
+{
+    setApplicationSupportFolderForTesting(support);
+    const QString path = co_await prepareUserDatabasePath(AppDatabase::userDatabaseName(kUser), kUser);
+    auto db = AppDatabase::atPath(path);
+    co_await db->deadLetterCount(kSpace);
+    co_await db->close();
+}
+
 // The shared file of earlier versions adopted by its user, then opened.
 QCoro::Task<> adoptUntilKilled(QString folder)
 {
@@ -246,11 +261,7 @@ QCoro::Task<> adoptUntilKilled(QString folder)
         QDir().mkpath(support);
         writeLegacyFile(support + QStringLiteral("/orsel_bim.sqlite"));
         report(QStringLiteral("legacy ") + QFileInfo(support).fileName());
-        setApplicationSupportFolderForTesting(support);
-        const QString path = co_await prepareUserDatabasePath(AppDatabase::userDatabaseName(kUser), kUser);
-        auto db = AppDatabase::atPath(path);
-        co_await db->deadLetterCount(kSpace);
-        co_await db->close();
+        co_await startIn(support);
         report(QStringLiteral("adopted ") + QFileInfo(support).fileName());
     }
 }
@@ -286,16 +297,9 @@ QCoro::Task<> joinProvisionalUntilKilled(QString folder)
         const QString support = folder + QStringLiteral("/join-%1-%2").arg(writer).arg(index);
         QDir().mkpath(support);
         // The user's file comes last: where it is, the provisional one is whole beside it.
-        for (const auto& [from, to] : {std::pair{provisional, provisionalDatabasePath(support + u'/' + path)},
-                                       std::pair{own, support + u'/' + path}}) {
-            QFile::copy(from, to + QStringLiteral(".making"));
-            QFile::rename(to + QStringLiteral(".making"), to);
-        }
-        setApplicationSupportFolderForTesting(support);
-        const QString opened = co_await prepareUserDatabasePath(AppDatabase::userDatabaseName(kUser), kUser);
-        auto db = AppDatabase::atPath(opened);
-        co_await db->deadLetterCount(kSpace);
-        co_await db->close();
+        copyWhole(provisional, provisionalDatabasePath(support + u'/' + path));
+        copyWhole(own, support + u'/' + path);
+        co_await startIn(support);
         report(QStringLiteral("joined ") + QFileInfo(support).fileName());
     }
 }
