@@ -45,8 +45,21 @@ std::unique_ptr<PeriodicTimer> FakeTimerFactory::startPeriodic(std::chrono::mill
 std::unique_ptr<OneShotTimer> FakeTimerFactory::startOneShot(std::chrono::milliseconds delay, QObject* context,
                                                              std::function<void()> fire)
 {
-    auto entry =
-        std::make_shared<Entry>(Entry{delay, context, std::move(fire), false, false, m_elapsedMs + delay.count()});
+    return addOneShot(delay, context, std::move(fire), false);
+}
+
+std::unique_ptr<OneShotTimer> FakeTimerFactory::startPreciseOneShot(std::chrono::milliseconds delay, QObject* context,
+                                                                    std::function<void()> fire)
+{
+    return addOneShot(delay, context, std::move(fire), true);
+}
+
+std::unique_ptr<OneShotTimer> FakeTimerFactory::addOneShot(std::chrono::milliseconds delay, QObject* context,
+                                                           std::function<void()> fire, bool precise)
+{
+    const auto early = precise ? 0 : static_cast<std::int64_t>(double(delay.count()) * coarseEarliness);
+    auto entry = std::make_shared<Entry>(
+        Entry{delay, context, std::move(fire), false, false, m_elapsedMs + delay.count() - early, precise});
     entries.push_back(entry);
     return std::make_unique<FakeOneShotTimer>(entry);
 }

@@ -24,6 +24,7 @@ public:
         bool cancelled = false;
         bool periodic = true;
         std::int64_t dueMs = 0;
+        bool precise = false;
     };
 
     explicit FakeTimerFactory(DateTime start = DateTime::utc(2026, 3, 7, 9)) : m_start(start) {}
@@ -32,6 +33,8 @@ public:
                                                                std::function<void()> tick) override;
     [[nodiscard]] std::unique_ptr<OneShotTimer> startOneShot(std::chrono::milliseconds delay, QObject* context,
                                                              std::function<void()> fire) override;
+    [[nodiscard]] std::unique_ptr<OneShotTimer> startPreciseOneShot(std::chrono::milliseconds delay, QObject* context,
+                                                                    std::function<void()> fire) override;
 
     // Ticks every live periodic timer once, whatever the time; answers how many ticked.
     int tickAll();
@@ -55,8 +58,13 @@ public:
     }
 
     std::vector<std::shared_ptr<Entry>> entries;
+    // How much of its delay a one-shot timer that is not precise may cut short, as Qt's default
+    // timers may (up to 5 %); such a timer then fires that early. None unless a test asks.
+    double coarseEarliness = 0.0;
 
 private:
+    [[nodiscard]] std::unique_ptr<OneShotTimer> addOneShot(std::chrono::milliseconds delay, QObject* context,
+                                                           std::function<void()> fire, bool precise);
     [[nodiscard]] std::shared_ptr<Entry> nextDue(std::int64_t untilMs) const;
     void fire(const std::shared_ptr<Entry>& entry);
 

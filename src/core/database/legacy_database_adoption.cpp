@@ -124,11 +124,14 @@ QString preparedUserDatabasePath(const QString& support, const QString& database
     const QString provisional = provisionalDatabasePath(path);
     const auto adopted = [&] {
         if (QFile::exists(provisional))
-            mergeProvisionalDatabase(provisional, path);
+            joinProvisionalDatabase(provisional, path);
         return path;
     };
     const auto withoutLegacy = [&] {
-        return !QFile::exists(provisional) || promoteProvisionalDatabase(provisional, path) ? path : provisional;
+        return QFile::exists(provisional) &&
+                       promoteProvisionalDatabase(provisional, path) == ProvisionalPromotion::staysInUse
+                   ? provisional
+                   : path;
     };
     if (QFile::exists(path))
         return adopted();

@@ -17,8 +17,9 @@ inline constexpr std::chrono::milliseconds kLegacyLockWait{3000};
 // interrupted move (the user's side files are there, the main file is not) is finished without
 // testing again. While the shared file cannot be read, the user works in a provisional file and
 // the user's own file stays missing, so a later start asks again: then the provisional file
-// becomes the user's file, or its rows join the adopted one. The file work runs off the caller's
-// thread.
+// becomes the user's file, or its rows join the adopted one. A provisional file that cannot be
+// merged (damaged, or a full disk) never keeps the user's own file from opening: it waits beside
+// it for a later start. The file work runs off the caller's thread.
 QCoro::Task<QString> prepareUserDatabasePath(QString databaseName, QString userId,
                                              std::chrono::milliseconds lockWait = kLegacyLockWait);
 

@@ -20,6 +20,7 @@ namespace orsel {
 namespace {
 
 const QString kAttached = QStringLiteral("provisional");
+const QString kKeptAside = QStringLiteral("Provisional database kept aside until a later start can merge it: ");
 
 QString quotedTable(const TableDefinition& table)
 {
@@ -56,6 +57,24 @@ QString copyRowsOverSql(const TableDefinition& table, const QStringList& key, co
            QLatin1String(") DO UPDATE SET ") + assignments.join(QLatin1String(", ")) + condition;
 }
 
+// The queued changes of each memo in both files, before the provisional commands join: the
+// latest change the adopted file holds of its own, and the earliest and latest change the
+// provisional file brings. Keyed, so the merge looks each memo up instead of scanning the queue.
+QStringList changeTimeStatements()
+{
+    return {
+        QStringLiteral("CREATE TEMP TABLE merge_own_changes (memo_id TEXT PRIMARY KEY, latest INTEGER)"),
+        QStringLiteral("INSERT INTO merge_own_changes SELECT \"memo_id\", max(\"created_at\") "
+                       "FROM main.\"outbox_commands\" WHERE \"status\" IN ('pending', 'sending', 'paused') "
+                       "AND \"id\" NOT IN (SELECT \"id\" FROM provisional.\"outbox_commands\") GROUP BY \"memo_id\""),
+        QStringLiteral("CREATE TEMP TABLE merge_joining_changes (memo_id TEXT PRIMARY KEY, earliest INTEGER, "
+                       "latest INTEGER)"),
+        QStringLiteral("INSERT INTO merge_joining_changes SELECT \"memo_id\", min(\"created_at\"), max(\"created_at\") "
+                       "FROM provisional.\"outbox_commands\" WHERE \"status\" IN ('pending', 'sending', 'paused') "
+                       "AND \"id\" NOT IN (SELECT \"id\" FROM main.\"outbox_commands\") GROUP BY \"memo_id\""),
+    };
+}
+
 // Commands the adopted file does not hold yet, behind its own ones, in their queue order; the
 // sequence is the adopted file's.
 QString copyCommandsSql()
@@ -69,22 +88,77 @@ QString copyCommandsSql()
            QLatin1String(") ORDER BY \"sequence\"");
 }
 
-QStringList mergeStatements()
+// The adopted file's own queued changes of a memo made after the first one the provisional file
+// brings: the user made them in the adopted file while the provisional one could not be merged.
+// They go behind the joining ones, or an older change would reach the backend last.
+const QString kLaterOwnCommandsSql = QStringLiteral(
+    "SELECT c.\"id\" FROM main.\"outbox_commands\" AS c JOIN merge_joining_changes AS j ON j.memo_id = c.\"memo_id\" "
+    "WHERE c.\"status\" IN ('pending', 'sending', 'paused') AND c.\"created_at\" > j.earliest "
+    "AND c.\"id\" NOT IN (SELECT \"id\" FROM provisional.\"outbox_commands\") ORDER BY c.\"sequence\"");
+const QString kMoveCommandLastSql = QStringLiteral(
+    "UPDATE main.\"outbox_commands\" SET \"sequence\" = (SELECT max(\"sequence\") FROM main.\"outbox_commands\") + 1 "
+    "WHERE \"id\" = ?");
+// A moved sequence is one the table never held; the counter learns it, so none is ever used twice.
+const QString kKeepSequenceCounterSql = QStringLiteral(
+    "UPDATE main.sqlite_sequence SET seq = (SELECT max(\"sequence\") FROM main.\"outbox_commands\") "
+    "WHERE name = 'outbox_commands' AND seq < (SELECT max(\"sequence\") FROM main.\"outbox_commands\")");
+
+// Whether the provisional copy of a memo replaces the adopted one: the copy with the later
+// server version when neither carries unsent changes; the one that does when only one does; and
+// when both do, the provisional one unless the adopted file holds a later change of its own.
+QString provisionalMemoWinsCondition()
 {
     const QString memos = quotedTable(LocalMemo::table());
+    return QLatin1String(" WHERE CASE WHEN excluded.\"sync_state\" = 'synced' AND ") + memos +
+           QLatin1String(".\"sync_state\" = 'synced' THEN ") + memos +
+           QLatin1String(".\"remote_updated_at\" IS NULL OR excluded.\"remote_updated_at\" >= ") + memos +
+           QLatin1String(".\"remote_updated_at\" WHEN excluded.\"sync_state\" = 'synced' THEN 0 WHEN ") + memos +
+           QLatin1String(".\"sync_state\" = 'synced' THEN 1 ELSE NOT coalesce("
+                         "(SELECT latest FROM merge_own_changes WHERE memo_id = excluded.\"id\") > "
+                         "(SELECT latest FROM merge_joining_changes WHERE memo_id = excluded.\"id\"), "
+                         "(SELECT latest FROM merge_own_changes WHERE memo_id = excluded.\"id\") IS NOT NULL) END");
+}
+
+QStringList copyRowStatements()
+{
+    const QString receipts = quotedTable(LocalMemoReceipt::table());
     const QString cursors = quotedTable(SyncCursor::table());
     return {
-        copyCommandsSql(),
-        // The later copy wins, except over a row whose changes are still queued in the adopted file.
-        copyRowsOverSql(LocalMemo::table(), {QStringLiteral("id")},
-                        QLatin1String(" WHERE excluded.\"sync_state\" <> 'synced' OR ") + memos +
-                            QLatin1String(".\"sync_state\" = 'synced'")),
-        copyRowsOverSql(LocalMemoReceipt::table(), {QStringLiteral("memo_id"), QStringLiteral("user_id")}, {}),
+        copyRowsOverSql(LocalMemo::table(), {QStringLiteral("id")}, provisionalMemoWinsCondition()),
+        // The later look at a memo stays.
+        copyRowsOverSql(LocalMemoReceipt::table(), {QStringLiteral("memo_id"), QStringLiteral("user_id")},
+                        QLatin1String(" WHERE excluded.\"seen_at\" >= ") + receipts + QLatin1String(".\"seen_at\"")),
         // The rows of both files together reach as far as the later cursor.
         copyRowsOverSql(SyncCursor::table(), {QStringLiteral("space_id"), QStringLiteral("resource_type")},
                         QLatin1String(" WHERE (excluded.\"updated_at\", excluded.\"row_id\") > (") + cursors +
                             QLatin1String(".\"updated_at\", ") + cursors + QLatin1String(".\"row_id\")")),
     };
+}
+
+// In the same transaction as the copy: once it is committed the provisional file holds nothing
+// more to merge, whether or not it can be removed, so no later start merges its rows again over
+// what the user did since.
+QStringList emptyProvisionalStatements()
+{
+    QStringList statements;
+    for (const TableDefinition* table : appSchemaTables())
+        statements << QLatin1String("DELETE FROM ") + kAttached + QLatin1Char('.') + quotedTable(*table);
+    return statements;
+}
+
+void mergeRows(SqliteConnection& connection)
+{
+    for (const QString& statement : changeTimeStatements())
+        connection.execute(statement);
+    QStringList laterOwnCommands;
+    connection.query(kLaterOwnCommandsSql, {}, [&](const SqliteRow& row) { laterOwnCommands << row.text(0); });
+    connection.execute(copyCommandsSql());
+    for (const QString& id : laterOwnCommands)
+        connection.execute(kMoveCommandLastSql, sqlArguments(id));
+    if (!laterOwnCommands.isEmpty())
+        connection.execute(kKeepSequenceCounterSql);
+    for (const QString& statement : copyRowStatements() + emptyProvisionalStatements())
+        connection.execute(statement);
 }
 
 // Opened by itself first: a hot journal is played back, damage is refused, and a file that was
@@ -114,20 +188,28 @@ QString provisionalDatabasePath(const QString& userDatabasePath)
     return path + QStringLiteral(".provisional.sqlite");
 }
 
-bool promoteProvisionalDatabase(const QString& provisional, const QString& userDatabasePath)
+ProvisionalPromotion promoteProvisionalDatabase(const QString& provisional, const QString& userDatabasePath)
 {
     try {
         prepareForReading(provisional);
+    } catch (const DatabaseDamagedError& error) {
+        debugLine(kKeptAside + describeError(error));
+        return ProvisionalPromotion::keptAside;
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("Provisional database stays in use: ") + describeError(error));
+        return ProvisionalPromotion::staysInUse;
+    }
+    try {
         // Side files under the user's name would be taken for this file's own.
         if (hasDatabaseSidecars(provisional) || hasDatabaseSidecars(userDatabasePath))
             throw DatabaseError(SQLITE_CANTOPEN, QStringLiteral("side files are in the way"));
         QFile file(provisional);
         if (!file.rename(userDatabasePath))
             throw DatabaseError(SQLITE_CANTOPEN, file.errorString());
-        return true;
+        return ProvisionalPromotion::promoted;
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("Provisional database stays in use: ") + describeError(error));
-        return false;
+        return ProvisionalPromotion::staysInUse;
     }
 }
 
@@ -139,20 +221,37 @@ void mergeProvisionalDatabase(const QString& provisional, const QString& userDat
     // The adopted file may come from an older version; the copied rows need every current column.
     initialiseAppSchema(*connection);
     connection->execute(QStringLiteral("ATTACH DATABASE ? AS ") + kAttached, sqlArguments(provisional));
+    // One transaction over both files. SQLite commits them together (a user's file in write-ahead
+    // mode first), so after a kill the rows are in the user's file or still in the provisional one,
+    // never in neither; merged again, they add nothing.
     connection->beginTransaction();
     try {
-        for (const QString& statement : mergeStatements())
-            connection->execute(statement);
+        mergeRows(*connection);
         connection->commitTransaction();
     } catch (...) {
         connection->rollbackTransaction();
         throw;
     }
     connection.reset();
-    // Only once the rows are committed; a crash before this merges the same rows again, which adds nothing.
-    for (const QString& suffix : databaseSidecarSuffixes())
-        removeFile(provisional + suffix);
-    removeFile(provisional);
+    try {
+        for (const QString& suffix : databaseSidecarSuffixes())
+            removeFile(provisional + suffix);
+        removeFile(provisional);
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("Merged provisional database stays until a later start removes it: ") +
+                  describeError(error));
+    }
+}
+
+void joinProvisionalDatabase(const QString& provisional, const QString& userDatabasePath)
+{
+    try {
+        mergeProvisionalDatabase(provisional, userDatabasePath);
+    } catch (const std::exception& error) {
+        // The user's own file opens all the same; the provisional one waits, as it is, for a start
+        // that can read it.
+        debugLine(kKeptAside + describeError(error));
+    }
 }
 
 }  // namespace orsel

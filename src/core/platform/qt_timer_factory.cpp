@@ -49,9 +49,10 @@ private:
 
 class QtOneShotTimer final : public OneShotTimer {
 public:
-    QtOneShotTimer(std::chrono::milliseconds delay, QObject* context, std::function<void()> fire)
+    QtOneShotTimer(std::chrono::milliseconds delay, QObject* context, std::function<void()> fire, Qt::TimerType type)
         : m_delay(delay), m_timer(context, std::move(fire))
     {
+        m_timer.timer()->setTimerType(type);
         m_timer.timer()->setSingleShot(true);
         m_timer.timer()->start(delay);
     }
@@ -74,7 +75,14 @@ std::unique_ptr<PeriodicTimer> QtTimerFactory::startPeriodic(std::chrono::millis
 std::unique_ptr<OneShotTimer> QtTimerFactory::startOneShot(std::chrono::milliseconds delay, QObject* context,
                                                            std::function<void()> fire)
 {
-    return std::make_unique<QtOneShotTimer>(delay, context, std::move(fire));
+    return std::make_unique<QtOneShotTimer>(delay, context, std::move(fire), Qt::CoarseTimer);
+}
+
+std::unique_ptr<OneShotTimer> QtTimerFactory::startPreciseOneShot(std::chrono::milliseconds delay, QObject* context,
+                                                                  std::function<void()> fire)
+{
+    // Qt's coarse timers may fire up to 5 % early, and those of 20 s and more are rounded to the second.
+    return std::make_unique<QtOneShotTimer>(delay, context, std::move(fire), Qt::PreciseTimer);
 }
 
 }  // namespace orsel

@@ -10,6 +10,8 @@ public:
                                                                std::function<void()> tick) override;
     [[nodiscard]] std::unique_ptr<OneShotTimer> startOneShot(std::chrono::milliseconds delay, QObject* context,
                                                              std::function<void()> fire) override;
+    [[nodiscard]] std::unique_ptr<OneShotTimer> startPreciseOneShot(std::chrono::milliseconds delay, QObject* context,
+                                                                    std::function<void()> fire) override;
 };
 
 }  // namespace orsel

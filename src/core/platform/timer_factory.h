@@ -36,6 +36,10 @@ public:
     // fire runs once, after delay, only while context and the returned timer live.
     [[nodiscard]] virtual std::unique_ptr<OneShotTimer> startOneShot(std::chrono::milliseconds delay, QObject* context,
                                                                      std::function<void()> fire) = 0;
+    // The same for a wait that must never end early (a retry promised not before its delay): the
+    // platform's default timers may fire a few percent before a long delay is over.
+    [[nodiscard]] virtual std::unique_ptr<OneShotTimer>
+    startPreciseOneShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> fire) = 0;
 };
 
 // The factory a service was given; a missing one is a wiring fault found at construction.

@@ -12,6 +12,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -157,6 +159,8 @@ private Q_SLOTS:
     void legacyFileLockedThroughTheStartIsDecidedLater_data();
     void legacyFileLockedThroughTheStartIsDecidedLater();
     void provisionalRowsJoinTheAdoptedFileOnce();
+    void provisionalFileThatCannotBeMergedWaits_data();
+    void provisionalFileThatCannotBeMergedWaits();
     void damagedFileIsRefusedUntouched_data();
     void damagedFileIsRefusedUntouched();
 
@@ -487,6 +491,116 @@ void TestAppDatabaseFile::provisionalRowsJoinTheAdoptedFileOnce()
         awaitTask(database->close());
         if (round == 0)
             QVERIFY(QFile::copy(copy, provisional));
+    }
+}
+
+void TestAppDatabaseFile::provisionalFileThatCannotBeMergedWaits_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<bool>("ownFileFirst");
+    QTest::newRow("damaged header, beside the user's file") << "header" << true;
+    QTest::newRow("garbage in a middle page, beside the user's file") << "middle page" << true;
+    QTest::newRow("held by another program through the start") << "lock" << true;
+    QTest::newRow("damaged header, no file of the user's yet") << "header" << false;
+}
+
+void TestAppDatabaseFile::provisionalFileThatCannotBeMergedWaits()
+{
+    QFETCH(QString, trouble);
+    QFETCH(bool, ownFileFirst);
+    constexpr int kOwnMemos = 200;
+    constexpr int kProvisionalMemos = 300;
+    if (ownFileFirst)
+        orsel::test::writeOldSchemaFile(
+            m_userPath, 5,
+            orsel::test::memoInserts(kUser, kOwnMemos)
+                << QStringLiteral("INSERT INTO local_memos (id, space_id, author_id, content, created_at, "
+                                  "sync_state) VALUES ('both', 's', 'me', '처음 글', 1, 'pending')")
+                << QStringLiteral("INSERT INTO outbox_commands (id, space_id, memo_id, command_type, created_at) "
+                                  "VALUES ('c-both-old', 's', 'both', 'update', 1)"));
+    const QString provisional = provisionalDatabasePath(m_userPath);
+    orsel::test::writeOldSchemaFile(
+        provisional, 5,
+        orsel::test::memoInserts(kUser, kProvisionalMemos).replaceInStrings(QStringLiteral("memo-"),
+                                                                            QStringLiteral("temp-"))
+            << QStringLiteral("INSERT INTO local_memos (id, space_id, author_id, content, created_at, sync_state) "
+                              "VALUES ('both', 's', 'me', '임시 파일의 글', 1, 'pending')")
+            << QStringLiteral("INSERT INTO outbox_commands (id, space_id, memo_id, command_type, created_at) "
+                              "VALUES ('c-both-temp', 's', 'both', 'update', 2)")
+            << QStringLiteral("INSERT INTO local_memos (id, space_id, author_id, content, created_at, "
+                              "remote_updated_at) VALUES ('fetched', 's', 'other', '예전 사본', 1, 5)")
+            << QStringLiteral("INSERT INTO local_memo_receipts VALUES ('fetched', 's', 'me', 4, NULL)"));
+    const QString whole = m_folder->filePath(QStringLiteral("provisional-whole.sqlite"));
+    QVERIFY(QFile::copy(provisional, whole));
+    std::unique_ptr<HeldWriteLock> lock;
+    if (trouble == u"lock") {
+        lock = std::make_unique<HeldWriteLock>(provisional);
+        QVERIFY(lock->isHeld());
+    } else {
+        orsel::test::damageDatabaseFile(provisional,
+                                        trouble == u"header" ? DatabaseDamage::header : DatabaseDamage::middlePage);
+    }
+    const QByteArray troubled = fileDigest(provisional);
+
+    // The user's own file opens all the same, and the provisional one waits as it is.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
+                                         "^Provisional database kept aside until a later start can merge it: ")));
+    auto first = AppDatabase::forUser(kUser);
+    awaitTask(first->opened());
+    QCOMPARE(queuedCommandIds(*first).size(), ownFileFirst ? qsizetype(kOwnMemos + 1) : 0);
+    awaitTask(first->close());
+    QCOMPARE(fileDigest(provisional), troubled);
+    // Meanwhile the user changes a memo of both files again, writes a new one, and fetches and
+    // reads a later version of another member's memo.
+    {
+        auto connection = SqliteConnection::open(m_userPath, SqliteConnection::Mode::ReadWrite);
+        connection->execute(QStringLiteral(
+            "INSERT INTO local_memos (id, space_id, author_id, content, created_at, remote_updated_at) VALUES "
+            "('fetched', 's', 'other', '새 사본 🙂', 1, 9)"));
+        connection->execute(QStringLiteral("INSERT INTO local_memo_receipts VALUES ('fetched', 's', 'me', 8, NULL)"));
+        connection->execute(QStringLiteral(
+            "INSERT INTO local_memos (id, space_id, author_id, content, created_at, sync_state) VALUES "
+            "('both', 's', 'me', '나중에 고친 글', 1, 'pending'), ('new', 's', 'me', '새 메모', 3, 'pending') "
+            "ON CONFLICT (id) DO UPDATE SET content = excluded.content, sync_state = excluded.sync_state"));
+        connection->execute(QStringLiteral(
+            "INSERT INTO outbox_commands (id, space_id, memo_id, command_type, created_at) VALUES "
+            "('c-both-later', 's', 'both', 'update', 3), ('c-new', 's', 'new', 'create', 3)"));
+    }
+
+    // Once it can be read, it joins the user's file exactly once, however often the user starts again.
+    if (lock)
+        lock.reset();
+    else
+        QVERIFY(QFile::remove(provisional) && QFile::copy(whole, provisional));
+    for (int start = 0; start < 2; ++start) {
+        auto later = AppDatabase::forUser(kUser);
+        const QStringList queue = queuedCommandIds(*later);
+        QCOMPARE(queue.size(), (ownFileFirst ? kOwnMemos + 1 : 0) + kProvisionalMemos + 3);
+        QCOMPARE(QSet<QString>(queue.begin(), queue.end()).size(), queue.size());
+        QStringList ofBoth;
+        for (const QString& id : queue) {
+            if (id.startsWith(QLatin1String("c-both")))
+                ofBoth << id;
+        }
+        // Each change of the memo reaches the backend in the order it was made.
+        QStringList inOrder{"c-both-temp", "c-both-later"};
+        if (ownFileFirst)
+            inOrder.prepend(QStringLiteral("c-both-old"));
+        QCOMPARE(ofBoth, inOrder);
+        const LocalMemo both =
+            awaitTask(later->localMemos().single(*later, SqlFilter::equals("id", QStringLiteral("both"))));
+        QCOMPARE(both.content, QStringLiteral("나중에 고친 글"));
+        const LocalMemo fetched =
+            awaitTask(later->localMemos().single(*later, SqlFilter::equals("id", QStringLiteral("fetched"))));
+        QCOMPARE(fetched.content, QStringLiteral("새 사본 🙂"));
+        const auto receipt = awaitTask(
+            later->localMemoReceipts().single(*later, SqlFilter::equals("memo_id", QStringLiteral("fetched"))));
+        QCOMPARE(receipt.seenAt.toDatabaseSeconds(), 8);
+        QCOMPARE(awaitTask(later->localMemos().select(*later)).size(),
+                 std::size_t((ownFileFirst ? kOwnMemos : 0) + kProvisionalMemos + 3));
+        awaitTask(later->close());
+        QVERIFY(!QFile::exists(provisional));
+        QCOMPARE(integrityOf(m_userPath), QStringLiteral("ok"));
     }
 }
 

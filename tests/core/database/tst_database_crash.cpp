@@ -1,5 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/legacy_database_adoption.h"
+#include "core/database/provisional_user_database.h"
 #include "core/platform/application_support_folder.h"
 #include "features/memos/data/drift_memo_local_data_source.h"
 #include "await_task.h"
@@ -34,6 +35,7 @@ constexpr int kUpdatedMemos = 20;
 constexpr int kPageRows = 500;
 constexpr int kOldRows = 2000;
 constexpr int kLegacyMemos = 30;
+constexpr int kJoiningMemos = 1000;
 
 void report(const QString& line)
 {
@@ -82,6 +84,17 @@ QString scalar(SqliteConnection& connection, const QString& sql)
 int numberAfter(const QString& line, const QString& prefix)
 {
     return line.startsWith(prefix) ? line.mid(prefix.size()).toInt() : -1;
+}
+
+// What follows the prefix in each reported line that starts with it.
+QStringList namesReported(const QStringList& reported, const QString& prefix)
+{
+    QStringList names;
+    for (const QString& line : reported) {
+        if (line.startsWith(prefix))
+            names << line.mid(prefix.size());
+    }
+    return names;
 }
 
 // --- writers -----------------------------------------------------------------------------------
@@ -177,6 +190,13 @@ QCoro::Task<> mergeUntilKilled(QString folder)
     }
 }
 
+// Copied under another name first, so that the file is whole where it appears.
+void copyWhole(const QString& from, const QString& to)
+{
+    QFile::copy(from, to + QStringLiteral(".making"));
+    QFile::rename(to + QStringLiteral(".making"), to);
+}
+
 // Files of the first schema version, each brought up to the current one as the program opens it.
 QCoro::Task<> upgradeUntilKilled(QString folder)
 {
@@ -193,9 +213,7 @@ QCoro::Task<> upgradeUntilKilled(QString folder)
     report(QStringLiteral("ready"));
     for (int index = 0;; ++index) {
         const QString path = folder + QStringLiteral("/upgrade-%1-%2.sqlite").arg(writer).arg(index);
-        // Copied under another name, so an old file is whole once it has its own.
-        QFile::copy(original, path + QStringLiteral(".making"));
-        QFile::rename(path + QStringLiteral(".making"), path);
+        copyWhole(original, path);
         auto db = AppDatabase::atPath(path);
         co_await db->deadLetterCount(kSpace);
         co_await db->close();
@@ -223,6 +241,16 @@ void writeLegacyFile(const QString& path)
     QFile::rename(path + QStringLiteral(".making"), path);
 }
 
+// A start of the program in that support folder: the file work, then a first statement.
+QCoro::Task<> startIn(QString support)
+{
+    setApplicationSupportFolderForTesting(support);
+    const QString path = co_await prepareUserDatabasePath(AppDatabase::userDatabaseName(kUser), kUser);
+    auto db = AppDatabase::atPath(path);
+    co_await db->deadLetterCount(kSpace);
+    co_await db->close();
+}
+
 // The shared file of earlier versions adopted by its user, then opened.
 QCoro::Task<> adoptUntilKilled(QString folder)
 {
@@ -233,22 +261,57 @@ QCoro::Task<> adoptUntilKilled(QString folder)
         QDir().mkpath(support);
         writeLegacyFile(support + QStringLiteral("/orsel_bim.sqlite"));
         report(QStringLiteral("legacy ") + QFileInfo(support).fileName());
-        setApplicationSupportFolderForTesting(support);
-        const QString path = co_await prepareUserDatabasePath(AppDatabase::userDatabaseName(kUser), kUser);
-        auto db = AppDatabase::atPath(path);
-        co_await db->deadLetterCount(kSpace);
-        co_await db->close();
+        co_await startIn(support);
         report(QStringLiteral("adopted ") + QFileInfo(support).fileName());
+    }
+}
+
+QStringList joiningInserts(const QString& prefix)
+{
+    QStringList statements;
+    for (int memo = 0; memo < kJoiningMemos; ++memo) {
+        statements << QStringLiteral("INSERT INTO local_memos (id, space_id, author_id, content, created_at, "
+                                     "sync_state) VALUES ('%1%2', 'space', 'me', '합칠 메모', 1, 'pending');")
+                          .arg(prefix)
+                          .arg(memo);
+        statements << QStringLiteral("INSERT INTO outbox_commands (id, space_id, memo_id, command_type, created_at) "
+                                     "VALUES ('c-%1%2', 'space', '%1%2', 'create', 1);")
+                          .arg(prefix)
+                          .arg(memo);
+    }
+    return statements;
+}
+
+// The user's file with the provisional file of a start that could not read the shared file beside
+// it, the provisional one's rows joining the user's as the program starts.
+QCoro::Task<> joinProvisionalUntilKilled(QString folder)
+{
+    const QString writer = QString::number(QCoreApplication::applicationPid());
+    const QString own = folder + QStringLiteral("/own-%1.making").arg(writer);
+    const QString provisional = folder + QStringLiteral("/provisional-%1.making").arg(writer);
+    orsel::test::writeOldSchemaFile(own, 5, joiningInserts(QStringLiteral("own-")));
+    orsel::test::writeOldSchemaFile(provisional, 5, joiningInserts(QStringLiteral("temp-")));
+    report(QStringLiteral("ready"));
+    const QString path = AppDatabase::userDatabaseName(kUser) + QStringLiteral(".sqlite");
+    for (int index = 0;; ++index) {
+        const QString support = folder + QStringLiteral("/join-%1-%2").arg(writer).arg(index);
+        QDir().mkpath(support);
+        // The user's file comes last: where it is, the provisional one is whole beside it.
+        copyWhole(provisional, provisionalDatabasePath(support + u'/' + path));
+        copyWhole(own, support + u'/' + path);
+        co_await startIn(support);
+        report(QStringLiteral("joined ") + QFileInfo(support).fileName());
     }
 }
 
 int runWriter(const QString& scenario, const QString& folder)
 {
-    QCoro::Task<> writing = scenario == u"updates"    ? updateUntilKilled(folder)
-                            : scenario == u"merge"    ? mergeUntilKilled(folder)
-                            : scenario == u"upgrade"  ? upgradeUntilKilled(folder)
-                            : scenario == u"adoption" ? adoptUntilKilled(folder)
-                                                      : insertUntilKilled(folder);
+    QCoro::Task<> writing = scenario == u"updates"       ? updateUntilKilled(folder)
+                            : scenario == u"merge"       ? mergeUntilKilled(folder)
+                            : scenario == u"upgrade"     ? upgradeUntilKilled(folder)
+                            : scenario == u"adoption"    ? adoptUntilKilled(folder)
+                            : scenario == u"provisional" ? joinProvisionalUntilKilled(folder)
+                                                         : insertUntilKilled(folder);
     // Runs until the test kills this process.
     awaitTask(std::move(writing), std::numeric_limits<int>::max());
     return 0;
@@ -271,6 +334,7 @@ private:
     void checkMerge(const QString& folder, const QStringList& reported, int& lastPage);
     void checkUpgrades(const QString& folder, const QStringList& reported);
     void checkAdoptions(const QString& folder, const QStringList& reported);
+    void checkJoins(const QString& folder, const QStringList& reported);
 };
 
 void TestDatabaseCrash::runAndKill(const QString& scenario, const QString& folder, QStringList& reported)
@@ -305,6 +369,7 @@ void TestDatabaseCrash::killedWriterLeavesWholeChanges_data()
     QTest::newRow("a merge page") << "merge" << 8;
     QTest::newRow("the schema upgrade ladder") << "upgrade" << 8;
     QTest::newRow("adopting the legacy file") << "adoption" << 8;
+    QTest::newRow("joining the provisional file") << "provisional" << 8;
 }
 
 void TestDatabaseCrash::killedWriterLeavesWholeChanges()
@@ -327,6 +392,8 @@ void TestDatabaseCrash::killedWriterLeavesWholeChanges()
             checkUpgrades(folder.path(), reported);
         else if (scenario == u"adoption")
             checkAdoptions(folder.path(), reported);
+        else if (scenario == u"provisional")
+            checkJoins(folder.path(), reported);
         else
             checkInserts(folder.path(), reported);
         if (QTest::currentTestFailed())
@@ -434,11 +501,7 @@ void TestDatabaseCrash::checkUpgrades(const QString& folder, const QStringList& 
 
 void TestDatabaseCrash::checkAdoptions(const QString& folder, const QStringList& reported)
 {
-    QStringList adopted;
-    for (const QString& line : reported) {
-        if (line.startsWith(QLatin1String("adopted ")))
-            adopted << line.mid(8);
-    }
+    const QStringList adopted = namesReported(reported, QStringLiteral("adopted "));
     const QString userFile = AppDatabase::userDatabaseName(kUser) + QStringLiteral(".sqlite");
     for (const QString& name : QDir(folder).entryList({QStringLiteral("adopt-*")}, QDir::Dirs)) {
         const QString support = QDir(folder).filePath(name);
@@ -455,6 +518,32 @@ void TestDatabaseCrash::checkAdoptions(const QString& folder, const QStringList&
         awaitTask(db->close());
         auto connection = SqliteConnection::open(path, SqliteConnection::Mode::ReadWriteCreate);
         QCOMPARE(scalar(*connection, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        connection.reset();
+        QDir(support).removeRecursively();
+    }
+}
+
+void TestDatabaseCrash::checkJoins(const QString& folder, const QStringList& reported)
+{
+    const QStringList joined = namesReported(reported, QStringLiteral("joined "));
+    const QString userFile = AppDatabase::userDatabaseName(kUser) + QStringLiteral(".sqlite");
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("join-*")}, QDir::Dirs)) {
+        const QString support = QDir(folder).filePath(name);
+        const QString path = support + u'/' + userFile;
+        if (!QFile::exists(path))
+            continue;  // killed before both files were in place
+        QVERIFY2(!joined.contains(name) || !QFile::exists(provisionalDatabasePath(path)), qPrintable(name));
+        // The next start finishes whatever the kill interrupted: every memo and command once.
+        setApplicationSupportFolderForTesting(support);
+        QCOMPARE(awaitTask(prepareUserDatabasePath(AppDatabase::userDatabaseName(kUser), kUser)), path);
+        setApplicationSupportFolderForTesting({});
+        QVERIFY2(!QFile::exists(provisionalDatabasePath(path)), qPrintable(name));
+        auto connection = SqliteConnection::open(path, SqliteConnection::Mode::ReadWrite);
+        QCOMPARE(scalar(*connection, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(scalar(*connection, QStringLiteral("SELECT count(*) FROM local_memos")),
+                 QString::number(2 * kJoiningMemos));
+        QCOMPARE(scalar(*connection, QStringLiteral("SELECT count(DISTINCT id) || '/' || count(*) FROM outbox_commands")),
+                 QStringLiteral("%1/%1").arg(2 * kJoiningMemos));
         connection.reset();
         QDir(support).removeRecursively();
     }

@@ -25,9 +25,23 @@ std::function<double()> unseededRandom()
     return [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
 }
 
+// A next attempt this sender chose lies at most the longest retry delay ahead, plus the rounding up
+// to the whole second it is stored in. One further ahead was chosen before the wall clock went back
+// (a computer that started with its clock ahead, say) and would hold the memo for as long.
+bool isTooFarAhead(const DateTime& nextAttemptAt, const DateTime& now)
+{
+    constexpr std::int64_t kFurthestMicros = (MemoOutbox::kLongestRetryDelay.count() + 1000) * 1000;
+    return nextAttemptAt.differenceInMicroseconds(now) > kFurthestMicros;
+}
+
 bool isDue(const OutboxCommand& head, const DateTime& now)
 {
-    return head.status != kPaused && (!head.nextAttemptAt || !head.nextAttemptAt->toUtc().isAfter(now));
+    if (head.status == kPaused)
+        return false;
+    if (!head.nextAttemptAt)
+        return true;
+    const DateTime next = head.nextAttemptAt->toUtc();
+    return !next.isAfter(now) || isTooFarAhead(next, now);
 }
 
 // The first next attempt time among the heads that wait for one (paused heads wait for a resume).
@@ -158,7 +172,12 @@ QCoro::Task<> MemoOutbox::runLoop()
             }
             co_return;
         }
-        co_await sendAndRecord(heads.back(), now);
+        const OutboxCommand& head = heads.back();
+        if (head.nextAttemptAt && isTooFarAhead(head.nextAttemptAt->toUtc(), now))
+            debugLine(QStringLiteral("Memo sync sends a command now whose next attempt lies further ahead than any "
+                                     "retry delay (the clock went back): command=") +
+                      head.id);
+        co_await sendAndRecord(head, now);
         if (!self)
             co_return;
     }
@@ -246,7 +265,7 @@ void MemoOutbox::schedule(std::chrono::milliseconds delay)
 {
     if (m_disposed)
         return;
-    m_timer = m_timers.startOneShot(delay, this, [this] { startWithoutWaiting(flush(), kFlushFailure); });
+    m_timer = m_timers.startPreciseOneShot(delay, this, [this] { startWithoutWaiting(flush(), kFlushFailure); });
 }
 
 void MemoOutbox::scheduleResumeAfterPause()
@@ -255,7 +274,7 @@ void MemoOutbox::scheduleResumeAfterPause()
     // fresh start per longest delay, and a pause never lasts longer than that.
     if (m_disposed || (m_resumeTimer && m_resumeTimer->isPending()))
         return;
-    m_resumeTimer = m_timers.startOneShot(m_pausedRetryDelay(), this, [this] {
+    m_resumeTimer = m_timers.startPreciseOneShot(m_pausedRetryDelay(), this, [this] {
         debugLine(QStringLiteral("Memo sync resumes paused commands: the longest retry delay passed"));
         startWithoutWaiting(resume(), kFlushFailure);
     });

@@ -24,7 +24,8 @@ struct MemoOutboxOptions {
     Clock clock;
     // Uniform in [0, 1), for the jitter of retry delays. An unseeded generator when empty.
     std::function<double()> random;
-    // The wait after the given failed attempt. Jittered table delays when empty; tests shorten it.
+    // The wait after the given failed attempt, at most the longest retry delay. Jittered table
+    // delays when empty; tests shorten it.
     std::function<std::chrono::milliseconds(int attempt)> retryDelay;
     // The wait after a pause before the paused commands are tried again on their own. The
     // longest retry delay, jittered, when empty.
@@ -42,6 +43,9 @@ class MemoOutbox final : public QObject {
 
 public:
     static constexpr int kPauseAfterAttempts = 8;
+    // 300 s with the largest jitter. A stored next attempt further ahead is due: the wall clock
+    // went back since it was chosen.
+    static constexpr std::chrono::milliseconds kLongestRetryDelay{360'000};
 
     MemoOutbox(AppDatabase& database, std::function<void()> onDeadLetter, QString spaceId,
                std::shared_ptr<MemoCommandTransport> transport, MemoOutboxOptions options = {},

@@ -446,7 +446,7 @@ void MemoSyncCoordinator::scheduleRealtimeRetry()
         isRealtimeRetryPending())
         return;
     ++m_realtimeRetryAttempt;
-    m_realtimeRetryTimer = m_timers.startOneShot(m_realtimeRetryDelay(m_realtimeRetryAttempt), this, [this] {
+    m_realtimeRetryTimer = m_timers.startPreciseOneShot(m_realtimeRetryDelay(m_realtimeRetryAttempt), this, [this] {
         startWithoutWaiting(recoverRealtime(), QStringLiteral("Memo realtime recovery failed: "));
     });
 }

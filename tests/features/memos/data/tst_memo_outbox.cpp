@@ -46,6 +46,10 @@ private Q_SLOTS:
     void retryDelayBounds();
     void noRetryBeforeItsDelay_data();
     void noRetryBeforeItsDelay();
+    void nextAttemptFurtherAheadThanAnyDelayIsDue_data();
+    void nextAttemptFurtherAheadThanAnyDelayIsDue();
+    void timersNeverFireBeforeTheirDelay_data();
+    void timersNeverFireBeforeTheirDelay();
     void pausedHeadsSetNoTimer();
     void permanentFailureDeadLettersTheMemosTail();
     void otherErrorsRetryAsTransportErrors();
@@ -271,15 +275,18 @@ void TestMemoOutbox::noRetryBeforeItsDelay_data()
     QTest::addColumn<int>("intoSecondMs");
     QTest::addColumn<double>("draw");
     QTest::addColumn<int>("answerTakesMs");
+    QTest::addColumn<int>("attempt");
 
     // The database keeps whole seconds; a draw of 0 gives the shortest first delay (800 ms), 0.5
     // one second, a draw just below 1 the longest (1200 ms).
-    QTest::newRow("on a whole second, shortest delay") << 0 << 0.0 << 0;
-    QTest::newRow("100 ms into a second, shortest delay") << 100 << 0.0 << 0;
-    QTest::newRow("500 ms into a second") << 500 << 0.5 << 0;
-    QTest::newRow("950 ms into a second") << 950 << 0.5 << 0;
-    QTest::newRow("999 ms into a second, longest delay") << 999 << std::nextafter(1.0, 0.0) << 0;
-    QTest::newRow("a refusal that took 700 ms to come") << 500 << 0.5 << 700;
+    QTest::newRow("on a whole second, shortest delay") << 0 << 0.0 << 0 << 1;
+    QTest::newRow("100 ms into a second, shortest delay") << 100 << 0.0 << 0 << 1;
+    QTest::newRow("500 ms into a second") << 500 << 0.5 << 0 << 1;
+    QTest::newRow("950 ms into a second") << 950 << 0.5 << 0 << 1;
+    QTest::newRow("999 ms into a second, longest delay") << 999 << std::nextafter(1.0, 0.0) << 0 << 1;
+    QTest::newRow("a refusal that took 700 ms to come") << 500 << 0.5 << 700 << 1;
+    // Stored rounded up, the longest delay of all lies more than 360 s ahead, yet it was chosen.
+    QTest::newRow("999 ms into a second, longest delay of all") << 999 << std::nextafter(1.0, 0.0) << 0 << 5;
 }
 
 void TestMemoOutbox::noRetryBeforeItsDelay()
@@ -287,13 +294,14 @@ void TestMemoOutbox::noRetryBeforeItsDelay()
     QFETCH(int, intoSecondMs);
     QFETCH(double, draw);
     QFETCH(int, answerTakesMs);
+    QFETCH(int, attempt);
     FakeTimerFactory timers(kNow.addMicroseconds(std::int64_t(intoSecondMs) * 1000));
     MemoOutboxOptions options;
     options.timers = &timers;
     options.clock = timers.clock();
     options.random = [draw] { return draw; };
-    const std::chrono::milliseconds delay = MemoOutbox::retryDelayFor(1, draw);
-    addCommand(QStringLiteral("A1"), QStringLiteral("A"));
+    const std::chrono::milliseconds delay = MemoOutbox::retryDelayFor(attempt, draw);
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"), QStringLiteral("pending"), attempt - 1);
     m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("503"), false));
     QList<DateTime> sentAt;
     m_transport->onSend = [&](const OutboxCommand&) {
@@ -315,6 +323,84 @@ void TestMemoOutbox::noRetryBeforeItsDelay()
              qPrintable(QStringLiteral("retried after %1 us of a %2 ms delay").arg(waitedMicros).arg(delay.count())));
     // The rounding to whole seconds adds less than a second.
     QVERIFY(waitedMicros < (delay.count() + 1000) * 1000);
+    QTRY_COMPARE(queuedIds(), QStringList());
+}
+
+void TestMemoOutbox::nextAttemptFurtherAheadThanAnyDelayIsDue_data()
+{
+    QTest::addColumn<qint64>("aheadSeconds");
+    QTest::addColumn<bool>("resume");
+    QTest::addColumn<bool>("due");
+
+    // The longest delay is 360 s; stored rounded up to the second, a next attempt of it may lie
+    // up to 361 s ahead.
+    QTest::newRow("a day ahead: the clock went back") << qint64(86400) << false << true;
+    QTest::newRow("a day ahead, on resume") << qint64(86400) << true << true;
+    QTest::newRow("just past the longest delay") << qint64(362) << false << true;
+    QTest::newRow("the longest delay, rounded up") << qint64(361) << false << false;
+    QTest::newRow("the longest delay, rounded up, on resume") << qint64(361) << true << false;
+    QTest::newRow("a short wait") << qint64(30) << false << false;
+}
+
+void TestMemoOutbox::nextAttemptFurtherAheadThanAnyDelayIsDue()
+{
+    QFETCH(qint64, aheadSeconds);
+    QFETCH(bool, resume);
+    QFETCH(bool, due);
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"), QStringLiteral("pending"), 5, kNow.addSeconds(aheadSeconds));
+    // A later change of the same memo waits behind its first command.
+    addCommand(QStringLiteral("A2"), QStringLiteral("A"));
+    if (due)
+        QTest::ignoreMessage(QtDebugMsg, "Memo sync sends a command now whose next attempt lies further ahead than "
+                                         "any retry delay (the clock went back): command=A1");
+    auto outbox = makeOutbox();
+
+    awaitTask(resume ? outbox->resume() : outbox->flush());
+    QTRY_VERIFY(!outbox->isFlushing());
+
+    if (due) {
+        QCOMPARE(m_transport->sentIds(), (QStringList{"A1", "A2"}));
+        QVERIFY(!outbox->scheduledDelay());
+    } else {
+        QCOMPARE(m_transport->sentIds(), QStringList());
+        QCOMPARE(outbox->scheduledDelay(), std::optional(std::chrono::milliseconds(aheadSeconds * 1000)));
+    }
+}
+
+void TestMemoOutbox::timersNeverFireBeforeTheirDelay_data()
+{
+    QTest::addColumn<int>("attemptsBefore");
+    QTest::addColumn<qint64>("delayMs");
+
+    QTest::newRow("the next attempt after a failure") << 3 << qint64(120000);
+    QTest::newRow("the own retry of a pause") << 7 << qint64(300000);
+}
+
+void TestMemoOutbox::timersNeverFireBeforeTheirDelay()
+{
+    QFETCH(int, attemptsBefore);
+    QFETCH(qint64, delayMs);
+    // The platform's default timers may fire this much before their delay.
+    FakeTimerFactory timers(kNow);
+    timers.coarseEarliness = 0.05;
+    MemoOutboxOptions options;
+    options.timers = &timers;
+    options.clock = timers.clock();
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"), QStringLiteral("pending"), attemptsBefore);
+    m_transport->failNext(QStringLiteral("A1"), refusal(QStringLiteral("503"), false));
+    if (attemptsBefore + 1 == MemoOutbox::kPauseAfterAttempts) {
+        QTest::ignoreMessage(QtDebugMsg, "Memo sync paused after 8 failures: command=A1, memo=A");
+        QTest::ignoreMessage(QtDebugMsg, "Memo sync resumes paused commands: the longest retry delay passed");
+    }
+    auto outbox = makeOutbox(std::move(options));
+
+    awaitTask(outbox->flush());
+    QCOMPARE(timers.pendingOneShotDelays(), std::vector{std::chrono::milliseconds(delayMs)});
+
+    QCOMPARE(timers.advance(std::chrono::milliseconds(delayMs - 1)), 0);
+    QCOMPARE(m_transport->sentIds(), QStringList{"A1"});
+    QCOMPARE(timers.advance(1ms), 1);
+    QTRY_COMPARE(m_transport->sentIds(), (QStringList{"A1", "A1"}));
     QTRY_COMPARE(queuedIds(), QStringList());
 }
 

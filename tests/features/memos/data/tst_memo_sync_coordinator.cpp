@@ -77,6 +77,7 @@ private Q_SLOTS:
     void streamEndIsLoggedAndReopenedWithCatchUp();
     void bothStreamsFailingShareOneTimer();
     void reopenDelaysGrowUntilBothStreamsDeliver();
+    void reopenNeverComesBeforeItsDelay();
     void defaultReopenDelays_data();
     void defaultReopenDelays();
     void resumeResetsRecoveryAndSendsPausedCommands();
@@ -109,6 +110,7 @@ void TestMemoSyncCoordinator::init()
     m_remote = std::make_unique<FakeMemoRemoteSource>();
     m_transport = std::make_shared<FakeMemoCommandTransport>();
     m_reopenAttempts.clear();
+    m_timers.coarseEarliness = 0.0;
 }
 
 void TestMemoSyncCoordinator::cleanup()
@@ -405,6 +407,30 @@ void TestMemoSyncCoordinator::reopenDelaysGrowUntilBothStreamsDeliver()
     QCOMPARE(coordinator->realtimeRetryAttempt(), 6);
     m_remote->receiptStreams.last()->listener.onData({});
     QCOMPARE(coordinator->realtimeRetryAttempt(), 0);
+}
+
+void TestMemoSyncCoordinator::reopenNeverComesBeforeItsDelay()
+{
+    // The platform's default timers may fire this much before their delay.
+    m_timers.coarseEarliness = 0.05;
+    MemoSyncCoordinatorOptions options;
+    options.realtimeRetryDelay = MemoSyncCoordinator::defaultRealtimeRetryDelay;
+    auto coordinator = makeCoordinator(std::move(options));
+    awaitTask(coordinator->start());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Supabase memo stream failed: ")));
+    m_remote->failNextMemoWatches = 4;
+    for (int i = 0; i < 4; ++i)
+        QTest::ignoreMessage(QtDebugMsg, "Supabase memo stream failed: channel refused");
+
+    m_remote->memoStreams.front()->listener.onError(QStringLiteral("down"));
+    // Each refused re-open waits its whole delay before the next one: 1, 5, 30, 120 and 300 s.
+    for (const int seconds : {1, 5, 30, 120, 300}) {
+        QCOMPARE(m_timers.pendingOneShotDelays(), std::vector{std::chrono::milliseconds(seconds * 1000)});
+        QCOMPARE(m_timers.advance(std::chrono::milliseconds(seconds * 1000 - 1)), 0);
+        QCOMPARE(m_timers.advance(1ms), 1);
+    }
+    QCOMPARE(m_remote->memoStreams.size(), 2);
+    QTRY_COMPARE(m_remote->memoCursors.size(), 6);
 }
 
 void TestMemoSyncCoordinator::defaultReopenDelays_data()

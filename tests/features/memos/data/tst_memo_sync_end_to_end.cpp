@@ -67,12 +67,12 @@ struct Member : MemoSyncEngine {
     void killProgram() { close(); }
 
     // Starts the program again with its sync engine on a driven clock and the real schedules of
-    // the sender and of the streams' re-opens.
-    void restartOnDrivenClock(FakeTimerFactory& driven)
+    // the sender and of the streams' re-opens. The wall clock is the driven one unless given.
+    void restartOnDrivenClock(FakeTimerFactory& driven, Clock wallClock = {})
     {
         killProgram();
         timers = &driven;
-        clock = driven.clock();
+        clock = wallClock ? std::move(wallClock) : driven.clock();
         reopenDelay = MemoSyncCoordinator::defaultRealtimeRetryDelay;
         sendRetryDelay = {};
         startProgram();
@@ -146,6 +146,8 @@ private Q_SLOTS:
     void eightTransientFailuresPauseUntilResume();
     void pausedCommandsGoOutWhenTheBackendIsBack_data();
     void pausedCommandsGoOutWhenTheBackendIsBack();
+    void retryOfAClockSetBackIsNotHeld_data();
+    void retryOfAClockSetBackIsNotHeld();
     void permanentFailureDeadLettersOnlyThatMemo();
     void droppedStreamsReopenOnTheScheduleWithACatchUpEach();
     void photosAreUploadedAndDownloadedIntoTheOtherCache();
@@ -407,6 +409,57 @@ void TestMemoSyncEndToEnd::pausedCommandsGoOutWhenTheBackendIsBack()
     QTRY_VERIFY_PATIENT(m_alice.queue().empty());
     QCOMPARE(m_memos->appliedCommandCount(), streamsRejoin ? 1 : 2);
     QVERIFY(!m_alice.coordinator->outbox().scheduledDelay());
+}
+
+void TestMemoSyncEndToEnd::retryOfAClockSetBackIsNotHeld_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("the retry's own timer fires") << "timer";
+    QTest::newRow("the memo changes again") << "change";
+    QTest::newRow("the window returns to the foreground") << "resume";
+    QTest::newRow("the program starts again") << "restart";
+}
+
+void TestMemoSyncEndToEnd::retryOfAClockSetBackIsNotHeld()
+{
+    // A computer that started with its clock a day ahead corrects it while a retry waits.
+    QFETCH(QString, then);
+    FakeTimerFactory timers;
+    std::int64_t wallClockOffsetSeconds = 0;
+    const Clock wallClock = [&] { return timers.now().addSeconds(wallClockOffsetSeconds); };
+    m_alice.restartOnDrivenClock(timers, wallClock);
+    awaitTask(m_alice.coordinator->start());
+    const auto idle = [this] {
+        return m_alice.client->requestsInFlight() == 0 && !m_alice.coordinator->outbox().isFlushing();
+    };
+    m_fixture->backend.failNext(kExecuteRoute, 1, 503, Json{{"code", "08006"}, {"message", "connection failure"}});
+    awaitTask(m_alice.create(QStringLiteral("시계가 돌아간 날의 메모 🕰")));
+    const QString memoId = awaitTask(m_alice.database->localMemos().select(*m_alice.database)).front().id;
+    m_alice.coordinator->flush();
+    QTRY_VERIFY_PATIENT(idle() && m_alice.coordinator->outbox().scheduledDelay());
+    QCOMPARE(m_alice.queue().front().attemptCount, 1);
+
+    wallClockOffsetSeconds = -24 * 60 * 60;
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("^Memo sync sends a command now whose next attempt")));
+    if (then == u"timer") {
+        QVERIFY(timers.fireNextOneShot());
+    } else if (then == u"change") {
+        awaitTask(m_alice.complete(memoId));
+        m_alice.coordinator->flush();
+    } else if (then == u"resume") {
+        awaitTask(m_alice.coordinator->resume());
+    } else {
+        m_alice.restartOnDrivenClock(timers, wallClock);
+        awaitTask(m_alice.coordinator->start());
+    }
+
+    // Sent at once, nowhere near the day its stored next attempt names.
+    QTRY_VERIFY_PATIENT(m_alice.queue().empty());
+    QTRY_VERIFY_PATIENT(idle());
+    QCOMPARE(m_memos->appliedCommandCount(), then == u"change" ? 2 : 1);
+    QVERIFY(!m_alice.coordinator->outbox().scheduledDelay());
+    m_alice.killProgram();
 }
 
 void TestMemoSyncEndToEnd::permanentFailureDeadLettersOnlyThatMemo()
