@@ -207,8 +207,15 @@ void BM_MergeBackendPages(benchmark::State& state)
         worst = std::max(worst, subject / floor);
     }
     bench::reportRatio(state, QStringLiteral("merge of 10,000 backend rows in pages of 500"), samples, 1.5);
-    bench::ratioLines().push_back(
-        QStringLiteral("ratio merge of 10,000 backend rows, worst round: %1 (target <= 1.50)").arg(worst, 0, 'f', 2));
+    QStringList rounds;
+    for (qsizetype round = 0; round < samples.subject().size(); ++round)
+        rounds << QStringLiteral("%1/%2 ms")
+                      .arg(samples.subject()[round], 0, 'f', 0)
+                      .arg(samples.floor()[round], 0, 'f', 0);
+    bench::ratioLines().push_back(QStringLiteral("ratio merge of 10,000 backend rows, worst round: %1 (target <= 1.50; "
+                                                 "rounds, merge against direct upserts: %2)")
+                                      .arg(worst, 0, 'f', 2)
+                                      .arg(rounds.join(QStringLiteral(", "))));
 }
 
 LocalMemoCreation newMemoWithTwoPhotos()

@@ -65,13 +65,14 @@ inline std::vector<QString>& ratioLines()
 }
 
 // Sets the benchmark's counters and keeps the line "ratio <label>: <x> (target <= <t>) ...".
-// The unit names what the medians count: milliseconds unless said otherwise.
+// The unit names what the medians count: milliseconds unless said otherwise. A benchmark that
+// reports several ratios gives each a counter prefix of its own.
 inline void reportRatio(benchmark::State& state, const QString& label, const PairedSamples& samples, double target,
-                        const QString& unit = QStringLiteral("ms"))
+                        const QString& unit = QStringLiteral("ms"), const QString& counterPrefix = {})
 {
-    state.counters[("subject_" + unit).toStdString()] = samples.subjectMedian();
-    state.counters[("floor_" + unit).toStdString()] = samples.floorMedian();
-    state.counters["ratio"] = samples.ratio();
+    state.counters[(counterPrefix + "subject_" + unit).toStdString()] = samples.subjectMedian();
+    state.counters[(counterPrefix + "floor_" + unit).toStdString()] = samples.floorMedian();
+    state.counters[(counterPrefix + "ratio").toStdString()] = samples.ratio();
     ratioLines().push_back(QStringLiteral("ratio %1: %2 (target <= %3; median %4 %7 against %5 %7 over %6 rounds)")
                                .arg(label)
                                .arg(samples.ratio(), 0, 'f', 2)

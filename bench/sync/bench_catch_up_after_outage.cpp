@@ -3,8 +3,9 @@
 // memos from the realtime streams, until both hold all 2,000 memos as synced. The floor is the
 // same work done directly on another test backend: the same calls, each followed by the durable
 // record of its outcome, then one durable merge of every memo a member has to take in.
-// The backlog's growth: the same catch-up with 2,000 memos each against 1,000 each, in turns; work
-// that grows with the backlog alone doubles, so a ratio far above 2 means work that grows faster.
+// The backlog's growth: the same catch-up with 2,000 and with 4,000 memos each against 1,000 each,
+// in turns; work that grows with the backlog alone doubles and quadruples, so a ratio far above 2
+// or 4 means work that grows faster.
 #include "account_procedures.h"
 #include "await_task.h"
 #include "core/backend/backend_auth.h"
@@ -32,9 +33,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 using namespace orsel;
 using orsel::test::awaitTask;
@@ -44,7 +48,6 @@ namespace {
 
 const QString kSpace = QStringLiteral("space-outage");
 constexpr int kChangesPerMember = 1000;
-constexpr int kLargerBacklog = 2000;
 constexpr int kMembers = 2;
 
 // A fresh test backend with two signed-in members of the space.
@@ -323,19 +326,44 @@ void BM_CatchUpAfterOutage(benchmark::State& state)
         1.5);
 }
 
+// A larger backlog measured against the 1,000 changes each of the same round.
+struct LargerBacklog {
+    int changesPerMember;
+    double target;
+    QString label;
+    bench::PairedSamples samples;
+};
+
 void BM_CatchUpBacklogGrowth(benchmark::State& state)
 {
-    reportInTurns(
-        state, [&] { return programCatchUpMs(state, kLargerBacklog); },
-        [&] { return programCatchUpMs(state, kChangesPerMember); },
-        QStringLiteral("catch-up after an outage, two members with 2,000 changes each, against the same with 1,000 "
-                       "changes each"),
-        2.2);
+    std::array<LargerBacklog, 2> larger{
+        LargerBacklog{2000, 2.2,
+                      QStringLiteral("catch-up after an outage, two members with 2,000 changes each, "
+                                     "against the same with 1,000 changes each")},
+        LargerBacklog{4000, 4.6,
+                      QStringLiteral("catch-up after an outage, two members with 4,000 changes each, "
+                                     "against the same with 1,000 changes each")}};
+    std::vector<int> sizes{kChangesPerMember};
+    for (const LargerBacklog& backlog : larger)
+        sizes.push_back(backlog.changesPerMember);
+    for (auto _ : state) {
+        // Every round runs each size once; the order turns from round to round, so a machine whose
+        // speed drifts within a round does not always favour the same size.
+        std::map<int, double> ms;
+        for (int size : sizes)
+            ms[size] = programCatchUpMs(state, size);
+        std::rotate(sizes.begin(), sizes.begin() + 1, sizes.end());
+        for (LargerBacklog& backlog : larger)
+            backlog.samples.add(ms[backlog.changesPerMember], ms[kChangesPerMember]);
+    }
+    for (const LargerBacklog& backlog : larger)
+        bench::reportRatio(state, backlog.label, backlog.samples, backlog.target, QStringLiteral("ms"),
+                           QStringLiteral("x%1_").arg(backlog.changesPerMember / kChangesPerMember));
 }
 
 BENCHMARK(BM_CatchUpAfterOutage)->Unit(benchmark::kMillisecond)->Iterations(3);
-// Five rounds: each side is a whole catch-up of its own, so a slow moment of a busy machine falls
-// on one side only, and more rounds keep it out of the medians.
+// Five rounds: each size is a whole catch-up of its own, so a slow moment of a busy machine falls
+// on one size only, and more rounds keep it out of the medians.
 BENCHMARK(BM_CatchUpBacklogGrowth)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

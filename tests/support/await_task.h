@@ -36,7 +36,13 @@ template <typename T> T awaitTask(QCoro::Task<T> task, int limitMs = 60000)
     };
     auto running = runner();
     if (!done) {
-        QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+        // A timer of this call's own, stopped when the call returns: a single shot would stay
+        // registered for the whole limit, and a caller that asks many times a second (a check
+        // that polls) would pile up thousands, each making every other timer of the thread cost more.
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(limitMs);
         loop.exec();
     }
     if (!done)

@@ -6,10 +6,27 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <utility>
 
 namespace orsel {
+namespace {
+
+// A limit of one exchange: a timer owned by the reply, so that it goes with the reply. A timer
+// left running until its limit (a single-shot one) would outlive the exchange by most of its 30
+// seconds or more, and every timer of the thread costs each start and stop of the others, so a
+// backlog sent in one go would cost more per request the longer it is.
+QTimer* startLimit(QNetworkReply* reply, std::chrono::milliseconds limit, const std::function<void()>& stop)
+{
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, stop);
+    timer->start(limit);
+    return timer;
+}
+
+}  // namespace
 
 // Lives on the network thread, with the access manager and every reply.
 class BackendNetworkThread::Connections final : public QObject {
@@ -31,17 +48,14 @@ public:
             reply->abort();
         };
         if (call.transfer) {
-            // Timers owned by the reply end with it; every byte that moves either way restarts the silence.
-            auto* silence = new QTimer(reply);
-            silence->setSingleShot(true);
-            QObject::connect(silence, &QTimer::timeout, reply, stop);
+            // Every byte that moves either way restarts the silence.
+            QTimer* silence = startLimit(reply, call.transfer->silence, stop);
             const auto moved = [silence] { silence->start(); };
             QObject::connect(reply, &QNetworkReply::uploadProgress, silence, moved);
             QObject::connect(reply, &QNetworkReply::downloadProgress, silence, moved);
-            silence->start(call.transfer->silence);
-            QTimer::singleShot(call.transfer->total, reply, stop);
+            startLimit(reply, call.transfer->total, stop);
         } else {
-            QTimer::singleShot(call.timeout, reply, stop);
+            startLimit(reply, call.timeout, stop);
         }
         const auto ended = [this, reply, timedOut] {
             const auto open = m_open.find(reply);

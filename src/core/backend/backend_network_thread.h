@@ -48,6 +48,8 @@ public:
 
     // Sends the call on the network thread; the future holds the outcome, which always comes.
     [[nodiscard]] QFuture<NetworkOutcome> start(NetworkCall call);
+    // The thread the connections live on.
+    [[nodiscard]] QThread* thread() const { return m_thread.get(); }
 
 private:
     class Connections;

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace orsel {
@@ -161,6 +162,87 @@ QCoro::Task<> AppDatabase::markCommandSucceeded(OutboxCommand command)
             co_await m_localMemos.update(tx, synced, SqlFilter::equals("id", command.memoId));
         }
     });
+}
+
+namespace {
+
+// The space's unfinished commands after a sequence, and the highest sequence of the table: on the
+// worker, inside the work that needs them. A range of the key, so it reads only what came after.
+QueuedCommands queuedAfter(SqliteConnection& connection, const QString& spaceId, std::int64_t sequence)
+{
+    static const QString kRead =
+        QStringLiteral(R"(SELECT "sequence", "space_id", "memo_id", "status" FROM "outbox_commands")"
+                       R"( WHERE "sequence" > ? ORDER BY "sequence";)");
+    static const QSet<QString> kUnfinished{QStringLiteral("pending"), QStringLiteral("sending"), kPaused};
+    QueuedCommands read;
+    read.readUpTo = sequence;
+    const QByteArray space = spaceId.toUtf8();
+    connection.query(kRead, sqlArguments(sequence), [&](const SqliteRow& row) {
+        read.readUpTo = row.integer(0);
+        if (row.utf8(1) == space && kUnfinished.contains(row.text(3)))
+            read.commands.push_back(QueuedCommandKey{read.readUpTo, row.text(2)});
+    });
+    return read;
+}
+
+QString sequencesJson(const std::vector<std::int64_t>& sequences)
+{
+    Json array = Json::array();
+    for (const std::int64_t sequence : sequences)
+        array.push_back(sequence);
+    return toJsonText(array);
+}
+
+}  // namespace
+
+QCoro::Task<QueuedCommands> AppDatabase::readOutboxQueue(QString spaceId)
+{
+    return run([spaceId = std::move(spaceId)](SqliteConnection& connection) {
+        static const QString kUnfinished =
+            QStringLiteral(R"(SELECT "sequence", "memo_id" FROM "outbox_commands" WHERE "space_id" = ? AND)"
+                           R"( "status" IN (?, ?, ?) ORDER BY "sequence";)");
+        static const QString kLast = QStringLiteral(R"(SELECT max("sequence") FROM "outbox_commands";)");
+        QueuedCommands read;
+        SqlArguments arguments = sqlArguments(spaceId);
+        for (const SqlValue& status : unfinishedStatuses())
+            arguments.push_back(status);
+        connection.query(kUnfinished, arguments, [&](const SqliteRow& row) {
+            read.commands.push_back(QueuedCommandKey{row.integer(0), row.text(1)});
+        });
+        connection.query(kLast, {}, [&](const SqliteRow& row) { read.readUpTo = row.optionalInteger(0).value_or(0); });
+        return read;
+    });
+}
+
+QCoro::Task<QueuedCommands> AppDatabase::markCommandSucceeded(OutboxCommand command, OutboxSuccessLookup lookup)
+{
+    auto record = [command = std::move(command), lookup = std::move(lookup)](SqliteConnection& connection) {
+        static const QString kDelete = QStringLiteral(R"(DELETE FROM "outbox_commands" WHERE "id" = ?;)");
+        static const QString kKnownLeft =
+            QStringLiteral(R"(SELECT 1 FROM "outbox_commands" WHERE "sequence" IN (SELECT "value" FROM json_each(?)))"
+                           R"( AND "space_id" = ? AND "memo_id" = ? AND "status" IN (?, ?, ?) LIMIT 1;)");
+        static const QString kSynced =
+            QStringLiteral(R"(UPDATE "local_memos" SET "sync_state" = 'synced' WHERE "id" = ?;)");
+        connection.execute(kDelete, sqlArguments(command.id));
+        bool left = false;
+        if (!lookup.otherSequences.empty()) {
+            SqlArguments arguments =
+                sqlArguments(sequencesJson(lookup.otherSequences), command.spaceId, command.memoId);
+            for (const SqlValue& status : unfinishedStatuses())
+                arguments.push_back(status);
+            connection.query(kKnownLeft, arguments, [&](const SqliteRow&) {
+                left = true;
+                return false;
+            });
+        }
+        QueuedCommands later = queuedAfter(connection, command.spaceId, lookup.readUpTo);
+        left = left || std::any_of(later.commands.begin(), later.commands.end(),
+                                   [&](const QueuedCommandKey& queued) { return queued.memoId == command.memoId; });
+        if (!left)
+            connection.execute(kSynced, sqlArguments(command.memoId));
+        return later;
+    };
+    return transactionOnWorker(std::move(record));
 }
 
 QCoro::Task<> AppDatabase::markCommandRetry(OutboxCommand command, CommandRetry retry)

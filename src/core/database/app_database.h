@@ -6,6 +6,7 @@
 #include "core/database/local_memo.h"
 #include "core/database/local_memo_receipt.h"
 #include "core/database/outbox_command.h"
+#include "core/database/outbox_queue_reading.h"
 #include "core/database/sync_cursor.h"
 #include "core/database/table_accessor.h"
 
@@ -79,6 +80,13 @@ public:
     pendingHeadCommands(QString spaceId, std::function<bool(const OutboxCommand&)> stopAfter = {});
     // Deletes the command; marks its memo "synced" when no unfinished command of it is left.
     QCoro::Task<> markCommandSucceeded(OutboxCommand command);
+    // The space's unfinished commands, for a sender that records many outcomes in a row.
+    QCoro::Task<QueuedCommands> readOutboxQueue(QString spaceId);
+    // The same as markCommandSucceeded(command), in one trip to the worker, with the memo's other
+    // unfinished commands looked up by the sequences a reading holds and only the commands queued
+    // after the reading read: the cost stays the same however long the queue is. Answers the
+    // space's commands queued after the reading, for it to take in.
+    QCoro::Task<QueuedCommands> markCommandSucceeded(OutboxCommand command, OutboxSuccessLookup lookup);
     QCoro::Task<> markCommandRetry(OutboxCommand command, CommandRetry retry);
     // The command and every later unfinished command of its memo become dead letters; the memo "failed".
     QCoro::Task<> deadLetterCommandAndTail(OutboxCommand command, CommandDeadLetter deadLetter);

@@ -117,6 +117,8 @@ private Q_SLOTS:
 
     void pendingCommandsOrder();
     void markCommandSucceeded();
+    void markCommandSucceededWithAReading_data();
+    void markCommandSucceededWithAReading();
     void markCommandRetry_data();
     void markCommandRetry();
     void deadLetterCommandAndTail();
@@ -611,6 +613,87 @@ void TestAppDatabase::markCommandSucceeded()
     QCOMPARE(memo("B"), QStringLiteral("pending"));
     QCOMPARE(awaitTask(db.pendingCommands(QStringLiteral("s"))).size(), 1u);
     QCOMPARE(awaitTask(db.unsyncedMemoIds(QStringLiteral("s"))), QSet<QString>{QStringLiteral("B")});
+}
+
+// The queue is changed through rows "id:space:memo:status" inserted, "-id" removed and
+// "~id:status" given another status; a1 (memo A of space s) is the command that succeeds.
+void TestAppDatabase::markCommandSucceededWithAReading_data()
+{
+    QTest::addColumn<QStringList>("beforeReading");
+    QTest::addColumn<QStringList>("afterReading");
+    QTest::addColumn<QString>("memoState");
+    QTest::addColumn<QStringList>("answered");
+    const QStringList alone{"a1:s:A:pending"};
+    const QStringList withA2{"a1:s:A:pending", "b1:s:B:pending", "a2:s:A:pending"};
+    QTest::newRow("the memo's only command") << alone << QStringList() << "synced" << QStringList();
+    QTest::newRow("a later command read") << withA2 << QStringList() << "pending" << QStringList();
+    QTest::newRow("a later command read, paused since")
+        << withA2 << QStringList{"~a2:paused"} << "pending" << QStringList();
+    QTest::newRow("a later command read, a dead letter since")
+        << withA2 << QStringList{"~a2:dead_letter"} << "synced" << QStringList();
+    QTest::newRow("a later command read, gone since") << withA2 << QStringList{"-a2"} << "synced" << QStringList();
+    QTest::newRow("a later command queued after the reading")
+        << alone << QStringList{"b1:s:B:pending", "a2:s:A:pending"} << "pending" << QStringList{"b1", "a2"};
+    QTest::newRow("a later dead letter queued after the reading")
+        << alone << QStringList{"a2:s:A:dead_letter"} << "synced" << QStringList();
+    QTest::newRow("the same memo id queued in another space")
+        << alone << QStringList{"a2:other:A:pending"} << "synced" << QStringList();
+    QTest::newRow("a dead letter before, another memo after")
+        << QStringList{"x1:s:X:dead_letter", "a1:s:A:pending"} << QStringList{"b1:s:B:paused"} << "synced"
+        << QStringList{"b1"};
+}
+
+// The reading only bounds what is read: the memo ends as the whole queue says, either way.
+void TestAppDatabase::markCommandSucceededWithAReading()
+{
+    QFETCH(QStringList, beforeReading);
+    QFETCH(QStringList, afterReading);
+    QFETCH(QString, memoState);
+    QFETCH(QStringList, answered);
+    const auto change = [](AppDatabase& db, const QString& step) {
+        if (step.startsWith(QLatin1Char('-'))) {
+            awaitTask(db.outboxCommands().remove(db, SqlFilter::equals("id", step.mid(1))));
+            return;
+        }
+        if (step.startsWith(QLatin1Char('~'))) {
+            const QStringList parts = step.mid(1).split(QLatin1Char(':'));
+            awaitTask(db.outboxCommands().update(db, OutboxCommandsCompanion{.status = parts[1]},
+                                                 SqlFilter::equals("id", parts[0])));
+            return;
+        }
+        const QStringList parts = step.split(QLatin1Char(':'));
+        OutboxCommandsCompanion row = commandRow(parts[0], parts[1], parts[2]);
+        row.status = parts[3];
+        awaitTask(db.outboxCommands().insert(db, row));
+    };
+    for (const bool withReading : {false, true}) {
+        auto owned = AppDatabase::atPath(m_folder->filePath(withReading ? "read.sqlite" : "plain.sqlite"));
+        AppDatabase& db = *owned;
+        LocalMemosCompanion memo = memoRow(QStringLiteral("A"), QStringLiteral("s"));
+        memo.syncState = QStringLiteral("pending");
+        awaitTask(db.localMemos().insert(db, memo));
+        for (const QString& step : beforeReading)
+            change(db, step);
+        OutboxQueueReading reading;
+        reading.take(awaitTask(db.readOutboxQueue(QStringLiteral("s"))));
+        const OutboxCommand a1 =
+            awaitTask(db.outboxCommands().single(db, SqlFilter::equals("id", QStringLiteral("a1"))));
+        for (const QString& step : afterReading)
+            change(db, step);
+        if (withReading) {
+            QStringList ids;
+            for (const QueuedCommandKey& queued :
+                 awaitTask(db.markCommandSucceeded(a1, reading.lookupFor(a1.sequence, a1.memoId))).commands)
+                ids << awaitTask(db.outboxCommands().single(db, SqlFilter::equals("sequence", queued.sequence))).id;
+            QCOMPARE(ids, answered);
+        } else {
+            awaitTask(db.markCommandSucceeded(a1));
+        }
+        QCOMPARE(awaitTask(db.localMemos().single(db, SqlFilter::equals("id", QStringLiteral("A")))).syncState,
+                 memoState);
+        QVERIFY(!awaitTask(db.outboxCommands().singleOrNone(db, SqlFilter::equals("id", QStringLiteral("a1")))));
+        awaitTask(db.close());
+    }
 }
 
 void TestAppDatabase::markCommandRetry_data()

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <span>
@@ -146,57 +147,74 @@ void upsertMemoRows(SqliteConnection& connection, const PreparedMemoChunk& chunk
     }
 }
 
-// Converted chunks of a page, each the future of its own task on the thread pool, so the chunks
-// convert side by side (converting a row costs more than storing it). The futures exist, started,
+// One chunk of a page to convert: by a task of the thread pool, or by the database worker when it
+// needs the chunk before any pool thread has begun it (a busy machine may leave the pool's tasks
+// waiting for a core while the worker, and with it the whole merge, would wait for them). Whoever
+// claims it first converts it; the other side only reads the result.
+struct ChunkConversion {
+    std::atomic<bool> claimed{false};
+    std::span<const RemoteMemoRow* const> rows;
+    std::shared_ptr<const MemoMergeContext> context;
+    QPromise<PreparedMemoChunk> promise;
+
+    // Converts the chunk unless the other side has claimed it; answers whether this side did.
+    bool convertUnlessClaimed()
+    {
+        if (claimed.exchange(true, std::memory_order_acq_rel))
+            return false;
+        try {
+            promise.addResult(PreparedMemoChunk::convert(rows, *context));
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+        promise.finish();
+        return true;
+    }
+};
+
+// Converted chunks of a page, each the future of its own conversion. The futures exist, started,
 // before the tasks do: the worker may wait for them from the moment the transaction is queued.
 struct MergeConversions {
-    std::vector<QPromise<PreparedMemoChunk>> promises;
+    std::vector<std::shared_ptr<ChunkConversion>> conversions;
     std::vector<QFuture<PreparedMemoChunk>> chunks;
 };
 
-MergeConversions conversionsFor(const std::vector<const RemoteMemoRow*>& rows)
+MergeConversions conversionsFor(const RemoteMemoMerge& merge, const std::vector<const RemoteMemoRow*>& rows,
+                                const MemoPhotoFolders& folders)
 {
     MergeConversions conversions;
-    const std::size_t count = (rows.size() + kMergeChunkRows - 1) / kMergeChunkRows;
-    conversions.promises.resize(count);
-    for (QPromise<PreparedMemoChunk>& promise : conversions.promises) {
-        promise.start();
-        conversions.chunks.push_back(promise.future());
+    const auto context =
+        std::make_shared<const MemoMergeContext>(MemoMergeContext{merge.spaceId, merge.fetchedAt, folders});
+    for (std::size_t start = 0; start < rows.size(); start += kMergeChunkRows) {
+        auto conversion = std::make_shared<ChunkConversion>();
+        conversion->rows = std::span(rows).subspan(start, std::min(kMergeChunkRows, rows.size() - start));
+        conversion->context = context;
+        conversion->promise.start();
+        conversions.chunks.push_back(conversion->promise.future());
+        conversions.conversions.push_back(std::move(conversion));
     }
     return conversions;
 }
 
-// Hands each chunk's rows to the pool; its promise ends with the converted rows or the failure.
-void startConversions(std::vector<QPromise<PreparedMemoChunk>> promises, const RemoteMemoMerge& merge,
-                      const std::vector<const RemoteMemoRow*>& rows, const MemoPhotoFolders& folders)
+// Hands each chunk to the pool, so the chunks convert side by side (converting a row costs more
+// than storing it).
+void startConversions(const std::vector<std::shared_ptr<ChunkConversion>>& conversions)
 {
-    const auto context =
-        std::make_shared<const MemoMergeContext>(MemoMergeContext{merge.spaceId, merge.fetchedAt, folders});
-    for (std::size_t chunk = 0; chunk < promises.size(); ++chunk) {
-        const std::size_t start = chunk * kMergeChunkRows;
-        const std::span<const RemoteMemoRow* const> part =
-            std::span(rows).subspan(start, std::min(kMergeChunkRows, rows.size() - start));
-        auto convert = [promise = std::move(promises[chunk]), part, context]() mutable {
-            try {
-                promise.addResult(PreparedMemoChunk::convert(part, *context));
-            } catch (...) {
-                promise.setException(std::current_exception());
-            }
-            promise.finish();
-        };
-        static_cast<void>(QtConcurrent::run(std::move(convert)));
-    }
+    for (const std::shared_ptr<ChunkConversion>& conversion : conversions)
+        static_cast<void>(QtConcurrent::run([conversion] { conversion->convertUnlessClaimed(); }));
 }
 
-// Runs on the database worker inside the merge transaction: stores the chunks in order, waiting for
-// each that the pool has not converted yet; answers the files that the merged versions no longer
-// name and the rows that belong to another space.
+// Runs on the database worker inside the merge transaction: stores the chunks in order, converting
+// each that no pool thread has begun and waiting for the others; answers the files that the merged
+// versions no longer name and the rows that belong to another space.
 MemoMergeWorkerState upsertChunks(SqliteConnection& connection, const QString& idsJson, const QString& spaceId,
-                                  const std::vector<QFuture<PreparedMemoChunk>>& chunks)
+                                  const MergeConversions& conversions)
 {
     MemoMergeWorkerState state;
     readStoredRows(connection, idsJson, spaceId, state);
-    for (const QFuture<PreparedMemoChunk>& chunk : chunks) {
+    for (std::size_t index = 0; index < conversions.chunks.size(); ++index) {
+        conversions.conversions[index]->convertUnlessClaimed();
+        const QFuture<PreparedMemoChunk>& chunk = conversions.chunks[index];
         // Waits for the chunk (rethrowing a failure of its conversion) and reads it in place, where
         // result() would copy it.
         const auto converted = chunk.constBegin();
@@ -287,21 +305,21 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
     // pool converts the first chunk. The worker only reads the chunks (freeing them there, while the
     // pool still allocates the later ones, would make both wait on the allocator).
     const MemoPhotoFolders folders = m_photoFolders;
-    MergeConversions conversions = conversionsFor(rows);
+    MergeConversions conversions = conversionsFor(merge, rows, folders);
     std::vector<QFuture<PreparedMemoChunk>>& chunks = conversions.chunks;
     const QString spaceId = merge.spaceId;
     const std::optional<SyncCursor> cursor = merge.cursor;
     const AppDatabase* database = &m_database;
     // The ids' text is made on the worker, which would otherwise wait there for the first chunk;
-    // the rows are only read, here and on the pool, until the merge has ended.
-    const auto upsert = [&rows, &chunks, &spaceId, &cursor, database](SqliteConnection& connection) {
-        MemoMergeWorkerState state = upsertChunks(connection, idsJsonOf(rows), spaceId, chunks);
+    // the rows are only read, here, on the pool and on the worker, until the merge has ended.
+    const auto upsert = [&rows, &conversions, &spaceId, &cursor, database](SqliteConnection& connection) {
+        MemoMergeWorkerState state = upsertChunks(connection, idsJsonOf(rows), spaceId, conversions);
         if (cursor)
             database->saveSyncCursor(connection, *cursor);
         return state;
     };
     QCoro::Task<MemoMergeWorkerState> merging = m_database.transactionOnWorker(upsert);
-    startConversions(std::move(conversions.promises), merge, rows, folders);
+    startConversions(conversions.conversions);
     std::exception_ptr failure;
     MemoMergeWorkerState outcome;
     try {
@@ -319,7 +337,8 @@ QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteMemos(RemoteMemoMerge merge)
     deleteReplacedLocalFiles(outcome.replaced, folders);
     // A page of rows and its converted values are thousands of small blocks: the pool frees them,
     // off this thread, once nothing converts or stores any more.
-    static_cast<void>(QtConcurrent::run([rows = std::move(merge.memos), chunks = std::move(chunks)] {}));
+    static_cast<void>(QtConcurrent::run([rows = std::move(merge.memos), chunks = std::move(chunks),
+                                         conversions = std::move(conversions.conversions)] {}));
 }
 
 QCoro::Task<> DriftMemoLocalDataSource::mergeRemoteReceipts(RemoteReceiptMerge merge)

@@ -145,6 +145,8 @@ std::chrono::milliseconds MemoOutbox::retryDelayFor(int attempt, double r)
 QCoro::Task<> MemoOutbox::runLoop()
 {
     QPointer<MemoOutbox> self(this);
+    // Read again by the first success of this run: what the last one read may be gone since.
+    m_reading.reset();
     while (!m_disposed) {
         m_flushAgain = false;
         // The time of this pass is taken first, so the read can stop at the first due head.
@@ -197,7 +199,7 @@ QCoro::Task<> MemoOutbox::sendAndRecord(OutboxCommand command, DateTime now)
     if (!self)
         co_return;
     if (!failure) {
-        co_await m_database.markCommandSucceeded(command);
+        co_await recordSuccess(command);
         if (self)
             backendAnswered();
         co_return;
@@ -215,10 +217,32 @@ QCoro::Task<> MemoOutbox::sendAndRecord(OutboxCommand command, DateTime now)
     co_await m_database.deadLetterCommandAndTail(command, deadLetter);
     if (!self)
         co_return;
+    if (m_reading)
+        m_reading->forgetFrom(command.sequence, command.memoId);
     debugLine(QStringLiteral("Memo sync permanently failed: command=") + command.id + QStringLiteral(", memo=") +
               command.memoId + QStringLiteral(", code=") + outcome.code);
     if (m_onDeadLetter)
         m_onDeadLetter();
+}
+
+QCoro::Task<> MemoOutbox::recordSuccess(OutboxCommand command)
+{
+    QPointer<MemoOutbox> self(this);
+    // The queue is read once per run, so that each success looks up the memo's other commands by
+    // their keys instead of reading the whole queue: a backlog then costs in proportion to its length.
+    if (!m_reading) {
+        const QueuedCommands queue = co_await m_database.readOutboxQueue(m_spaceId);
+        if (!self)
+            co_return;
+        m_reading.emplace();
+        m_reading->take(queue);
+    }
+    const OutboxSuccessLookup lookup = m_reading->lookupFor(command.sequence, command.memoId);
+    const QueuedCommands later = co_await m_database.markCommandSucceeded(command, lookup);
+    if (!self || !m_reading)
+        co_return;
+    m_reading->forget(command.sequence, command.memoId);
+    m_reading->take(later);
 }
 
 MemoOutbox::Outcome MemoOutbox::classify(std::exception_ptr failure)

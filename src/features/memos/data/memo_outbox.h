@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/outbox_queue_reading.h"
 #include "core/platform/timer_factory.h"
 #include "core/time/clock.h"
 
@@ -85,6 +86,7 @@ private:
 
     QCoro::Task<> runLoop();
     QCoro::Task<> sendAndRecord(OutboxCommand command, DateTime now);
+    QCoro::Task<> recordSuccess(OutboxCommand command);
     QCoro::Task<> retry(OutboxCommand command, Outcome outcome, DateTime failedAt);
     [[nodiscard]] static Outcome classify(std::exception_ptr failure);
     void schedule(std::chrono::milliseconds delay);
@@ -101,6 +103,8 @@ private:
     TimerFactory& m_timers;
     std::unique_ptr<OneShotTimer> m_timer;
     std::unique_ptr<OneShotTimer> m_resumeTimer;
+    // The queue as the running loop last read it; none until its first success.
+    std::optional<OutboxQueueReading> m_reading;
     bool m_flushing = false;
     // A flush was asked for while the loop ran; the loop reads the queue once more before it stops.
     bool m_flushAgain = false;

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void permanentFailureDeadLettersTheMemosTail();
     void otherErrorsRetryAsTransportErrors();
     void flushDuringTheLastReadIsNotLost();
+    void changeQueuedWhileItsMemoIsSentKeepsThatMemoPending();
     void secondFlushWhileRunningSendsNothingTwice();
     void disposeStopsAfterTheCommandInHand();
     void resumeSendsPausedCommandsAgain();
@@ -490,6 +491,33 @@ void TestMemoOutbox::flushDuringTheLastReadIsNotLost()
     awaitTask(std::move(inserting));
     QCOMPARE(m_transport->sentIds(), QStringList{"A1"});
     QVERIFY(!outbox->isFlushing());
+}
+
+// The loop reads the queue once and looks up each memo's other commands there: a change queued
+// while the memo's command is in flight must still count, or the memo would read "synced" and
+// the next merge of a backend row could overwrite the change.
+void TestMemoOutbox::changeQueuedWhileItsMemoIsSentKeepsThatMemoPending()
+{
+    addMemo(QStringLiteral("A"));
+    addMemo(QStringLiteral("B"));
+    addCommand(QStringLiteral("A1"), QStringLiteral("A"));
+    addCommand(QStringLiteral("B1"), QStringLiteral("B"));
+    addCommand(QStringLiteral("B2"), QStringLiteral("B"));
+    QStringList stateWhenSent;
+    // B3 comes after the loop read the queue (at A1's success), while B's last command read is sent.
+    m_transport->onSend = [&](const OutboxCommand& sent) {
+        stateWhenSent << sent.id + QLatin1Char('=') + syncState(sent.memoId);
+        if (sent.id == u"B2")
+            addCommand(QStringLiteral("B3"), QStringLiteral("B"));
+    };
+    auto outbox = makeOutbox();
+
+    awaitTask(outbox->flush());
+
+    QCOMPARE(m_transport->sentIds(), (QStringList{"A1", "B1", "B2", "B3"}));
+    QCOMPARE(stateWhenSent, (QStringList{"A1=pending", "B1=pending", "B2=pending", "B3=pending"}));
+    QCOMPARE(syncState(QStringLiteral("A")), QStringLiteral("synced"));
+    QCOMPARE(syncState(QStringLiteral("B")), QStringLiteral("synced"));
 }
 
 void TestMemoOutbox::secondFlushWhileRunningSendsNothingTwice()
