@@ -1,5 +1,6 @@
 #include "core/presentation/app_theme.h"
 #include "features/memos/presentation/composer/memo_composer.h"
+#include "features/memos/presentation/composer/memo_composer_edit.h"
 #include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/inbox/memo_inbox_page_state.h"
 #include "features/memos/presentation/shared/memo_photo_decoder.h"
@@ -9,7 +10,11 @@
 #include "solid_photo.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +27,15 @@ using namespace orsel;
 using namespace orsel::test;
 
 namespace {
+
+const QString kTwelveLines =
+    QStringLiteral("장보기 목록 🛒\n우유\n달걀\n두부\n대파\n양파\n감자\n사과\n귤\n김\n라면\n내일 아침까지 꼭 "
+                   "사 "
+                   "오기");
+const QString kLongParagraph = QStringLiteral(
+    "다음 주 가족 여행은 토요일 아침 일찍 출발해서 점심은 휴게소에서 먹고 오후에는 바닷가 산책을 한 뒤 "
+    "저녁에는 숙소 근처 식당에서 회를 먹기로 했어요 🐟 일요일에는 늦잠을 자고 천천히 돌아오는데 돌아오는 길에 "
+    "할머니 댁에 들러서 김치를 받아 오기로 했으니 아이스박스를 꼭 챙겨 주세요 그리고 카메라 배터리도 충전해 두기");
 
 // The photo decoder's one worker, kept busy from hold() to release().
 class PhotoWorkers {
@@ -75,6 +89,8 @@ struct ComposerFixture {
         window.show();
     }
 
+    [[nodiscard]] MemoComposerEdit* edit() const { return composer->edit(); }
+
     // The staged photo's picture at index, as the window draws it.
     [[nodiscard]] QColor photoMiddle(int index)
     {
@@ -95,12 +111,71 @@ class TestMemoComposer : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
+    void fieldTakesTheHeightOfItsTextAtOnce_data();
+    void fieldTakesTheHeightOfItsTextAtOnce();
     void stagedPhotosDecodeOffTheWindowOncePerFile();
 };
 
 void TestMemoComposer::initTestCase()
 {
     applyAppTheme(*qApp, buildAppTheme());
+}
+
+void TestMemoComposer::fieldTakesTheHeightOfItsTextAtOnce_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+    for (const char* how : {"paste", "drop", "input method", "set"}) {
+        QTest::addRow("%s of twelve lines", how) << QString::fromLatin1(how) << kTwelveLines << 5;
+        QTest::addRow("%s of a long paragraph", how) << QString::fromLatin1(how) << kLongParagraph << 5;
+        QTest::addRow("%s of three lines", how)
+            << QString::fromLatin1(how) << QStringLiteral("하나\n둘\n셋 🙂") << 3;
+    }
+    QTest::addRow("set of nothing") << QStringLiteral("set") << QString() << 1;
+}
+
+// However the text comes in, the field is as high as its lines at once (up to its most, then it
+// scrolls), and the caret's line is in view.
+void TestMemoComposer::fieldTakesTheHeightOfItsTextAtOnce()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    ComposerFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    MemoComposerEdit* edit = f.edit();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    if (how == u"paste") {
+        QApplication::clipboard()->setText(text);
+        edit->paste();
+    } else if (how == u"drop") {
+        QMimeData data;
+        data.setText(text);
+        const QPoint at = edit->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit->viewport(), &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit->viewport(), &drop);
+    } else if (how == u"input method") {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(edit, &commit);
+    } else {
+        edit->document()->setPlainText(text);
+    }
+    QCOMPARE(edit->toPlainText(), text);
+    QCOMPARE(edit->height(), edit->heightForLines(lines));
+    // It stays so once the window has laid it out and drawn it.
+    QTest::qWait(30);
+    QCOMPARE(edit->height(), edit->heightForLines(lines));
+    QCOMPARE(edit->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff, lines == 5);
+    if (lines == 5)
+        QVERIFY(edit->verticalScrollBar()->maximum() > 0);
+    QVERIFY(edit->viewport()->rect().contains(edit->cursorRect()));
 }
 
 // Staged photos show the placeholder until their picture is decoded off the UI thread, and a
