@@ -15,7 +15,7 @@ QTransform ribbonTransform(const QWidget& banner)
 {
     const DevBannerStyle& style = kDevBannerStyle;
     QTransform transform;
-    transform.translate(style.cornerOffset / 2, banner.height() - style.cornerOffset / 2);
+    transform.translate(banner.width() - style.cornerOffset / 2, style.cornerOffset / 2);
     transform.rotate(45);
     return transform;
 }

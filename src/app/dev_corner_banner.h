@@ -5,9 +5,9 @@
 
 namespace orsel {
 
-// The "DEV" ribbon of development builds, across the bottom left corner of the screens: the one
-// corner where no control lies (the top ones hold the window and app bar buttons, the bottom
-// right the last tab). It takes no input.
+// The "DEV" ribbon of development builds, across the top end corner of the window, which the
+// window's frame leaves to it (see WindowsDesktopLayout::reserveTopEndCorner): every other corner
+// holds a control on some screen. It takes no input.
 class DevCornerBanner final : public QWidget {
     Q_OBJECT
 

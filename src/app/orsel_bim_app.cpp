@@ -1,5 +1,6 @@
 #include "app/orsel_bim_app.h"
 
+#include "app/app_root_style.h"
 #include "app/dev_corner_banner.h"
 #include "core/backend/backend_client.h"
 #include "core/database/user_key_text.h"
@@ -114,10 +115,11 @@ RootStack* OrselBimApp::build(QWidget* window) const
     Navigator* navigator = stack->navigator();
     QWidget* home = m_isDevelopment ? buildHome(navigator) : new AppUpdateGate(buildHome(nullptr), navigator);
     navigator->setFirstRoute(home);
-    // Over the screens rather than the whole window, so the ribbon never hides the window's own
-    // close button in the title bar or the compact controls.
-    if (m_isDevelopment)
-        new DevCornerBanner(stack);
+    if (m_isDevelopment) {
+        if (desktop)
+            desktop->reserveTopEndCorner(kDevBannerStyle.cornerRoom());
+        new DevCornerBanner(window);
+    }
     return stack;
 }
 

@@ -7,6 +7,7 @@
 #include "core/platform/fake_platform.h"
 #include "core/platform/fake_shell.h"
 #include "core/platform/platform_ports.h"
+#include "core/presentation/desktop/window_control_button.h"
 #include "core/presentation/desktop/windows_desktop_layout.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/root_stack.h"
@@ -158,6 +159,19 @@ void TestOrselBimApp::devRibbonHidesNoControl()
         const QRect painted = paintedArea(control, &window);
         QVERIFY2(painted.isEmpty() || !ribbon.intersects(QPolygonF(QRectF(painted))),
                  qPrintable(control->objectName() + QStringLiteral(" is under the ribbon")));
+    }
+    // The title bar's buttons light up whole under the pointer: the bar leaves the corner to the
+    // ribbon. (The compact controls keep their place; their icons stay clear of it.)
+    if (compact)
+        return;
+    const QList<WindowControlButton*> buttons = window.findChildren<WindowControlButton*>();
+    QVERIFY(buttons.size() >= 3);
+    for (WindowControlButton* button : buttons) {
+        if (!button->isVisible())
+            continue;
+        const QRectF box(button->mapTo(&window, QPoint(0, 0)), QSizeF(button->size()));
+        QVERIFY2(!ribbon.intersects(QPolygonF(box)),
+                 qPrintable(button->objectName() + QStringLiteral(" is under the ribbon")));
     }
 }
 

@@ -18,19 +18,24 @@
 #include "features/auth/presentation/space_gate.h"
 #include "features/memos/data/file_memo_attachment_cache.h"
 #include "features/memos/presentation/calendar/calendar_long_press_hint.h"
+#include "features/memos/presentation/composer/memo_composer_edit.h"
 #include "features/memos/presentation/detail/memo_detail_page.h"
 #include "features/memos/presentation/inbox/inbox_tabs.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/inbox/memo_inbox_screens.h"
+#include "features/memos/presentation/list/memo_list_view.h"
 #include "features/memos/presentation/photos/memo_photo_viewer.h"
 #include "features/memos/presentation/settings/settings_page.h"
 #include "features/memos/presentation/share/share_memo_page.h"
 #include "features/memos/presentation/share/share_style.h"
 #include "features/memos/presentation/shared/memo_attachment_image.h"
+#include "features/memos/presentation/switcher/space_switcher_menu.h"
 #include "patient_try.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QRegularExpression>
@@ -57,6 +62,20 @@ constexpr int kEveryReadOfTheRow = 100;
 const QString kOwnMemo =
     QStringLiteral("주말 캠핑 준비물 챙기기 ⛺\n텐트, 침낭, 랜턴\n예약 확인: https://example.com/camp");
 const QString kPartnerMemo = QStringLiteral("장 보기 🥕");
+// A dozen lines in the composer's width: one paragraph that wraps.
+const QString kLongPaste = QStringLiteral(
+    "📝 다음 주 가족 여행은 토요일 아침 일찍 출발해서 점심은 휴게소에서 먹고 오후에는 바닷가 "
+    "산책을 한 뒤 저녁에는 숙소 근처 식당에서 회를 먹기로 했어요. 일요일에는 늦잠을 자고 천천히 돌아오는데 "
+    "돌아오는 길에 할머니 댁에 들러서 김치를 받아 오기로 했으니 아이스박스를 꼭 챙겨 주세요. 카메라 배터리도 "
+    "충전해 두고, 아이들 수영복과 모자, 선크림, 돗자리와 간식도 잊지 말고 챙기기로 해요. 다음 주 금요일까지 "
+    "모두 마무리해요.");
+const QString kLatePhotoMemo = QStringLiteral("사진 도착 📷");
+constexpr QRgb kLatePhotoTone = 0xFFE0457B;
+// More memos than the list shows at once, so that a new one comes in at the top while another
+// row leaves at the bottom.
+constexpr int kFillerMemos = 10;
+const QString kLongSpaceName =
+    QStringLiteral("우리 가족의 아주 아주 긴 공유 공간 이름은 여기서 끝나지 않고 계속 이어집니다 🏡");
 const QString kSharedText =
     QStringLiteral("다음 주 회의 자료 공유드려요 📎\n발표 순서와 준비물 정리: https://example.com/meeting/notes");
 
@@ -83,7 +102,7 @@ QStringList windowFrameFindings(QWidget* window)
     auto* screens = window->findChild<QWidget*>(QStringLiteral("rootStack"));
     if (!titleBar || !titleBar->isVisible() || !screens)
         return {QStringLiteral("the window shows no title bar")};
-    QStringList findings = clippedTexts(titleBar) + cutButtons(titleBar);
+    QStringList findings = clippedTexts(titleBar) + cutButtons(titleBar) + coveredControls(titleBar);
     const int titleBottom = titleBar->mapTo(window, QPoint(0, titleBar->height())).y();
     if (screens->mapTo(window, QPoint(0, 0)).y() < titleBottom)
         findings.append(QStringLiteral("the screens begin under the title bar"));
@@ -307,6 +326,111 @@ public:
         QTRY_COMPARE_PATIENT(navigator()->depth(), 1);
         QTRY_COMPARE_PATIENT(overlay()->layerCount(), 0);
     }
+
+    // A long text pasted into the inbox composer, as from another program.
+    QWidget* inboxWithALongPaste()
+    {
+        auto* edit = inbox()->findChild<MemoComposerEdit*>(QStringLiteral("memoInput"));
+        if (!edit || !eventually([edit] { return edit->isVisible(); }))
+            return nullptr;
+        edit->setFocus(Qt::OtherFocusReason);
+        QGuiApplication::clipboard()->setText(kLongPaste);
+        edit->paste();
+        // The tab lays itself out again around the taller field; a field that stays cut is the
+        // check's finding.
+        eventually([edit] { return laidOutWhole(edit); });
+        return inbox();
+    }
+
+    // Whether every parent of widget up to its window leaves it whole, scrolled content aside.
+    static bool laidOutWhole(const QWidget* widget)
+    {
+        QRect area(QPoint(0, 0), widget->size());
+        for (const QWidget* part = widget; part->parentWidget() && !part->isWindow(); part = part->parentWidget()) {
+            const QWidget* parent = part->parentWidget();
+            area.translate(part->pos());
+            const auto* scroll = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+            if (scroll && scroll->viewport() == parent)
+                return true;
+            if (!parent->rect().contains(area))
+                return false;
+        }
+        return true;
+    }
+
+    // Dure's photo memo reaches Hana's list, which is full, while its photo is still on its way:
+    // the row drawn with the placeholder shows the photo once it arrives.
+    QWidget* inboxWithALatePhoto()
+    {
+        for (int i = 1; i <= kFillerMemos; ++i)
+            awaitTask(inbox()->controller()->addMemo(NewMemo{QStringLiteral("할 일 %1").arg(i), {}, {}, {}}));
+        AppProgram& dure = *m_members.dure;
+        // Once the service holds them, the photo memo comes after them and stays at the top: rows
+        // that move as late orders arrive would carry it away from where the check looks.
+        if (!eventually([&] { return dure.shows(QStringLiteral("할 일 %1").arg(kFillerMemos)); }))
+            return nullptr;
+        auto* dureCache = dynamic_cast<FileMemoAttachmentCache*>(dure.inbox()->config().attachmentCache);
+        if (!dureCache)
+            return nullptr;
+        const QString staged = writePhoto(dureCache->photoFolders().stagingFolder, kLatePhotoTone);
+        // The photo's download waits; its signing does not, so the row comes and is drawn first.
+        backend().holdNext(QStringLiteral("/storage/v1/object/sign/"), 1, QByteArrayLiteral("GET"));
+        const QList<MemoAttachmentDraft> photos{
+            MemoAttachmentDraft{staged, QStringLiteral("late.png"), QStringLiteral("image/png")}};
+        awaitTask(dure.inbox()->controller()->addMemo(NewMemo{kLatePhotoMemo, {}, {}, photos}));
+        MemoPtr memo;
+        if (!eventually([&] {
+                return (memo = memoWith(kLatePhotoMemo)) && !memo->attachments().isEmpty() && backend().heldCount() > 0;
+            }))
+            return nullptr;
+        // Scrolled to, as a person looks for it: in a low window the row is not in view at first.
+        const QString key = QStringLiteral("memoPhoto-") + memo->attachments().first().id;
+        if (!eventually([&] { return scrollInboxListTo(memo->id()) && inbox()->findChild<QWidget*>(key); }))
+            return nullptr;
+        QTest::qWait(50);
+        backend().releaseHeld();
+        // Drawn as the program leaves it: a photo that never shows is the check's finding.
+        eventually([&] {
+            auto* image = inbox()->findChild<MemoAttachmentImage*>(key);
+            return image && image->isVisible() && image->hasImage();
+        });
+        scrollInboxListTo(memo->id());
+        grounds.append(GroundProbe{key, QPoint(kProbeMiddle, kProbeMiddle), kLatePhotoTone});
+        return inbox();
+    }
+
+    // Scrolls the inbox tab's list so that the memo's row is in view; false while the list does
+    // not hold it.
+    bool scrollInboxListTo(const QString& memoId) const
+    {
+        auto* scroll = inbox()->findChild<QScrollArea*>(QStringLiteral("memoListScroll"));
+        auto* list = scroll ? scroll->findChild<MemoListView*>() : nullptr;
+        if (!list)
+            return false;
+        const QList<MemoPtr>& memos = list->config().memos;
+        const auto found =
+            std::find_if(memos.cbegin(), memos.cend(), [&](const MemoPtr& each) { return each->id() == memoId; });
+        if (found == memos.cend())
+            return false;
+        // The row's middle in the middle of the view, however low the view is.
+        const QRect row = list->itemRect(int(found - memos.cbegin()));
+        const QPoint middle = list->mapTo(scroll->widget(), row.center());
+        scroll->ensureVisible(middle.x(), middle.y(), 0, qMax(0, scroll->viewport()->height() / 2 - 1));
+        return true;
+    }
+
+    static QString writePhoto(const QString& folder, QRgb tone)
+    {
+        QDir().mkpath(folder);
+        QImage image(QSize(120, 90), QImage::Format_RGB32);
+        image.fill(tone);
+        const QString path = folder + QStringLiteral("/late-photo.png");
+        image.save(path);
+        return path;
+    }
+
+    // Grounds that only the opened screen knows where to probe.
+    QList<GroundProbe> grounds;
 
     QString stagePhoto(const QString& folder) const
     {
@@ -546,6 +670,34 @@ QList<ScreenRow> screenRows()
              return scene.overlay()->topContent();
          },
          {}},
+        // Names longer than a row are cut with "…", in the first rows and in those the refresh
+        // brings while the menu is open.
+        {QStringLiteral("space switcher with long names"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             for (const MemoSpaceDestination& space : scene.inbox()->config().space.destinations)
+                 scene.backend().updateRow(QStringLiteral("spaces"), Json{{"id", space.spaceId.toStdString()}},
+                                           Json{{"name", kLongSpaceName.toStdString()}});
+             startWithoutWaiting(scene.screens()->showSpaceSwitcher(), QStringLiteral("The switcher failed: "));
+             SpaceSwitcherMenu* menu = nullptr;
+             const QString current = scene.inbox()->config().space.id.value_or(QString());
+             if (!eventually([&] {
+                     menu = qobject_cast<SpaceSwitcherMenu*>(scene.overlay()->topContent());
+                     return menu && menu->shownValue(current).name == kLongSpaceName;
+                 }))
+                 return nullptr;
+             return menu;
+         },
+         {}},
+        {QStringLiteral("a photo that arrives late"),
+         true,
+         [](Scene& scene) { return scene.inboxWithALatePhoto(); },
+         {}},
+        // The composer takes its full height at once, then scrolls with the caret's line in view.
+        {QStringLiteral("a long paste in the composer"),
+         true,
+         [](Scene& scene) { return scene.inboxWithALongPaste(); },
+         {}},
         {QStringLiteral("share page"),
          true,
          [](Scene& scene) -> QWidget* {
@@ -760,9 +912,9 @@ void TestScreensAsDrawn::screenShowsItsTextsWholeAndItsGrounds()
     QTest::qWait(50);
     QCoreApplication::processEvents();
 
-    QStringList findings = clippedTexts(shown) + overlappingTexts(shown) + cutButtons(shown) + coveredControls(shown) +
-                           wrongGrounds(shown, hana.window.get(), screen.grounds) +
-                           windowFrameFindings(hana.window.get());
+    QStringList findings =
+        clippedTexts(shown) + overlappingTexts(shown) + cutButtons(shown) + coveredControls(shown) +
+        wrongGrounds(shown, hana.window.get(), screen.grounds + scene.grounds) + windowFrameFindings(hana.window.get());
     // A sheet, dialog or menu opened in a window with room for it shows its controls whole: a
     // person does not scroll to find them. Only a low window may leave some to scrolling.
     if (window == kUsualWindow && shown == scene.overlay()->topContent())

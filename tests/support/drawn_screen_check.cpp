@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QColor>
 #include <QGraphicsEffect>
 #include <QImage>
@@ -16,7 +18,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -157,6 +161,30 @@ std::optional<Measured> measureTextView(const QAbstractScrollArea* view, qreal d
     return Measured{ink, room, wanted <= room.height() + kSlack};
 }
 
+// The height a plain text view's text takes at the width of its view, laid out line by line as
+// the view lays it out (its own layout is made lazily and may not have reached every block).
+qreal plainTextHeight(const QPlainTextEdit* view)
+{
+    const QTextDocument* document = view->document();
+    const qreal margin = document->documentMargin();
+    const qreal width = qMax<qreal>(1, view->viewport()->width() - 2 * margin);
+    const QFontMetricsF metrics(view->font());
+    int lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextLayout layout(block.text(), view->font());
+        layout.setTextOption(document->defaultTextOption());
+        layout.beginLayout();
+        int blockLines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++blockLines;
+        }
+        layout.endLayout();
+        lines += qMax(1, blockLines);
+    }
+    return lines * metrics.lineSpacing() + 2 * margin;
+}
+
 std::optional<Measured> measure(const QWidget* widget)
 {
     if (const auto* label = qobject_cast<const QLabel*>(widget))
@@ -170,9 +198,9 @@ std::optional<Measured> measure(const QWidget* widget)
         return measureTextView(view, document->size().height(), document->isEmpty());
     }
     if (const auto* view = qobject_cast<const QPlainTextEdit*>(widget)) {
-        const QFontMetrics metrics(view->font());
-        return measureTextView(view, metrics.height(),
-                               view->document()->isEmpty() && view->placeholderText().isEmpty());
+        const bool empty = view->document()->isEmpty();
+        return measureTextView(view, empty ? QFontMetrics(view->font()).height() : plainTextHeight(view),
+                               empty && view->placeholderText().isEmpty());
     }
     if (const auto* text = qobject_cast<const MemoLinkText*>(widget)) {
         if (text->text().isEmpty())
@@ -385,6 +413,52 @@ struct Control {
     std::function<bool(QPoint)> draws;
 };
 
+enum class ControlKind {
+    // Shows where it draws: its ground, icon and label.
+    drawn,
+    // An input field, whole: its box is where a person types.
+    field,
+};
+
+// Buttons, input fields and icons; the texts come from the survey.
+std::optional<ControlKind> controlKind(const QWidget* widget)
+{
+    if (qobject_cast<const QAbstractButton*>(widget))
+        return ControlKind::drawn;
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+        qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+        qobject_cast<const QAbstractSpinBox*>(widget))
+        return ControlKind::field;
+    if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->pixmap().isNull())
+        return ControlKind::drawn;
+    return std::nullopt;
+}
+
+// The box a person sees as the field: the frame its parent draws around it (with the field's icon
+// and buttons) when the parent is such a frame, a row no taller than the field and its padding
+// that holds no other field; else the field itself.
+const QWidget* boxOfField(const QWidget* field)
+{
+    constexpr int kFramePadding = 24;
+    const QWidget* parent = field->parentWidget();
+    if (!parent || !parent->testAttribute(Qt::WA_StyledBackground) ||
+        parent->height() > field->height() + kFramePadding)
+        return field;
+    int fields = 0;
+    for (const QWidget* child : parent->findChildren<QWidget*>()) {
+        if (controlKind(child) == ControlKind::field)
+            ++fields;
+    }
+    return fields == 1 ? parent : field;
+}
+
+// The development banner is no content that a person moves out of the way: it may lie over no
+// control at all, beyond the rounding at the edges.
+bool isDevelopmentBanner(const QWidget* widget)
+{
+    return widget->objectName() == QLatin1String("devBanner");
+}
+
 // One widget's texts may lie over each other only when it paints them itself.
 bool related(const QWidget* a, const QWidget* b)
 {
@@ -393,9 +467,39 @@ bool related(const QWidget* a, const QWidget* b)
 
 }  // namespace
 
+// The caret of the text view that has the keyboard focus, in the view's coordinates. A text view
+// grows and scrolls with what is typed, so it must keep the caret in view itself.
+std::optional<QRect> caretOf(const QWidget* widget)
+{
+    if (const auto* view = qobject_cast<const QPlainTextEdit*>(widget))
+        return view->cursorRect().translated(view->viewport()->pos());
+    if (const auto* view = qobject_cast<const QTextEdit*>(widget))
+        return view->cursorRect().translated(view->viewport()->pos());
+    return std::nullopt;
+}
+
+// A person types where the caret is: its line must show, in the text view and in whatever
+// scrolls the view.
+QStringList hiddenCaret(const QWidget* screen)
+{
+    // The window's focus, whether or not the window is the active one.
+    const QWidget* focused = screen->window()->focusWidget();
+    if (!focused || !focused->isVisible() || (focused != screen && !screen->isAncestorOf(focused)))
+        return {};
+    const std::optional<QRect> caret = caretOf(focused);
+    if (!caret)
+        return {};
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(focused);
+    const QRect field = area ? QRect(area->viewport()->pos(), area->viewport()->size()) : focused->rect();
+    const QRect visible = visiblePart(focused, screen).first.translated(-focused->mapTo(screen, QPoint(0, 0)));
+    if (field.intersected(visible).adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(*caret))
+        return {};
+    return {QStringLiteral("the caret of %1 is out of view").arg(nameOf(focused, textOf(focused)))};
+}
+
 QStringList clippedTexts(const QWidget* screen)
 {
-    return survey(screen).clipped;
+    return survey(screen).clipped + hiddenCaret(screen);
 }
 
 QStringList overlappingTexts(const QWidget* screen)
@@ -465,15 +569,21 @@ QStringList coveredControls(const QWidget* screen)
             controls.push_back(
                 Control{text.widget, text.text, text.ink.translated(screenAt), [](QPoint) { return true; }});
     }
-    for (const QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
-        if (!button->isVisible() || button->width() <= 0 || button->height() <= 0)
+    for (const QWidget* widget : screen->findChildren<QWidget*>()) {
+        const auto kind = controlKind(widget);
+        if (!kind || !widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
             continue;
-        const QRect visible = visiblePart(button, screen).first.translated(screenAt);
-        if (visible.isEmpty() || widgetsAbove(button, visible).empty())
+        const QWidget* shown = *kind == ControlKind::field ? boxOfField(widget) : widget;
+        const QRect visible = visiblePart(shown, screen).first.translated(screenAt);
+        if (visible.isEmpty() || widgetsAbove(widget, visible).empty())
             continue;
-        auto drawing = std::make_shared<Drawing>(drawingOf(button));
-        controls.push_back(Control{button, withoutMnemonic(button->text()), visible,
-                                   [drawing](QPoint at) { return drawing->hides(at); }});
+        if (*kind == ControlKind::field) {
+            controls.push_back(Control{widget, textOf(widget), visible, [](QPoint) { return true; }});
+            continue;
+        }
+        auto drawing = std::make_shared<Drawing>(drawingOf(widget));
+        controls.push_back(
+            Control{widget, textOf(widget), visible, [drawing](QPoint at) { return drawing->hides(at); }});
     }
 
     std::map<const QWidget*, Drawing> drawings;
@@ -500,7 +610,11 @@ QStringList coveredControls(const QWidget* screen)
             const Drawing& cover = found->second;
             const auto hidden = std::count_if(ink.cbegin(), ink.cend(), [&](QPoint at) { return cover.hides(at); });
             // Rounding at the edges of either is no cover, nor is a corner of a wide ground.
-            if (hidden > kCoveredPixels && hidden * kCoveredShare > static_cast<qsizetype>(ink.size())) {
+            const bool covered =
+                isDevelopmentBanner(above)
+                    ? hidden > 2 * kSlack
+                    : hidden > kCoveredPixels && hidden * kCoveredShare > static_cast<qsizetype>(ink.size());
+            if (covered) {
                 findings.append(QStringLiteral("%1 lies under %2 (%3 of its %4 pixels hidden)")
                                     .arg(nameOf(control.widget, control.text), nameOf(above, QString()))
                                     .arg(hidden)

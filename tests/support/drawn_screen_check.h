@@ -29,7 +29,8 @@ struct GroundProbe {
 // it is drawn in, or than what its parents and the window leave visible (scrolled content
 // excepted). A label that elides on purpose may be narrower than its text. A text that another
 // widget paints by hand must lie within the widget and within the clip it is painted with, which
-// is the box it was painted into when it needs more room than that box.
+// is the box it was painted into when it needs more room than that box. The caret of the text
+// view that has the keyboard focus must be in view, scrolled content or not.
 [[nodiscard]] QStringList clippedTexts(const QWidget* screen);
 // Two visible texts drawn over each other, two that one widget paints by hand among them.
 [[nodiscard]] QStringList overlappingTexts(const QWidget* screen);
@@ -39,10 +40,12 @@ struct GroundProbe {
 // Buttons in scrolled content that the scroll area shows only in part or not at all: on a screen
 // whose window has room for all of it, controls a person would have to scroll to.
 [[nodiscard]] QStringList buttonsScrolledOutOfSight(const QWidget* screen);
-// Buttons and texts that a widget stacked above them draws over: a message bar, a sheet or dialog
-// of the overlay, the corner banner, a sibling laid over them. A message bar floats over the
-// page, so it may lie over content that a person can scroll from under it; over nothing else.
-// A scroll area's own bars are left to the scroll area.
+// Buttons, input fields, icons and texts that a widget stacked above them draws over: a message
+// bar, a sheet or dialog of the overlay, the corner banner, a sibling laid over them. A button or
+// an icon counts where it draws; a field counts whole, with the box drawn around it. The
+// development banner may cover nothing of a control; the others more than a sliver of its edge.
+// A message bar floats over the page, so it may lie over content that a person can scroll from
+// under it; over nothing else. A scroll area's own bars are left to the scroll area.
 [[nodiscard]] QStringList coveredControls(const QWidget* screen);
 // Probes whose colour the grab of the window does not show.
 [[nodiscard]] QStringList wrongGrounds(const QWidget* screen, QWidget* window, const QList<GroundProbe>& probes);

@@ -92,7 +92,8 @@ void TestBackend::handle(const TestHttpRequest& request, TestHttpResponder respo
     m_log.append(LoggedRequest{request.method, request.path, request.rawQuery, request.headers, request.body});
     Q_EMIT requestReceived(request.path);
     for (Fault& fault : m_faults) {
-        if (fault.remaining <= 0 || !request.path.startsWith(fault.route))
+        if (fault.remaining <= 0 || !request.path.startsWith(fault.route) ||
+            (!fault.method.isEmpty() && fault.method != request.method))
             continue;
         --fault.remaining;
         if (fault.neverAnswer)
@@ -261,10 +262,11 @@ void TestBackend::throttleTransfers(qint64 bytesPerTick, std::chrono::millisecon
     m_server->setThrottle(bytesPerTick, tick);
 }
 
-void TestBackend::holdNext(const QString& route, int count)
+void TestBackend::holdNext(const QString& route, int count, const QByteArray& method)
 {
     Fault fault{route, count, 0, Json(), std::chrono::milliseconds(0), false};
     fault.hold = true;
+    fault.method = method;
     m_faults.append(fault);
 }
 

@@ -151,9 +151,9 @@ public:
     // While bytesPerTick is above 0, every HTTP request is read and answered at most that many bytes
     // per tick: a slow link whose bytes keep moving. 0 ends it.
     void throttleTransfers(qint64 bytesPerTick, std::chrono::milliseconds tick = std::chrono::milliseconds(20));
-    // The next count requests of the route wait until releaseHeld(), so a test decides when they are
-    // answered.
-    void holdNext(const QString& route, int count = 1);
+    // The next count requests of the route (of that method only, when one is given) wait until
+    // releaseHeld(), so a test decides when they are answered.
+    void holdNext(const QString& route, int count = 1, const QByteArray& method = {});
     // Answers every held request, in the order they came.
     void releaseHeld();
     [[nodiscard]] int heldCount() const { return static_cast<int>(m_held.size()); }
@@ -207,6 +207,8 @@ private:
         std::chrono::milliseconds delay{0};
         bool neverAnswer = false;
         bool hold = false;
+        // Empty: any method.
+        QByteArray method;
     };
     struct HeldRequest {
         TestHttpRequest request;

@@ -8,6 +8,7 @@
 #include "core/presentation/desktop/windows_window_frame.h"
 
 #include <QEvent>
+#include <QtMath>
 #include <QVBoxLayout>
 
 namespace orsel {
@@ -31,6 +32,20 @@ WindowsDesktopLayout::WindowsDesktopLayout(WindowsShell* shell, QWidget* child, 
     if (shell)
         connect(shell, &ChangeNotifier::changed, this, &WindowsDesktopLayout::arrange);
     setChild(child);
+}
+
+void WindowsDesktopLayout::reserveTopEndCorner(int room)
+{
+    Q_ASSERT(room <= maxCompactCornerRoom());
+    m_titleBar->setEndInset(room);
+}
+
+int WindowsDesktopLayout::maxCompactCornerRoom()
+{
+    // Up to the nearest corner of the last button's icon, along each edge.
+    const TitleBarStyle& style = kTitleBarStyle;
+    const int icon = qCeil(style.compactIconSize);
+    return style.compactRight + style.compactButton.width / 2 + style.compactButton.height / 2 - icon;
 }
 
 void WindowsDesktopLayout::setChild(QWidget* child)

@@ -22,6 +22,12 @@ public:
     // The ground the content sits on: the parent the content ends up with.
     [[nodiscard]] QWidget* body() const { return m_body; }
     void setChild(QWidget* child);
+    // Leaves the window's top end corner, room pixels along each edge, to a layer laid over the
+    // window (the development ribbon): the title bar's buttons end that far from the edge. The
+    // compact controls stand far enough from the corner already for a room of up to
+    // maxCompactCornerRoom().
+    void reserveTopEndCorner(int room);
+    [[nodiscard]] static int maxCompactCornerRoom();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -74,6 +74,13 @@ WindowsTitleBar::WindowsTitleBar(WindowsShell* shell, QWidget* parent) : QWidget
     refresh();
 }
 
+void WindowsTitleBar::setEndInset(int inset)
+{
+    QMargins margins = layout()->contentsMargins();
+    margins.setRight(inset);
+    layout()->setContentsMargins(margins);
+}
+
 void WindowsTitleBar::paintEvent(QPaintEvent*)
 {
     const TitleBarStyle& style = kTitleBarStyle;

@@ -15,6 +15,9 @@ class WindowsTitleBar final : public QWidget {
 public:
     explicit WindowsTitleBar(WindowsShell* shell, QWidget* parent = nullptr);
 
+    // Room left empty after the buttons, at the bar's end.
+    void setEndInset(int inset);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -10,6 +10,8 @@
 
 namespace orsel {
 
+class MemoAttachmentArrivals;
+
 // Finds a local file for a memo photo. A photo is looked up for the memo that shows it: a storage
 // path outside "<space id>/<memo id>/" of that memo never yields a file.
 class MemoAttachmentCache {
@@ -24,6 +26,8 @@ public:
     // The photo's own local file (a staged or cached copy) when it lies inside this program's photo
     // folders; a local path that points anywhere else is never read.
     [[nodiscard]] virtual std::optional<QString> localFileOf(const MemoAttachment& attachment) const = 0;
+    // Where the cache tells of the files it stores; none for a cache that never stores one.
+    [[nodiscard]] virtual MemoAttachmentArrivals* arrivals() { return nullptr; }
 };
 
 }  // namespace orsel

@@ -264,6 +264,7 @@ QCoro::Task<FileMemoAttachmentCache::PathResult> FileMemoAttachmentCache::migrat
         if (!moved)
             co_return QFileInfo::exists(legacy) ? PathResult(legacy) : std::nullopt;
         QFile::remove(legacy);
+        Q_EMIT m_arrivals.stored(attachment.storagePath);
     }
     touch(target);
     m_knownPaths.insert(attachment.storagePath, target);
@@ -290,6 +291,7 @@ QCoro::Task<FileMemoAttachmentCache::PathResult> FileMemoAttachmentCache::resolv
     if (!self || !written)
         co_return std::nullopt;
     m_knownPaths.insert(attachment.storagePath, *written);
+    Q_EMIT m_arrivals.stored(attachment.storagePath);
     co_await pruneIfNeeded(*written);
     co_return written;
 }

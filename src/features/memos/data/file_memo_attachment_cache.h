@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/memos/application/memo_attachment_arrivals.h"
 #include "features/memos/application/memo_attachment_cache.h"
 #include "features/memos/application/memo_photo_folders.h"
 #include "features/memos/data/memo_photo_cache_layout.h"
@@ -51,6 +52,7 @@ public:
     [[nodiscard]] std::optional<QString> findSync(const MemoAttachment& attachment,
                                                   const MemoStoragePathOwner& owner) override;
     [[nodiscard]] std::optional<QString> localFileOf(const MemoAttachment& attachment) const override;
+    [[nodiscard]] MemoAttachmentArrivals* arrivals() override { return &m_arrivals; }
     // A cached file (moved over from the older flat layout when needed), marked as just used.
     QCoro::Task<std::optional<QString>> find(MemoAttachment attachment, MemoStoragePathOwner owner);
     // A cached file, else one copied from the attachment's local file when it lies in the photo
@@ -90,6 +92,7 @@ private:
     void forgetPaths(const std::function<bool(const QString& storagePath, const QString& file)>& matches);
 
     MemoPhotoFolders m_folders;
+    MemoAttachmentArrivals m_arrivals;
     QString m_userFolder;
     MemoPhotoCacheLayout m_layout;
     DownloadClient& m_downloads;

@@ -1,6 +1,7 @@
 #include "core/database/user_key_text.h"
 #include "core/platform/network_download_client.h"
 #include "core/platform/fake_download_client.h"
+#include "features/memos/application/memo_attachment_arrivals.h"
 #include "features/memos/data/file_memo_attachment_cache.h"
 #include "features/memos/domain/memo_attachment_storage_path.h"
 #include "await_task.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkProxy>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -390,6 +392,33 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(*found).lastModified() > QDateTime::currentDateTime().addSecs(-60));
         QCOMPARE(findSyncFor(*m_cache, attachment), found);
         QCOMPARE(filesBelow(m_cache->userFolder()).size(), 1);
+    }
+
+    // The views that found no file for a photo hear of each file the cache writes for it: a copy
+    // in, a download, a move from the older layout. A file it only finds again is no news.
+    void tellsOfTheFilesItStores()
+    {
+        QSignalSpy stored(m_cache->arrivals(), &MemoAttachmentArrivals::stored);
+        const MemoAttachment copied = photo(QStringLiteral("s/m/copied.jpg"));
+        QVERIFY(await(resolveFor(*m_cache, withLocalFile(copied, localPhoto(QStringLiteral("보낸 사진"))))));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.takeFirst().first().toString(), copied.storagePath);
+        QVERIFY(await(resolveFor(*m_cache, copied)));
+        QVERIFY(await(findFor(*m_cache, copied)));
+        QVERIFY(stored.isEmpty());
+
+        const MemoAttachment downloaded =
+            withAddress(photo(QStringLiteral("s/m/downloaded.jpg")), QStringLiteral("https://x/downloaded"));
+        m_downloads->setAnswer(QUrl(*downloaded.downloadUrl), {200, "photo bytes"});
+        QVERIFY(await(resolveFor(*m_cache, downloaded)));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.takeFirst().first().toString(), downloaded.storagePath);
+
+        const MemoAttachment moved = photo(QStringLiteral("s/m/moved.jpg"));
+        writeFile(m_cache->userFolder() + u'/' + userKeyText(moved.storagePath) + QStringLiteral(".jpg"), "old");
+        QVERIFY(await(findFor(*m_cache, moved)));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.takeFirst().first().toString(), moved.storagePath);
     }
 
     void findKeepsTheFlatFileWhenTheMoveFails()

@@ -111,7 +111,7 @@ MemoCalendarTab::MemoCalendarTab(MemoInboxTabContext context, QWidget* parent)
     header->addWidget(m_todayLine);
     m_todayGap = spacer(m_header, style.todayGap);
     header->addWidget(m_todayGap);
-    m_composer = new MemoComposer(m_context.state, m_context.composerFlow, m_header);
+    m_composer = new MemoComposer(m_context.state, m_context.composerFlow, m_context.services, m_header);
     header->addWidget(m_composer);
     header->addWidget(spacer(m_header, style.composerGap));
     m_switch = new CalendarViewSwitch([this](CalendarViewMode mode) { setViewMode(mode); }, m_header);

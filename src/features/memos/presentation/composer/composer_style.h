@@ -17,7 +17,6 @@ struct ComposerStyle {
     int photoSpacing = 3;
     int removeBadgeSide = 16;
     int removeBadgeIcon = 11;
-    int photoPlaceholderIcon = 18;
     int photoButtonIcon = 20;
     int accessorySpacing = 6;
     int clearDateSide = 24;

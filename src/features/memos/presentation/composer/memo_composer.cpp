@@ -11,13 +11,12 @@
 #include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/composer/schedule_chip.h"
 #include "features/memos/presentation/inbox/memo_inbox_page_state.h"
+#include "features/memos/presentation/shared/memo_attachment_image.h"
 
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextDocumentLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,22 +37,28 @@ QToolButton* iconButton(QWidget* parent, const QString& key, char32_t icon, QRgb
     return button;
 }
 
-// One staged photo with its remove badge.
+// One staged photo with its remove badge. The picture comes from the page's photo decoder, off
+// the UI thread and once per staged file, so neither a huge photo nor a rebuilt strip holds up the
+// window.
 class ComposerPhoto final : public QWidget {
 public:
-    ComposerPhoto(const MemoAttachmentDraft& draft, int index, MemoComposerFlow& flow, QWidget* parent)
+    ComposerPhoto(const MemoScreenServicesPtr& services, const MemoAttachmentDraft& draft, int index,
+                  MemoComposerFlow& flow, QWidget* parent)
         : QWidget(parent)
     {
         const ComposerStyle& style = kComposerStyle;
         setFixedSize(style.photoSide + style.removeBadgeSide / 2, style.stripHeight);
-        QImageReader reader(draft.localPath);
-        reader.setAutoTransform(true);
-        const QSize original = reader.size();
-        if (original.isValid())
-            reader.setScaledSize(
-                original.scaled(QSize(style.photoSide * 2, style.photoSide * 2), Qt::KeepAspectRatioByExpanding)
-                    .boundedTo(original));
-        m_image = reader.read();
+        MemoAttachmentImage::Look look;
+        look.fit = MemoAttachmentImage::Fit::cover;
+        look.decodeWidth = style.photoSide * 2;
+        look.decodeHeight = style.photoSide * 2;
+        look.placeholder = color(style.placeholder);
+        look.placeholderIcon = color(style.muted);
+        look.cornerRadius = style.photoRadius;
+        auto* picture =
+            new MemoAttachmentImage(services, MemoAttachmentImage::stagedPhoto(draft), QString(), look, this);
+        picture->setGeometry(0, height() - style.photoSide - 1, style.photoSide, style.photoSide);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* remove = iconButton(this, QStringLiteral("removeMemoImage-%1").arg(index), icons::kClose, style.onAccent,
                                   style.removeBadgeSide, style.removeBadgeIcon);
         remove->setToolTip(QStringLiteral("사진 삭제"));
@@ -64,34 +69,13 @@ public:
         remove->move(width() - style.removeBadgeSide, 0);
         connect(remove, &QToolButton::clicked, this, [&flow, index] { flow.removeMemoImage(index); });
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ComposerStyle& style = kComposerStyle;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(0, height() - style.photoSide - 1, style.photoSide, style.photoSide);
-        QPainterPath clip;
-        clip.addRoundedRect(box, style.photoRadius, style.photoRadius);
-        painter.setClipPath(clip);
-        if (m_image.isNull()) {
-            painter.fillRect(box, color(style.placeholder));
-            paintMaterialIcon(painter, box, 0xe3ad, color(style.muted), style.photoPlaceholderIcon);
-            return;
-        }
-        const QSizeF target = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF(box.center() - QPointF(target.width() / 2, target.height() / 2), target), m_image);
-    }
-
-private:
-    QImage m_image;
 };
 
 }  // namespace
 
-MemoComposer::MemoComposer(MemoInboxPageState& state, MemoComposerFlow& flow, QWidget* parent)
-    : QWidget(parent), m_state(state), m_flow(flow)
+MemoComposer::MemoComposer(MemoInboxPageState& state, MemoComposerFlow& flow, MemoScreenServicesPtr services,
+                           QWidget* parent)
+    : QWidget(parent), m_state(state), m_flow(flow), m_services(std::move(services))
 {
     const ComposerStyle& style = kComposerStyle;
     setObjectName(QStringLiteral("memoInputContainer"));
@@ -229,7 +213,7 @@ void MemoComposer::refreshPhotos()
     // A photo's remove badge may be what is clicked now.
     retireLayoutWidgets(m_stripLayout);
     for (int i = 0; i < photos.size(); ++i)
-        m_stripLayout->addWidget(new ComposerPhoto(photos.at(i), i, m_flow, m_strip));
+        m_stripLayout->addWidget(new ComposerPhoto(m_services, photos.at(i), i, m_flow, m_strip));
 }
 
 void MemoComposer::refreshSchedule()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/memos/presentation/shared/memo_screen_services.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -23,7 +25,8 @@ class MemoComposer final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MemoComposer(MemoInboxPageState& state, MemoComposerFlow& flow, QWidget* parent = nullptr);
+    MemoComposer(MemoInboxPageState& state, MemoComposerFlow& flow, MemoScreenServicesPtr services,
+                 QWidget* parent = nullptr);
 
     [[nodiscard]] MemoComposerEdit* edit() const { return m_edit; }
     // How many lines the field grows to before it scrolls; 5 unless the tab says otherwise.
@@ -47,6 +50,7 @@ private:
 
     MemoInboxPageState& m_state;
     MemoComposerFlow& m_flow;
+    MemoScreenServicesPtr m_services;
     // The staged photos drawn in the strip, by their files.
     QStringList m_shownPhotos;
     MemoComposerEdit* m_edit = nullptr;

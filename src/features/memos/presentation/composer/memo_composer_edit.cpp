@@ -1,5 +1,6 @@
 #include "features/memos/presentation/composer/memo_composer_edit.h"
 
+#include "core/async/after_next_frame.h"
 #include "core/presentation/app_theme.h"
 #include "features/memos/presentation/composer/composer_style.h"
 #include "features/memos/presentation/composer/memo_composer_keys.h"
@@ -9,7 +10,11 @@
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
 namespace orsel {
 
@@ -25,6 +30,7 @@ MemoComposerEdit::MemoComposerEdit(QWidget* parent) : QPlainTextEdit(parent)
     setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0; }"));
     connect(this, &QPlainTextEdit::blockCountChanged, this, &MemoComposerEdit::fitHeight);
     connect(this, &QPlainTextEdit::textChanged, this, &MemoComposerEdit::fitHeight);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &MemoComposerEdit::showCaretInOuterView);
     fitHeight();
 }
 
@@ -42,14 +48,65 @@ int MemoComposerEdit::heightForLines(int lines) const
     return lines * metrics.lineSpacing() + margins;
 }
 
+int MemoComposerEdit::linesNeeded() const
+{
+    // Laid out here, up to the most lines shown, rather than read from the document's layout: that
+    // one lays blocks out lazily, is shared with the other tab's composer, and has not laid out a
+    // long paragraph yet when a paste of it reports the change.
+    const QTextDocument* text = document();
+    const int scrollBar = verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0;
+    const qreal width = qMax<qreal>(1, viewport()->width() + scrollBar - 2 * text->documentMargin());
+    int lines = 0;
+    for (QTextBlock block = text->begin(); block.isValid() && lines < m_maxLines; block = block.next()) {
+        QTextLayout layout(block.text(), text->defaultFont());
+        layout.setTextOption(text->defaultTextOption());
+        layout.beginLayout();
+        int blockLines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid() && lines + blockLines < m_maxLines;
+             line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++blockLines;
+        }
+        layout.endLayout();
+        lines += qMax(1, blockLines);
+    }
+    return std::clamp(lines, 1, m_maxLines);
+}
+
 void MemoComposerEdit::fitHeight()
 {
-    int lines = 0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        lines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);
-    lines = std::clamp(lines, 1, m_maxLines);
+    const int lines = linesNeeded();
     setFixedHeight(heightForLines(lines));
     setVerticalScrollBarPolicy(lines >= m_maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    ensureCursorVisible();
+    showCaretInOuterView();
+}
+
+void MemoComposerEdit::showCaretInOuterView()
+{
+    // Once the tab has laid out the field's new height.
+    afterNextFrame(this, [this] {
+        // The window's focus: the window may be in the background while text is dropped on it.
+        if (window()->focusWidget() != this)
+            return;
+        for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+            auto* scroll = qobject_cast<QScrollArea*>(up);
+            if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(this))
+                continue;
+            const QRect caret = cursorRect().translated(viewport()->pos());
+            const QPoint middle = mapTo(scroll->widget(), caret.center());
+            scroll->ensureVisible(middle.x(), middle.y(), 0, caret.height());
+            return;
+        }
+    });
+}
+
+void MemoComposerEdit::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    // Another width wraps the text on other lines.
+    if (event->oldSize().width() != width())
+        fitHeight();
 }
 
 void MemoComposerEdit::keyPressEvent(QKeyEvent* event)

@@ -31,9 +31,16 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // As high as the text's lines at the field's width, up to m_maxLines, then it scrolls with
+    // the caret in view; after every change of the text, however it came.
     void fitHeight();
+    [[nodiscard]] int linesNeeded() const;
+    // A window too low for the composer scrolls it with the tab's list: the caret's line stays in
+    // view there too while the field has the focus.
+    void showCaretInOuterView();
 
     QString m_preedit;
     // The input method committed a composition and delivered no key since; the Enter that ended

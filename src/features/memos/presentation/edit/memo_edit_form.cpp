@@ -12,9 +12,7 @@
 #include "features/memos/presentation/edit/memo_edit_parts.h"
 
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -48,33 +46,6 @@ QWidget* photoTile(QWidget* picture, const QString& key, const QString& removeKe
     QObject::connect(remove, &QToolButton::clicked, tile, std::move(onRemove));
     return tile;
 }
-
-// A staged photo drawn from its file, cropped to fill.
-class StagedPicture final : public QWidget {
-public:
-    StagedPicture(const QString& path, QWidget* parent = nullptr) : QWidget(parent)
-    {
-        m_image =
-            MemoAttachmentImage::decodeCapped(path, QSize(kEditFormStyle.tileSide * 2, kEditFormStyle.tileSide * 2));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (m_image.isNull()) {
-            painter.fillRect(rect(), color(kEditFormStyle.placeholder));
-            return;
-        }
-        const QSizeF target = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF(QPointF((width() - target.width()) / 2, (height() - target.height()) / 2), target),
-                          m_image);
-    }
-
-private:
-    QImage m_image;
-};
 
 }  // namespace
 
@@ -238,24 +209,32 @@ void MemoEditForm::refreshPhotos()
     if (!any)
         return;
     const QList<MemoAttachment>& retained = m_draft->retainedAttachments();
+    MemoAttachmentImage::Look look;
+    look.fit = MemoAttachmentImage::Fit::contain;
+    look.decodeWidth = style.tileSide * 2;
+    look.ground = color(style.photoGround);
+    look.placeholder = color(style.placeholder);
+    look.placeholderIcon = color(style.placeholderIcon);
     for (int i = 0; i < retained.size(); ++i) {
-        MemoAttachmentImage::Look look;
-        look.fit = MemoAttachmentImage::Fit::contain;
-        look.decodeWidth = style.tileSide * 2;
-        look.ground = color(style.photoGround);
-        look.placeholder = color(style.placeholder);
-        look.placeholderIcon = color(style.placeholderIcon);
         auto* picture = new MemoAttachmentImage(m_setup.services, retained.at(i), m_setup.memoId, look);
         const QString id = retained.at(i).id;
         m_stripLayout->addWidget(photoTile(
             picture, QStringLiteral("editExistingMemoImage-") + id, QStringLiteral("removeExistingMemoImage-") + id,
             [this, i] { removeRetainedAt(i); }, m_strip));
     }
+    // Staged photos are cropped to fill, and decoded like the kept ones: off the UI thread, once
+    // per staged file however often the strip is rebuilt.
+    MemoAttachmentImage::Look stagedLook = look;
+    stagedLook.fit = MemoAttachmentImage::Fit::cover;
+    stagedLook.decodeHeight = style.tileSide * 2;
+    stagedLook.ground = Qt::transparent;
     const QList<MemoAttachmentDraft>& added = m_draft->addedAttachments();
     for (int i = 0; i < added.size(); ++i) {
+        auto* picture = new MemoAttachmentImage(m_setup.services, MemoAttachmentImage::stagedPhoto(added.at(i)),
+                                                QString(), stagedLook);
         m_stripLayout->addWidget(photoTile(
-            new StagedPicture(added.at(i).localPath), QStringLiteral("editAddedMemoImage-%1").arg(i),
-            QStringLiteral("removeAddedMemoImage-%1").arg(i), [this, i] { removeAddedAt(i); }, m_strip));
+            picture, QStringLiteral("editAddedMemoImage-%1").arg(i), QStringLiteral("removeAddedMemoImage-%1").arg(i),
+            [this, i] { removeAddedAt(i); }, m_strip));
     }
     if (m_draft->remainingAttachmentCount() > 0) {
         auto* add = new QPushButton(materialIcon(icons::kAddPhoto, color(style.accent), style.addTileIcon),

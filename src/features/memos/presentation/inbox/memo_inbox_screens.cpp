@@ -30,6 +30,7 @@
 #include "features/memos/presentation/switcher/space_switcher_menu.h"
 #include "features/memos/presentation/settings/settings_page.h"
 #include "features/memos/presentation/shared/memo_message_bars.h"
+#include "features/memos/presentation/shared/memo_photo_decoder.h"
 #include "core/presentation/navigator.h"
 
 #include <QVBoxLayout>
@@ -62,6 +63,7 @@ MemoInboxScreens::MemoInboxScreens(QWidget& page, Frame frame, MemoStore& store,
     };
     services->attachmentCache = config.attachmentCache;
     services->spaceId = config.space.id.value_or(QString());
+    services->photoDecoder = std::make_shared<MemoPhotoDecoder>();
     m_services = std::move(services);
 
     const auto messageBars = m_services->messageBars;

@@ -61,7 +61,7 @@ MemoInboxTab::MemoInboxTab(MemoInboxTabContext context, QWidget* parent)
     m_todayGap = spacer(this, kInboxStyle.todayGap);
     m_layout->addWidget(m_todayGap);
     m_header = new PinnedHeader(m_layout, m_layout->count(), this);
-    m_composer = new MemoComposer(m_context.state, m_context.composerFlow, m_header);
+    m_composer = new MemoComposer(m_context.state, m_context.composerFlow, m_context.services, m_header);
     m_header->column()->addWidget(m_composer);
     m_composerGap = spacer(m_header, kInboxStyle.composerGap);
     m_header->column()->addWidget(m_composerGap);

@@ -287,7 +287,6 @@ void MemoRow::refreshThumbnail()
     if (!m_thumbnail) {
         m_thumbnail = new QWidget(m_content);
         m_thumbnail->setFixedSize(style.thumbnailSide, style.thumbnailSide);
-        m_thumbnail->show();
         MemoAttachmentImage::Look look;
         look.fit = MemoAttachmentImage::Fit::cover;
         look.decodeWidth = style.thumbnailDecode;
@@ -303,8 +302,12 @@ void MemoRow::refreshThumbnail()
         clip.addRoundedRect(QRectF(0, 0, style.thumbnailSide, style.thumbnailSide), style.thumbnailRadius,
                             style.thumbnailRadius);
         m_thumbnail->setMask(QRegion(clip.toFillPolygon().toPolygon()));
+        // Shown with its parts: a row on screen that gets its first photo (handed to another memo,
+        // or a photo added) shows no child made after it unless told.
+        m_thumbnailImage->show();
+        m_thumbnail->show();
     } else {
-        m_thumbnailImage->setAttachment(first);
+        m_thumbnailImage->setAttachment(first, m_data.memo->id());
     }
     m_thumbnail->setObjectName(keyed(QStringLiteral("memoPhoto"), m_data.memo->id()));
     m_thumbnailImage->setObjectName(keyed(QStringLiteral("memoPhoto"), first.id));

@@ -3,13 +3,16 @@
 #include "core/async/start_without_waiting.h"
 #include "core/log/debug_log.h"
 #include "core/platform/download_client.h"
+#include "features/memos/application/memo_attachment_arrivals.h"
 #include "features/memos/application/memo_attachment_cache.h"
 #include "features/memos/presentation/shared/memo_parts_style.h"
+#include "features/memos/presentation/shared/memo_photo_decoder.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QPainterPath>
 #include <QtConcurrent>
 
 #include <QCoroFuture>
@@ -18,30 +21,6 @@
 namespace orsel {
 
 namespace {
-
-QSize cappedSize(QSize original, QSize request)
-{
-    if (!original.isValid())
-        return {};
-    QSize bound(request.width() > 0 ? request.width() : MemoAttachmentImage::kMaxDecodeSide,
-                request.height() > 0 ? request.height() : MemoAttachmentImage::kMaxDecodeSide);
-    bound = bound.boundedTo(QSize(MemoAttachmentImage::kMaxDecodeSide, MemoAttachmentImage::kMaxDecodeSide));
-    if (original.width() <= bound.width() && original.height() <= bound.height())
-        return original;
-    return original.scaled(bound, Qt::KeepAspectRatioByExpanding).boundedTo(original);
-}
-
-QImage decodeDevice(QImageReader& reader, QSize request)
-{
-    reader.setAutoTransform(true);
-    // The reader refuses images whose full decode would pass this many megabytes.
-    reader.setAllocationLimit(256);
-    const QSize size = cappedSize(reader.size(), request);
-    if (size.isValid())
-        reader.setScaledSize(size);
-    QImage image = reader.read();
-    return image;
-}
 
 // Signed storage addresses are always https; a plain http fetch would send the photo, and the
 // token in its address, in the clear.
@@ -72,9 +51,14 @@ private:
 
 MemoAttachmentImage::MemoAttachmentImage(MemoScreenServicesPtr services, MemoAttachment attachment, QString memoId,
                                          Look look, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_attachment(std::move(attachment)),
-      m_memoId(std::move(memoId)), m_look(std::move(look))
+    : QWidget(parent), m_services(std::move(services)),
+      m_decoder(m_services && m_services->photoDecoder ? m_services->photoDecoder
+                                                       : std::make_shared<MemoPhotoDecoder>()),
+      m_attachment(std::move(attachment)), m_memoId(std::move(memoId)), m_look(std::move(look))
 {
+    MemoAttachmentCache* cache = m_services ? m_services->attachmentCache : nullptr;
+    if (MemoAttachmentArrivals* arrivals = cache ? cache->arrivals() : nullptr)
+        connect(arrivals, &MemoAttachmentArrivals::stored, this, &MemoAttachmentImage::onPhotoStored);
 }
 
 MemoAttachmentImage::~MemoAttachmentImage()
@@ -82,23 +66,41 @@ MemoAttachmentImage::~MemoAttachmentImage()
     stopDownload();
 }
 
-QImage MemoAttachmentImage::decodeCapped(const QString& path, QSize request)
+MemoAttachment MemoAttachmentImage::stagedPhoto(const MemoAttachmentDraft& draft)
 {
-    QImageReader reader(path);
-    return decodeDevice(reader, request);
+    return MemoAttachment{QString(), draft.fileName, draft.contentType, QString(), draft.localPath, std::nullopt};
 }
 
-void MemoAttachmentImage::setAttachment(MemoAttachment attachment)
+void MemoAttachmentImage::setAttachment(MemoAttachment attachment, QString memoId)
 {
-    const bool sameSource = attachment.storagePath == m_attachment.storagePath &&
+    const bool samePhoto = memoId == m_memoId && attachment.id == m_attachment.id;
+    const bool sameSource = samePhoto && attachment.storagePath == m_attachment.storagePath &&
                             attachment.localPath == m_attachment.localPath &&
                             attachment.downloadUrl == m_attachment.downloadUrl;
     m_attachment = std::move(attachment);
+    m_memoId = std::move(memoId);
     if (sameSource)
         return;
+    // The same photo from a new source keeps its picture until the new one is decoded; another
+    // photo never shows the last one's.
+    if (!samePhoto) {
+        m_image = {};
+        m_source.clear();
+        update();
+    }
     m_loaded = false;
     if (isVisible())
         load();
+}
+
+void MemoAttachmentImage::onPhotoStored(const QString& storagePath)
+{
+    // Only a photo still waiting for a file looks again; one on screen keeps its picture.
+    if (m_image.isNull() && !m_attachment.storagePath.isEmpty() && storagePath == m_attachment.storagePath) {
+        m_loaded = false;
+        if (isVisible())
+            load();
+    }
 }
 
 void MemoAttachmentImage::showEvent(QShowEvent* event)
@@ -167,13 +169,21 @@ void MemoAttachmentImage::load()
 
 void MemoAttachmentImage::startFileDecode(const QString& path, bool fallbackToNetwork)
 {
+    const QSize request = decodeRequest();
+    // A file decoded before (this photo in another view, or before its strip was rebuilt) shows in
+    // the same frame.
+    if (const std::optional<QImage> decoded = m_decoder->decoded(path, request)) {
+        if (!decoded->isNull())
+            setImage(*decoded, path);
+        else if (fallbackToNetwork)
+            networkOrPlaceholder();
+        return;
+    }
     const int generation = m_generation;
     QPointer<MemoAttachmentImage> guard(this);
-    auto decodeFile = [](QPointer<MemoAttachmentImage> self, QString path, QSize request, int generation,
-                         bool fallback) -> QCoro::Task<> {
-        // Named first: GCC 12 destroys the captures of a lambda made inside a co_await statement twice.
-        auto decode = [path, request] { return decodeCapped(path, request); };
-        QImage image = co_await QtConcurrent::run(decode);
+    auto decodeFile = [](QPointer<MemoAttachmentImage> self, std::shared_ptr<MemoPhotoDecoder> decoder, QString path,
+                         QSize request, int generation, bool fallback) -> QCoro::Task<> {
+        QImage image = co_await decoder->decode(path, request);
         if (!self || self->m_generation != generation)
             co_return;
         if (!image.isNull())
@@ -181,7 +191,7 @@ void MemoAttachmentImage::startFileDecode(const QString& path, bool fallbackToNe
         else if (fallback)
             self->networkOrPlaceholder();
     };
-    startWithoutWaiting(decodeFile(guard, path, decodeRequest(), generation, fallbackToNetwork),
+    startWithoutWaiting(decodeFile(guard, m_decoder, path, request, generation, fallbackToNetwork),
                         QStringLiteral("Memo photo could not be decoded: "));
 }
 
@@ -218,7 +228,7 @@ void MemoAttachmentImage::networkOrPlaceholder()
             buffer.setData(bytes);
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer);
-            return decodeDevice(reader, request);
+            return MemoPhotoDecoder::decodeDevice(reader, request);
         };
         sink.reset();
         QImage image = co_await QtConcurrent::run(decode);
@@ -250,6 +260,12 @@ void MemoAttachmentImage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_look.cornerRadius > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), m_look.cornerRadius, m_look.cornerRadius);
+        painter.setClipPath(clip);
+    }
     if (m_image.isNull()) {
         painter.fillRect(rect(), m_look.placeholder);
         const MemoPartsStyle& style = kMemoPartsStyle;
@@ -267,7 +283,7 @@ void MemoAttachmentImage::paintEvent(QPaintEvent*)
     const Qt::AspectRatioMode mode = m_look.fit == Fit::cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio;
     const QSizeF target = imageSize.scaled(QSizeF(size()), mode);
     const QRectF box(QPointF((width() - target.width()) / 2, (height() - target.height()) / 2), target);
-    painter.setClipRect(rect());
+    painter.setClipRect(rect(), Qt::IntersectClip);
     painter.drawImage(box, m_image);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/memos/domain/memo_attachment.h"
+#include "features/memos/domain/memo_attachment_draft.h"
 #include "features/memos/domain/memo_attachment_storage_path.h"
 #include "features/memos/presentation/shared/memo_screen_services.h"
 
@@ -17,12 +18,16 @@ class QBuffer;
 namespace orsel {
 
 class MemoAttachmentCache;
+class MemoPhotoDecoder;
 
 // One photo of a memo from the best source at hand: its local file, the user's photo cache, the
 // cache's fetch, the download address, else a placeholder. With a cache, only local files inside the
 // user's photo folders are read, and only photos stored under the memo's own "<space>/<memo>/".
 // Downloads go through the services' download client, over https only and up to kMaxDownloadBytes.
-// Decoding runs off the UI thread and is capped in size, so a huge image cannot exhaust memory.
+// Files are decoded through the services' photo decoder: off the UI thread, capped in size, once
+// per file and size for the whole page. A photo staged in the picker (no storage path, no memo yet)
+// shows from its staged file the same way. While it shows the placeholder, a file that the cache
+// stores for it later shows at once.
 class MemoAttachmentImage final : public QWidget {
     Q_OBJECT
 
@@ -37,10 +42,10 @@ public:
         QColor placeholder;
         QColor placeholderIcon;
         QColor ground = Qt::transparent;
+        // Rounds the picture and the placeholder.
+        qreal cornerRadius = 0;
     };
 
-    // The largest side any photo is decoded to.
-    static constexpr int kMaxDecodeSide = 3072;
     // Downloads beyond this size are dropped.
     static constexpr qint64 kMaxDownloadBytes = 25 * 1024 * 1024;
 
@@ -50,13 +55,13 @@ public:
                         QWidget* parent = nullptr);
     ~MemoAttachmentImage() override;
 
-    void setAttachment(MemoAttachment attachment);
+    // A list hands its rows to other memos: the photo is looked up again for its own memo.
+    void setAttachment(MemoAttachment attachment, QString memoId);
     [[nodiscard]] bool hasImage() const { return !m_image.isNull(); }
     [[nodiscard]] QString shownSource() const { return m_source; }
 
-    // Decodes the file at path to at most the requested size (keeping the aspect ratio); null when
-    // it cannot be decoded.
-    [[nodiscard]] static QImage decodeCapped(const QString& path, QSize request);
+    // What a photo staged in the picker shows as, before it belongs to a memo.
+    [[nodiscard]] static MemoAttachment stagedPhoto(const MemoAttachmentDraft& draft);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,11 +73,13 @@ private:
     void networkOrPlaceholder();
     void stopDownload();
     void setImage(QImage image, QString source);
+    void onPhotoStored(const QString& storagePath);
     [[nodiscard]] QSize decodeRequest() const;
     [[nodiscard]] std::optional<QString> immediatePath(MemoAttachmentCache* cache) const;
     [[nodiscard]] MemoStoragePathOwner photoOwner() const;
 
     MemoScreenServicesPtr m_services;
+    std::shared_ptr<MemoPhotoDecoder> m_decoder;
     MemoAttachment m_attachment;
     QString m_memoId;
     Look m_look;

@@ -14,6 +14,7 @@ class QWidget;
 namespace orsel {
 
 class MemoAttachmentCache;
+class MemoPhotoDecoder;
 class MessageBarModel;
 
 // What the memo screens need from the page that shows them. The page makes one and hands it down
@@ -32,6 +33,8 @@ struct MemoScreenServices {
     MemoAttachmentCache* attachmentCache = nullptr;
     // The page's space: photos are only read from its own folder of the cache.
     QString spaceId;
+    // Decodes the page's photos once each; a piece given none decodes for itself.
+    std::shared_ptr<MemoPhotoDecoder> photoDecoder;
 
     // The current local time; throws std::logic_error without a clock, since a screen drawn
     // against a guessed time shows wrong days.

@@ -5,6 +5,7 @@
 #include "core/presentation/material_icons.h"
 #include "core/presentation/overlay_host.h"
 #include "core/presentation/retire_widget.h"
+#include "core/presentation/widgets/elided_label.h"
 #include "features/memos/presentation/shared/app_bar_style.h"
 
 #include <QHBoxLayout>
@@ -101,10 +102,9 @@ void SpaceSwitcherMenu::rebuild()
         line->setSpacing(style.menuIconGap);
         line->addWidget(
             icon(row, value.isPersonal ? icons::kLock : icons::kGroup, current ? style.accent : style.muted));
-        auto* name = new QLabel(row);
+        // A long name is cut with "…" to what the count and the check leave it.
+        auto* name = new ElidedLabel(value.name, row);
         name->setObjectName(QStringLiteral("spaceName-") + opened.spaceId);
-        name->setTextFormat(Qt::PlainText);
-        name->setText(value.name);
         name->setFont(appFont(style.menuNameSize, current ? QFont::Bold : QFont::Medium));
         line->addWidget(name, 1);
         if (value.newMemoCount > 0) {

@@ -1,13 +1,17 @@
 #include "core/presentation/message_bar_model.h"
 #include "features/memos/presentation/edit/memo_edit_form.h"
+#include "features/memos/presentation/shared/memo_photo_decoder.h"
 #include "screens_fake_picker.h"
+#include "solid_photo.h"
 #include "core/presentation/pending_result.h"
 #include "await_task.h"
 
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -46,6 +50,7 @@ struct Fixture {
         };
         auto services = std::make_shared<MemoScreenServices>();
         services->messageBars = [this] { return &bars; };
+        services->photoDecoder = std::make_shared<MemoPhotoDecoder>();
         setup.services = std::move(services);
         form = std::make_unique<MemoEditForm>(std::move(setup));
     }
@@ -61,6 +66,16 @@ struct Fixture {
     }
 };
 
+// The middle of the tile with key, as the form draws it.
+QColor tileMiddle(MemoEditForm& form, const QString& key)
+{
+    auto* tile = form.findChild<QWidget*>(key);
+    if (!tile || !tile->isVisible())
+        return {};
+    const QPoint middle = tile->mapTo(&form, tile->rect().center());
+    return form.grab().toImage().pixelColor(middle * form.devicePixelRatio());
+}
+
 }  // namespace
 
 class TestMemoEditForm : public QObject {
@@ -75,6 +90,7 @@ private Q_SLOTS:
     void failedSaveThenCancelDiscardsStagedPhotos();
     void secondSaveWhileOneRunsIsRefused();
     void reminderSurvivesATextChange();
+    void stagedPhotosDecodeOncePerFile();
     void lowPageScrollsTheFormAndKeepsItsPartsApart_data();
     void lowPageScrollsTheFormAndKeepsItsPartsApart();
 };
@@ -248,6 +264,29 @@ void TestMemoEditForm::lowPageScrollsTheFormAndKeepsItsPartsApart()
     auto* body = f.form->findChild<QScrollArea*>(QStringLiteral("editMemoBodyScroll"));
     QVERIFY(body);
     QCOMPARE(body->verticalScrollBar()->maximum() > 0, scrolls);
+}
+
+// Added photos are drawn from their staged files, decoded once: the strip rebuilt for a second
+// photo shows the first as it was decoded, though its file now holds another picture.
+void TestMemoEditForm::stagedPhotosDecodeOncePerFile()
+{
+    QTemporaryDir folder;
+    const QString first = writeSolidPhoto(folder, QStringLiteral("첫 사진 🌊.png"), 0xFF2E86C1);
+    const QString second = writeSolidPhoto(folder, QStringLiteral("둘째.png"), 0xFFE67E22);
+    Fixture f(QStringLiteral("사진을 더해요"));
+    f.form->resize(420, 720);
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.picker.nextResult.drafts = {
+        MemoAttachmentDraft{first, QStringLiteral("첫 사진 🌊.png"), QStringLiteral("image/png")}};
+    awaitTask(f.form->pickImages());
+    QTRY_VERIFY(drawsTone(tileMiddle(*f.form, QStringLiteral("editAddedMemoImage-0")), 0xFF2E86C1));
+
+    QVERIFY(!writeSolidPhoto(folder, QStringLiteral("첫 사진 🌊.png"), 0xFF000000).isEmpty());
+    f.picker.nextResult.drafts = {MemoAttachmentDraft{second, QStringLiteral("둘째.png"), QStringLiteral("image/png")}};
+    awaitTask(f.form->pickImages());
+    QTRY_VERIFY(drawsTone(tileMiddle(*f.form, QStringLiteral("editAddedMemoImage-1")), 0xFFE67E22));
+    QVERIFY(drawsTone(tileMiddle(*f.form, QStringLiteral("editAddedMemoImage-0")), 0xFF2E86C1));
 }
 
 QTEST_MAIN(TestMemoEditForm)

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void initTestCase();
     void outsideTextIsShownAsTyped();
     void switcherNamesAreShownAsTyped();
+    void switcherCutsLongNamesWithAnEllipsis_data();
+    void switcherCutsLongNamesWithAnEllipsis();
     void titleKeepsItsBoldSizeThroughCompactMode();
     void pinSwitchesBetweenFilledAndOutlinedGlyphs();
 };
@@ -94,6 +96,41 @@ void TestInboxAppBar::switcherNamesAreShownAsTyped()
     QCOMPARE(shownText(menu.findChild<QLabel*>("spaceName-s2")), QStringLiteral("회사 & <집>"));
     menu.setCurrentValues({{"s1", QStringLiteral("<i>새 이름</i>"), 3, false}});
     QCOMPARE(shownText(menu.findChild<QLabel*>("spaceName-s1")), QStringLiteral("<i>새 이름</i>"));
+}
+
+void TestInboxAppBar::switcherCutsLongNamesWithAnEllipsis_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("newMemos");
+    QTest::addColumn<bool>("current");
+    const QString longName =
+        QStringLiteral("우리 가족의 아주 아주 긴 공유 공간 이름은 여기서 끝나지 않고 계속 이어집니다 🏡");
+    QTest::newRow("current space") << longName << 0 << true;
+    QTest::newRow("with new memos") << longName << 12 << false;
+    QTest::newRow("latin") << QStringLiteral("A space whose name goes on and on and on beyond the menu") << 3 << false;
+    QTest::newRow("short") << QStringLiteral("집") << 0 << false;
+}
+
+// A name longer than its row ends in "…" inside the room the count and the check leave it.
+void TestInboxAppBar::switcherCutsLongNamesWithAnEllipsis()
+{
+    QFETCH(QString, name);
+    QFETCH(int, newMemos);
+    QFETCH(bool, current);
+    SpaceSwitcherMenu menu({{"s1", name, newMemos, false}},
+                           current ? std::optional(QStringLiteral("s1")) : std::nullopt, false);
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    auto* label = menu.findChild<QLabel*>("spaceName-s1");
+    QVERIFY(label);
+    const QString shown = label->text();
+    const bool fits = label->fontMetrics().horizontalAdvance(name) <= label->width();
+    QCOMPARE(shown, fits ? name : label->fontMetrics().elidedText(name, Qt::ElideRight, label->width()));
+    if (!fits)
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+    QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->width());
+    if (auto* count = menu.findChild<QLabel*>("spaceNewMemoCount-s1"))
+        QVERIFY(!count->geometry().intersects(label->geometry()));
 }
 
 void TestInboxAppBar::titleKeepsItsBoldSizeThroughCompactMode()

@@ -7,6 +7,9 @@
 #include "features/memos/presentation/shared/memo_link_text.h"
 #include "features/memos/presentation/list/memo_list_view.h"
 #include "features/memos/presentation/row/memo_row.h"
+#include "features/memos/presentation/shared/memo_attachment_image.h"
+#include "features/memos/application/memo_attachment_cache.h"
+#include "features/memos/domain/memo_attachment_storage_path.h"
 #include "memo_screen_services_fixture.h"
 #include "screens_fake_memo_store.h"
 #include "shown_text.h"
@@ -17,6 +20,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -87,7 +91,8 @@ struct ScrollFixture {
     MemoListView* list = nullptr;
     QList<std::pair<int, int>> reorders;
 
-    explicit ScrollFixture(QList<MemoPtr> memos, bool reorderable = false)
+    explicit ScrollFixture(QList<MemoPtr> memos, bool reorderable = false,
+                           MemoScreenServicesPtr services = fixtureServices())
     {
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -97,7 +102,7 @@ struct ScrollFixture {
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->addSpacing(40);
-        list = new MemoListView(fixtureServices(), content);
+        list = new MemoListView(std::move(services), content);
         column->addWidget(list);
         column->addStretch(1);
         scroll->setWidget(content);
@@ -123,6 +128,24 @@ struct ScrollFixture {
     }
 };
 
+// The photo cache of one space whose files are found only for the memo each belongs to.
+class OwnPhotosCache final : public MemoAttachmentCache {
+public:
+    QHash<QString, QString> files;  // storage path -> file
+
+    QCoro::Task<std::optional<QString>> resolve(MemoAttachment attachment, MemoStoragePathOwner owner) override
+    {
+        co_return findSync(attachment, owner);
+    }
+    std::optional<QString> findSync(const MemoAttachment& attachment, const MemoStoragePathOwner& owner) override
+    {
+        if (!isStoragePathOfMemo(attachment.storagePath, owner) || !files.contains(attachment.storagePath))
+            return std::nullopt;
+        return files.value(attachment.storagePath);
+    }
+    std::optional<QString> localFileOf(const MemoAttachment&) const override { return std::nullopt; }
+};
+
 }  // namespace
 
 class TestMemoListView : public QObject {
@@ -137,6 +160,8 @@ private Q_SLOTS:
     void builtRowsTakeTheSpaceTheListGaveThem_data();
     void builtRowsTakeTheSpaceTheListGaveThem();
     void storeChangeKeepsRowsAndScroll();
+    void rowHandedToAnotherMemoShowsItsPhoto_data();
+    void rowHandedToAnotherMemoShowsItsPhoto();
     void dragReordersAndKeepsTheDraggedRow();
 };
 
@@ -342,6 +367,61 @@ void TestMemoListView::storeChangeKeepsRowsAndScroll()
         QCOMPARE(f.list->rowFor(shown.at(i)), rows.at(i));
     auto* headline = f.list->rowFor(changed.memos.at(index)->id())->findChild<MemoLinkText*>();
     QCOMPARE(headline->text(), QStringLiteral("고친 메모"));
+}
+
+void TestMemoListView::rowHandedToAnotherMemoShowsItsPhoto_data()
+{
+    QTest::addColumn<bool>("everyMemoHasAPhoto");
+    // The row coming into view had no thumbnail yet: it makes one while it is on screen.
+    QTest::newRow("first photo of the row") << false;
+    // The row showed another memo's photo: the new one is looked up for its own memo.
+    QTest::newRow("photo of another memo") << true;
+}
+
+// Scrolling hands the rows that leave the view to the memos that come into it; each shows its
+// own photo from the cache, at once.
+void TestMemoListView::rowHandedToAnotherMemoShowsItsPhoto()
+{
+    QFETCH(bool, everyMemoHasAPhoto);
+    QTemporaryDir folder;
+    OwnPhotosCache cache;
+    QList<MemoPtr> memos;
+    constexpr int kCount = 40;
+    for (int i = 0; i < kCount; ++i) {
+        const QString id = QStringLiteral("m%1").arg(i);
+        MemoFields fields = openMemoFields(id);
+        fields.content = QStringLiteral("메모 %1 📷").arg(i);
+        if (everyMemoHasAPhoto || i == kCount - 1) {
+            const QString storagePath = QStringLiteral("space/%1/p%2.png").arg(id).arg(i);
+            QImage picture(64, 64, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(i * 9 % 360, 200, 200));
+            const QString file = folder.filePath(QStringLiteral("%1.png").arg(id));
+            QVERIFY(picture.save(file));
+            cache.files.insert(storagePath, file);
+            fields.attachments = {MemoAttachment{QStringLiteral("p%1").arg(i), QStringLiteral("p.png"),
+                                                 QStringLiteral("image/png"), storagePath, std::nullopt, std::nullopt}};
+        }
+        memos.append(Memo::create(std::move(fields)));
+    }
+    auto services = test::memoScreenServices([] { return fixtureTime(600); });
+    services->attachmentCache = &cache;
+    services->spaceId = QStringLiteral("space");
+    ScrollFixture f(memos, false, services);
+    QTRY_VERIFY(f.list->rowFor("m0"));
+    if (everyMemoHasAPhoto)
+        QTRY_VERIFY(f.list->rowFor("m0")->findChild<MemoAttachmentImage*>()->hasImage());
+
+    f.bar()->setValue(f.bar()->maximum());
+    const QString last = QStringLiteral("m%1").arg(kCount - 1);
+    QTRY_VERIFY(f.list->rowFor(last));
+    auto* image =
+        f.list->rowFor(last)->findChild<MemoAttachmentImage*>(QStringLiteral("memoPhoto-p%1").arg(kCount - 1));
+    QVERIFY(image);
+    // Never the picture of the memo the row showed before.
+    const QString file = cache.files.value(QStringLiteral("space/%1/p%2.png").arg(last).arg(kCount - 1));
+    QVERIFY(image->shownSource().isEmpty() || image->shownSource() == file);
+    QTRY_VERIFY(image->isVisible() && image->hasImage());
+    QCOMPARE(image->shownSource(), file);
 }
 
 void TestMemoListView::dragReordersAndKeepsTheDraggedRow()

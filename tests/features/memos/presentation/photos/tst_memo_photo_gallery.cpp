@@ -7,6 +7,7 @@
 #include "features/memos/presentation/photos/memo_photo_viewer.h"
 #include "features/memos/presentation/photos/memo_zoomable_photo.h"
 #include "features/memos/presentation/shared/memo_attachment_image.h"
+#include "features/memos/presentation/shared/memo_photo_decoder.h"
 #include "memo_screen_services_fixture.h"
 
 #include <QImage>
@@ -198,10 +199,9 @@ void TestMemoPhotoGallery::viewerDecodesAtMostTheScreen()
     QVERIFY(screen);
     const QSize physical = screen->size() * screen->devicePixelRatio();
     const QSize decode = viewer.decodeSize();
-    QCOMPARE(decode,
-             physical.boundedTo(QSize(MemoAttachmentImage::kMaxDecodeSide, MemoAttachmentImage::kMaxDecodeSide)));
+    QCOMPARE(decode, physical.boundedTo(QSize(MemoPhotoDecoder::kMaxDecodeSide, MemoPhotoDecoder::kMaxDecodeSide)));
     // Decoded for the page, the photo covers the screen and no more: never its full 7000 pixels.
-    const QImage decoded = MemoAttachmentImage::decodeCapped(*photos.first().localPath, decode);
+    const QImage decoded = MemoPhotoDecoder::decodeFile(*photos.first().localPath, decode);
     QVERIFY(!decoded.isNull());
     QVERIFY(decoded.width() <= qMax(decode.width(), decode.height() * 7 / 5 + 1));
     QVERIFY(decoded.height() <= qMax(decode.height(), decode.width() * 5 / 7 + 1));

@@ -1,5 +1,6 @@
 #include "core/platform/fake_download_client.h"
 #include "core/platform/fake_platform.h"
+#include "features/memos/application/memo_attachment_arrivals.h"
 #include "features/memos/application/memo_attachment_cache.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/root_stack.h"
@@ -9,6 +10,7 @@
 #include "features/memos/presentation/row/memo_row_checkbox.h"
 #include "features/memos/presentation/page_window.h"
 #include "screens_fake_picker.h"
+#include "solid_photo.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -21,15 +23,6 @@ using namespace orsel;
 using namespace orsel::test;
 
 namespace {
-
-QString writePhoto(const QTemporaryDir& dir, const QString& name, QRgb tone)
-{
-    QImage image(120, 90, QImage::Format_RGB32);
-    image.fill(tone);
-    const QString path = dir.filePath(name);
-    image.save(path, "PNG");
-    return path;
-}
 
 QByteArray pngBytes(QRgb tone)
 {
@@ -101,6 +94,34 @@ public:
     QStringList resolvedFor;
 };
 
+// A photo cache that stores files as a test says, and tells of each.
+class ArrivingCache final : public MemoAttachmentCache {
+public:
+    QCoro::Task<std::optional<QString>> resolve(MemoAttachment attachment, MemoStoragePathOwner owner) override
+    {
+        co_return findSync(attachment, owner);
+    }
+    std::optional<QString> findSync(const MemoAttachment& attachment, const MemoStoragePathOwner&) override
+    {
+        if (!files.contains(attachment.storagePath))
+            return std::nullopt;
+        return files.value(attachment.storagePath);
+    }
+    std::optional<QString> localFileOf(const MemoAttachment&) const override { return std::nullopt; }
+    MemoAttachmentArrivals* arrivals() override { return &m_arrivals; }
+
+    void store(const QString& storagePath, const QString& file)
+    {
+        files.insert(storagePath, file);
+        Q_EMIT m_arrivals.stored(storagePath);
+    }
+
+    QHash<QString, QString> files;
+
+private:
+    MemoAttachmentArrivals m_arrivals;
+};
+
 }  // namespace
 
 class TestMemoAttachmentImage : public QObject {
@@ -111,6 +132,7 @@ private Q_SLOTS:
     void missingFileWithoutAddressShowsThePlaceholder();
     void sentPhotoShowsInTheDoneTab();
     void readsNoLocalFileThatTheCacheDoesNotOwn();
+    void showsAFileTheCacheStoresLater();
     void downloadsOnlySecureAddresses_data();
     void downloadsOnlySecureAddresses();
     void dropsDownloadsPastTheCap_data();
@@ -121,7 +143,7 @@ private Q_SLOTS:
 void TestMemoAttachmentImage::localFileShowsWithoutACache()
 {
     QTemporaryDir dir;
-    const QString path = writePhoto(dir, QStringLiteral("사진.png"), 0xFF3366CC);
+    const QString path = writeSolidPhoto(dir, QStringLiteral("사진.png"), 0xFF3366CC);
     MemoAttachmentImage image(nullptr, MemoAttachment{"a1", "사진.png", "image/png", "", path, std::nullopt},
                               QStringLiteral("m1"), {});
     image.resize(66, 66);
@@ -148,7 +170,7 @@ void TestMemoAttachmentImage::missingFileWithoutAddressShowsThePlaceholder()
 void TestMemoAttachmentImage::sentPhotoShowsInTheDoneTab()
 {
     QTemporaryDir dir;
-    const QString path = writePhoto(dir, QStringLiteral("staged.png"), 0xFF18A39D);
+    const QString path = writeSolidPhoto(dir, QStringLiteral("staged.png"), 0xFF18A39D);
     FakeAppLifecycle lifecycle;
     lifecycle.current = AppLifecycleState::resumed;
     FakeTimerFactory timers;
@@ -224,6 +246,33 @@ void TestMemoAttachmentImage::readsNoLocalFileThatTheCacheDoesNotOwn()
     QCOMPARE(cache.foundFor, asking);
     QVERIFY(!image->hasImage());
     QVERIFY(image->shownSource().isEmpty());
+}
+
+// Shown while the cache had nothing for it, the photo appears as soon as the cache stores its
+// file (a fetch another view started, a sent photo copied in); a file for another photo changes
+// nothing.
+void TestMemoAttachmentImage::showsAFileTheCacheStoresLater()
+{
+    QTemporaryDir dir;
+    ArrivingCache cache;
+    auto services = std::make_shared<MemoScreenServices>();
+    services->spaceId = QStringLiteral("공간-1");
+    services->attachmentCache = &cache;
+    QWidget root;
+    auto* image = new MemoAttachmentImage(services, remotePhoto(QString()), QStringLiteral("메모-1"), {}, &root);
+    image->resize(66, 66);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    QTest::qWait(30);
+    QVERIFY(!image->hasImage());
+
+    cache.store(QStringLiteral("공간-1/메모-1/다른.png"), writeSolidPhoto(dir, QStringLiteral("다른.png"), 0xFF990000));
+    QTest::qWait(30);
+    QVERIFY(!image->hasImage());
+    const QString file = writeSolidPhoto(dir, QStringLiteral("도착.png"), 0xFF18A39D);
+    cache.store(remotePhoto(QString()).storagePath, file);
+    QTRY_VERIFY(image->hasImage());
+    QCOMPARE(image->shownSource(), file);
 }
 
 void TestMemoAttachmentImage::downloadsOnlySecureAddresses_data()
