@@ -15,6 +15,7 @@
 #include "core/platform/private_session_bus.h"
 #include "features/memos/data/supabase_memo_store_factory.h"
 #include "features/auth/presentation/space_gate.h"
+#include "features/auth/presentation/space_gate_state.h"
 #include "features/auth/presentation/supabase_app_gate.h"
 #include "features/memos/presentation/inbox/inbox_tabs.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
@@ -81,7 +82,7 @@ void TestOrselBimAppEndToEnd::cleanup()
 
 std::vector<OutboxCommand> TestOrselBimAppEndToEnd::queuedCommands(const AppProgram& program) const
 {
-    auto& factory = dynamic_cast<SupabaseMemoStoreFactory&>(program.spaceGate()->memoStoreFactory());
+    auto& factory = dynamic_cast<SupabaseMemoStoreFactory&>(program.spaceGate()->state().memoStoreFactory());
     return awaitTask(factory.database().pendingCommands(m_f->space));
 }
 

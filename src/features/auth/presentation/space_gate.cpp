@@ -1,27 +1,21 @@
 #include "features/auth/presentation/space_gate.h"
 
-#include "core/async/shared_run.h"
-#include "core/async/start_without_waiting.h"
-#include "core/log/debug_log.h"
-#include "core/platform/app_lifecycle.h"
-#include "core/platform/push_notification_coordinator.h"
 #include "core/async/after_next_frame.h"
+#include "core/async/start_without_waiting.h"
 #include "core/presentation/message_bar_model.h"
 #include "core/presentation/navigator.h"
 #include "core/presentation/root_stack.h"
 #include "core/presentation/widgets/orsel_bim_loading_page.h"
 #include "features/auth/presentation/auth_presentation_support.h"
+#include "features/auth/presentation/space_gate_state.h"
 #include "features/auth/presentation/space_load_error.h"
 #include "features/auth/presentation/space_setup_page.h"
-#include "features/memos/application/local_memo_data_failure.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
-#include "features/moderation/application/moderation_controller.h"
 #include "features/spaces/application/space_controller.h"
 
 namespace orsel {
 namespace {
 
-const QString kRefreshFailed = QStringLiteral("Space refresh failed: ");
 const QString kLocalDataDamaged =
     QStringLiteral("이 컴퓨터에 저장된 메모 파일이 손상되어 열 수 없습니다. 파일은 바꾸지 않고 그대로 두었습니다.");
 const QString kLocalDataUnavailable = QStringLiteral("이 컴퓨터에 저장된 메모 파일을 열 수 없습니다.");
@@ -29,129 +23,42 @@ const QString kLocalDataUnavailable = QStringLiteral("이 컴퓨터에 저장된
 }  // namespace
 
 SpaceGate::SpaceGate(SpaceGateConfig config, SignedInUser user, QWidget* parent)
-    : QWidget(parent), m_config(std::move(config)), m_lifecycle(m_config.ports.lifecycle),
-      m_coordinator(m_config.pushNotificationCoordinator), m_user(std::move(user)), m_userName(userDisplayName(m_user)),
-      m_moderation(m_config.moderationController), m_slot(this)
+    : QWidget(parent), m_config(std::move(config)), m_slot(this)
 {
     setObjectName(QStringLiteral("spaceGate"));
-    if (AppLifecycle* lifecycle = m_config.ports.lifecycle)
-        connect(lifecycle, &AppLifecycle::stateChanged, this, &SpaceGate::onLifecycleChanged);
-    m_factory = m_config.memoStoreFactoryBuilder(m_user.id());
-    m_spaceController = std::make_unique<SpaceController>(m_config.spaceRepository, m_config.spaceSelectionStore,
-                                                          m_user.id(), m_userName);
-    connect(m_spaceController.get(), &ChangeNotifier::changed, this, &SpaceGate::onSpacesChanged);
-    std::optional<QString> pendingSpaceId;
-    if (PushNotificationCoordinator* coordinator = m_config.pushNotificationCoordinator) {
-        pendingSpaceId = coordinator->takePendingSpaceId();
-        connect(coordinator, &ChangeNotifier::changed, this, &SpaceGate::onPushNavigation);
-    }
-    startWithoutWaiting(m_spaceController->initialize(pendingSpaceId), QStringLiteral("Spaces could not be loaded: "));
-    startWithoutWaiting(openLocalData(), QStringLiteral("Local memo data could not be opened: "));
+    // A frame is the view's: only the gate knows when the page it replaced has stopped drawing
+    // the store it showed, so the state leaves that moment to it.
+    m_state = std::make_unique<SpaceGateState>(
+        m_config, std::move(user), [this](std::function<void()> run) { afterNextFrame(this, std::move(run)); });
+    connect(m_state.get(), &SpaceGateState::changed, this, &SpaceGate::rebuild);
+    connect(m_state.get(), &SpaceGateState::inboxGenerationChanged, this, &SpaceGate::closePushedScreens);
+    connect(m_state.get(), &SpaceGateState::storeAboutToBeReleased, this, &SpaceGate::dropInboxPage);
     rebuild();
-}
-
-QCoro::Task<> SpaceGate::openLocalData()
-{
-    QPointer<SpaceGate> guard(this);
-    // The factory lives as long as this run, whatever becomes of the gate meanwhile.
-    const std::shared_ptr<SpaceMemoStoreFactory> factory = m_factory;
-    std::optional<bool> damaged;
-    try {
-        co_await factory->openLocalData();
-    } catch (const LocalMemoDataFailure& failure) {
-        debugLine(QStringLiteral("Local memo data could not be opened: ") + failure.message());
-        damaged = failure.isDamaged();
-    } catch (const std::exception& error) {
-        debugLine(QStringLiteral("Local memo data could not be opened: ") + describeError(error));
-        damaged = false;
-    }
-    if (!guard)
-        co_return;
-    m_localData = damaged ? LocalData::failed : LocalData::open;
-    m_localDataDamaged = damaged.value_or(false);
-    rebuild();
-}
-
-void SpaceGate::retryLocalData()
-{
-    m_localData = LocalData::opening;
-    rebuild();
-    startWithoutWaiting(openLocalData(), QStringLiteral("Local memo data could not be opened: "));
-}
-
-bool SpaceGate::showLocalDataState()
-{
-    if (m_localData == LocalData::open)
-        return false;
-    if (m_localData == LocalData::opening) {
-        m_slot.show(QStringLiteral("loading"), [](QWidget* parent) {
-            return new OrselBimLoadingPage(QStringLiteral("공간을 준비하고 있어요"), parent);
-        });
-        return true;
-    }
-    const QString message = m_localDataDamaged ? kLocalDataDamaged : kLocalDataUnavailable;
-    m_slot.show(QStringLiteral("localDataError:") + message, [this, message](QWidget* parent) {
-        return new SpaceLoadError(
-            message, [this] { retryLocalData(); },
-            [this] { startWithoutWaiting(m_config.onSignOut(), QStringLiteral("Sign-out failed: ")); }, parent);
-    });
-    return true;
 }
 
 SpaceGate::~SpaceGate()
 {
-    if (m_lifecycle)
-        disconnect(m_lifecycle, nullptr, this, nullptr);
-    if (m_coordinator)
-        disconnect(m_coordinator, nullptr, this, nullptr);
-    disconnect(m_spaceController.get(), nullptr, this, nullptr);
+    disconnect(m_state.get(), nullptr, this, nullptr);
+    m_state->stopObserving();
     m_slot.destroyNow();
-    if (m_memoStore) {
-        m_memoStore->dispose();
-        m_memoStore.reset();
-    }
-    for (const QPointer<SpaceMemoStore>& store : std::exchange(m_retiredStores, {})) {
-        if (!store)
-            continue;
-        store->dispose();
-        delete store.data();
-    }
-    m_spaceController->dispose();
-    m_spaceController.reset();
-    if (m_accountDeletion)
-        m_accountDeletion->disposeFactoryAfterwards = true;
-    else
-        m_factory->dispose();
+    m_state.reset();
 }
 
 void SpaceGate::updateUser(const SignedInUser& user)
 {
-    const QString name = userDisplayName(user);
-    const bool nameChanged = name != m_userName;
-    m_user = user;
-    m_userName = name;
-    if (nameChanged) {
-        // The store carries the user's name; a build makes one with the new name. While screens
-        // are open over the inbox (the profile form that saved the name, its account page) the
-        // store with the old name stays until they close, so they can show what became of it.
-        Navigator* navigator = Navigator::of(this);
-        if (m_memoStore && navigator && navigator->depth() > 1) {
-            m_renamePending = true;
-            connect(navigator, &Navigator::routesChanged, this, &SpaceGate::onRoutesChanged, Qt::UniqueConnection);
-        } else {
-            releaseStoreNow();
-        }
-        m_spaceController->updateUserName(name);
-    }
-    // A kept page takes the new e-mail and names in the build; the settings screens read them
-    // from it.
-    rebuild();
+    // The store carries the user's name; a build makes one with the new name. While screens are
+    // open over the inbox (the profile form that saved the name, its account page) the store with
+    // the old name stays until they close, so they can show what became of it.
+    Navigator* navigator = Navigator::of(this);
+    m_state->setUser(user, navigator && navigator->depth() > 1);
+    if (m_state->isRenamePending() && navigator)
+        connect(navigator, &Navigator::routesChanged, this, &SpaceGate::onRoutesChanged, Qt::UniqueConnection);
 }
 
 void SpaceGate::onRoutesChanged()
 {
     auto* navigator = qobject_cast<Navigator*>(sender());
-    if (!m_renamePending || !navigator || navigator->depth() > 1)
+    if (!m_state->isRenamePending() || !navigator || navigator->depth() > 1)
         return;
     disconnect(navigator, &Navigator::routesChanged, this, &SpaceGate::onRoutesChanged);
     // From the event loop: the navigator is still closing the last screen.
@@ -159,11 +66,8 @@ void SpaceGate::onRoutesChanged()
     QMetaObject::invokeMethod(
         this,
         [guard] {
-            if (!guard || !guard->m_renamePending)
-                return;
-            guard->m_renamePending = false;
-            guard->releaseStoreNow();
-            guard->rebuild();
+            if (guard)
+                guard->m_state->releaseRenamedStore();
         },
         Qt::QueuedConnection);
 }
@@ -178,65 +82,76 @@ void SpaceGate::rebuild()
         return;
     }
     m_rebuildWhenSetupIdle = false;
-    const std::optional<QList<SharedSpace>>& spaces = m_spaceController->spaces();
-    if (!spaces) {
-        const std::exception_ptr error = m_spaceController->error();
-        if (!error) {
-            m_slot.show(QStringLiteral("loading"), [](QWidget* parent) {
-                return new OrselBimLoadingPage(QStringLiteral("공간을 준비하고 있어요"), parent);
-            });
-            return;
-        }
-        const QString message = friendlyAuthError(error);
-        m_slot.show(QStringLiteral("error:") + message, [this, message](QWidget* parent) {
-            return new SpaceLoadError(
-                message, [this] { reloadSpaces(std::nullopt); },
-                [this] { startWithoutWaiting(m_config.onSignOut(), QStringLiteral("Sign-out failed: ")); }, parent);
-        });
+    const SpaceGateState::Screen screen = m_state->screen();
+    switch (screen) {
+    case SpaceGateState::Screen::loadingSpaces:
+    case SpaceGateState::Screen::openingLocalData:
+        showLoading(QStringLiteral("loading"));
+        return;
+    case SpaceGateState::Screen::spacesFailed:
+        showLoadError(QStringLiteral("error:"), friendlyAuthError(m_state->spaceController().error()),
+                      [this] { m_state->reloadSpaces(std::nullopt); });
+        return;
+    case SpaceGateState::Screen::firstSpaceSetup:
+        showSpaceSetup(false);
+        return;
+    case SpaceGateState::Screen::addingSpace:
+        showSpaceSetup(true);
+        return;
+    case SpaceGateState::Screen::localDataDamaged:
+    case SpaceGateState::Screen::localDataUnavailable: {
+        const bool damaged = screen == SpaceGateState::Screen::localDataDamaged;
+        showLoadError(QStringLiteral("localDataError:"), damaged ? kLocalDataDamaged : kLocalDataUnavailable,
+                      [this] { m_state->retryLocalData(); });
         return;
     }
-    if (spaces->isEmpty() || m_showingSpaceSetup) {
-        const bool canGoBack = !spaces->isEmpty();
-        m_slot.show(canGoBack ? QStringLiteral("setup:added") : QStringLiteral("setup:first"), [this, canGoBack](
-                                                                                                   QWidget* parent) {
-            SpaceSetupActions actions;
-            actions.onReload = [this](std::optional<QString> spaceId) { reloadSpaces(spaceId); };
-            actions.onSignOut = [this] {
-                startWithoutWaiting(m_config.onSignOut(), QStringLiteral("Sign-out failed: "));
-            };
-            if (canGoBack) {
-                actions.onBack = [this] {
-                    m_showingSpaceSetup = false;
-                    rebuild();
-                };
-            }
-            auto* page = new SpaceSetupPage(*m_spaceController, std::move(actions), m_config.ports.clipboard, parent);
-            connect(page, &SpaceSetupPage::becameIdle, this, [this] {
-                if (m_rebuildWhenSetupIdle)
-                    rebuild();
-            });
-            return page;
-        });
+    case SpaceGateState::Screen::clearingSpace:
+        showLoading(QStringLiteral("clearing"));
+        return;
+    case SpaceGateState::Screen::inbox:
+        showInbox();
         return;
     }
-    // Only the inbox needs the local data: the spaces' own error and the setup page come first.
-    if (showLocalDataState())
-        return;
-    const std::optional<SharedSpace> selected = m_spaceController->selectedSpace();
-    if (m_clearing.contains(selected->id()) || m_leftSpaces.contains(selected->id())) {
-        // No store is made for a space whose local data is still being cleared.
-        m_slot.show(QStringLiteral("clearing"), [](QWidget* parent) {
-            return new OrselBimLoadingPage(QStringLiteral("공간을 준비하고 있어요"), parent);
-        });
-        return;
-    }
-    showInbox(*selected);
 }
 
-void SpaceGate::showInbox(const SharedSpace& space)
+void SpaceGate::showLoading(const QString& key)
 {
-    SpaceMemoStore* store = storeForSpace(space.id());
-    const QString key = space.id() + QLatin1Char(':') + QString::number(m_inboxGeneration);
+    m_slot.show(key, [](QWidget* parent) {
+        return new OrselBimLoadingPage(QStringLiteral("공간을 준비하고 있어요"), parent);
+    });
+}
+
+void SpaceGate::showLoadError(const QString& key, const QString& message, std::function<void()> onRetry)
+{
+    m_slot.show(key + message, [this, message, onRetry = std::move(onRetry)](QWidget* parent) {
+        return new SpaceLoadError(message, onRetry, [this] { signOut(); }, parent);
+    });
+}
+
+void SpaceGate::showSpaceSetup(bool canGoBack)
+{
+    m_slot.show(canGoBack ? QStringLiteral("setup:added") : QStringLiteral("setup:first"), [this, canGoBack](
+                                                                                               QWidget* parent) {
+        SpaceSetupActions actions;
+        actions.onReload = [this](std::optional<QString> spaceId) { m_state->reloadSpaces(std::move(spaceId)); };
+        actions.onSignOut = [this] { signOut(); };
+        if (canGoBack)
+            actions.onBack = [this] { m_state->setShowingSpaceSetup(false); };
+        auto* page =
+            new SpaceSetupPage(m_state->spaceController(), std::move(actions), m_config.ports.clipboard, parent);
+        connect(page, &SpaceSetupPage::becameIdle, this, [this] {
+            if (m_rebuildWhenSetupIdle)
+                rebuild();
+        });
+        return page;
+    });
+}
+
+void SpaceGate::showInbox()
+{
+    const SharedSpace space = *m_state->selectedSpace();
+    SpaceMemoStore* store = m_state->storeForSelectedSpace();
+    const QString key = m_state->inboxKey().value_or(QString());
     const bool kept = m_slot.key() == key;
     QWidget* shown = m_slot.show(
         key, [this, &space, store](QWidget* parent) { return new MemoInboxPage(inboxConfig(space, store), parent); });
@@ -247,174 +162,27 @@ void SpaceGate::showInbox(const SharedSpace& space)
     QPointer<MemoInboxPage> page = qobject_cast<MemoInboxPage*>(shown);
     QPointer<SpaceGate> guard(this);
     afterNextFrame(this, [guard, page, key] {
-        if (!guard || !page || guard->m_slot.key() != key || !guard->m_memoStore)
+        if (!guard || !page || guard->m_slot.key() != key || guard->m_state->inboxKey() != key)
             return;
-        const std::optional<SharedSpace> current = guard->m_spaceController->selectedSpace();
-        if (current && current->id() == guard->m_memoStore->spaceId())
-            page->updateConfig(guard->inboxConfig(*current, guard->m_memoStore.get()));
+        page->updateConfig(guard->inboxConfig(*guard->m_state->selectedSpace(), guard->m_state->liveStore()));
     });
 }
 
-SpaceMemoStore* SpaceGate::storeForSpace(const QString& spaceId)
+void SpaceGate::dropInboxPage()
 {
-    const QMap<QString, QString> names = authorNamesForSpace(spaceId);
-    if (m_memoStore && m_memoStore->spaceId() == spaceId) {
-        QPointer<SpaceMemoStore> store(m_memoStore.get());
-        afterNextFrame(this, [store, names] {
-            if (store && !store->isDisposed())
-                store->updateAuthorNames(names);
-        });
-        return m_memoStore.get();
-    }
-    // A new store carries the current name.
-    m_renamePending = false;
-    MemoStoreRequest request{names, m_user.id(), m_userName, spaceId};
-    std::unique_ptr<SpaceMemoStore> fresh = m_factory->createSpaceStore(std::move(request));
-    if (m_memoStore)
-        retireStore(std::move(m_memoStore), false);
-    m_memoStore = std::move(fresh);
-    return m_memoStore.get();
-}
-
-QMap<QString, QString> SpaceGate::authorNamesForSpace(const QString& spaceId) const
-{
-    QMap<QString, QString> names;
-    const std::optional<QList<SharedSpace>>& spaces = m_spaceController->spaces();
-    if (spaces) {
-        for (const SharedSpace& space : *spaces) {
-            if (space.id() != spaceId)
-                continue;
-            for (const SpaceMember& member : space.members())
-                names.insert(member.userId(), member.displayName());
-            return names;
-        }
-    }
-    names.insert(m_user.id(), m_userName);
-    return names;
-}
-
-void SpaceGate::releaseStoreNow()
-{
-    m_renamePending = false;
-    if (!m_memoStore)
-        return;
-    ++m_inboxGeneration;
-    if (Navigator* navigator = Navigator::of(this))
-        navigator->popToFirst();
     if (qobject_cast<MemoInboxPage*>(m_slot.current()))
         m_slot.clear();
-    retireStore(std::move(m_memoStore), true);
 }
 
-void SpaceGate::retireStore(std::unique_ptr<SpaceMemoStore> store, bool disposeNow)
+void SpaceGate::closePushedScreens()
 {
-    std::erase_if(m_retiredStores, [](const QPointer<SpaceMemoStore>& each) { return each.isNull(); });
-    SpaceMemoStore* retired = store.release();
-    m_retiredStores.emplace_back(retired);
-    // Deleted from the event loop after the page and the screens that showed it, whose
-    // deletions were queued first.
-    if (disposeNow) {
-        retired->dispose();
-        retired->deleteLater();
-        return;
-    }
-    QPointer<SpaceMemoStore> guard(retired);
-    afterNextFrame(this, [guard] {
-        if (!guard)
-            return;
-        guard->dispose();
-        guard->deleteLater();
-    });
-}
-
-void SpaceGate::onSpacesChanged()
-{
-    const std::optional<QList<SharedSpace>>& spaces = m_spaceController->spaces();
-    if (spaces) {
-        for (auto it = m_leftSpaces.begin(); it != m_leftSpaces.end();) {
-            const QString left = *it;
-            const bool listed = std::any_of(spaces->cbegin(), spaces->cend(),
-                                            [&](const SharedSpace& space) { return space.id() == left; });
-            it = listed ? std::next(it) : m_leftSpaces.erase(it);
-        }
-    }
-    if (m_memoStore && spaces) {
-        const QString spaceId = m_memoStore->spaceId();
-        const bool listed = std::any_of(spaces->cbegin(), spaces->cend(),
-                                        [&](const SharedSpace& space) { return space.id() == spaceId; });
-        if (!listed) {
-            // Left, deleted, or the user was removed from it.
-            releaseStoreNow();
-            startWithoutWaiting(clearSpaceOnce(spaceId), QStringLiteral("Local data of a lost space could not be "
-                                                                        "cleared: "));
-        }
-    }
-    rebuild();
-}
-
-void SpaceGate::onLifecycleChanged()
-{
-    if (m_lifecycle && m_lifecycle->state() == AppLifecycleState::resumed)
-        startWithoutWaiting(m_spaceController->refresh(), kRefreshFailed);
-}
-
-void SpaceGate::onPushNavigation()
-{
-    if (!m_coordinator)
-        return;
-    if (const std::optional<QString> spaceId = m_coordinator->takePendingSpaceId())
-        startWithoutWaiting(openPushSpace(*spaceId), kRefreshFailed);
-}
-
-QCoro::Task<> SpaceGate::openPushSpace(QString spaceId)
-{
-    QPointer<SpaceController> controller = m_spaceController.get();
-    // A fresh inbox of that space on its first tab, with nothing pushed over it.
-    m_showingSpaceSetup = false;
-    ++m_inboxGeneration;
-    m_inboxTabIndex = 0;
     if (Navigator* navigator = Navigator::of(this))
         navigator->popToFirst();
-    m_spaceController->selectSpace(spaceId);
-    rebuild();
-    if (controller)
-        co_await controller->refresh(spaceId);
 }
 
-void SpaceGate::reloadSpaces(std::optional<QString> preferredSpaceId)
+void SpaceGate::signOut()
 {
-    releaseStoreNow();
-    m_showingSpaceSetup = false;
-    rebuild();
-    startWithoutWaiting(m_spaceController->retry(std::move(preferredSpaceId)), kRefreshFailed);
-}
-
-QCoro::Task<> SpaceGate::clearSpaceOnce(QString spaceId)
-{
-    std::shared_ptr<SharedRun> run = m_clearing.value(spaceId);
-    if (!run) {
-        run = std::make_shared<SharedRun>(m_factory->clearSpace(spaceId));
-        m_clearing.insert(spaceId, run);
-        m_lastClear.insert(spaceId, run);
-    }
-    co_await awaitClear(spaceId, run);
-}
-
-QCoro::Task<> SpaceGate::awaitClear(QString spaceId, std::shared_ptr<SharedRun> run)
-{
-    QPointer<SpaceGate> guard(this);
-    std::exception_ptr failure;
-    try {
-        co_await run->wait();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (guard && m_clearing.value(spaceId) == run) {
-        m_clearing.remove(spaceId);
-        rebuild();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    startWithoutWaiting(m_config.onSignOut(), QStringLiteral("Sign-out failed: "));
 }
 
 void SpaceGate::showMessage(const QString& text)

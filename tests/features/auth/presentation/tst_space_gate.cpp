@@ -9,6 +9,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/invite_code_dialog.h"
 #include "features/auth/presentation/space_gate.h"
+#include "features/auth/presentation/space_gate_state.h"
 #include "features/auth/presentation/space_load_error.h"
 #include "features/auth/presentation/space_setup_page.h"
 #include "features/auth/presentation/supabase_app_gate.h"
@@ -88,7 +89,7 @@ struct SpacesFixture : GateFixture {
 
     [[nodiscard]] QString personalSpace() const
     {
-        for (const SharedSpace& space : *spaceGate()->spaceController().spaces()) {
+        for (const SharedSpace& space : *spaceGate()->state().spaceController().spaces()) {
             if (space.isPersonal())
                 return space.id();
         }
@@ -153,7 +154,7 @@ void TestSpaceGate::failedFirstLoadShowsTheWordedError()
     // Read when the gate has just been redrawn: the membership stream that starts right after
     // the failed load reloads the list by itself.
     QString shown;
-    QObject::connect(&f.spaceGate()->spaceController(), &ChangeNotifier::changed, f.window.get(), [&] {
+    QObject::connect(&f.spaceGate()->state().spaceController(), &ChangeNotifier::changed, f.window.get(), [&] {
         if (qobject_cast<SpaceLoadError*>(f.spaceGate()->content()))
             shown = static_cast<QLabel*>(f.find(QStringLiteral("spaceLoadErrorMessage")))->text();
     });
@@ -243,7 +244,7 @@ void TestSpaceGate::aSpaceArrivingWhileOneIsMadeKeepsTheSetupPage()
 
     f.accounts.addSpace(QStringLiteral("다른 기기에서 만든 공간"), user);
     const auto listed = [&f] {
-        const auto& spaces = f.spaceGate()->spaceController().spaces();
+        const auto& spaces = f.spaceGate()->state().spaceController().spaces();
         return spaces && !spaces->isEmpty();
     };
     QTRY_VERIFY_PATIENT(listed());
@@ -261,23 +262,23 @@ void TestSpaceGate::leavingWhileADetailScreenIsOpen()
     const QString shared = f.sharedSpace(QStringLiteral("우리 공간"));
     f.signedInToInbox();
     f.open(shared);
-    SpaceMemoStore* store = f.spaceGate()->liveStore();
+    SpaceMemoStore* store = f.spaceGate()->state().liveStore();
     QPointer<SpaceMemoStore> released = store;
     const auto readReleasedStore = std::make_shared<bool>(false);
     QPointer<StoreReader> detail = new StoreReader(store, readReleasedStore);
     f.stack->navigator()->push(detail);
     QTRY_VERIFY_PATIENT(detail->isVisible());
-    const int generation = f.spaceGate()->inboxGeneration();
+    const int generation = f.spaceGate()->state().inboxGeneration();
 
     awaitTask(f.inbox()->config().space.onLeaveSpace());
     QTRY_VERIFY_PATIENT(f.showsInboxOf(f.personalSpace()));
     QTRY_VERIFY_PATIENT(!detail);
     QTRY_VERIFY_PATIENT(!released);
-    QVERIFY(f.spaceGate()->inboxGeneration() > generation);
+    QVERIFY(f.spaceGate()->state().inboxGeneration() > generation);
     QCOMPARE(f.stack->navigator()->depth(), 1);
     // The leave and the membership listener share one clear.
     QCOMPARE(f.clearsOf(shared), 1);
-    QVERIFY(!f.spaceGate()->isClearingSpace(shared));
+    QVERIFY(!f.spaceGate()->state().isClearingSpace(shared));
     QVERIFY(!f.accounts.roleOf(shared, f.user));
     QVERIFY(!*readReleasedStore);
 }
@@ -289,10 +290,10 @@ void TestSpaceGate::losingTheSpaceWhileADetailScreenIsOpen()
     f.signedInToInbox();
     f.open(shared);
     const auto readReleasedStore = std::make_shared<bool>(false);
-    auto* detail = new StoreReader(f.spaceGate()->liveStore(), readReleasedStore);
+    auto* detail = new StoreReader(f.spaceGate()->state().liveStore(), readReleasedStore);
     QPointer<StoreReader> guard = detail;
     f.stack->navigator()->push(detail);
-    QPointer<SpaceMemoStore> released = f.spaceGate()->liveStore();
+    QPointer<SpaceMemoStore> released = f.spaceGate()->state().liveStore();
 
     // The owner removes the user.
     f.server.backend.deleteRow(QStringLiteral("space_members"),
@@ -328,7 +329,7 @@ void TestSpaceGate::switchingSpacesReleasesTheOldStoreAfterTheNextFrame()
     SpacesFixture f;
     const QString shared = f.sharedSpace(QStringLiteral("우리 공간"));
     f.signedInToInbox();
-    QPointer<SpaceMemoStore> old = f.spaceGate()->liveStore();
+    QPointer<SpaceMemoStore> old = f.spaceGate()->state().liveStore();
     f.inbox()->config().space.onSelectSpace(shared);
     // The outgoing page may still draw it during this frame.
     QVERIFY(old && !old->isDisposed());
@@ -404,7 +405,7 @@ void TestSpaceGate::blockingAMemberClearsEverySharedSpace()
     const QString second = f.sharedSpace(QStringLiteral("둘째 공간"));
     f.signedInToInbox();
     f.open(first);
-    QPointer<SpaceMemoStore> open = f.spaceGate()->liveStore();
+    QPointer<SpaceMemoStore> open = f.spaceGate()->state().liveStore();
     awaitTask(f.inbox()->config().moderation.onBlockMember(f.owner));
     QCOMPARE(f.clearsOf(first), 1);
     QCOMPARE(f.clearsOf(second), 1);
@@ -441,13 +442,13 @@ void TestSpaceGate::failedAccountDeletionKeepsTheStoreSyncing()
 {
     SpacesFixture f;
     f.signedInToInbox();
-    QPointer<SpaceMemoStore> store = f.spaceGate()->liveStore();
+    QPointer<SpaceMemoStore> store = f.spaceGate()->state().liveStore();
     f.server.backend.failNext(QStringLiteral("/rest/v1/rpc/delete_my_account"), 1, 400,
                               Json{{"code", "P0001"}, {"message", "successor required"}});
     f.notifications.calls.clear();
     QVERIFY(!awaitTask(f.inbox()->config().account.onDeleteAccount({})));
     QVERIFY(store && !store->isDisposed());
-    QCOMPARE(f.spaceGate()->liveStore(), store.data());
+    QCOMPARE(f.spaceGate()->state().liveStore(), store.data());
     QVERIFY(!f.factoryLog->calls.contains(QStringLiteral("clearAllLocalData")));
     QCOMPARE(f.notifications.calls, (QStringList{QStringLiteral("deactivate"), QStringLiteral("activate")}));
     QVERIFY(f.gate->controller().session());
@@ -474,13 +475,13 @@ void TestSpaceGate::nameChangeMakesAStoreWithTheNewName()
 {
     SpacesFixture f;
     f.signedInToInbox();
-    QPointer<SpaceMemoStore> old = f.spaceGate()->liveStore();
+    QPointer<SpaceMemoStore> old = f.spaceGate()->state().liveStore();
     QCOMPARE(old->currentUserName(), QStringLiteral("김하나"));
     const std::optional<bool> saved = awaitTask(f.inbox()->config().account.onUpdateProfile(
         MemoProfileUpdate{QStringLiteral("김하나"), QStringLiteral("하나")}));
     QVERIFY(saved.value_or(false));
-    QTRY_VERIFY_PATIENT(f.inbox() && f.spaceGate()->liveStore() && f.spaceGate()->liveStore() != old.data());
-    QCOMPARE(f.spaceGate()->liveStore()->currentUserName(), QStringLiteral("하나"));
+    QTRY_VERIFY_PATIENT(f.inbox() && f.spaceGate()->state().liveStore() && f.spaceGate()->state().liveStore() != old.data());
+    QCOMPARE(f.spaceGate()->state().liveStore()->currentUserName(), QStringLiteral("하나"));
     QCOMPARE(f.inbox()->config().account.nickname, QStringLiteral("하나"));
     QTRY_VERIFY_PATIENT(!old);
 }
@@ -493,8 +494,8 @@ void TestSpaceGate::sharingIntoAnotherSpaceSwitchesToIt()
     awaitTask(f.inbox()->config().space.onSaveSharedMemo(
         SharedMemo{shared, QStringLiteral("공유된 메모 🙂"), {}, {}}));
     QTRY_VERIFY_PATIENT(f.showsInboxOf(shared));
-    QTRY_VERIFY_PATIENT(!f.spaceGate()->liveStore()->memos().isEmpty());
-    QCOMPARE(f.spaceGate()->liveStore()->memos().first()->content(), QStringLiteral("공유된 메모 🙂"));
+    QTRY_VERIFY_PATIENT(!f.spaceGate()->state().liveStore()->memos().isEmpty());
+    QCOMPARE(f.spaceGate()->state().liveStore()->memos().first()->content(), QStringLiteral("공유된 메모 🙂"));
 }
 
 QTEST_MAIN(TestSpaceGate)

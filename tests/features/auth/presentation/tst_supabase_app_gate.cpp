@@ -8,6 +8,7 @@
 #include "features/auth/presentation/email_auth_page.h"
 #include "features/auth/presentation/password_recovery_page.h"
 #include "features/auth/presentation/space_gate.h"
+#include "features/auth/presentation/space_gate_state.h"
 #include "features/auth/presentation/space_setup_page.h"
 #include "features/auth/presentation/supabase_app_gate.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
@@ -215,7 +216,7 @@ void TestSupabaseAppGate::anotherUserGetsNewGatesAndANewStore()
     QTRY_VERIFY_PATIENT(f.inbox());
     QPointer<QWidget> firstTerms = f.gate->content();
     QPointer<SpaceGate> firstSpaces = f.spaceGate();
-    QPointer<SpaceMemoStore> firstStore = f.spaceGate()->liveStore();
+    QPointer<SpaceMemoStore> firstStore = f.spaceGate()->state().liveStore();
     QCOMPARE(firstStore->currentUserId(), hana);
 
     awaitTask(f.inbox()->config().account.onSignOut());
@@ -223,8 +224,8 @@ void TestSupabaseAppGate::anotherUserGetsNewGatesAndANewStore()
     QTRY_VERIFY_PATIENT(!firstTerms && !firstSpaces && !firstStore);
     f.signInThroughPage(kDure);
     QTRY_VERIFY_PATIENT(f.inbox());
-    QCOMPARE(f.spaceGate()->liveStore()->currentUserId(), dure);
-    QCOMPARE(f.spaceGate()->spaceController().userId(), dure);
+    QCOMPARE(f.spaceGate()->state().liveStore()->currentUserId(), dure);
+    QCOMPARE(f.spaceGate()->state().spaceController().userId(), dure);
     QCOMPARE(f.factoryLog->calls.filter(QStringLiteral("dispose:")), QStringList{"dispose:" + hana});
 }
 

@@ -6,6 +6,7 @@
 #include "core/presentation/root_stack.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/space_gate.h"
+#include "features/auth/presentation/space_gate_state.h"
 #include "features/auth/presentation/supabase_app_gate.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/page_window.h"
@@ -515,7 +516,7 @@ void TestAccountManagementPage::savedNameReplacesTheStoreOnceThePagesClose()
     SignedInFixture f;
     f.signedInToInbox();
     QPointer<MemoInboxPage> inbox = f.inbox();
-    QPointer<SpaceMemoStore> oldStore = f.spaceGate()->liveStore();
+    QPointer<SpaceMemoStore> oldStore = f.spaceGate()->state().liveStore();
     f.openAccountPage();
     QCOMPARE(static_cast<QLabel*>(f.find(QStringLiteral("accountDisplayName")))->text(), QStringLiteral("김하나"));
     QCOMPARE(static_cast<QLabel*>(f.find(QStringLiteral("accountEmail")))->text(), kHana);
@@ -528,13 +529,13 @@ void TestAccountManagementPage::savedNameReplacesTheStoreOnceThePagesClose()
     QTRY_COMPARE_PATIENT(static_cast<QLabel*>(f.find(QStringLiteral("accountDisplayName")))->text(),
                          QStringLiteral("하나"));
     QCOMPARE(f.stack->navigator()->depth(), 3);
-    QVERIFY(inbox && f.spaceGate()->liveStore() == oldStore.data());
+    QVERIFY(inbox && f.spaceGate()->state().liveStore() == oldStore.data());
     QTRY_COMPARE_PATIENT(f.inbox()->config().account.nickname, QStringLiteral("하나"));
 
     f.stack->navigator()->popToFirst();
     QTRY_VERIFY_PATIENT(!oldStore);
-    QTRY_VERIFY_PATIENT(f.inbox() && f.spaceGate()->liveStore());
-    QCOMPARE(f.spaceGate()->liveStore()->currentUserName(), QStringLiteral("하나"));
+    QTRY_VERIFY_PATIENT(f.inbox() && f.spaceGate()->state().liveStore());
+    QCOMPARE(f.spaceGate()->state().liveStore()->currentUserName(), QStringLiteral("하나"));
     f.openAccountPage();
     QCOMPARE(static_cast<QLabel*>(f.find(QStringLiteral("accountDisplayName")))->text(), QStringLiteral("하나"));
 }
