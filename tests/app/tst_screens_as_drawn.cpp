@@ -12,6 +12,7 @@
 #include "core/presentation/navigator.h"
 #include "core/presentation/overlay_host.h"
 #include "core/presentation/root_stack.h"
+#include "core/presentation/widgets/choice_box_style.h"
 #include "drawn_screen_check.h"
 #include "features/auth/presentation/email_auth_page.h"
 #include "features/auth/presentation/password_recovery_page.h"
@@ -33,6 +34,7 @@
 #include "patient_try.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
@@ -164,6 +166,36 @@ public:
     {
         auto* page = authPage();
         return page ? page->findChild<QLineEdit*>(key) : nullptr;
+    }
+
+    // The custom reminder sheet, opened from the composer's date sheet for tomorrow.
+    QWidget* customReminderSheet()
+    {
+        QWidget* sheet = overlayFrom(inbox(), QStringLiteral("chooseDateButton"));
+        auto* tomorrow = sheet ? sheet->findChild<QAbstractButton*>(QStringLiteral("quickDateTomorrow")) : nullptr;
+        if (!tomorrow)
+            return nullptr;
+        tomorrow->click();
+        const int layers = overlay()->layerCount();
+        auto* custom = sheet->findChild<QAbstractButton*>(QStringLiteral("customReminder"));
+        if (!custom || !custom->isEnabled())
+            return nullptr;
+        custom->click();
+        if (!eventually([&] { return overlay()->layerCount() > layers; }))
+            return nullptr;
+        return overlay()->topContent();
+    }
+
+    // The open list of a drop-down choice, as a click on it opens it.
+    static QAbstractItemView* openedList(QComboBox* box)
+    {
+        if (!box || !eventually([box] { return box->isVisible() && box->isEnabled() && box->count() > 0; }))
+            return nullptr;
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        if (!eventually([list] { return list->isVisible(); }))
+            return nullptr;
+        return list;
     }
 
     bool click(QWidget* screen, const QString& key) const
@@ -588,22 +620,17 @@ QList<ScreenRow> screenRows()
          {{QString(), QPoint(24, 4), white}}},
         {QStringLiteral("custom reminder sheet"),
          true,
-         [](Scene& scene) -> QWidget* {
-             QWidget* sheet = scene.overlayFrom(scene.inbox(), QStringLiteral("chooseDateButton"));
-             auto* tomorrow = sheet ? sheet->findChild<QAbstractButton*>(QStringLiteral("quickDateTomorrow")) : nullptr;
-             if (!tomorrow)
-                 return nullptr;
-             tomorrow->click();
-             const int layers = scene.overlay()->layerCount();
-             auto* custom = sheet->findChild<QAbstractButton*>(QStringLiteral("customReminder"));
-             if (!custom || !custom->isEnabled())
-                 return nullptr;
-             custom->click();
-             if (!eventually([&] { return scene.overlay()->layerCount() > layers; }))
-                 return nullptr;
-             return scene.overlay()->topContent();
-         },
+         [](Scene& scene) { return scene.customReminderSheet(); },
          {{QString(), QPoint(24, 4), white}}},
+        // A drop-down's open list shows a few whole rows with the chosen one in view.
+        {QStringLiteral("minute list of the custom reminder sheet"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             QWidget* sheet = scene.customReminderSheet();
+             return Scene::openedList(sheet ? sheet->findChild<QComboBox*>(QStringLiteral("customReminderMinute"))
+                                            : nullptr);
+         },
+         {}},
         // The date sheet of the edit form, opened for a memo with a date: "날짜 없음" beside "선택".
         {QStringLiteral("date sheet of a dated memo"),
          true,
@@ -661,6 +688,13 @@ QList<ScreenRow> screenRows()
              return scene.overlayFrom(page, QStringLiteral("confirmOwnershipTransfers"));
          },
          {{QString(), QPoint(24, 4), white}}},
+        {QStringLiteral("successor list of the ownership transfer page"),
+         true,
+         [](Scene& scene) -> QWidget* {
+             QWidget* page = scene.routeFrom(scene.accountManagement(), QStringLiteral("deleteAccountSetting"));
+             return Scene::openedList(Scene::childStartingWith<QComboBox>(page, QStringLiteral("ownershipSuccessor-")));
+         },
+         {}},
         {QStringLiteral("space switcher"),
          true,
          [](Scene& scene) -> QWidget* {
@@ -915,12 +949,20 @@ void TestScreensAsDrawn::screenShowsItsTextsWholeAndItsGrounds()
     QStringList findings =
         clippedTexts(shown) + overlappingTexts(shown) + cutButtons(shown) + coveredControls(shown) +
         wrongGrounds(shown, hana.window.get(), screen.grounds + scene.grounds) + windowFrameFindings(hana.window.get());
+    // An open list is a window of its own above the program's.
+    auto* list = qobject_cast<QAbstractItemView*>(shown.data());
+    if (list)
+        findings += listRowFindings(list, kChoiceBoxStyle.ground);
     // A sheet, dialog or menu opened in a window with room for it shows its controls whole: a
     // person does not scroll to find them. Only a low window may leave some to scrolling.
     if (window == kUsualWindow && shown == scene.overlay()->topContent())
         findings += buttonsScrolledOutOfSight(shown);
     saveForComparison(hana.window.get(), QString::fromUtf8(QTest::currentDataTag()));
+    if (list)
+        saveForComparison(list->window(), QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(" (list)"));
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QStringLiteral("\n"))));
+    if (auto* box = list ? qobject_cast<QComboBox*>(list->window()->parentWidget()) : nullptr)
+        box->hidePopup();
     if (screen.signedIn)
         scene.returnToInbox();
 }

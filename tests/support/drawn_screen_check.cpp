@@ -7,6 +7,7 @@
 #include "features/memos/presentation/shared/memo_link_text.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -626,6 +628,59 @@ QStringList coveredControls(const QWidget* screen)
     return findings;
 }
 
+namespace {
+
+bool sameColour(const QColor& drawn, QRgb expected)
+{
+    const QColor wanted = QColor::fromRgb(expected);
+    return qAbs(drawn.red() - wanted.red()) <= 2 && qAbs(drawn.green() - wanted.green()) <= 2 &&
+           qAbs(drawn.blue() - wanted.blue()) <= 2;
+}
+
+}  // namespace
+
+QStringList listRowFindings(const QAbstractItemView* list, QRgb ground)
+{
+    QStringList findings;
+    const QAbstractItemModel* model = list->model();
+    const QRect viewport = list->viewport()->rect();
+    const QModelIndex current = list->currentIndex();
+    if (!current.isValid() || !viewport.contains(list->visualRect(current)))
+        findings.append(QStringLiteral("the current row of %1 is not in view").arg(nameOf(list, QString())));
+    const QImage grab = list->viewport()->grab().toImage();
+    const qreal ratio = grab.devicePixelRatio();
+    std::optional<QModelIndex> sampled;
+    for (int row = 0; model && row < model->rowCount(list->rootIndex()); ++row) {
+        const QModelIndex index = model->index(row, 0, list->rootIndex());
+        const QRect rect = list->visualRect(index);
+        if (!rect.intersects(viewport))
+            continue;
+        const int needed = list->sizeHintForIndex(index).width();
+        if (needed > rect.width() + kSlack) {
+            findings.append(QStringLiteral("row \"%1\" of %2 needs %3 of its %4 pixels")
+                                .arg(index.data().toString(), nameOf(list, QString()))
+                                .arg(needed)
+                                .arg(rect.width()));
+        }
+        if (!sampled && row != current.row() && viewport.contains(rect))
+            sampled = index;
+    }
+    if (sampled) {
+        const QRect rect = list->visualRect(*sampled);
+        const QPoint at(rect.left() + 2, rect.center().y());
+        const QColor drawn = grab.pixelColor(qRound(at.x() * ratio), qRound(at.y() * ratio));
+        if (!sameColour(drawn, ground))
+            findings.append(QStringLiteral("row \"%1\" of %2 is drawn on %3, not %4")
+                                .arg(sampled->data().toString(), nameOf(list, QString()), drawn.name(),
+                                     QColor::fromRgb(ground).name()));
+    }
+    const QWidget* popup = list->window();
+    const QScreen* screen = popup->screen();
+    if (screen && !screen->availableGeometry().contains(popup->frameGeometry()))
+        findings.append(QStringLiteral("%1 runs off its screen").arg(nameOf(list, QString())));
+    return findings;
+}
+
 QStringList wrongGrounds(const QWidget* screen, QWidget* window, const QList<GroundProbe>& probes)
 {
     const QImage grab = window->grab().toImage();
@@ -644,9 +699,7 @@ QStringList wrongGrounds(const QWidget* screen, QWidget* window, const QList<Gro
         const QPoint at = widget->mapTo(window, local);
         const QColor drawn = grab.pixelColor(qRound(at.x() * ratio), qRound(at.y() * ratio));
         const QColor expected = QColor::fromRgb(probe.expected);
-        const bool same = qAbs(drawn.red() - expected.red()) <= 2 && qAbs(drawn.green() - expected.green()) <= 2 &&
-                          qAbs(drawn.blue() - expected.blue()) <= 2;
-        if (!same) {
+        if (!sameColour(drawn, probe.expected)) {
             findings.append(QStringLiteral("%1 at %2,%3 is %4, not %5")
                                 .arg(probe.key.isEmpty() ? QStringLiteral("the screen") : probe.key)
                                 .arg(local.x())

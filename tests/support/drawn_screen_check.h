@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace orsel::test {
@@ -47,6 +48,10 @@ struct GroundProbe {
 // A message bar floats over the page, so it may lie over content that a person can scroll from
 // under it; over nothing else. A scroll area's own bars are left to the scroll area.
 [[nodiscard]] QStringList coveredControls(const QWidget* screen);
+// An open drop-down list: a row whose text needs more than its row, a current row out of view, a
+// list that runs off its screen, and rows whose ground the grab of the list does not show as
+// ground (the current row stands out in the selection colour, so a row beside it is sampled).
+[[nodiscard]] QStringList listRowFindings(const QAbstractItemView* list, QRgb ground);
 // Probes whose colour the grab of the window does not show.
 [[nodiscard]] QStringList wrongGrounds(const QWidget* screen, QWidget* window, const QList<GroundProbe>& probes);
 
