@@ -29,6 +29,13 @@ QList<WindowEvent> eventsOf(const QSignalSpy& spy)
     return events;
 }
 
+// Exposed is not yet managed: a window mapped while the window manager was still starting, or one
+// it has not framed yet, loses a state change asked for now. A person meets the window framed.
+bool framedByTheWindowManager(const QWidget& window)
+{
+    return window.frameGeometry() != window.geometry();
+}
+
 }  // namespace
 
 class TestQtWindowManagerOnDesktop : public QObject {
@@ -83,6 +90,7 @@ void TestQtWindowManagerOnDesktop::minimizesAndRestores()
     awaitTask(manager.setSize(QSize(420, 720)));
     awaitTask(manager.show());
     QVERIFY(QTest::qWaitForWindowExposed(&window, 60000));
+    QTRY_VERIFY_PATIENT(framedByTheWindowManager(window));
     QSignalSpy events(&manager, &WindowManager::windowEvent);
 
     awaitTask(manager.minimize());
@@ -101,6 +109,7 @@ void TestQtWindowManagerOnDesktop::maximizesToTheWorkAreaAndBack()
     awaitTask(manager.setSize(QSize(420, 720)));
     awaitTask(manager.show());
     QVERIFY(QTest::qWaitForWindowExposed(&window, 60000));
+    QTRY_VERIFY_PATIENT(framedByTheWindowManager(window));
     QSignalSpy events(&manager, &WindowManager::windowEvent);
 
     awaitTask(manager.maximize());
@@ -130,6 +139,7 @@ void TestQtWindowManagerOnDesktop::aCloseFromTheWindowManagerIsOnlyReported()
     awaitTask(manager.focus());
     QVERIFY(QTest::qWaitForWindowExposed(&window, 60000));
     QTRY_VERIFY_PATIENT(window.isActiveWindow());
+    QTRY_VERIFY_PATIENT(framedByTheWindowManager(window));
     QSignalSpy events(&manager, &WindowManager::windowEvent);
 
     // IceWM's close key, pressed as a person does, asks the window to close (WM_DELETE_WINDOW),

@@ -11,6 +11,7 @@ namespace {
 // Only a display server that hangs comes near these; a loaded machine starts one in seconds.
 constexpr int kStartLimitMs = 60000;
 constexpr int kStopLimitMs = 10000;
+constexpr int kStartAttempts = 3;
 
 }  // namespace
 
@@ -22,11 +23,20 @@ X11Desktop& X11Desktop::current()
 
 X11Desktop::X11Desktop()
 {
-    if (!startServer() || !startWindowManager()) {
-        stop(m_windowManager);
-        stop(m_server);
-        return;
+    // A display number freed by a server that is just ending can lose its socket to that server's
+    // clean-up after the new server took it: the window manager then cannot open it, and a new
+    // server on another number can.
+    bool started = false;
+    for (int attempt = 0; attempt < kStartAttempts && !started; ++attempt) {
+        m_whyNot.clear();
+        started = startServer() && startWindowManager();
+        if (!started) {
+            stop(m_windowManager);
+            stop(m_server);
+        }
     }
+    if (!started)
+        return;
     qputenv("DISPLAY", m_display.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     // The tray of the display, not a notifier host that some session bus of the machine offers.
@@ -87,7 +97,32 @@ bool X11Desktop::startWindowManager()
         m_whyNot = QStringLiteral("IceWM did not start: ") + m_windowManager.errorString();
         return false;
     }
-    return true;
+    return awaitWindowManagerReady();
+}
+
+bool X11Desktop::awaitWindowManagerReady()
+{
+    // A started process has not yet taken the display: a window mapped before it does is never
+    // framed, and the window manager never hears the state changes asked of it. It has once it
+    // announces its desktops on the root window, which xdotool reads.
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        return true;
+    const QDeadlineTimer deadline(kStartLimitMs);
+    while (m_windowManager.state() == QProcess::Running && !deadline.hasExpired()) {
+        QProcess query;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        query.setProcessEnvironment(environment);
+        query.setStandardOutputFile(QProcess::nullDevice());
+        query.setStandardErrorFile(QProcess::nullDevice());
+        query.start(xdotool, {QStringLiteral("get_desktop")});
+        if (query.waitForFinished(kStopLimitMs) && query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0)
+            return true;
+        QThread::msleep(50);
+    }
+    m_whyNot = QStringLiteral("IceWM did not take the display ") + m_display;
+    return false;
 }
 
 void X11Desktop::stop(QProcess& process)

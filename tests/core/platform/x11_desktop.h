@@ -30,6 +30,7 @@ public:
 private:
     bool startServer();
     bool startWindowManager();
+    bool awaitWindowManagerReady();
     void stop(QProcess& process);
 
     QTemporaryDir m_home;
