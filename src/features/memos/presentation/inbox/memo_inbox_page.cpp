@@ -10,11 +10,11 @@
 #include "core/presentation/navigator.h"
 #include "features/memos/application/memo_attachment_picker.h"
 #include "features/memos/application/memo_controller.h"
-#include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/inbox/demo_memo_photo_cleaner.h"
 #include "features/memos/presentation/inbox/inbox_style.h"
 #include "features/memos/presentation/inbox/memo_inbox_body.h"
 #include "features/memos/presentation/inbox/memo_inbox_screens.h"
+#include "features/memos/presentation/page/memo_composer_flow.h"
 #include "features/memos/presentation/share/shared_text_flow.h"
 #include "features/memos/presentation/shared/memo_message_bars.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/memos/presentation/inbox/memo_inbox_page_config.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
+#include "features/memos/presentation/page/memo_inbox_page_config.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
 
 #include <QCoroTask>
 #include <QWidget>

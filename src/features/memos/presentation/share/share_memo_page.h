@@ -2,8 +2,8 @@
 
 #include "features/memos/application/memo_editor_draft.h"
 #include "features/memos/domain/memo_space_destination.h"
+#include "features/memos/presentation/page/memo_draft_editing.h"
 #include "features/memos/presentation/share/shared_memo_result.h"
-#include "features/memos/presentation/sheets/memo_draft_editing.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "features/memos/presentation/sheets/memo_draft_editing.h"
+#include "features/memos/presentation/page/memo_draft_editing.h"
+#include "await_task.h"
 #include "core/presentation/pending_result.h"
 #include "core/util/app_failure.h"
 #include "screens_fake_picker.h"
-#include "await_task.h"
 #include "task_failure.h"
 
 #include <QTest>

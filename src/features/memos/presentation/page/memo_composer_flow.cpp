@@ -1,7 +1,7 @@
-#include "features/memos/presentation/composer/memo_composer_flow.h"
+#include "features/memos/presentation/page/memo_composer_flow.h"
 
 #include "core/presentation/message_bar_model.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
 
 #include <QPointer>
 

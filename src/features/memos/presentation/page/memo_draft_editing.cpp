@@ -1,4 +1,4 @@
-#include "features/memos/presentation/sheets/memo_draft_editing.h"
+#include "features/memos/presentation/page/memo_draft_editing.h"
 
 #include "core/async/start_without_waiting.h"
 

@@ -3,7 +3,7 @@
 #include "core/platform/app_lifecycle.h"
 #include "features/memos/application/memo_editor_draft.h"
 #include "features/memos/application/memo_inbox_session.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_config.h"
+#include "features/memos/presentation/page/memo_inbox_page_config.h"
 
 #include <QObject>
 #include <QSet>

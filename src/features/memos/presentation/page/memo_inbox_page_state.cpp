@@ -1,4 +1,4 @@
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
 
 #include "core/platform/windows_shell.h"
 #include "features/memos/application/memo_store.h"
