@@ -86,12 +86,10 @@ void MemoInboxPage::createSharedTextFlow()
 {
     SharedTextFlow::Setup setup;
     setup.page = this;
-    setup.space = [this]() -> const MemoInboxSpace& { return m_state.config().space; };
     setup.clock = m_state.config().ports.clock;
-    setup.store = m_controller;
     setup.showError = [this](const std::exception& error) { showError(error); };
     setup.dismissInputFocus = [this] { m_screens->dismissInputFocus(); };
-    m_sharedTexts = new SharedTextFlow(std::move(setup));
+    m_sharedTexts = new SharedTextFlow(m_state, std::move(setup));
 }
 
 MemoInboxPage::~MemoInboxPage()

@@ -434,40 +434,7 @@ void MemoInboxScreens::showSettings()
     Navigator* navigator = Navigator::of(&m_page);
     if (!navigator)
         return;
-    // Read from the page each time the settings page is shown: a kept page may get new fields and
-    // callbacks from its gate meanwhile, and a page that goes takes the settings page with it.
-    QPointer<MemoInboxScreens> screens(this);
-    auto fields = [screens]() -> std::optional<SettingsPageFields> {
-        if (!screens)
-            return std::nullopt;
-        auto openPage = [screens](QString path) {
-            if (screens)
-                startWithoutWaiting(screens->openServicePage(std::move(path)),
-                                    QStringLiteral("Service page could not be opened: "));
-        };
-        const MemoInboxPageConfig& config = screens->m_state.config();
-        return settingsPageFieldsOf(config.account, config.moderation, config.space, screens->m_store,
-                                    config.onOpenNotificationSettings, openPage);
-    };
-    auto* settings = new SettingsPage(m_services, fields, &m_page);
-    // It shows the gate's fields and the store's user.
-    const auto refresh = [settings] {
-        if (!settings->isHidden())
-            settings->refresh();
-    };
-    connect(&m_state, &MemoInboxPageState::configChanged, settings, refresh);
-    connect(&m_store, &ChangeNotifier::changed, settings, refresh);
-    [[maybe_unused]] const auto closed = navigator->push(settings);
-}
-
-QCoro::Task<> MemoInboxScreens::openServicePage(QString path)
-{
-    QPointer<MemoInboxScreens> guard(this);
-    const ServicePageOpener opener = m_state.config().servicePages;
-    const bool opened = co_await opener.open(std::move(path));
-    if (!guard || opened)
-        co_return;
-    memo_bars::servicePageNotOpened().showOn(*messageBars());
+    [[maybe_unused]] const auto closed = navigator->push(new SettingsPage(m_services, m_state));
 }
 
 }  // namespace orsel
