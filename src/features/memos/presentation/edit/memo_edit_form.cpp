@@ -67,12 +67,18 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
                   [this] { showMessage(QStringLiteral("사진은 메모당 최대 3장까지 추가할 수 있어요."), 4000); }})
 {
     const EditFormStyle& style = kEditFormStyle;
-    setObjectName(QStringLiteral("memoEditForm"));
-    setGroundColor(this, style.ground);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    buildHeader(layout);
+    const MemoDraftFormFrame frame = MemoDraftFormFrame::build(
+        this, QStringLiteral("memoEditForm"),
+        MemoEditHeader::Setup{
+            QStringLiteral("메모 수정"), QStringLiteral("메모 상세로 돌아가기"), QStringLiteral("cancelEditedMemo"),
+            QStringLiteral("saveEditedMemo"),
+            [this] {
+                if (m_setup.onCancel)
+                    m_setup.onCancel();
+            },
+            [this] { startWithoutWaiting(save(), QStringLiteral("Memo edit could not be saved: ")); }});
+    QVBoxLayout* layout = frame.layout;
+    m_header = frame.header;
 
     // Under the header the form fills the page, its field taking the height the photos and the
     // date row leave. A window too low for them and a few lines of the field scrolls the body
@@ -102,26 +108,6 @@ MemoEditForm::~MemoEditForm()
     // A save still running hands the photos to the store; they are not ours to delete.
     if (!m_saved && !m_saving)
         m_editing.discard(m_draft.draft()->addedAttachments());
-}
-
-void MemoEditForm::buildHeader(QVBoxLayout* layout)
-{
-    const EditFormStyle& style = kEditFormStyle;
-    m_header = new MemoEditHeader(
-        MemoEditHeader::Setup{
-            QStringLiteral("메모 수정"), QStringLiteral("메모 상세로 돌아가기"), QStringLiteral("cancelEditedMemo"),
-            QStringLiteral("saveEditedMemo"),
-            [this] {
-                if (m_setup.onCancel)
-                    m_setup.onCancel();
-            },
-            [this] { startWithoutWaiting(save(), QStringLiteral("Memo edit could not be saved: ")); }},
-        this);
-    layout->addWidget(m_header);
-    auto* divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(style.border)));
-    layout->addWidget(divider);
 }
 
 void MemoEditForm::buildEditor(QWidget* content, QVBoxLayout* body)
@@ -176,12 +162,10 @@ void MemoEditForm::buildPhotoStrip(QWidget* content, QVBoxLayout* body)
 
 void MemoEditForm::buildDateButton(QWidget* content, QVBoxLayout* body)
 {
-    m_dateButton = new MemoEditDateButton(
-        MemoEditDateButton::Setup{
-            QStringLiteral("editMemoDateButton"), QStringLiteral("clearEditedMemoDate"),
-            [this] { startWithoutWaiting(chooseDate(), QStringLiteral("Memo date could not be chosen: ")); },
-            [this] { clearSchedule(); }},
-        content);
+    m_dateButton = draftDateButton(m_editing,
+                                   {QStringLiteral("editMemoDateButton"), QStringLiteral("clearEditedMemoDate"),
+                                    QStringLiteral("Memo date could not be chosen: ")},
+                                   content);
     body->addWidget(m_dateButton);
 }
 

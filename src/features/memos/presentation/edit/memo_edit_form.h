@@ -70,7 +70,6 @@ public:
     QCoro::Task<> save();
 
 private:
-    void buildHeader(QVBoxLayout* layout);
     void buildEditor(QWidget* content, QVBoxLayout* body);
     void buildPhotoStrip(QWidget* content, QVBoxLayout* body);
     void buildDateButton(QWidget* content, QVBoxLayout* body);

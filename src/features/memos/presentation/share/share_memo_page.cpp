@@ -53,26 +53,17 @@ ShareMemoPage::ShareMemoPage(Setup setup, QWidget* parent)
                                                  .dismissFocus = [this] { dismissInputFocus(); }})
 {
     const ShareStyle& style = kShareStyle;
-    setObjectName(QStringLiteral("shareMemoPage"));
-    setGroundColor(this, style.ground);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_header = new MemoEditHeader(
+    const MemoDraftFormFrame frame = MemoDraftFormFrame::build(
+        this, QStringLiteral("shareMemoPage"),
         MemoEditHeader::Setup{QStringLiteral("공유 메모로 저장"), QStringLiteral("공유 메모 저장 취소"),
                               QStringLiteral("cancelSharedMemo"), QStringLiteral("saveSharedMemoButton"),
                               [this] {
                                   if (m_setup.onCancel)
                                       m_setup.onCancel();
                               },
-                              [this] { save(); }},
-        this);
-    layout->addWidget(m_header);
-    auto* divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(style.border)));
-    layout->addWidget(divider);
+                              [this] { save(); }});
+    QVBoxLayout* layout = frame.layout;
+    m_header = frame.header;
     // In a low window the body scrolls between the header and the date row, which stay in view.
     auto* bodyScroll = new QScrollArea(this);
     bodyScroll->setObjectName(QStringLiteral("sharedMemoBodyScroll"));
@@ -84,12 +75,10 @@ ShareMemoPage::ShareMemoPage(Setup setup, QWidget* parent)
 
     auto* dateRow = new QVBoxLayout;
     dateRow->setContentsMargins(style.bodySide, 0, style.bodySide, style.dateRowBottom);
-    m_dateButton = new MemoEditDateButton(
-        MemoEditDateButton::Setup{
-            QStringLiteral("sharedMemoDateButton"), QStringLiteral("clearSharedMemoDate"),
-            [this] { startWithoutWaiting(chooseDate(), QStringLiteral("Shared memo date could not be chosen: ")); },
-            [this] { clearSchedule(); }},
-        this);
+    m_dateButton = draftDateButton(m_editing,
+                                   {QStringLiteral("sharedMemoDateButton"), QStringLiteral("clearSharedMemoDate"),
+                                    QStringLiteral("Shared memo date could not be chosen: ")},
+                                   this);
     dateRow->addWidget(m_dateButton);
     layout->addLayout(dateRow);
     // The page opens for checking the text: the focus it gets goes to the text.
