@@ -2,40 +2,24 @@
 
 #include "core/presentation/app_colors.h"
 #include "core/presentation/app_theme.h"
+#include "core/presentation/widgets/accent_check_box_style.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 namespace orsel {
-namespace {
-
-struct CheckBoxStyle {
-    int box = 20;
-    qreal radius = 4;
-    qreal borderWidth = 2;
-    int gap = 12;
-    int height = 40;
-    qreal textSize = 14;
-    QRgb accent = colors::kPrimary;
-    QRgb border = colors::kMutedText;
-    QRgb disabled = colors::kOutline;
-    QRgb text = colors::kOnSurface;
-    QRgb disabledText = colors::kButtonDisabledText;
-};
-
-const CheckBoxStyle kStyle{};
-
-}  // namespace
 
 AccentCheckBox::AccentCheckBox(const QString& title, QWidget* parent) : QCheckBox(title, parent)
 {
-    setFont(appFont(kStyle.textSize));
+    const AccentCheckBoxStyle& style = kAccentCheckBoxStyle;
+    setFont(appFont(style.textSize));
     setCursor(Qt::PointingHandCursor);
 }
 
 QSize AccentCheckBox::sizeHint() const
 {
-    return QSize(kStyle.box + kStyle.gap + fontMetrics().horizontalAdvance(text()) + 2, kStyle.height);
+    const AccentCheckBoxStyle& style = kAccentCheckBoxStyle;
+    return QSize(style.box + style.gap + fontMetrics().horizontalAdvance(text()) + 2, style.height);
 }
 
 QSize AccentCheckBox::minimumSizeHint() const
@@ -50,7 +34,7 @@ bool AccentCheckBox::hitButton(const QPoint& position) const
 
 void AccentCheckBox::paintEvent(QPaintEvent*)
 {
-    const CheckBoxStyle& style = kStyle;
+    const AccentCheckBoxStyle& style = kAccentCheckBoxStyle;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(style.borderWidth / 2, (height() - style.box) / 2.0 + style.borderWidth / 2,

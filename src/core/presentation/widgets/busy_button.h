@@ -13,7 +13,7 @@ namespace orsel {
 struct BusyButtonStyle {
     QRgb background = colors::kPrimary;
     QRgb text = colors::kWhite;
-    QRgb disabledBackground = 0xFFB6D8D5;
+    QRgb disabledBackground = colors::kPrimaryDisabled;
     QRgb disabledText = colors::kWhite;
     qreal textSize = 16;
     QFont::Weight weight = QFont::Bold;

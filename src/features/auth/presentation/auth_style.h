@@ -18,7 +18,7 @@ struct AuthStyle {
     qreal brandNameSize = 22;
     int brandToIntro = 28;
     qreal titleSize = 22;
-    QRgb title = 0xFF26343B;
+    QRgb title = colors::kDialogTitle;
     int titleToSubtitle = 8;
     qreal subtitleSize = 14;
     QRgb subtitle = colors::kMutedText;
@@ -31,7 +31,7 @@ struct AuthStyle {
     QRgb fieldLabel = colors::kMutedText;
     QRgb fieldFloatingLabel = colors::kPrimary;
     QRgb fieldFill = colors::kWhite;
-    QRgb fieldBorder = 0xFFDCE5E5;
+    QRgb fieldBorder = colors::kSignInFieldBorder;
     QRgb fieldFocusedBorder = colors::kPrimary;
     qreal fieldBorderWidth = 1;
     qreal fieldFocusedBorderWidth = 1.4;
@@ -54,7 +54,7 @@ struct AuthStyle {
     qreal tabTextSize = 15;
     QRgb tabSelected = colors::kPrimary;
     QRgb tabUnselected = colors::kMutedText;
-    QRgb tabUnselectedLine = 0xFFE1E7E8;
+    QRgb tabUnselectedLine = colors::kTabLine;
     qreal tabSelectedLine = 2;
     qreal tabUnselectedLineWidth = 1;
 

@@ -7,6 +7,7 @@
 #include "core/presentation/overlay_host.h"
 #include "core/presentation/widgets/material_icon_mark.h"
 #include "core/presentation/widgets/plain_text_label.h"
+#include "features/auth/presentation/invite_code_dialog_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,35 +15,11 @@
 #include <QVBoxLayout>
 
 namespace orsel {
-namespace {
-
-struct InviteCodeDialogStyle {
-    int maxWidth = 380;
-    qreal radius = 20;
-    int padding = 24;
-    qreal titleSize = 19;
-    QRgb title = colors::kDialogTitle;
-    qreal messageSize = 14;
-    QRgb message = colors::kDialogContent;
-    QRgb codeBackground = 0xFFEAF7F6;
-    QRgb codeBorder = 0xFFC9E8E5;
-    qreal codeRadius = 12;
-    qreal codeSize = 26;
-    qreal codeLetterSpacing = 3;
-    QRgb accent = colors::kPrimary;
-    qreal noteSize = 12.5;
-    QRgb note = colors::kMutedText;
-    int buttonHeight = 44;
-};
-
-const InviteCodeDialogStyle kStyle{};
-
-}  // namespace
 
 InviteCodeDialog::InviteCodeDialog(const InviteCodeDialogOptions& options, Clipboard* clipboard, QWidget* parent)
     : QWidget(parent), m_inviteCode(options.inviteCode), m_clipboard(clipboard)
 {
-    const InviteCodeDialogStyle& style = kStyle;
+    const InviteCodeDialogStyle& style = kInviteCodeDialogStyle;
     setObjectName(QStringLiteral("inviteCodeDialog"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(style.padding, style.padding, style.padding, style.padding - 4);
@@ -104,26 +81,29 @@ InviteCodeDialog::InviteCodeDialog(const InviteCodeDialogOptions& options, Clipb
 
 void InviteCodeDialog::copy()
 {
+    const InviteCodeDialogStyle& style = kInviteCodeDialogStyle;
     if (m_clipboard)
         m_clipboard->setText(m_inviteCode);
     if (m_copied)
         return;
     m_copied = true;
     m_copyButton->setText(QStringLiteral("복사했어요"));
-    m_copyButton->setIcon(materialIcon(icons::kCheck, color(kStyle.accent), 18));
+    m_copyButton->setIcon(materialIcon(icons::kCheck, color(style.accent), 18));
 }
 
 QSize InviteCodeDialog::sizeHint() const
 {
-    return QSize(kStyle.maxWidth, layout()->sizeHint().height());
+    const InviteCodeDialogStyle& style = kInviteCodeDialogStyle;
+    return QSize(style.maxWidth, layout()->sizeHint().height());
 }
 
 QCoro::Task<> showInviteCodeDialog(QWidget* context, InviteCodeDialogOptions options, Clipboard* clipboard)
 {
+    const InviteCodeDialogStyle& style = kInviteCodeDialogStyle;
     OverlayHost* host = OverlayHost::of(context);
     if (!host)
         co_return;
-    co_await host->showDialog(new InviteCodeDialog(options, clipboard), options.dismissible, kStyle.radius);
+    co_await host->showDialog(new InviteCodeDialog(options, clipboard), options.dismissible, style.radius);
 }
 
 }  // namespace orsel

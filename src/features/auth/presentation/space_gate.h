@@ -3,7 +3,7 @@
 #include "core/presentation/keyed_slot.h"
 #include "features/auth/domain/signed_in_user.h"
 #include "features/auth/presentation/space_gate_config.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_config.h"
+#include "features/memos/presentation/page/memo_inbox_page_config.h"
 
 #include <QCoroTask>
 #include <QPointer>

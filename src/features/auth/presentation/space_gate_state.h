@@ -4,7 +4,7 @@
 #include "features/auth/domain/signed_in_user.h"
 #include "features/auth/presentation/space_gate_config.h"
 #include "features/memos/domain/memo_space_destination.h"
-#include "features/memos/presentation/inbox/inbox_tabs.h"
+#include "features/memos/presentation/page/inbox_tabs.h"
 #include "features/memos/presentation/shared/memo_inbox_space.h"
 #include "features/spaces/domain/shared_space.h"
 

@@ -15,7 +15,7 @@ struct TermsStyle {
     QRgb accent = colors::kPrimary;
     int iconGap = 18;
     qreal headlineSize = 21;
-    QRgb headline = 0xFF26343B;
+    QRgb headline = colors::kDialogTitle;
     int headlineGap = 12;
     qreal bodySize = 14;
     QRgb body = colors::kMutedText;

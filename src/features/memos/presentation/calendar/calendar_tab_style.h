@@ -25,9 +25,9 @@ struct CalendarTabStyle {
     int switchIconGap = 6;
     int switchButtonSidePadding = 12;
     qreal switchLabelSize = 13.5;
-    QRgb switchTrack = 0xFFEBEFEF;
+    QRgb switchTrack = colors::kSwitchTrack;
     QRgb switchSelected = colors::kWhite;
-    QRgb switchSelectedShadow = 0x14000000;
+    QRgb switchSelectedShadow = colors::kSwitchShadow;
     QRgb switchText = colors::kMutedText;
     QRgb switchSelectedText = colors::kOnSurface;
     QRgb accent = colors::kPrimary;

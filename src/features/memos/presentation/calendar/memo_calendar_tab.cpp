@@ -9,12 +9,13 @@
 #include "features/memos/presentation/calendar/calendar_long_press_hint.h"
 #include "features/memos/presentation/calendar/calendar_memo_days.h"
 #include "features/memos/presentation/calendar/calendar_tab_style.h"
-#include "features/memos/presentation/calendar/orsel_month_calendar.h"
 #include "features/memos/presentation/composer/memo_composer.h"
-#include "features/memos/presentation/composer/memo_composer_flow.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
 #include "features/memos/presentation/list/memo_list_view.h"
+#include "features/memos/presentation/month/orsel_month_calendar.h"
+#include "features/memos/presentation/page/memo_composer_flow.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
 #include "features/memos/presentation/shared/centered_empty_message.h"
+#include "features/memos/presentation/shared/fixed_gap.h"
 #include "features/memos/presentation/shared/pinned_header.h"
 #include "features/memos/presentation/shared/today_line.h"
 
@@ -24,13 +25,6 @@
 namespace orsel {
 
 namespace {
-
-QWidget* spacer(QWidget* parent, int height)
-{
-    auto* gap = new QWidget(parent);
-    gap->setFixedHeight(height);
-    return gap;
-}
 
 // The scrolled column of a view. Its memo lists are as tall as their width makes them, and a
 // layout reports its hints at its narrowest width, where every headline wraps: the scroll area
@@ -109,14 +103,14 @@ MemoCalendarTab::MemoCalendarTab(MemoInboxTabContext context, QWidget* parent)
     QVBoxLayout* header = m_header->column();
     m_todayLine = new TodayLine(today, m_header);
     header->addWidget(m_todayLine);
-    m_todayGap = spacer(m_header, style.todayGap);
+    m_todayGap = fixedGap(m_header, style.todayGap);
     header->addWidget(m_todayGap);
     m_composer = new MemoComposer(m_context.state, m_context.composerFlow, m_context.services, m_header);
     header->addWidget(m_composer);
-    header->addWidget(spacer(m_header, style.composerGap));
+    header->addWidget(fixedGap(m_header, style.composerGap));
     m_switch = new CalendarViewSwitch([this](CalendarViewMode mode) { setViewMode(mode); }, m_header);
     header->addWidget(m_switch);
-    header->addWidget(spacer(m_header, style.switchGap));
+    header->addWidget(fixedGap(m_header, style.switchGap));
     buildMonthView(this);
     layout->addWidget(m_monthScroll, 1);
     buildListView(this);
@@ -157,11 +151,11 @@ void MemoCalendarTab::buildMonthView(QWidget* tab)
                                         m_context.services->ports.clock, content);
     m_calendar->setObjectName(QStringLiteral("calendarTabMonth"));
     column->addWidget(m_calendar);
-    column->addWidget(spacer(content, style.headingGapAbove));
+    column->addWidget(fixedGap(content, style.headingGapAbove));
     m_dayHeading = new CalendarDateHeading(content);
     m_dayHeading->setObjectName(QStringLiteral("calendarDayHeading"));
     column->addWidget(m_dayHeading);
-    column->addWidget(spacer(content, style.headingGapBelow));
+    column->addWidget(fixedGap(content, style.headingGapBelow));
     m_dayList = new MemoListView(m_context.services, content);
     m_dayList->setObjectName(QStringLiteral("calendarDayMemoList"));
     connectMemoListActions(m_dayList, m_context, MemoListCheckbox::completes);
@@ -297,7 +291,7 @@ void MemoCalendarTab::refreshListView(const QList<MemoPtr>& dated)
             connectMemoListActions(list, m_context, MemoListCheckbox::completes);
             child = list;
         } else {
-            child = spacer(m_listContent, style.groupGap);
+            child = fixedGap(m_listContent, style.groupGap);
         }
         fill(child, key);
         child->show();

@@ -4,8 +4,8 @@
 #include "features/memos/domain/memo.h"
 #include "features/memos/presentation/calendar/calendar_view_switch.h"
 #include "features/memos/presentation/composer/memo_composer.h"
-#include "features/memos/presentation/inbox/memo_inbox_tab_context.h"
 #include "features/memos/presentation/list/memo_list_view.h"
+#include "features/memos/presentation/page/memo_inbox_tab_context.h"
 
 #include <QWidget>
 

@@ -43,7 +43,7 @@ struct ComposerStyle {
     QRgb text = colors::kOnSurface;
     QRgb muted = colors::kMutedText;
     QRgb chipGround = colors::kSurfaceContainerLow;
-    QRgb badgeGround = 0xCC26343B;
+    QRgb badgeGround = colors::kComposerPhotoBadge;
     QRgb disabled = colors::kOutlineVariant;
     QRgb placeholder = colors::kSurfaceContainerHighest;
 };

@@ -1,16 +1,16 @@
 #include "features/memos/presentation/composer/memo_composer.h"
 
+#include "core/async/after_next_frame.h"
+#include "core/async/start_without_waiting.h"
 #include "core/presentation/app_colors.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
-#include "core/async/after_next_frame.h"
-#include "core/async/start_without_waiting.h"
 #include "core/presentation/retire_widget.h"
 #include "features/memos/presentation/composer/composer_style.h"
 #include "features/memos/presentation/composer/memo_composer_edit.h"
-#include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/composer/schedule_chip.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
+#include "features/memos/presentation/page/memo_composer_flow.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
 #include "features/memos/presentation/shared/memo_attachment_image.h"
 
 #include <QHBoxLayout>

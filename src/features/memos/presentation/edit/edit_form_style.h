@@ -37,14 +37,14 @@ struct EditFormStyle {
     int dateRowRightPadding = 8;
     int bottomGap = 16;
 
-    QRgb ground = 0xFFF7F8F8;
+    QRgb ground = colors::kScreenBackground;
     QRgb field = colors::kWhite;
     QRgb border = colors::kOutlineVariant;
     QRgb text = colors::kOnSurface;
     QRgb muted = colors::kMutedText;
     QRgb accent = colors::kPrimary;
-    QRgb photoGround = 0xFF1E2529;
-    QRgb removeGround = 0xCC101A1E;
+    QRgb photoGround = colors::kPhotoGround;
+    QRgb removeGround = colors::kEditFormPhotoBadge;
     QRgb removeIconColor = colors::kWhite;
     QRgb placeholder = colors::kSurfaceContainerHighest;
     QRgb placeholderIcon = colors::kOutline;

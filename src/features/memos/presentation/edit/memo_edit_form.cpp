@@ -56,23 +56,29 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
                                        m_setup.remindAt,
                                        m_setup.attachments.mid(0, MemoEditorDraft::kMaxAttachments),
                                        {}})),
-      m_editing(MemoDraftEditing::Setup{
-          .screen = this,
-          .draft = [this] { return m_draft; },
-          .setDraft = [this](MemoEditorDraftPtr draft) { setDraft(std::move(draft)); },
-          .chooseDate = m_setup.chooseDate,
-          .picker = m_setup.picker,
-          .onPickRefused = [this](const MemoAttachmentPickException& error) { showMessage(error.message(), 4000); },
-          .onPickLimitReached =
-              [this] { showMessage(QStringLiteral("사진은 메모당 최대 3장까지 추가할 수 있어요."), 4000); }})
+      m_editing(
+          m_draft,
+          MemoDraftEditing::Setup{
+              .screen = this,
+              .chooseDate = m_setup.chooseDate,
+              .picker = m_setup.picker,
+              .onPickRefused = [this](const MemoAttachmentPickException& error) { showMessage(error.message(), 4000); },
+              .onPickLimitReached =
+                  [this] { showMessage(QStringLiteral("사진은 메모당 최대 3장까지 추가할 수 있어요."), 4000); }})
 {
     const EditFormStyle& style = kEditFormStyle;
-    setObjectName(QStringLiteral("memoEditForm"));
-    setGroundColor(this, style.ground);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    buildHeader(layout);
+    const MemoDraftFormFrame frame = MemoDraftFormFrame::build(
+        this, QStringLiteral("memoEditForm"),
+        MemoEditHeader::Setup{
+            QStringLiteral("메모 수정"), QStringLiteral("메모 상세로 돌아가기"), QStringLiteral("cancelEditedMemo"),
+            QStringLiteral("saveEditedMemo"),
+            [this] {
+                if (m_setup.onCancel)
+                    m_setup.onCancel();
+            },
+            [this] { startWithoutWaiting(save(), QStringLiteral("Memo edit could not be saved: ")); }});
+    QVBoxLayout* layout = frame.layout;
+    m_header = frame.header;
 
     // Under the header the form fills the page, its field taking the height the photos and the
     // date row leave. A window too low for them and a few lines of the field scrolls the body
@@ -93,34 +99,15 @@ MemoEditForm::MemoEditForm(Setup setup, QWidget* parent)
     buildDateButton(content, body);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
-    setDraft(m_draft);
+    connect(&m_draft, &MemoDraftState::draftChanged, this, &MemoEditForm::showDraft);
+    showDraft();
 }
 
 MemoEditForm::~MemoEditForm()
 {
     // A save still running hands the photos to the store; they are not ours to delete.
     if (!m_saved && !m_saving)
-        m_editing.discard(m_draft->addedAttachments());
-}
-
-void MemoEditForm::buildHeader(QVBoxLayout* layout)
-{
-    const EditFormStyle& style = kEditFormStyle;
-    m_header = new MemoEditHeader(
-        MemoEditHeader::Setup{
-            QStringLiteral("메모 수정"), QStringLiteral("메모 상세로 돌아가기"), QStringLiteral("cancelEditedMemo"),
-            QStringLiteral("saveEditedMemo"),
-            [this] {
-                if (m_setup.onCancel)
-                    m_setup.onCancel();
-            },
-            [this] { startWithoutWaiting(save(), QStringLiteral("Memo edit could not be saved: ")); }},
-        this);
-    layout->addWidget(m_header);
-    auto* divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(style.border)));
-    layout->addWidget(divider);
+        m_editing.discard(m_draft.draft()->addedAttachments());
 }
 
 void MemoEditForm::buildEditor(QWidget* content, QVBoxLayout* body)
@@ -138,7 +125,7 @@ void MemoEditForm::buildEditor(QWidget* content, QVBoxLayout* body)
                                 .arg(cssColor(style.field))
                                 .arg(style.fieldPadding));
     connect(m_editor, &QPlainTextEdit::textChanged, this,
-            [this] { setDraft(m_draft->withContent(m_editor->toPlainText())); });
+            [this] { m_draft.setDraft(m_draft.draft()->withContent(m_editor->toPlainText())); });
     const QFontMetrics metrics(m_editor->font());
     const int frame = 2 * (style.fieldPadding + 1 + static_cast<int>(m_editor->document()->documentMargin()));
     m_editor->setMinimumHeight(style.editorLeastLines * metrics.lineSpacing() + frame);
@@ -175,25 +162,25 @@ void MemoEditForm::buildPhotoStrip(QWidget* content, QVBoxLayout* body)
 
 void MemoEditForm::buildDateButton(QWidget* content, QVBoxLayout* body)
 {
-    m_dateButton = new MemoEditDateButton(
-        MemoEditDateButton::Setup{
-            QStringLiteral("editMemoDateButton"), QStringLiteral("clearEditedMemoDate"),
-            [this] { startWithoutWaiting(chooseDate(), QStringLiteral("Memo date could not be chosen: ")); },
-            [this] { clearSchedule(); }},
-        content);
+    m_dateButton = draftDateButton(m_editing,
+                                   {QStringLiteral("editMemoDateButton"), QStringLiteral("clearEditedMemoDate"),
+                                    QStringLiteral("Memo date could not be chosen: ")},
+                                   content);
     body->addWidget(m_dateButton);
 }
 
-void MemoEditForm::setDraft(MemoEditorDraftPtr draft)
+void MemoEditForm::showDraft()
 {
-    const bool photosChanged = draft->retainedAttachments().size() != m_draft->retainedAttachments().size() ||
-                               draft->addedAttachments().size() != m_draft->addedAttachments().size() ||
-                               m_strip->layout()->count() == 0;
-    m_draft = std::move(draft);
-    m_header->setCanSave(m_draft->canSubmit() && !m_saving);
-    m_dateButton->setDueOn(m_draft->dueOn());
-    if (photosChanged)
+    const MemoEditorDraftPtr& draft = m_draft.draft();
+    const bool photosChanged =
+        !m_photosShown || draft->retainedAttachments().size() != m_photosShown->retainedAttachments().size() ||
+        draft->addedAttachments().size() != m_photosShown->addedAttachments().size() || m_strip->layout()->count() == 0;
+    m_header->setCanSave(draft->canSubmit() && !m_saving);
+    m_dateButton->setDueOn(draft->dueOn());
+    if (photosChanged) {
+        m_photosShown = draft;
         refreshPhotos();
+    }
 }
 
 void MemoEditForm::refreshPhotos()
@@ -201,14 +188,15 @@ void MemoEditForm::refreshPhotos()
     const EditFormStyle& style = kEditFormStyle;
     // A photo's remove badge may be what is clicked now.
     retireLayoutWidgets(m_stripLayout);
-    const bool any = m_draft->attachmentCount() > 0;
+    const MemoEditorDraft& draft = *m_draft.draft();
+    const bool any = draft.attachmentCount() > 0;
     m_addButton->setVisible(!any);
     auto* scroll = qobject_cast<QWidget*>(m_strip->property("scrollArea").value<QObject*>());
     if (scroll)
         scroll->setVisible(any);
     if (!any)
         return;
-    const QList<MemoAttachment>& retained = m_draft->retainedAttachments();
+    const QList<MemoAttachment>& retained = draft.retainedAttachments();
     MemoAttachmentImage::Look look;
     look.fit = MemoAttachmentImage::Fit::contain;
     look.decodeWidth = style.tileSide * 2;
@@ -228,7 +216,7 @@ void MemoEditForm::refreshPhotos()
     stagedLook.fit = MemoAttachmentImage::Fit::cover;
     stagedLook.decodeHeight = style.tileSide * 2;
     stagedLook.ground = Qt::transparent;
-    const QList<MemoAttachmentDraft>& added = m_draft->addedAttachments();
+    const QList<MemoAttachmentDraft>& added = draft.addedAttachments();
     for (int i = 0; i < added.size(); ++i) {
         auto* picture = new MemoAttachmentImage(m_setup.services, MemoAttachmentImage::stagedPhoto(added.at(i)),
                                                 QString(), stagedLook);
@@ -236,7 +224,7 @@ void MemoEditForm::refreshPhotos()
             picture, QStringLiteral("editAddedMemoImage-%1").arg(i), QStringLiteral("removeAddedMemoImage-%1").arg(i),
             [this, i] { removeAddedAt(i); }, m_strip));
     }
-    if (m_draft->remainingAttachmentCount() > 0) {
+    if (draft.remainingAttachmentCount() > 0) {
         auto* add = new QPushButton(materialIcon(icons::kAddPhoto, color(style.accent), style.addTileIcon),
                                     QStringLiteral("사진 추가"), m_strip);
         add->setObjectName(QStringLiteral("addEditedMemoImage"));
@@ -262,8 +250,8 @@ QCoro::Task<> MemoEditForm::pickImages()
 
 void MemoEditForm::removeRetainedAt(int index)
 {
-    if (index >= 0 && index < m_draft->retainedAttachments().size())
-        setDraft(m_draft->removeRetainedAttachmentAt(index));
+    if (index >= 0 && index < m_draft.draft()->retainedAttachments().size())
+        m_draft.setDraft(m_draft.draft()->removeRetainedAttachmentAt(index));
 }
 
 void MemoEditForm::removeAddedAt(int index)
@@ -283,13 +271,14 @@ void MemoEditForm::clearSchedule()
 
 QCoro::Task<> MemoEditForm::save()
 {
-    if (m_saving || !m_draft->canSubmit() || !m_setup.onSave)
+    const MemoEditorDraftPtr draft = m_draft.draft();
+    if (m_saving || !draft->canSubmit() || !m_setup.onSave)
         co_return;
     QPointer<MemoEditForm> guard(this);
     m_saving = true;
     m_header->setCanSave(false);
-    const MemoEditResult result{m_draft->normalizedContent(), m_draft->dueOn(), m_draft->remindAt(),
-                                m_draft->retainedAttachments(), m_draft->addedAttachments()};
+    const MemoEditResult result{draft->normalizedContent(), draft->dueOn(), draft->remindAt(),
+                                draft->retainedAttachments(), draft->addedAttachments()};
     const auto onSave = m_setup.onSave;
     bool saved = false;
     try {
@@ -302,7 +291,7 @@ QCoro::Task<> MemoEditForm::save()
     m_saving = false;
     // Only a save that went through hands the staged photos over; otherwise they stay ours to delete.
     m_saved = m_saved || saved;
-    m_header->setCanSave(m_draft->canSubmit());
+    m_header->setCanSave(m_draft.draft()->canSubmit());
 }
 
 }  // namespace orsel

@@ -3,7 +3,7 @@
 #include "core/time/clock.h"
 #include "features/memos/application/memo_attachment_picker.h"
 #include "features/memos/application/memo_editor_draft.h"
-#include "features/memos/presentation/sheets/memo_draft_editing.h"
+#include "features/memos/presentation/page/memo_draft_editing.h"
 #include "features/memos/presentation/shared/memo_screen_services.h"
 
 #include <QWidget>
@@ -56,7 +56,7 @@ public:
     explicit MemoEditForm(Setup setup, QWidget* parent = nullptr);
     ~MemoEditForm() override;
 
-    [[nodiscard]] const MemoEditorDraftPtr& draft() const { return m_draft; }
+    [[nodiscard]] const MemoEditorDraftPtr& draft() const { return m_draft.draft(); }
     [[nodiscard]] bool isSaved() const { return m_saved; }
     [[nodiscard]] bool isSaving() const { return m_saving; }
     [[nodiscard]] QPlainTextEdit* editor() const { return m_editor; }
@@ -70,17 +70,19 @@ public:
     QCoro::Task<> save();
 
 private:
-    void buildHeader(QVBoxLayout* layout);
     void buildEditor(QWidget* content, QVBoxLayout* body);
     void buildPhotoStrip(QWidget* content, QVBoxLayout* body);
     void buildDateButton(QWidget* content, QVBoxLayout* body);
-    void setDraft(MemoEditorDraftPtr draft);
+    // Draws the draft: the save button, the date row and, when they changed, the photos.
+    void showDraft();
     void refreshPhotos();
     void showMessage(const QString& text, int durationMs);
 
     Setup m_setup;
-    MemoEditorDraftPtr m_draft;
+    MemoDraftState m_draft;
     MemoDraftEditing m_editing;
+    // The draft the photos were drawn from.
+    MemoEditorDraftPtr m_photosShown;
     bool m_saved = false;
     bool m_saving = false;
     MemoEditHeader* m_header = nullptr;

@@ -1,8 +1,10 @@
 #include "features/memos/presentation/edit/memo_edit_parts.h"
 
+#include "core/async/start_without_waiting.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
 #include "features/memos/presentation/edit/edit_form_style.h"
+#include "features/memos/presentation/page/memo_draft_editing.h"
 #include "features/memos/presentation/shared/memo_display_labels.h"
 
 #include <QHBoxLayout>
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace orsel {
 
@@ -112,6 +115,34 @@ void MemoEditDateButton::paintEvent(QPaintEvent*)
     painter.setPen(QPen(color(style.border), 1));
     painter.setBrush(color(style.field));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), style.dateRowRadius, style.dateRowRadius);
+}
+
+MemoDraftFormFrame MemoDraftFormFrame::build(QWidget* form, const QString& key, MemoEditHeader::Setup header)
+{
+    const EditFormStyle& style = kEditFormStyle;
+    form->setObjectName(key);
+    setGroundColor(form, style.ground);
+    MemoDraftFormFrame frame;
+    frame.layout = new QVBoxLayout(form);
+    frame.layout->setContentsMargins(0, 0, 0, 0);
+    frame.layout->setSpacing(0);
+    frame.header = new MemoEditHeader(std::move(header), form);
+    frame.layout->addWidget(frame.header);
+    auto* divider = new QWidget(form);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(style.border)));
+    frame.layout->addWidget(divider);
+    return frame;
+}
+
+MemoEditDateButton* draftDateButton(MemoDraftEditing& editing, MemoDraftDateRow row, QWidget* parent)
+{
+    return new MemoEditDateButton(MemoEditDateButton::Setup{std::move(row.chooseKey), std::move(row.clearKey),
+                                                            [&editing, failureLine = std::move(row.failureLine)] {
+                                                                startWithoutWaiting(editing.chooseDate(), failureLine);
+                                                            },
+                                                            [&editing] { editing.clearSchedule(); }},
+                                  parent);
 }
 
 }  // namespace orsel

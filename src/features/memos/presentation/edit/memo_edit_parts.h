@@ -9,8 +9,11 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace orsel {
+
+class MemoDraftEditing;
 
 // The header of the memo edit forms: back arrow, title and "저장". The edit form and the shared-text
 // page give it their own title and keys.
@@ -61,5 +64,25 @@ private:
     QLabel* m_chevron = nullptr;
     QToolButton* m_clear = nullptr;
 };
+
+// The frame of a memo draft form (the edit form, the shared-text page): the screen's ground and
+// the header with the line under it. The body goes into layout.
+struct MemoDraftFormFrame {
+    QVBoxLayout* layout = nullptr;
+    MemoEditHeader* header = nullptr;
+
+    // Builds the frame into form, which gets key as its key.
+    static MemoDraftFormFrame build(QWidget* form, const QString& key, MemoEditHeader::Setup header);
+};
+
+// The date row of a draft form, which chooses and clears the date through the form's draft
+// editing; a choice that fails writes a debug line starting with failureLine.
+struct MemoDraftDateRow {
+    QString chooseKey;
+    QString clearKey;
+    QString failureLine;
+};
+
+[[nodiscard]] MemoEditDateButton* draftDateButton(MemoDraftEditing& editing, MemoDraftDateRow row, QWidget* parent);
 
 }  // namespace orsel

@@ -3,11 +3,11 @@
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
 #include "features/memos/application/memo_store.h"
-#include "features/memos/presentation/shared/centered_empty_message.h"
 #include "features/memos/presentation/inbox/inbox_style.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
 #include "features/memos/presentation/list/memo_list_view.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
 #include "features/memos/presentation/row/memo_row_style.h"
+#include "features/memos/presentation/shared/centered_empty_message.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,11 +10,11 @@
 #include "core/presentation/navigator.h"
 #include "features/memos/application/memo_attachment_picker.h"
 #include "features/memos/application/memo_controller.h"
-#include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/inbox/demo_memo_photo_cleaner.h"
 #include "features/memos/presentation/inbox/inbox_style.h"
 #include "features/memos/presentation/inbox/memo_inbox_body.h"
 #include "features/memos/presentation/inbox/memo_inbox_screens.h"
+#include "features/memos/presentation/page/memo_composer_flow.h"
 #include "features/memos/presentation/share/shared_text_flow.h"
 #include "features/memos/presentation/shared/memo_message_bars.h"
 
@@ -86,12 +86,10 @@ void MemoInboxPage::createSharedTextFlow()
 {
     SharedTextFlow::Setup setup;
     setup.page = this;
-    setup.space = [this]() -> const MemoInboxSpace& { return m_state.config().space; };
     setup.clock = m_state.config().ports.clock;
-    setup.store = m_controller;
     setup.showError = [this](const std::exception& error) { showError(error); };
     setup.dismissInputFocus = [this] { m_screens->dismissInputFocus(); };
-    m_sharedTexts = new SharedTextFlow(std::move(setup));
+    m_sharedTexts = new SharedTextFlow(m_state, std::move(setup));
 }
 
 MemoInboxPage::~MemoInboxPage()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/memos/presentation/inbox/memo_inbox_page_config.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
+#include "features/memos/presentation/page/memo_inbox_page_config.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -56,9 +56,6 @@ public:
     void showError(const std::exception& error);
     void showError(const QString& errorText);
 
-    // Where the inbox screens place the app bar and the bottom navigation.
-    [[nodiscard]] QWidget* appBarSlot() const { return m_appBar; }
-    [[nodiscard]] QWidget* bottomNavigationSlot() const { return m_bottomNavigation; }
     [[nodiscard]] MessageBarModel* messageBars();
 
 Q_SIGNALS:

@@ -4,34 +4,34 @@
 #include "core/platform/windows_shell.h"
 #include "core/presentation/desktop/windows_window_drag_area.h"
 #include "core/presentation/message_bar_model.h"
+#include "core/presentation/navigator.h"
 #include "core/presentation/overlay_host.h"
 #include "core/presentation/root_stack.h"
 #include "features/memos/application/memo_store.h"
 #include "features/memos/domain/deleted_user.h"
-#include "features/memos/presentation/shared/app_bar_style.h"
-#include "features/memos/presentation/sheets/date_picker_sheet.h"
-#include "features/memos/presentation/inbox/inbox_app_bar.h"
 #include "features/memos/presentation/calendar/memo_calendar_tab.h"
 #include "features/memos/presentation/composer/memo_composer.h"
 #include "features/memos/presentation/composer/memo_composer_edit.h"
-#include "features/memos/presentation/composer/memo_composer_flow.h"
 #include "features/memos/presentation/detail/memo_detail_page.h"
 #include "features/memos/presentation/detail/memo_report_request.h"
+#include "features/memos/presentation/inbox/inbox_app_bar.h"
 #include "features/memos/presentation/inbox/memo_done_tab.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
-#include "features/memos/presentation/inbox/memo_inbox_selection.h"
 #include "features/memos/presentation/inbox/memo_inbox_tab.h"
-#include "features/memos/presentation/inbox/memo_inbox_tab_context.h"
 #include "features/memos/presentation/inbox/memo_seen_gate.h"
-#include "features/memos/presentation/inbox/memo_seen_reporter.h"
-#include "features/memos/presentation/sheets/orsel_bim_confirm_dialog.h"
 #include "features/memos/presentation/inbox/soft_bottom_navigation.h"
-#include "features/memos/presentation/space/space_management_tab.h"
-#include "features/memos/presentation/switcher/space_switcher_menu.h"
+#include "features/memos/presentation/page/memo_composer_flow.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
+#include "features/memos/presentation/page/memo_inbox_selection.h"
+#include "features/memos/presentation/page/memo_inbox_tab_context.h"
+#include "features/memos/presentation/page/memo_seen_reporter.h"
 #include "features/memos/presentation/settings/settings_page.h"
+#include "features/memos/presentation/shared/app_bar_style.h"
 #include "features/memos/presentation/shared/memo_message_bars.h"
 #include "features/memos/presentation/shared/memo_photo_decoder.h"
-#include "core/presentation/navigator.h"
+#include "features/memos/presentation/sheets/date_picker_sheet.h"
+#include "features/memos/presentation/sheets/orsel_bim_confirm_dialog.h"
+#include "features/memos/presentation/space/space_management_tab.h"
+#include "features/memos/presentation/switcher/space_switcher_menu.h"
 
 #include <QVBoxLayout>
 
@@ -434,40 +434,7 @@ void MemoInboxScreens::showSettings()
     Navigator* navigator = Navigator::of(&m_page);
     if (!navigator)
         return;
-    // Read from the page each time the settings page is shown: a kept page may get new fields and
-    // callbacks from its gate meanwhile, and a page that goes takes the settings page with it.
-    QPointer<MemoInboxScreens> screens(this);
-    auto fields = [screens]() -> std::optional<SettingsPageFields> {
-        if (!screens)
-            return std::nullopt;
-        auto openPage = [screens](QString path) {
-            if (screens)
-                startWithoutWaiting(screens->openServicePage(std::move(path)),
-                                    QStringLiteral("Service page could not be opened: "));
-        };
-        const MemoInboxPageConfig& config = screens->m_state.config();
-        return settingsPageFieldsOf(config.account, config.moderation, config.space, screens->m_store,
-                                    config.onOpenNotificationSettings, openPage);
-    };
-    auto* settings = new SettingsPage(m_services, fields, &m_page);
-    // It shows the gate's fields and the store's user.
-    const auto refresh = [settings] {
-        if (!settings->isHidden())
-            settings->refresh();
-    };
-    connect(&m_state, &MemoInboxPageState::configChanged, settings, refresh);
-    connect(&m_store, &ChangeNotifier::changed, settings, refresh);
-    [[maybe_unused]] const auto closed = navigator->push(settings);
-}
-
-QCoro::Task<> MemoInboxScreens::openServicePage(QString path)
-{
-    QPointer<MemoInboxScreens> guard(this);
-    const ServicePageOpener opener = m_state.config().servicePages;
-    const bool opened = co_await opener.open(std::move(path));
-    if (!guard || opened)
-        co_return;
-    memo_bars::servicePageNotOpened().showOn(*messageBars());
+    [[maybe_unused]] const auto closed = navigator->push(new SettingsPage(m_services, m_state));
 }
 
 }  // namespace orsel

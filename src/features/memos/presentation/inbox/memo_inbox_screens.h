@@ -76,7 +76,6 @@ private:
     void buildAppBar();
     void buildNavigation();
     void refreshAppBar();
-    QCoro::Task<> openServicePage(QString path);
     // The tab the body shows: the compact window shows the inbox alone.
     [[nodiscard]] int shownTab() const;
     // Makes and places the tab the body shows; another tab discards the state of the one shown,

@@ -6,12 +6,13 @@
 #include "features/memos/domain/memo_order.h"
 #include "features/memos/presentation/composer/memo_composer.h"
 #include "features/memos/presentation/inbox/inbox_style.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
-#include "features/memos/presentation/inbox/memo_seen_reporter.h"
 #include "features/memos/presentation/inbox/section_heading.h"
 #include "features/memos/presentation/list/memo_list_view.h"
 #include "features/memos/presentation/list/memo_reorder_session.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
+#include "features/memos/presentation/page/memo_seen_reporter.h"
 #include "features/memos/presentation/shared/centered_empty_message.h"
+#include "features/memos/presentation/shared/fixed_gap.h"
 #include "features/memos/presentation/shared/pinned_header.h"
 #include "features/memos/presentation/shared/today_line.h"
 
@@ -22,13 +23,6 @@
 namespace orsel {
 
 namespace {
-
-QWidget* spacer(QWidget* parent, int height)
-{
-    auto* gap = new QWidget(parent);
-    gap->setFixedHeight(height);
-    return gap;
-}
 
 QStringList idsOf(const QList<MemoPtr>& memos)
 {
@@ -58,12 +52,12 @@ MemoInboxTab::MemoInboxTab(MemoInboxTabContext context, QWidget* parent)
     m_layout->setSpacing(0);
     m_todayLine = new TodayLine(services->now(), this);
     m_layout->addWidget(m_todayLine);
-    m_todayGap = spacer(this, kInboxStyle.todayGap);
+    m_todayGap = fixedGap(this, kInboxStyle.todayGap);
     m_layout->addWidget(m_todayGap);
     m_header = new PinnedHeader(m_layout, m_layout->count(), this);
     m_composer = new MemoComposer(m_context.state, m_context.composerFlow, m_context.services, m_header);
     m_header->column()->addWidget(m_composer);
-    m_composerGap = spacer(m_header, kInboxStyle.composerGap);
+    m_composerGap = fixedGap(m_header, kInboxStyle.composerGap);
     m_header->column()->addWidget(m_composerGap);
 
     m_scroll = new QScrollArea(this);

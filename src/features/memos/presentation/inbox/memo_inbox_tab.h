@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/memos/presentation/inbox/memo_inbox_tab_context.h"
+#include "features/memos/presentation/page/memo_inbox_tab_context.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/memos/presentation/inbox/inbox_tabs.h"
+#include "features/memos/presentation/page/inbox_tabs.h"
 
 namespace orsel {
 

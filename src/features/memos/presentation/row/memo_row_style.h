@@ -34,7 +34,7 @@ struct MemoRowStyle {
     int bellGap = 2;
     int bellSide = 13;
     qreal veilOpacity = 0.4;
-    QRgb veil = 0xFF000000;
+    QRgb veil = colors::kBlack;
     QRgb veilText = colors::kWhite;
     qreal veilTextSize = 15;
     int dragIconSize = 22;
@@ -44,11 +44,11 @@ struct MemoRowStyle {
     int autoScrollMargin = 40;
     int autoScrollStep = 12;
 
-    QRgb selectionTint = 0xFFD6F0EE;
-    QRgb newMemoTint = 0xFFEAF7F6;
-    QRgb itemAddedTint = 0xFFEBEFF3;
+    QRgb selectionTint = colors::kMemoSelectedTint;
+    QRgb newMemoTint = colors::kAccentTint;
+    QRgb itemAddedTint = colors::kSlateTint;
     QRgb accent = colors::kPrimary;
-    QRgb slate = 0xFF5B7183;
+    QRgb slate = colors::kSlate;
     QRgb headline = colors::kOnSurface;
     QRgb muted = colors::kMutedText;
     QRgb checkboxBorder = colors::kOutline;

@@ -42,17 +42,12 @@ EditProfilePage::EditProfilePage(const QString& fullName, const QString& nicknam
     const SettingsScreenFrame frame =
         SettingsScreenFrame::build(this, {QStringLiteral("editProfilePage"), QStringLiteral("프로필 수정"),
                                           QStringLiteral("취소"), QStringLiteral("cancelEditProfile")});
-    QVBoxLayout* layout = frame.layout;
     m_save = frame.bar->addTrailingTextButton(QStringLiteral("저장"), QStringLiteral("saveProfile"));
     connect(m_save, &QPushButton::clicked, this, &EditProfilePage::save);
 
-    auto* body = new CenteredScrollColumn(
-        style.columnMaxWidth, QMargins(style.sidePadding, style.introTop, style.sidePadding, style.bottomPadding),
-        this);
-    layout->addWidget(body, 1);
+    CenteredScrollColumn* body = frame.addFormColumn(this);
     QVBoxLayout* column = body->column();
     QWidget* host = body->columnWidget();
-    column->setSpacing(0);
     column->addWidget(
         plainTextLabel(QStringLiteral("프로필 정보"), style.formTitleSize, QFont::Bold, style.title, host));
     column->addSpacing(style.formGap);

@@ -33,18 +33,14 @@ OwnershipTransferPage::OwnershipTransferPage(QList<AccountDeletionOwnedSpace> ow
     : QWidget(parent), m_ownedSpaces(std::move(ownedSpaces))
 {
     const SettingsStyle& style = kSettingsStyle;
-    QVBoxLayout* layout =
+    const SettingsScreenFrame frame =
         SettingsScreenFrame::build(this, {QStringLiteral("ownershipTransferPage"), QStringLiteral("새 방장 선택"),
-                                          QStringLiteral("뒤로"), QStringLiteral("closeOwnershipTransfer")})
-            .layout;
+                                          QStringLiteral("뒤로"), QStringLiteral("closeOwnershipTransfer")});
+    QVBoxLayout* layout = frame.layout;
 
-    auto* body = new CenteredScrollColumn(
-        style.columnMaxWidth, QMargins(style.sidePadding, style.introTop, style.sidePadding, style.bottomPadding),
-        this);
-    layout->addWidget(body, 1);
+    CenteredScrollColumn* body = frame.addFormColumn(this);
     QVBoxLayout* column = body->column();
     QWidget* host = body->columnWidget();
-    column->setSpacing(0);
     column->addWidget(
         plainTextLabel(QStringLiteral("계정을 삭제하기 전에 내가 관리하는 공유 공간의 방장을 넘겨야 해요."),
                        style.formLabelSize + 1, QFont::Bold, style.title, host));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "features/memos/presentation/settings/settings_page_fields.h"
 #include "features/memos/presentation/shared/memo_screen_services.h"
 
 #include <QPointer>
@@ -10,21 +9,21 @@ class QVBoxLayout;
 
 namespace orsel {
 
+class MemoInboxPageState;
+
 // "설정": inviting members, the notification settings, the account and blocked-user pages and the
-// service pages. It keeps no fields of its own: each time it is shown it reads them again from
-// its inbox, so it never calls into a store or gate that replaced the one it was opened with,
-// and it closes, with everything opened from it, when that inbox goes.
+// service pages. It keeps no fields of its own: it draws from its inbox's state, again each time
+// it is shown and whenever the gate hands the inbox new fields, so it never calls into a store or
+// gate that replaced the one it was opened with, and it closes, with everything opened from it,
+// when that inbox goes.
 class SettingsPage final : public QWidget {
     Q_OBJECT
 
 public:
-    // The inbox's current fields; none once the inbox is gone.
-    using FieldsSource = std::function<std::optional<SettingsPageFields>()>;
+    // The page closes when state is destroyed.
+    SettingsPage(MemoScreenServicesPtr services, const MemoInboxPageState& state, QWidget* parent = nullptr);
 
-    // The page closes when inbox is destroyed.
-    SettingsPage(MemoScreenServicesPtr services, FieldsSource fields, QObject* inbox, QWidget* parent = nullptr);
-
-    // Reads the fields again and redraws the rows; closes when there are none.
+    // Draws the rows again from the inbox's state.
     void refresh();
     // Closes this page and whatever was opened over it.
     void closeWithPagesAbove();
@@ -33,18 +32,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void rebuild(const SettingsPageFields& fields);
-    void addUsageSection(const SettingsPageFields& fields, QWidget* parent, QVBoxLayout* column);
+    void rebuild();
+    void addUsageSection(QWidget* parent, QVBoxLayout* column);
     void addServiceSection(QWidget* parent, QVBoxLayout* column);
+    [[nodiscard]] bool canInvite() const;
     void inviteMembers();
     void openNotificationSettings();
     void openAccountManagement();
     void openBlockedUsers();
-    void openServicePage(const QString& path);
+    void openServicePage(QString path);
 
     MemoScreenServicesPtr m_services;
-    FieldsSource m_source;
-    std::optional<SettingsPageFields> m_fields;
+    const MemoInboxPageState& m_state;
     QVBoxLayout* m_layout = nullptr;
     QPointer<QWidget> m_content;
     bool m_inboxGone = false;

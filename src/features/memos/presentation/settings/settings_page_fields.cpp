@@ -9,17 +9,19 @@ QCoro::Task<> runHeld(std::function<QCoro::Task<>()> callback)
     co_await callback();
 }
 
-SettingsPageFields settingsPageFieldsOf(const MemoInboxAccount& account, const MemoInboxModeration& moderation,
-                                        const MemoInboxSpace& space, const MemoStore& store,
-                                        std::function<void()> openNotificationSettings,
-                                        std::function<void(QString path)> openServicePage)
+bool offersAccountPage(const MemoInboxAccount& account)
 {
-    SettingsPageFields fields;
-    fields.canInvite = !space.isPersonal && static_cast<bool>(space.onInviteMembers);
-    fields.onInviteMembers = space.onInviteMembers;
-    fields.onOpenNotificationSettings = std::move(openNotificationSettings);
+    return account.onUpdateProfile || account.onSignOut || account.onDeleteAccount;
+}
 
-    AccountPageFields& shown = fields.account;
+bool offersBlockedUsers(const MemoInboxModeration& moderation)
+{
+    return moderation.loadBlockedUsers && moderation.unblockUser;
+}
+
+AccountPageFields accountPageFieldsOf(const MemoInboxAccount& account, const MemoStore& store)
+{
+    AccountPageFields shown;
     shown.fullName = account.fullName.trimmed();
     shown.nickname = account.nickname.trimmed();
     shown.displayName = !shown.nickname.isEmpty()   ? shown.nickname
@@ -30,11 +32,7 @@ SettingsPageFields settingsPageFieldsOf(const MemoInboxAccount& account, const M
     shown.onSignOut = account.onSignOut;
     shown.onDeleteAccount = account.onDeleteAccount;
     shown.ownedSpaces = account.ownedSpaces;
-
-    fields.blocked.loadBlockedUsers = moderation.loadBlockedUsers;
-    fields.blocked.unblockUser = moderation.unblockUser;
-    fields.onOpenServicePage = std::move(openServicePage);
-    return fields;
+    return shown;
 }
 
 }  // namespace orsel

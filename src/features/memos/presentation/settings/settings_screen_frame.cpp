@@ -3,6 +3,7 @@
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
 #include "core/presentation/navigator.h"
+#include "core/presentation/widgets/centered_scroll_column.h"
 #include "core/presentation/widgets/screen_app_bar.h"
 #include "features/memos/presentation/settings/settings_style.h"
 
@@ -27,6 +28,17 @@ SettingsScreenFrame SettingsScreenFrame::build(QWidget* page, const Names& names
     });
     frame.layout->addWidget(frame.bar);
     return frame;
+}
+
+CenteredScrollColumn* SettingsScreenFrame::addFormColumn(QWidget* page) const
+{
+    const SettingsStyle& style = kSettingsStyle;
+    auto* body = new CenteredScrollColumn(
+        style.columnMaxWidth, QMargins(style.sidePadding, style.introTop, style.sidePadding, style.bottomPadding),
+        page);
+    layout->addWidget(body, 1);
+    body->column()->setSpacing(0);
+    return body;
 }
 
 void SettingsScreenFrame::closeWith(QWidget* page, QVariant result)

@@ -10,6 +10,7 @@ class QWidget;
 
 namespace orsel {
 
+class CenteredScrollColumn;
 class ScreenAppBar;
 
 // The frame every settings screen stands in: its ground, and the top bar with the title and a
@@ -27,6 +28,9 @@ struct SettingsScreenFrame {
 
     // Builds the frame into page, which gets pageKey as its key; the body goes into layout.
     static SettingsScreenFrame build(QWidget* page, const Names& names);
+    // The body of a form screen: a column of the settings' width, centred in what scrolls under
+    // the bar, its pieces laid out without spacing of their own.
+    CenteredScrollColumn* addFormColumn(QWidget* page) const;
     // Closes page with result when it is the top route; a second tap finds it gone.
     static void closeWith(QWidget* page, QVariant result);
 };

@@ -48,33 +48,22 @@ ShareMemoPage::ShareMemoPage(Setup setup, QWidget* parent)
     : QWidget(parent), m_setup(std::move(setup)),
       m_selected(initialDestination(m_setup.destinations, m_setup.initialSpaceId)),
       m_draft(MemoEditorDraft::create({m_setup.sharedText, std::nullopt, std::nullopt, {}, {}})),
-      m_editing(MemoDraftEditing::Setup{.screen = this,
-                                        .draft = [this] { return m_draft; },
-                                        .setDraft = [this](MemoEditorDraftPtr draft) { setDraft(std::move(draft)); },
-                                        .chooseDate = m_setup.chooseDate,
-                                        .dismissFocus = [this] { dismissInputFocus(); }})
+      m_editing(m_draft, MemoDraftEditing::Setup{.screen = this,
+                                                 .chooseDate = m_setup.chooseDate,
+                                                 .dismissFocus = [this] { dismissInputFocus(); }})
 {
     const ShareStyle& style = kShareStyle;
-    setObjectName(QStringLiteral("shareMemoPage"));
-    setGroundColor(this, style.ground);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_header = new MemoEditHeader(
+    const MemoDraftFormFrame frame = MemoDraftFormFrame::build(
+        this, QStringLiteral("shareMemoPage"),
         MemoEditHeader::Setup{QStringLiteral("공유 메모로 저장"), QStringLiteral("공유 메모 저장 취소"),
                               QStringLiteral("cancelSharedMemo"), QStringLiteral("saveSharedMemoButton"),
                               [this] {
                                   if (m_setup.onCancel)
                                       m_setup.onCancel();
                               },
-                              [this] { save(); }},
-        this);
-    layout->addWidget(m_header);
-    auto* divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(style.border)));
-    layout->addWidget(divider);
+                              [this] { save(); }});
+    QVBoxLayout* layout = frame.layout;
+    m_header = frame.header;
     // In a low window the body scrolls between the header and the date row, which stay in view.
     auto* bodyScroll = new QScrollArea(this);
     bodyScroll->setObjectName(QStringLiteral("sharedMemoBodyScroll"));
@@ -86,17 +75,16 @@ ShareMemoPage::ShareMemoPage(Setup setup, QWidget* parent)
 
     auto* dateRow = new QVBoxLayout;
     dateRow->setContentsMargins(style.bodySide, 0, style.bodySide, style.dateRowBottom);
-    m_dateButton = new MemoEditDateButton(
-        MemoEditDateButton::Setup{
-            QStringLiteral("sharedMemoDateButton"), QStringLiteral("clearSharedMemoDate"),
-            [this] { startWithoutWaiting(chooseDate(), QStringLiteral("Shared memo date could not be chosen: ")); },
-            [this] { clearSchedule(); }},
-        this);
+    m_dateButton = draftDateButton(m_editing,
+                                   {QStringLiteral("sharedMemoDateButton"), QStringLiteral("clearSharedMemoDate"),
+                                    QStringLiteral("Shared memo date could not be chosen: ")},
+                                   this);
     dateRow->addWidget(m_dateButton);
     layout->addLayout(dateRow);
     // The page opens for checking the text: the focus it gets goes to the text.
     setFocusProxy(m_editor);
-    setDraft(m_draft);
+    connect(&m_draft, &MemoDraftState::draftChanged, this, &ShareMemoPage::showDraft);
+    showDraft();
 }
 
 ShareMemoPage::~ShareMemoPage()
@@ -153,16 +141,15 @@ QWidget* ShareMemoPage::buildTextBox(QWidget* parent)
     m_editor->setPlainText(m_setup.sharedText);
     applyLineHeight(m_editor, style.textLineHeight);
     connect(m_editor, &QTextEdit::textChanged, this,
-            [this] { setDraft(m_draft->withContent(m_editor->toPlainText())); });
+            [this] { m_draft.setDraft(m_draft.draft()->withContent(m_editor->toPlainText())); });
     layout->addWidget(m_editor);
     return box;
 }
 
-void ShareMemoPage::setDraft(MemoEditorDraftPtr draft)
+void ShareMemoPage::showDraft()
 {
-    m_draft = std::move(draft);
-    m_header->setCanSave(m_draft->canSubmit());
-    m_dateButton->setDueOn(m_draft->dueOn());
+    m_header->setCanSave(m_draft.draft()->canSubmit());
+    m_dateButton->setDueOn(m_draft.draft()->dueOn());
 }
 
 void ShareMemoPage::dismissInputFocus()
@@ -197,10 +184,10 @@ void ShareMemoPage::clearSchedule()
 
 void ShareMemoPage::save()
 {
-    if (!m_draft->canSubmit() || !m_setup.onSave)
+    const MemoEditorDraft& draft = *m_draft.draft();
+    if (!draft.canSubmit() || !m_setup.onSave)
         return;
-    m_setup.onSave(
-        SharedMemoResult{m_draft->normalizedContent(), m_selected.spaceId, m_draft->dueOn(), m_draft->remindAt()});
+    m_setup.onSave(SharedMemoResult{draft.normalizedContent(), m_selected.spaceId, draft.dueOn(), draft.remindAt()});
 }
 
 }  // namespace orsel

@@ -2,8 +2,8 @@
 
 #include "features/memos/application/memo_editor_draft.h"
 #include "features/memos/domain/memo_space_destination.h"
+#include "features/memos/presentation/page/memo_draft_editing.h"
 #include "features/memos/presentation/share/shared_memo_result.h"
-#include "features/memos/presentation/sheets/memo_draft_editing.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -40,7 +40,7 @@ public:
     explicit ShareMemoPage(Setup setup, QWidget* parent = nullptr);
     ~ShareMemoPage() override;
 
-    [[nodiscard]] const MemoEditorDraftPtr& draft() const { return m_draft; }
+    [[nodiscard]] const MemoEditorDraftPtr& draft() const { return m_draft.draft(); }
     [[nodiscard]] QTextEdit* editor() const { return m_editor; }
 
     QCoro::Task<> chooseSpace();
@@ -52,12 +52,13 @@ public:
 private:
     QWidget* buildBody();
     QWidget* buildTextBox(QWidget* parent);
-    void setDraft(MemoEditorDraftPtr draft);
+    // Draws the draft: the save button and the date row.
+    void showDraft();
     void dismissInputFocus();
 
     Setup m_setup;
     MemoSpaceDestination m_selected;
-    MemoEditorDraftPtr m_draft;
+    MemoDraftState m_draft;
     MemoDraftEditing m_editing;
     MemoEditHeader* m_header = nullptr;
     SharedMemoSpaceButton* m_spaceButton = nullptr;

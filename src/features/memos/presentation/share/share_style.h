@@ -6,7 +6,7 @@ namespace orsel {
 
 // Sizes and colours of the share page and its space sheet.
 struct ShareStyle {
-    QRgb ground = 0xFFF7F8F8;
+    QRgb ground = colors::kScreenBackground;
     QRgb box = colors::kWhite;
     QRgb border = colors::kOutlineVariant;
     QRgb text = colors::kOnSurface;

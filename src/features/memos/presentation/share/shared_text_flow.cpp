@@ -3,6 +3,7 @@
 #include "core/async/start_without_waiting.h"
 #include "core/presentation/navigator.h"
 #include "features/memos/application/memo_store.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
 #include "features/memos/presentation/share/share_memo_page.h"
 #include "features/memos/presentation/share/shared_memo_result.h"
 #include "features/memos/presentation/sheets/date_picker_sheet.h"
@@ -24,7 +25,10 @@ QList<MemoSpaceDestination> destinationsFor(const MemoInboxSpace& space)
 
 }  // namespace
 
-SharedTextFlow::SharedTextFlow(Setup setup) : QObject(setup.page), m_setup(std::move(setup)) {}
+SharedTextFlow::SharedTextFlow(const MemoInboxPageState& state, Setup setup)
+    : QObject(setup.page), m_state(state), m_setup(std::move(setup))
+{
+}
 
 void SharedTextFlow::handleSharedText(const QString& text)
 {
@@ -38,7 +42,7 @@ QCoro::Task<> SharedTextFlow::showShareConfirmation(QString text)
         co_return;
     if (m_setup.dismissInputFocus)
         m_setup.dismissInputFocus();
-    const MemoInboxSpace& space = m_setup.space();
+    const MemoInboxSpace& space = m_state.config().space;
     const QList<MemoSpaceDestination> destinations = destinationsFor(space);
     QPointer<Navigator> routes(navigator);
     const Clock clock = m_setup.clock;
@@ -70,8 +74,8 @@ QCoro::Task<> SharedTextFlow::save(SharedMemoResult result)
 {
     QPointer<SharedTextFlow> guard(this);
     // Taken before the wait: the gate may hand the page new callbacks meanwhile.
-    const auto onSaveSharedMemo = m_setup.space().onSaveSharedMemo;
-    MemoStore* store = m_setup.store;
+    const auto onSaveSharedMemo = m_state.config().space.onSaveSharedMemo;
+    MemoStore* store = &m_state.store();
     try {
         if (onSaveSharedMemo) {
             SharedMemo memo{result.spaceId, result.content, result.dueOn, result.remindAt};

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/time/clock.h"
-#include "features/memos/presentation/shared/memo_inbox_space.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -14,34 +13,31 @@ class QWidget;
 
 namespace orsel {
 
-class MemoStore;
+class MemoInboxPageState;
 struct SharedMemoResult;
 
 // Turns text shared from another application into a memo of the inbox page: it shows the share
 // page over the inbox and saves what it returns through the gate's callback, or, without one, into
-// the page's own store. Owned by the page.
+// the page's own store. It reads the page's space and the user's others from the page's state when
+// text arrives, since a kept page may get new ones from its gate. Owned by the page.
 class SharedTextFlow final : public QObject {
     Q_OBJECT
 
 public:
-    // What the flow reads from and does to the inbox page that owns it.
+    // What the flow does to the inbox page that owns it.
     struct Setup {
         // The page: the share page and its date sheet go over it.
         QWidget* page = nullptr;
-        // The page's space and the user's others, read when text arrives: a kept page may get
-        // new ones from its gate.
-        std::function<const MemoInboxSpace&()> space;
         // The local time the date sheet offers reminders against.
         Clock clock;
-        // Where the memo goes without the gate's callback: the page's own store.
-        MemoStore* store = nullptr;
         // Shows a failed save on the page.
         std::function<void(const std::exception&)> showError;
         // Takes the keyboard focus from the composer before the share page goes over it.
         std::function<void()> dismissInputFocus;
     };
 
-    explicit SharedTextFlow(Setup setup);
+    // state is that of the page in setup, which owns the flow.
+    SharedTextFlow(const MemoInboxPageState& state, Setup setup);
 
     // What the share receiver hands over; starts the confirmation without waiting for it.
     void handleSharedText(const QString& text);
@@ -50,6 +46,7 @@ public:
 private:
     QCoro::Task<> save(SharedMemoResult result);
 
+    const MemoInboxPageState& m_state;
     Setup m_setup;
 };
 

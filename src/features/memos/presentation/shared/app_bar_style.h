@@ -37,12 +37,12 @@ struct AppBarStyle {
     int markIconSize = 15;
     // The background and foreground of each member's mark.
     std::array<std::pair<QRgb, QRgb>, 6> markPalette{{
-        {0xFFE0F1EF, 0xFF176B68},
-        {0xFFE8F0F6, 0xFF4D708A},
-        {0xFFF7EFE1, 0xFF86662E},
-        {0xFFF5E8EA, 0xFF875B62},
-        {0xFFEDF2E8, 0xFF5D7555},
-        {0xFFF0ECF5, 0xFF6D5F7D},
+        {colors::kMemberTealGround, colors::kMemberTealMark},
+        {colors::kMemberBlueGround, colors::kMemberBlueMark},
+        {colors::kMemberOchreGround, colors::kMemberOchreMark},
+        {colors::kMemberRoseGround, colors::kMemberRoseMark},
+        {colors::kMemberSageGround, colors::kMemberSageMark},
+        {colors::kMemberVioletGround, colors::kMemberVioletMark},
     }};
 
     int menuWidth = 260;

@@ -10,7 +10,7 @@ struct MemoLinkTextStyle {
     qreal fadeStart = 0.48;
     int fadeEndAlpha = 0x8C;
     // Only its alpha counts: the fade keeps the text where the mask is opaque.
-    QRgb fadeMask = 0xFF000000;
+    QRgb fadeMask = colors::kBlack;
 };
 
 inline const MemoLinkTextStyle kMemoLinkTextStyle{};

@@ -23,7 +23,6 @@ public:
     // Moves the header to the top of scrolled (a column of a scroll area's content), or back to
     // its pinned place for null. The keyboard focus inside it stays where it was.
     void placeIn(QBoxLayout* scrolled);
-    [[nodiscard]] bool isScrolled() const { return m_current != m_pinned; }
 
 private:
     QBoxLayout* m_pinned;

@@ -5,11 +5,11 @@
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
 #include "core/presentation/overlay_host.h"
+#include "features/memos/presentation/month/orsel_month_calendar.h"
+#include "features/memos/presentation/shared/memo_display_labels.h"
 #include "features/memos/presentation/sheets/custom_reminder_sheet.h"
 #include "features/memos/presentation/sheets/date_sheet_style.h"
 #include "features/memos/presentation/sheets/sheet_scroll_body.h"
-#include "features/memos/presentation/shared/memo_display_labels.h"
-#include "features/memos/presentation/calendar/orsel_month_calendar.h"
 
 #include <QLabel>
 #include <QPointer>

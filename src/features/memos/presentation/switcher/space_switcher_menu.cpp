@@ -146,11 +146,6 @@ void SpaceSwitcherMenu::rebuild()
     adjustSize();
 }
 
-QString SpaceSwitcherMenu::encode(const SpaceSwitchResult& result)
-{
-    return result.addSpace ? kAddToken : kSpaceToken + result.spaceId.value_or(QString());
-}
-
 std::optional<SpaceSwitchResult> SpaceSwitcherMenu::decode(const QVariant& value)
 {
     const QString text = value.toString();

@@ -28,7 +28,6 @@ public:
     void setCurrentValues(const QList<MemoSpaceDestination>& destinations);
     [[nodiscard]] MemoSpaceDestination shownValue(const QString& spaceId) const;
 
-    [[nodiscard]] static QString encode(const SpaceSwitchResult& result);
     [[nodiscard]] static std::optional<SpaceSwitchResult> decode(const QVariant& value);
 
 protected:

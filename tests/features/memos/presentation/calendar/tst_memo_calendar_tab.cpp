@@ -1,4 +1,5 @@
 #include "core/async/after_next_frame.h"
+#include "await_task.h"
 #include "core/calendar/date_utils.h"
 #include "core/platform/fake_platform.h"
 #include "core/platform/preference_store_file.h"
@@ -11,16 +12,15 @@
 #include "features/memos/presentation/calendar/calendar_long_press_hint.h"
 #include "features/memos/presentation/calendar/calendar_view_switch.h"
 #include "features/memos/presentation/calendar/memo_calendar_tab.h"
-#include "features/memos/presentation/calendar/orsel_month_calendar.h"
 #include "features/memos/presentation/composer/memo_composer_edit.h"
-#include "features/memos/presentation/shared/centered_empty_message.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "features/memos/presentation/inbox/memo_inbox_screens.h"
 #include "features/memos/presentation/list/memo_list_view.h"
+#include "features/memos/presentation/month/orsel_month_calendar.h"
 #include "features/memos/presentation/page_window.h"
 #include "features/memos/presentation/row/memo_row_checkbox.h"
+#include "features/memos/presentation/shared/centered_empty_message.h"
 #include "screens_fake_picker.h"
-#include "await_task.h"
 
 #include <QPointer>
 #include <QLayout>

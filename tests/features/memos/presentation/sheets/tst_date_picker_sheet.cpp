@@ -1,12 +1,12 @@
 #include "await_task.h"
-#include "drawn_box_look.h"
-#include "features/memos/presentation/calendar/calendar_day_cell.h"
-#include "features/memos/presentation/sheets/custom_reminder_sheet.h"
-#include "features/memos/presentation/sheets/date_picker_sheet.h"
-#include "features/memos/presentation/sheets/month_year_picker_sheet.h"
 #include "core/presentation/material_icons.h"
 #include "core/presentation/overlay_host.h"
 #include "core/presentation/widgets/choice_box_style.h"
+#include "drawn_box_look.h"
+#include "features/memos/presentation/month/calendar_day_cell.h"
+#include "features/memos/presentation/month/month_year_picker_sheet.h"
+#include "features/memos/presentation/sheets/custom_reminder_sheet.h"
+#include "features/memos/presentation/sheets/date_picker_sheet.h"
 #include "features/memos/presentation/sheets/date_sheet_style.h"
 
 #include <QAbstractItemView>

@@ -1,9 +1,9 @@
-#include "features/memos/presentation/calendar/calendar_day_cell.h"
+#include "features/memos/presentation/month/calendar_day_cell.h"
 
 #include "core/presentation/app_theme.h"
 #include "core/presentation/long_press_detector.h"
-#include "features/memos/presentation/calendar/month_calendar_style.h"
-#include "features/memos/presentation/calendar/month_grid.h"
+#include "features/memos/presentation/month/month_calendar_style.h"
+#include "features/memos/presentation/month/month_grid.h"
 
 #include <QMouseEvent>
 #include <QPainter>

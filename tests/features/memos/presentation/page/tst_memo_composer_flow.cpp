@@ -1,10 +1,10 @@
 #include "core/presentation/message_bar_model.h"
-#include "features/memos/presentation/composer/memo_composer_flow.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
+#include "await_task.h"
+#include "core/util/app_failure.h"
+#include "features/memos/presentation/page/memo_composer_flow.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
 #include "screens_fake_memo_store.h"
 #include "screens_fake_picker.h"
-#include "core/util/app_failure.h"
-#include "await_task.h"
 
 #include <QTest>
 

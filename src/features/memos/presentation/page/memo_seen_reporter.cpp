@@ -1,4 +1,4 @@
-#include "features/memos/presentation/inbox/memo_seen_reporter.h"
+#include "features/memos/presentation/page/memo_seen_reporter.h"
 
 #include "core/async/start_without_waiting.h"
 #include "core/log/debug_log.h"

@@ -31,10 +31,10 @@ struct MonthCalendarStyle {
 
     QRgb card = colors::kWhite;
     QRgb accent = colors::kPrimary;
-    QRgb holiday = 0xFFE0524D;
-    QRgb todayOutline = 0x8018A39D;
+    QRgb holiday = colors::kHoliday;
+    QRgb todayOutline = colors::kTodayOutline;
     QRgb dayText = colors::kOnSurface;
-    QRgb outsideText = 0xFFC3CBCE;
+    QRgb outsideText = colors::kOutsideMonthText;
     QRgb weekdayText = colors::kMutedText;
     QRgb onAccent = colors::kWhite;
 

@@ -1,16 +1,16 @@
-#include "features/memos/presentation/calendar/orsel_month_calendar.h"
+#include "features/memos/presentation/month/orsel_month_calendar.h"
 
 #include "core/async/start_without_waiting.h"
-#include "core/presentation/app_colors.h"
 #include "core/calendar/date_utils.h"
 #include "core/calendar/korean_holidays.h"
+#include "core/presentation/app_colors.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/material_icons.h"
-#include "features/memos/presentation/calendar/calendar_day_cell.h"
+#include "features/memos/presentation/month/calendar_day_cell.h"
+#include "features/memos/presentation/month/month_calendar_style.h"
+#include "features/memos/presentation/month/month_grid.h"
+#include "features/memos/presentation/month/month_year_picker_sheet.h"
 #include "features/memos/presentation/shared/memo_display_labels.h"
-#include "features/memos/presentation/calendar/month_calendar_style.h"
-#include "features/memos/presentation/calendar/month_grid.h"
-#include "features/memos/presentation/sheets/month_year_picker_sheet.h"
 
 #include <QGridLayout>
 #include <QLabel>

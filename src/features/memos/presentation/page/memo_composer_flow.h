@@ -3,7 +3,7 @@
 #include "features/memos/application/memo_attachment_picker.h"
 #include "features/memos/application/memo_editor_draft.h"
 #include "features/memos/application/memo_store.h"
-#include "features/memos/presentation/sheets/memo_draft_editing.h"
+#include "features/memos/presentation/page/memo_draft_editing.h"
 
 #include <QObject>
 

@@ -1,5 +1,5 @@
 #include "features/memos/memo_fixtures.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
 #include "screens_fake_memo_store.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "features/memos/presentation/calendar/calendar_day_cell.h"
-#include "features/memos/presentation/calendar/orsel_month_calendar.h"
+#include "features/memos/presentation/month/calendar_day_cell.h"
+#include "features/memos/presentation/month/orsel_month_calendar.h"
 
 #include <QApplication>
 #include <QImage>

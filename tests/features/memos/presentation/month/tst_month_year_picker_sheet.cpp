@@ -1,9 +1,9 @@
 #include "await_task.h"
-#include "drawn_box_look.h"
 #include "core/presentation/app_colors.h"
 #include "core/presentation/overlay_host.h"
-#include "features/memos/presentation/calendar/month_calendar_style.h"
-#include "features/memos/presentation/sheets/month_year_picker_sheet.h"
+#include "drawn_box_look.h"
+#include "features/memos/presentation/month/month_calendar_style.h"
+#include "features/memos/presentation/month/month_year_picker_sheet.h"
 
 #include <QPushButton>
 #include <QTest>

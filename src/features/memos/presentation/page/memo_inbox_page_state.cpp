@@ -1,4 +1,4 @@
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
 
 #include "core/platform/windows_shell.h"
 #include "features/memos/application/memo_store.h"
@@ -20,6 +20,7 @@ MemoInboxPageState::MemoInboxPageState(MemoStore& store, MemoInboxPageConfig con
       m_inboxSession(store.currentUserId())
 {
     m_inboxSession.synchronize(m_store.memos());
+    connect(&m_memoDraft, &MemoDraftState::draftChanged, this, &MemoInboxPageState::memoDraftChanged);
     connect(&m_store, &ChangeNotifier::changed, this, [this] { m_inboxSession.synchronize(m_store.memos()); });
     connect(&m_composerDocument, &QTextDocument::contentsChanged, this, &MemoInboxPageState::syncMemoDraftContent);
 }
@@ -41,19 +42,9 @@ bool MemoInboxPageState::isCompact() const
     return shell && shell->compact();
 }
 
-void MemoInboxPageState::setMemoDraft(MemoEditorDraftPtr draft)
-{
-    if (draft == m_memoDraft)
-        return;
-    m_memoDraft = std::move(draft);
-    Q_EMIT memoDraftChanged();
-}
-
 void MemoInboxPageState::syncMemoDraftContent()
 {
-    const QString text = m_composerDocument.toPlainText();
-    if (text != m_memoDraft->content())
-        m_memoDraft = m_memoDraft->withContent(text);
+    m_memoDraft.takeContent(m_composerDocument.toPlainText());
 }
 
 void MemoInboxPageState::setSelectedMemoIds(QSet<QString> ids)

@@ -3,7 +3,8 @@
 #include "core/platform/app_lifecycle.h"
 #include "features/memos/application/memo_editor_draft.h"
 #include "features/memos/application/memo_inbox_session.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_config.h"
+#include "features/memos/presentation/page/memo_draft_state.h"
+#include "features/memos/presentation/page/memo_inbox_page_config.h"
 
 #include <QObject>
 #include <QSet>
@@ -32,6 +33,8 @@ public:
     MemoInboxPageState(MemoStore& store, MemoInboxPageConfig config, QObject* parent = nullptr);
     ~MemoInboxPageState() override;
 
+    // The page's store: the config's, or the page's own demonstration store.
+    [[nodiscard]] MemoStore& store() const { return m_store; }
     // The gate's fields; a kept page gets new ones.
     [[nodiscard]] const MemoInboxPageConfig& config() const { return m_config; }
     void setConfig(MemoInboxPageConfig config);
@@ -41,8 +44,10 @@ public:
     // The composer's text, shared by the inbox and calendar tabs. What is typed reaches the draft's
     // content without memoDraftChanged: the document shows it itself, and nothing else draws it.
     [[nodiscard]] QTextDocument* composerDocument() { return &m_composerDocument; }
-    [[nodiscard]] const MemoEditorDraftPtr& memoDraft() const { return m_memoDraft; }
-    void setMemoDraft(MemoEditorDraftPtr draft);
+    [[nodiscard]] const MemoEditorDraftPtr& memoDraft() const { return m_memoDraft.draft(); }
+    void setMemoDraft(MemoEditorDraftPtr draft) { m_memoDraft.setDraft(std::move(draft)); }
+    // The same draft, for the composer's draft editing.
+    [[nodiscard]] MemoDraftState& memoDraftState() { return m_memoDraft; }
 
     // Selection mode while it is not empty.
     [[nodiscard]] const QSet<QString>& selectedMemoIds() const { return m_selectedMemoIds; }
@@ -76,7 +81,7 @@ private:
 
     MemoStore& m_store;
     MemoInboxPageConfig m_config;
-    MemoEditorDraftPtr m_memoDraft;
+    MemoDraftState m_memoDraft;
     QTextDocument m_composerDocument;
     QSet<QString> m_selectedMemoIds;
     int m_tabIndex = 0;

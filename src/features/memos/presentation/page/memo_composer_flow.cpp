@@ -1,7 +1,7 @@
-#include "features/memos/presentation/composer/memo_composer_flow.h"
+#include "features/memos/presentation/page/memo_composer_flow.h"
 
 #include "core/presentation/message_bar_model.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
 
 #include <QPointer>
 
@@ -18,20 +18,20 @@ MessageBarEntry entry(QString text, int durationMs)
 
 MemoComposerFlow::MemoComposerFlow(MemoStore& store, MemoInboxPageState& state, Setup setup, QObject* parent)
     : QObject(parent), m_store(store), m_state(state), m_setup(std::move(setup)),
-      m_editing(MemoDraftEditing::Setup{
-          .screen = this,
-          .draft = [this] { return m_state.memoDraft(); },
-          .setDraft = [this](MemoEditorDraftPtr draft) { m_state.setMemoDraft(std::move(draft)); },
-          .chooseDate = m_setup.chooseDate,
-          .dismissFocus = m_setup.dismissFocus,
-          .picker = m_setup.picker,
-          .onPickRefused = [this](const MemoAttachmentPickException& error) { showError(error); },
-          .onPickFailed = [this](const std::exception& error) { showError(error); },
-          .onPickLimitReached =
-              [this] {
-                  showMessage(QStringLiteral("사진은 최대 3장까지 첨부할 수 있어 앞에서부터 추가했어요."), 3000);
-              },
-          .photosBeingSaved = [this] { return m_beingSent; }})
+      m_editing(m_state.memoDraftState(),
+                MemoDraftEditing::Setup{
+                    .screen = this,
+                    .chooseDate = m_setup.chooseDate,
+                    .dismissFocus = m_setup.dismissFocus,
+                    .picker = m_setup.picker,
+                    .onPickRefused = [this](const MemoAttachmentPickException& error) { showError(error); },
+                    .onPickFailed = [this](const std::exception& error) { showError(error); },
+                    .onPickLimitReached =
+                        [this] {
+                            showMessage(QStringLiteral("사진은 최대 3장까지 첨부할 수 있어 앞에서부터 추가했어요."),
+                                        3000);
+                        },
+                    .photosBeingSaved = [this] { return m_beingSent; }})
 {
 }
 

@@ -1,7 +1,7 @@
 #include "features/memos/memo_fixtures.h"
-#include "features/memos/presentation/inbox/memo_seen_reporter.h"
-#include "screens_fake_memo_store.h"
 #include "core/util/app_failure.h"
+#include "features/memos/presentation/page/memo_seen_reporter.h"
+#include "screens_fake_memo_store.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "core/presentation/message_bar_model.h"
-#include "features/memos/memo_fixtures.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
-#include "features/memos/presentation/inbox/memo_inbox_selection.h"
-#include "screens_fake_memo_store.h"
 #include "await_task.h"
+#include "features/memos/memo_fixtures.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
+#include "features/memos/presentation/page/memo_inbox_selection.h"
+#include "screens_fake_memo_store.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "features/memos/presentation/calendar/month_grid.h"
+#include "features/memos/presentation/month/month_grid.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "features/memos/presentation/inbox/memo_inbox_tab_context.h"
+#include "features/memos/presentation/page/memo_inbox_tab_context.h"
 
 #include "core/async/start_without_waiting.h"
 #include "features/memos/application/memo_store.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
-#include "features/memos/presentation/inbox/memo_inbox_selection.h"
 #include "features/memos/presentation/list/memo_list_view.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
+#include "features/memos/presentation/page/memo_inbox_selection.h"
 
 namespace orsel {
 

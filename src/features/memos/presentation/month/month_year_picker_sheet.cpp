@@ -1,9 +1,9 @@
-#include "features/memos/presentation/sheets/month_year_picker_sheet.h"
+#include "features/memos/presentation/month/month_year_picker_sheet.h"
 
 #include "core/presentation/app_theme.h"
 #include "core/presentation/overlay_host.h"
-#include "features/memos/presentation/calendar/month_calendar_style.h"
-#include "features/memos/presentation/sheets/picker_wheel.h"
+#include "features/memos/presentation/month/month_calendar_style.h"
+#include "features/memos/presentation/month/picker_wheel.h"
 
 #include <QLabel>
 #include <QPushButton>

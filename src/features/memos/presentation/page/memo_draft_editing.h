@@ -2,6 +2,7 @@
 
 #include "features/memos/application/memo_attachment_picker.h"
 #include "features/memos/application/memo_editor_draft.h"
+#include "features/memos/presentation/page/memo_draft_state.h"
 #include "features/memos/presentation/sheets/memo_date_choice.h"
 
 #include <QCoroTask>
@@ -16,15 +17,13 @@ namespace orsel {
 
 // The draft changes that the memo composer, the edit form and the shared-text page have in common:
 // a due date and reminder chosen through the date sheet, photos staged through the picker and
-// removed again. The draft stays where its screen keeps it; this reads and replaces it through the
-// setup. Keep one as a member of its screen: a step that waits goes on only while that screen lives.
+// removed again. The draft stays in the state its screen draws; this reads and replaces it there.
+// Keep one as a member of its screen: a step that waits goes on only while that screen lives.
 class MemoDraftEditing final {
 public:
     struct Setup {
         // The screen; once it is gone, an answer that comes back changes nothing.
         QObject* screen = nullptr;
-        std::function<MemoEditorDraftPtr()> draft;
-        std::function<void(MemoEditorDraftPtr)> setDraft;
         // Without one no date is offered.
         DateChooser chooseDate;
         // Called just before the date sheet opens.
@@ -41,7 +40,8 @@ public:
         std::function<QList<MemoAttachmentDraft>()> photosBeingSaved;
     };
 
-    explicit MemoDraftEditing(Setup setup);
+    // draft is the one the screen draws; it is read and replaced only while the screen lives.
+    MemoDraftEditing(MemoDraftState& draft, Setup setup);
     MemoDraftEditing(const MemoDraftEditing&) = delete;
     MemoDraftEditing& operator=(const MemoDraftEditing&) = delete;
 
@@ -57,6 +57,7 @@ public:
     void discard(QList<MemoAttachmentDraft> drafts) const;
 
 private:
+    MemoDraftState& m_draft;
     Setup m_setup;
 };
 

@@ -1,8 +1,8 @@
-#include "features/memos/presentation/inbox/memo_inbox_selection.h"
+#include "features/memos/presentation/page/memo_inbox_selection.h"
 
 #include "core/async/start_without_waiting.h"
 #include "core/presentation/message_bar_model.h"
-#include "features/memos/presentation/inbox/memo_inbox_page_state.h"
+#include "features/memos/presentation/page/memo_inbox_page_state.h"
 #include "features/memos/presentation/shared/memo_message_bars.h"
 
 namespace orsel {

@@ -1,4 +1,4 @@
-#include "features/memos/presentation/sheets/memo_draft_editing.h"
+#include "features/memos/presentation/page/memo_draft_editing.h"
 
 #include "core/async/start_without_waiting.h"
 
@@ -15,7 +15,7 @@ bool containsStagedPhoto(const QList<MemoAttachmentDraft>& list, const MemoAttac
                        [&](const MemoAttachmentDraft& each) { return each.localPath == photo.localPath; });
 }
 
-MemoDraftEditing::MemoDraftEditing(Setup setup) : m_setup(std::move(setup)) {}
+MemoDraftEditing::MemoDraftEditing(MemoDraftState& draft, Setup setup) : m_draft(draft), m_setup(std::move(setup)) {}
 
 QCoro::Task<> MemoDraftEditing::chooseDate()
 {
@@ -25,21 +25,21 @@ QCoro::Task<> MemoDraftEditing::chooseDate()
         m_setup.dismissFocus();
     QPointer<QObject> guard(m_setup.screen);
     const DateChooser chooser = m_setup.chooseDate;
-    const MemoEditorDraftPtr draft = m_setup.draft();
+    const MemoEditorDraftPtr draft = m_draft.draft();
     const std::optional<DateChoice> choice = co_await chooser(draft->dueOn(), draft->remindAt());
     if (!guard || !choice)
         co_return;
-    m_setup.setDraft(withDateChoice(m_setup.draft(), *choice));
+    m_draft.setDraft(withDateChoice(m_draft.draft(), *choice));
 }
 
 void MemoDraftEditing::clearSchedule()
 {
-    m_setup.setDraft(m_setup.draft()->clearSchedule());
+    m_draft.setDraft(m_draft.draft()->clearSchedule());
 }
 
 QCoro::Task<> MemoDraftEditing::pickImages()
 {
-    const int remaining = m_setup.draft()->remainingAttachmentCount();
+    const int remaining = m_draft.draft()->remainingAttachmentCount();
     if (remaining <= 0 || !m_setup.picker)
         co_return;
     QPointer<QObject> guard(m_setup.screen);
@@ -65,18 +65,18 @@ QCoro::Task<> MemoDraftEditing::pickImages()
         co_return;
     }
     if (!result.drafts.isEmpty())
-        m_setup.setDraft(m_setup.draft()->addAttachmentDrafts(result.drafts));
+        m_draft.setDraft(m_draft.draft()->addAttachmentDrafts(result.drafts));
     if (result.limitReached && m_setup.onPickLimitReached)
         m_setup.onPickLimitReached();
 }
 
 void MemoDraftEditing::removeAddedAt(int index)
 {
-    const MemoEditorDraftPtr draft = m_setup.draft();
+    const MemoEditorDraftPtr draft = m_draft.draft();
     if (index < 0 || index >= draft->addedAttachments().size())
         return;
     const MemoAttachmentDraft removed = draft->addedAttachments().at(index);
-    m_setup.setDraft(draft->removeAddedAttachmentAt(index));
+    m_draft.setDraft(draft->removeAddedAttachmentAt(index));
     // A photo that a running save hands to the store is the store's now.
     if (!m_setup.photosBeingSaved || !containsStagedPhoto(m_setup.photosBeingSaved(), removed))
         discard({removed});

@@ -1,4 +1,4 @@
-#include "features/memos/presentation/sheets/picker_wheel.h"
+#include "features/memos/presentation/month/picker_wheel.h"
 
 #include "core/presentation/app_colors.h"
 #include "core/presentation/app_theme.h"

@@ -2,7 +2,7 @@
 
 #include "core/platform/platform_ports.h"
 #include "core/platform/service_page_opener.h"
-#include "features/memos/presentation/inbox/inbox_tabs.h"
+#include "features/memos/presentation/page/inbox_tabs.h"
 #include "features/memos/presentation/shared/memo_inbox_account.h"
 #include "features/memos/presentation/shared/memo_inbox_moderation.h"
 #include "features/memos/presentation/shared/memo_inbox_space.h"

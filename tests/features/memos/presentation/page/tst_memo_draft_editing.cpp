@@ -1,8 +1,8 @@
-#include "features/memos/presentation/sheets/memo_draft_editing.h"
+#include "features/memos/presentation/page/memo_draft_editing.h"
+#include "await_task.h"
 #include "core/presentation/pending_result.h"
 #include "core/util/app_failure.h"
 #include "screens_fake_picker.h"
-#include "await_task.h"
 #include "task_failure.h"
 
 #include <QTest>
@@ -40,7 +40,7 @@ struct Fixture {
     std::unique_ptr<QObject> screen = std::make_unique<QObject>();
     HeldPicker picker;
     PendingResult<DateChoice> dateAnswer;
-    MemoEditorDraftPtr draft = MemoEditorDraft::create({QStringLiteral("장보기"), std::nullopt, std::nullopt, {}, {}});
+    MemoDraftState state{MemoEditorDraft::create({QStringLiteral("장보기"), std::nullopt, std::nullopt, {}, {}})};
     QStringList heard;
     std::unique_ptr<MemoDraftEditing> editing;
 
@@ -48,8 +48,6 @@ struct Fixture {
     {
         MemoDraftEditing::Setup setup;
         setup.screen = screen.get();
-        setup.draft = [this] { return draft; };
-        setup.setDraft = [this](MemoEditorDraftPtr next) { draft = std::move(next); };
         setup.chooseDate = [this](OptionalDateTime, OptionalDateTime) -> QCoro::Task<std::optional<DateChoice>> {
             co_return co_await dateAnswer;
         };
@@ -63,8 +61,10 @@ struct Fixture {
                 heard.append(QStringLiteral("failed: ") + describeError(error));
             };
         setup.onPickLimitReached = [this] { heard.append(QStringLiteral("limit")); };
-        editing = std::make_unique<MemoDraftEditing>(std::move(setup));
+        editing = std::make_unique<MemoDraftEditing>(state, std::move(setup));
     }
+
+    [[nodiscard]] const MemoEditorDraftPtr& draft() const { return state.draft(); }
 
     // The screen goes, and its helper with it, while an answer is still out.
     void closeScreen()
@@ -90,26 +90,26 @@ void TestMemoDraftEditing::answersChangeTheDraftAsItIsThen()
 {
     Fixture f;
     QCoro::Task<> date = f.editing->chooseDate();
-    f.draft = f.draft->withContent(QStringLiteral("장보기 🛒 우유"));
+    f.state.setDraft(f.draft()->withContent(QStringLiteral("장보기 🛒 우유")));
     f.dateAnswer.complete(DateChoice{false, DateTime::local(2026, 5, 3), DateTime::local(2026, 5, 2, 21)});
     awaitTask(std::move(date));
-    QCOMPARE(f.draft->content(), QStringLiteral("장보기 🛒 우유"));
-    QCOMPARE(f.draft->remindAt(), DateTime::local(2026, 5, 2, 21));
+    QCOMPARE(f.draft()->content(), QStringLiteral("장보기 🛒 우유"));
+    QCOMPARE(f.draft()->remindAt(), DateTime::local(2026, 5, 2, 21));
 
     QCoro::Task<> pick = f.editing->pickImages();
-    f.draft = f.draft->withContent(QString());
+    f.state.setDraft(f.draft()->withContent(QString()));
     f.picker.answer.complete(MemoAttachmentPickResult{{stagedPhoto("a")}, true});
     awaitTask(std::move(pick));
-    QCOMPARE(f.draft->addedAttachments().size(), 1);
-    QVERIFY(f.draft->content().isEmpty());
-    QCOMPARE(f.draft->dueOn(), DateTime::local(2026, 5, 3));
+    QCOMPARE(f.draft()->addedAttachments().size(), 1);
+    QVERIFY(f.draft()->content().isEmpty());
+    QCOMPARE(f.draft()->dueOn(), DateTime::local(2026, 5, 3));
     QCOMPARE(f.heard, (QStringList{"focus dismissed", "limit"}));
 }
 
 void TestMemoDraftEditing::answersAfterTheScreenWentChangeNothing()
 {
     Fixture f;
-    const MemoEditorDraftPtr before = f.draft;
+    const MemoEditorDraftPtr before = f.draft();
     QCoro::Task<> date = f.editing->chooseDate();
     QCoro::Task<> pick = f.editing->pickImages();
     f.closeScreen();
@@ -117,7 +117,7 @@ void TestMemoDraftEditing::answersAfterTheScreenWentChangeNothing()
     f.picker.answer.complete(MemoAttachmentPickResult{{stagedPhoto("a"), stagedPhoto("b")}, true});
     awaitTask(std::move(date));
     awaitTask(std::move(pick));
-    QCOMPARE(f.draft, before);
+    QCOMPARE(f.draft(), before);
     QCOMPARE(f.heard, QStringList{"focus dismissed"});
     // The photos were staged for a screen that is gone: nobody else would delete them.
     QCOMPARE(f.picker.discarded.size(), 2);

@@ -1,0 +1,53 @@
+# Run by orsel_floors (cmake/OrselFloors.cmake) at build time:
+#   cmake -DAREA=<folder below src/> -DROOT=<its path> -DFLOORS=<sub-folder>=<floor>,... -DSTAMP=<file> -P check_floors.cmake
+# Fails, naming every include that runs up, when a file of a sub-folder includes another
+# sub-folder of its own floor or of one above; touches STAMP when none does.
+string(REPLACE "," ";" floors "${FLOORS}")
+foreach(entry IN LISTS floors)
+  string(REPLACE "=" ";" pair "${entry}")
+  list(GET pair 0 folder)
+  list(GET pair 1 floor)
+  set(floor_of_${folder} ${floor})
+endforeach()
+
+file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/*.h" "${ROOT}/*.cpp")
+list(SORT sources)
+set(faults "")
+foreach(source IN LISTS sources)
+  string(REGEX MATCH "^[^/]+/" own "${source}")
+  if(NOT own)
+    continue()
+  endif()
+  string(REGEX REPLACE "/$" "" own "${own}")
+  file(READ "${ROOT}/${source}" text)
+  # Includes of the area by its path, and any by a path relative to the file, which would pass
+  # by the floors unseen.
+  string(REGEX MATCHALL "#[ \t]*include[ \t]*[\"<](${AREA}/[^/\">]+/|\\.\\./)[^\">]*[\">]" includes "${text}")
+  foreach(include IN LISTS includes)
+    if(include MATCHES "[\"<]\\.\\./")
+      set(fault "includes by a relative path; name the folder from src/")
+    else()
+      string(REGEX REPLACE ".*[\"<]${AREA}/([^/\">]+)/.*" "\\1" target "${include}")
+      if(target STREQUAL own OR (DEFINED floor_of_${target} AND floor_of_${target} GREATER floor_of_${own}))
+        continue()
+      endif()
+      if(DEFINED floor_of_${target})
+        set(fault "includes ${target}/ (floor ${floor_of_${target}})")
+      else()
+        set(fault "includes ${target}/ (no floor)")
+      endif()
+    endif()
+    string(FIND "${text}" "${include}" at)
+    string(SUBSTRING "${text}" 0 ${at} before)
+    string(REGEX MATCHALL "\n" breaks "${before}")
+    list(LENGTH breaks line)
+    math(EXPR line "${line} + 1")
+    string(APPEND faults "  ${ROOT}/${source}:${line}: ${own}/ (floor ${floor_of_${own}}) ${fault}\n")
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "An include runs up the floors of ${AREA} (the first floor is the top; a folder "
+                      "includes only folders of the floors below its own, see its area.cmake):\n${faults}")
+endif()
+file(TOUCH "${STAMP}")
