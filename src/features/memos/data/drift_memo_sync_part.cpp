@@ -4,6 +4,7 @@
 #include "core/log/debug_log.h"
 #include "features/memos/data/memo_json_columns.h"
 #include "features/memos/data/memo_merge_chunk.h"
+#include "features/memos/data/memo_photo_entry.h"
 
 #include <QFuture>
 #include <QHash>
@@ -133,7 +134,7 @@ void upsertMemoRows(SqliteConnection& connection, const PreparedMemoChunk& chunk
             continue;
         if (const auto old = state.storedPhotos.constFind(row.id); old != state.storedPhotos.cend()) {
             for (const Json& photo : decodeJsonObjects(*old)) {
-                const std::optional<QString> path = jsonString(photo, "local_path");
+                const std::optional<QString> path = photoLocalPath(photo);
                 if (path && !path->isEmpty() && !row.localPaths.contains(*path))
                     state.replaced.append(*path);
             }

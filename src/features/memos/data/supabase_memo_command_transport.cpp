@@ -181,7 +181,7 @@ QCoro::Task<> SupabaseMemoCommandTransport::deliver(OutboxCommand command, QStri
         const Json attachments = payload.value("attachments", Json::array());
         if (attachments.is_array()) {
             for (const Json& entry : attachments) {
-                if (const auto path = entry.is_object() ? jsonString(entry, "storage_path") : std::nullopt;
+                if (const auto path = entry.is_object() ? photoStoragePath(entry) : std::nullopt;
                     path && !path->isEmpty())
                     obsolete.append(*path);
             }
@@ -205,14 +205,14 @@ QCoro::Task<Json> SupabaseMemoCommandTransport::uploadAttachments(OutboxCommand 
     for (const Json& entry : attachments) {
         if (!entry.is_object())
             continue;
-        const std::optional<QString> storagePath = jsonString(entry, "storage_path");
+        const std::optional<QString> storagePath = photoStoragePath(entry);
         if (!storagePath || storagePath->isEmpty())
             continue;
         if (!acceptsStoragePathOfMemo(*storagePath, owner))
             continue;
-        const std::optional<QString> localPath = jsonString(entry, "local_path");
+        const std::optional<QString> localPath = photoLocalPath(entry);
         if (localPath && !localPath->isEmpty()) {
-            co_await m_backend.uploadFile(*storagePath, *localPath, jsonString(entry, "content_type"));
+            co_await m_backend.uploadFile(*storagePath, *localPath, photoContentType(entry));
             uploaded->append(*storagePath);
             MemoAttachment own = cacheableMemoPhoto(entry, *storagePath);
             own.localPath = *localPath;
