@@ -95,6 +95,8 @@ public:
     QCoro::Task<std::int64_t> deadLetterCount(QString spaceId);
     // Queues the clean-up; when a row of its id is queued already, that row stays as it is.
     QCoro::Task<> queueAttachmentCleanup(AttachmentCleanup cleanup);
+    // Deletes the clean-up's row, its work done.
+    QCoro::Task<> dropAttachmentCleanup(AttachmentCleanup cleanup);
 
     // Ids of the space's memos whose sync state is not "synced", deleted ones included.
     QCoro::Task<QSet<QString>> unsyncedMemoIds(DatabaseExecutor& executor, QString spaceId);

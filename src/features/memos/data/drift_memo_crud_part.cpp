@@ -31,16 +31,12 @@ EditedPhotos editedPhotos(const LocalMemoEdit& edit, const JsonObjects& oldPhoto
 
     QSet<QString> keptStoragePaths;
     for (const Json& photo : result.rowPhotos) {
-        Json sent = backendAttachmentObject(photo);
-        const std::optional<QString> localPath = jsonString(photo, "local_path");
-        if (localPath && addedPaths.contains(*localPath))
-            sent["local_path"] = jsonText(*localPath);
-        result.payloadPhotos.push_back(std::move(sent));
-        if (const std::optional<QString> storagePath = jsonString(photo, "storage_path"))
+        result.payloadPhotos.push_back(updatedMemoPhotoEntry(photo, addedPaths));
+        if (const std::optional<QString> storagePath = photoStoragePath(photo))
             keptStoragePaths.insert(*storagePath);
     }
     for (const Json& photo : oldPhotos) {
-        const std::optional<QString> storagePath = jsonString(photo, "storage_path");
+        const std::optional<QString> storagePath = photoStoragePath(photo);
         if (storagePath && !storagePath->isEmpty() && !keptStoragePaths.contains(*storagePath))
             result.removedPaths.push_back(jsonText(*storagePath));
     }

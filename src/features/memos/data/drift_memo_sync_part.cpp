@@ -1,9 +1,10 @@
 #include "features/memos/data/drift_memo_local_data_source.h"
 
-#include "core/database/whole_row_upsert.h"
+#include "core/database/memo_merge_statements.h"
 #include "core/log/debug_log.h"
 #include "features/memos/data/memo_json_columns.h"
 #include "features/memos/data/memo_merge_chunk.h"
+#include "features/memos/data/memo_photo_entry.h"
 
 #include <QFuture>
 #include <QHash>
@@ -35,33 +36,6 @@ struct MemoMergeWorkerState {
 // Rows are converted in chunks on the thread pool, and the worker stores each chunk as soon as
 // it is ready: a page of JSON columns to encode never waits on this thread, nor the other way round.
 constexpr std::size_t kMergeChunkRows = 64;
-
-// The merge rules in the upsert itself, checked against the stored row inside the transaction: a
-// memo is never moved to another space, a memo with unsent changes ("pending" or "failed") is kept,
-// and so is a stored version newer than the backend's; a version equal to the stored row is left
-// as it is (a stream emission carries every row of the space again, and rewriting the unchanged
-// ones would cost a write per row for nothing).
-const QString& memoUpsertSql()
-{
-    static const QString sql =
-        wholeRowUpsertSql(LocalMemo::table(), {QStringLiteral("id")}) +
-        QLatin1String(R"( WHERE "local_memos"."space_id" = excluded."space_id")"
-                      R"( AND "local_memos"."sync_state" = 'synced')"
-                      R"( AND ("local_memos"."remote_updated_at" IS NULL OR excluded."remote_updated_at" IS NULL)"
-                      R"( OR excluded."remote_updated_at" >= "local_memos"."remote_updated_at"))") +
-        QLatin1String(" AND ") + storedRowDiffersSql(LocalMemo::table(), QStringLiteral("remote_updated_at")) +
-        QLatin1Char(';');
-    return sql;
-}
-
-const QString& receiptUpsertSql()
-{
-    static const QString sql =
-        wholeRowUpsertSql(LocalMemoReceipt::table(), {QStringLiteral("memo_id"), QStringLiteral("user_id")}) +
-        QLatin1String(" WHERE ") + storedRowDiffersSql(LocalMemoReceipt::table(), QStringLiteral("remote_updated_at")) +
-        QLatin1Char(';');
-    return sql;
-}
 
 std::optional<std::int64_t> databaseSeconds(const OptionalDateTime& time)
 {
@@ -104,36 +78,29 @@ QString idsJsonOf(const std::vector<const RemoteMemoRow*>& rows)
     return toJsonText(ids);
 }
 
-// Runs on the database worker inside the merge transaction, before the first chunk: one look-up
-// per stored row of the page finds both the rows stored under another space and the stored photo
-// lists that name a local copy (only those can leave a file behind; most name none).
+// Runs on the database worker inside the merge transaction, before the first chunk: the rows
+// stored under another space and the stored photo lists that name a local copy (only those can
+// leave a file behind; most name none).
 void readStoredRows(SqliteConnection& connection, const QString& idsJson, const QString& spaceId,
                     MemoMergeWorkerState& state)
 {
-    static const QString kReadStored = QStringLiteral(
-        R"(SELECT "id", "space_id" <> ?2, CASE WHEN instr("attachments_json", '"local_path"') > 0)"
-        R"( THEN "attachments_json" END FROM "local_memos" WHERE "id" IN (SELECT "value" FROM json_each(?1)))"
-        R"( AND ("space_id" <> ?2 OR instr("attachments_json", '"local_path"') > 0);)");
-    connection.query(kReadStored, sqlArguments(idsJson, spaceId), [&](const SqliteRow& stored) {
-        const QString id = stored.text(0);
-        if (stored.integer(1) != 0)
-            state.foreign.append(id);
-        if (!stored.isNull(2))
-            state.storedPhotos.insert(id, stored.utf8(2).toByteArray());
-    });
+    StoredMemosOfMerge stored = MemoMergeStatements(connection).storedMemos(
+        {.idsJson = idsJson, .spaceId = spaceId, .photoListMarker = photoListLocalPathMarker()});
+    state.foreign = std::move(stored.otherSpace);
+    state.storedPhotos = std::move(stored.photoLists);
 }
 
 // Runs on the database worker inside the merge transaction, one chunk after another.
 void upsertMemoRows(SqliteConnection& connection, const PreparedMemoChunk& chunk, MemoMergeWorkerState& state)
 {
-    SqlitePreparedStatement upsert = connection.prepare(memoUpsertSql());
+    MemoMergeStatements statements(connection);
     for (std::size_t index = 0; index < chunk.rows().size(); ++index) {
         const PreparedMemoChunk::Row& row = chunk.rows()[index];
-        if (upsert.execute(chunk.valuesOf(index)) == 0)
+        if (!statements.upsertMemo(chunk.valuesOf(index)))
             continue;
         if (const auto old = state.storedPhotos.constFind(row.id); old != state.storedPhotos.cend()) {
             for (const Json& photo : decodeJsonObjects(*old)) {
-                const std::optional<QString> path = jsonString(photo, "local_path");
+                const std::optional<QString> path = photoLocalPath(photo);
                 if (path && !path->isEmpty() && !row.localPaths.contains(*path))
                     state.replaced.append(*path);
             }
@@ -257,30 +224,23 @@ PreparedReceipts prepareReceiptMerge(const RemoteReceiptMerge& merge)
 QStringList upsertReceiptRows(SqliteConnection& connection, const PreparedReceipts& merge,
                               const QSet<QString>& unsynced, const QString& spaceId)
 {
-    static const QString kReadStored = QStringLiteral(
-        R"(SELECT "remote_updated_at", "space_id" FROM "local_memo_receipts" WHERE "memo_id" = ? AND "user_id" = ?;)");
-    static const QString kReadForeignMemo =
-        QStringLiteral(R"(SELECT 1 FROM "local_memos" WHERE "id" = ? AND "space_id" <> ?;)");
+    MemoMergeStatements statements(connection);
     QStringList foreign;
     for (const PreparedReceipt& receipt : merge) {
         if (unsynced.contains(receipt.memoId))
             continue;
-        std::optional<std::int64_t> storedSeconds;
-        bool elsewhere = false;
-        connection.query(kReadStored, sqlArguments(receipt.memoId, receipt.userId), [&](const SqliteRow& stored) {
-            storedSeconds = stored.optionalInteger(0);
-            elsewhere = stored.text(1) != spaceId;
-        });
+        const std::optional<StoredReceiptVersion> stored = statements.storedReceipt(receipt.memoId, receipt.userId);
+        const std::optional<std::int64_t> storedSeconds = stored ? stored->remoteUpdatedSeconds : std::nullopt;
+        bool elsewhere = stored && stored->spaceId != spaceId;
         if (!elsewhere)
-            connection.query(kReadForeignMemo, sqlArguments(receipt.memoId, spaceId),
-                             [&](const SqliteRow&) { elsewhere = true; });
+            elsewhere = statements.isMemoStoredElsewhere(receipt.memoId, spaceId);
         if (elsewhere) {
             foreign.append(receipt.memoId);
             continue;
         }
         if (storedSeconds && receipt.updatedSeconds && *receipt.updatedSeconds < *storedSeconds)
             continue;
-        connection.execute(receiptUpsertSql(), receipt.values);
+        statements.upsertReceipt(receipt.values);
     }
     return foreign;
 }

@@ -1,7 +1,10 @@
 #include "features/memos/data/memo_json_columns.h"
 
 #include "core/json/json_text_writer.h"
+#include "core/log/debug_log.h"
 #include "features/memos/data/memo_command_payloads.h"
+
+#include <functional>
 
 namespace orsel {
 
@@ -18,6 +21,53 @@ JsonObjects objectsOf(const std::optional<Json>& value)
             objects.push_back(element);
     }
     return objects;
+}
+
+std::optional<MemoItem> memoItemFromJson(const Json& object)
+{
+    const std::optional<QString> id = jsonString(object, "id");
+    const std::optional<QString> content = jsonString(object, "content");
+    const std::optional<QString> createdText = jsonString(object, "created_at");
+    const OptionalDateTime createdAt = createdText ? DateTime::parse(*createdText) : std::nullopt;
+    if (!id || !content || !createdAt)
+        return std::nullopt;
+    const std::optional<QString> doneText = jsonString(object, "done_at");
+    return MemoItem{.id = *id,
+                    .content = *content,
+                    .authorId = jsonStringOr(object, "author_id", kDeletedUserId),
+                    .createdAt = *createdAt,
+                    .doneAt = doneText ? DateTime::parse(*doneText) : std::nullopt,
+                    .doneBy = jsonString(object, "done_by")};
+}
+
+// Reads the objects of one JSON column; what cannot be read is reported and skipped.
+template <typename Entry>
+QList<Entry> decodeColumn(const QString& text, const QString& memoId, const char* what,
+                          const std::function<std::optional<Entry>(const Json&)>& decode)
+{
+    QList<Entry> entries;
+    // Most memos have neither items nor photos: their column is the empty list, not worth a parse.
+    if (text == QLatin1String("[]"))
+        return entries;
+    const std::optional<Json> value = parseJson(text);
+    if (!value || !value->is_array()) {
+        debugLine(QStringLiteral("Memo %1: %2 column is not a list; shown without them.")
+                      .arg(memoId, QString::fromLatin1(what)));
+        return entries;
+    }
+    qsizetype index = 0;
+    for (const Json& element : *value) {
+        if (element.is_object()) {
+            if (std::optional<Entry> entry = decode(element))
+                entries.append(std::move(*entry));
+            else
+                debugLine(QStringLiteral("Memo %1: left out unreadable %2 entry %3.")
+                              .arg(memoId, QString::fromLatin1(what))
+                              .arg(index));
+        }
+        ++index;
+    }
+    return entries;
 }
 
 }  // namespace
@@ -78,41 +128,14 @@ Json memoItemObject(const MemoItem& item)
     return object;
 }
 
-std::optional<MemoItem> memoItemFromJson(const Json& object)
+QList<MemoItem> decodeMemoItems(const QString& text, const QString& memoId)
 {
-    const std::optional<QString> id = jsonString(object, "id");
-    const std::optional<QString> content = jsonString(object, "content");
-    const std::optional<QString> createdText = jsonString(object, "created_at");
-    const OptionalDateTime createdAt = createdText ? DateTime::parse(*createdText) : std::nullopt;
-    if (!id || !content || !createdAt)
-        return std::nullopt;
-    const std::optional<QString> doneText = jsonString(object, "done_at");
-    return MemoItem{.id = *id,
-                    .content = *content,
-                    .authorId = jsonStringOr(object, "author_id", kDeletedUserId),
-                    .createdAt = *createdAt,
-                    .doneAt = doneText ? DateTime::parse(*doneText) : std::nullopt,
-                    .doneBy = jsonString(object, "done_by")};
+    return decodeColumn<MemoItem>(text, memoId, "item", memoItemFromJson);
 }
 
-QList<MemoItem> memoItemsFromJson(const QString& text)
+QList<MemoAttachment> decodeMemoAttachments(const QString& text, const QString& memoId)
 {
-    QList<MemoItem> items;
-    for (const Json& object : decodeJsonObjects(text)) {
-        if (std::optional<MemoItem> item = memoItemFromJson(object))
-            items.append(std::move(*item));
-    }
-    return items;
-}
-
-QList<MemoAttachment> memoAttachmentsFromJson(const QString& text)
-{
-    QList<MemoAttachment> attachments;
-    for (const Json& object : decodeJsonObjects(text)) {
-        if (std::optional<MemoAttachment> attachment = memoAttachmentFromJson(object))
-            attachments.append(std::move(*attachment));
-    }
-    return attachments;
+    return decodeColumn<MemoAttachment>(text, memoId, "photo", memoAttachmentFromJson);
 }
 
 }  // namespace orsel

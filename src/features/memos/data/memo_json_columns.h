@@ -32,11 +32,11 @@ void appendJsonObjectsUtf8(std::string& out, const JsonObjects& objects);
 // One checklist entry of "items_json"; the nullable keys are always present.
 [[nodiscard]] Json memoItemObject(const MemoItem& item);
 
-// Reading the two columns into memo records. An item needs "id", "content" and a parsable
+// Reading the two columns of a memo into its records. An item needs "id", "content" and a parsable
 // "created_at"; a null "author_id" is the deleted user. A photo reads as memoAttachmentFromJson
-// says. Entries that lack what they need are left out.
-[[nodiscard]] std::optional<MemoItem> memoItemFromJson(const Json& object);
-[[nodiscard]] QList<MemoItem> memoItemsFromJson(const QString& text);
-[[nodiscard]] QList<MemoAttachment> memoAttachmentsFromJson(const QString& text);
+// says. A column that is not a list gives none, and an entry that lacks what it needs is left out,
+// each with a debug line naming the memo, so one bad row never hides the rest of the list.
+[[nodiscard]] QList<MemoItem> decodeMemoItems(const QString& text, const QString& memoId);
+[[nodiscard]] QList<MemoAttachment> decodeMemoAttachments(const QString& text, const QString& memoId);
 
 }  // namespace orsel

@@ -4,6 +4,7 @@
 #include "core/database/local_memo.h"
 #include "core/log/debug_log.h"
 #include "features/memos/data/memo_photo_cache_layout.h"
+#include "features/memos/data/memo_photo_entry.h"
 
 #include <algorithm>
 
@@ -23,12 +24,11 @@ std::size_t columnCount()
 // photo views later show as this memo's.
 bool isOwnLocalPath(const Json& photo, const MemoPhotoCacheLayout& cache, const MemoStoragePathOwner& owner)
 {
-    const auto path = photo.find("local_path");
-    if (path == photo.end() || path->is_null())
+    if (!namesLocalPath(photo))
         return true;
-    const std::optional<QString> storagePath = jsonString(photo, "storage_path");
-    return path->is_string() && storagePath &&
-           cache.holdsPhotoOf(QString::fromStdString(path->get<std::string>()), *storagePath, owner);
+    const std::optional<QString> path = photoLocalPath(photo);
+    const std::optional<QString> storagePath = photoStoragePath(photo);
+    return path && storagePath && cache.holdsPhotoOf(*path, *storagePath, owner);
 }
 
 // The photos with every local path that is not the memo's own left out, or none when every one is.
@@ -42,22 +42,12 @@ std::optional<JsonObjects> withoutForeignLocalPaths(const RemoteMemoRow& row, co
     JsonObjects photos = row.attachments;
     for (Json& photo : photos) {
         if (!own(photo))
-            photo.erase("local_path");
+            dropPhotoLocalPath(photo);
     }
     debugLine(QStringLiteral("Dropped local photo paths that are not the memo's own cached photos from a backend "
                              "memo row: id=") +
               debugExcerpt(row.id));
     return photos;
-}
-
-QSet<QString> localPathsOf(const JsonObjects& photos)
-{
-    QSet<QString> paths;
-    for (const Json& photo : photos) {
-        if (const std::optional<QString> path = jsonString(photo, "local_path"))
-            paths.insert(*path);
-    }
-    return paths;
 }
 
 // Text that points into the buffer without copying it or counting its users.

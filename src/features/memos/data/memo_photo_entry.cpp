@@ -7,19 +7,25 @@ namespace orsel {
 
 namespace {
 
-constexpr const char* kBackendKeys[] = {"id", "file_name", "content_type", "storage_path"};
+constexpr const char* kId = "id";
+constexpr const char* kFileName = "file_name";
+constexpr const char* kLocalPath = "local_path";
+constexpr const char* kStoragePath = "storage_path";
+constexpr const char* kContentType = "content_type";
+constexpr const char* kDownloadUrl = "download_url";
+constexpr const char* kBackendKeys[] = {kId, kFileName, kContentType, kStoragePath};
 
 Json photoEntry(const MemoAttachment& photo, bool localPathFirst)
 {
     Json entry = Json::object();
-    entry["id"] = jsonText(photo.id);
-    entry["file_name"] = jsonText(photo.fileName);
-    entry["content_type"] = jsonText(photo.contentType);
+    entry[kId] = jsonText(photo.id);
+    entry[kFileName] = jsonText(photo.fileName);
+    entry[kContentType] = jsonText(photo.contentType);
     if (localPathFirst && photo.localPath)
-        entry["local_path"] = jsonText(*photo.localPath);
-    entry["storage_path"] = jsonText(photo.storagePath);
+        entry[kLocalPath] = jsonText(*photo.localPath);
+    entry[kStoragePath] = jsonText(photo.storagePath);
     if (!localPathFirst && photo.localPath)
-        entry["local_path"] = jsonText(*photo.localPath);
+        entry[kLocalPath] = jsonText(*photo.localPath);
     return entry;
 }
 
@@ -27,8 +33,8 @@ Json photoEntry(const MemoAttachment& photo, bool localPathFirst)
 MemoAttachment photoOf(const Json& entry, QString id, QString storagePath, const QString& missingFileName)
 {
     return MemoAttachment{.id = std::move(id),
-                          .fileName = jsonStringOr(entry, "file_name", missingFileName),
-                          .contentType = jsonStringOr(entry, "content_type", QStringLiteral("image/jpeg")),
+                          .fileName = jsonStringOr(entry, kFileName, missingFileName),
+                          .contentType = jsonStringOr(entry, kContentType, QStringLiteral("image/jpeg")),
                           .storagePath = std::move(storagePath)};
 }
 
@@ -87,21 +93,83 @@ Json sentMemoPhotoEntry(const Json& photo)
     return sent;
 }
 
+Json updatedMemoPhotoEntry(const Json& photo, const QSet<QString>& addedLocalPaths)
+{
+    Json sent = backendAttachmentObject(photo);
+    const std::optional<QString> localPath = photoLocalPath(photo);
+    if (localPath && addedLocalPaths.contains(*localPath))
+        sent[kLocalPath] = jsonText(*localPath);
+    return sent;
+}
+
+std::optional<QString> photoStoragePath(const Json& photo)
+{
+    return jsonString(photo, kStoragePath);
+}
+
+std::optional<QString> photoLocalPath(const Json& photo)
+{
+    return jsonString(photo, kLocalPath);
+}
+
+std::optional<QString> photoContentType(const Json& photo)
+{
+    return jsonString(photo, kContentType);
+}
+
+bool namesLocalPath(const Json& photo)
+{
+    if (!photo.is_object())
+        return false;
+    const auto path = photo.find(kLocalPath);
+    return path != photo.end() && !path->is_null();
+}
+
+QSet<QString> localPathsOf(const std::vector<Json>& photos)
+{
+    QSet<QString> paths;
+    for (const Json& photo : photos) {
+        if (const std::optional<QString> path = photoLocalPath(photo))
+            paths.insert(*path);
+    }
+    return paths;
+}
+
+void setPhotoLocalPath(Json& photo, const QString& path)
+{
+    photo[kLocalPath] = jsonText(path);
+}
+
+void setPhotoDownloadUrl(Json& photo, const QString& url)
+{
+    photo[kDownloadUrl] = jsonText(url);
+}
+
+void dropPhotoLocalPath(Json& photo)
+{
+    photo.erase(kLocalPath);
+}
+
+QString photoListLocalPathMarker()
+{
+    return QLatin1Char('"') + QLatin1String(kLocalPath) + QLatin1Char('"');
+}
+
 std::optional<MemoAttachment> memoAttachmentFromJson(const Json& photo)
 {
-    std::optional<QString> id = jsonString(photo, "id");
+    std::optional<QString> id = jsonString(photo, kId);
     if (!id)
         return std::nullopt;
     MemoAttachment attachment =
-        photoOf(photo, std::move(*id), jsonStringOr(photo, "storage_path", QString()), QStringLiteral("사진"));
-    attachment.localPath = jsonString(photo, "local_path");
-    attachment.downloadUrl = jsonString(photo, "download_url");
+        photoOf(photo, std::move(*id), jsonStringOr(photo, kStoragePath, QString()), QStringLiteral("사진"));
+    attachment.localPath = photoLocalPath(photo);
+    attachment.downloadUrl = jsonString(photo, kDownloadUrl);
     return attachment;
 }
 
 MemoAttachment cacheableMemoPhoto(const Json& photo, const QString& storagePath)
 {
-    return photoOf(photo, jsonStringOr(photo, "id", storagePath), storagePath, QStringLiteral("image.jpg"));
+    return photoOf(photo, jsonStringOr(photo, kId, storagePath), storagePath, QStringLiteral("image.jpg"));
 }
 
 bool acceptsStoragePathOfMemo(const QString& storagePath, const MemoStoragePathOwner& memo)

@@ -5,9 +5,11 @@
 #include "features/memos/domain/memo_attachment_draft.h"
 #include "features/memos/domain/memo_attachment_storage_path.h"
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace orsel {
 
@@ -43,6 +45,26 @@ struct MemoAttachmentPathParts {
 // The entry as a command sends it to the backend after the upload: exactly those four keys, an
 // absent one as null.
 [[nodiscard]] Json sentMemoPhotoEntry(const Json& photo);
+// The entry as an "update" command lists it: the backend's keys, then "local_path" only for a photo
+// that the edit adds (its local path among addedLocalPaths), which the transport uploads.
+[[nodiscard]] Json updatedMemoPhotoEntry(const Json& photo, const QSet<QString>& addedLocalPaths);
+
+// The keys of an entry, read as texts: none when absent or not a text.
+[[nodiscard]] std::optional<QString> photoStoragePath(const Json& photo);
+[[nodiscard]] std::optional<QString> photoLocalPath(const Json& photo);
+[[nodiscard]] std::optional<QString> photoContentType(const Json& photo);
+// Whether the entry names a local file at all: "local_path" present and not null, a text or not.
+[[nodiscard]] bool namesLocalPath(const Json& photo);
+// The local paths that the entries name as texts.
+[[nodiscard]] QSet<QString> localPathsOf(const std::vector<Json>& photos);
+
+void setPhotoLocalPath(Json& photo, const QString& path);
+void setPhotoDownloadUrl(Json& photo, const QString& url);
+void dropPhotoLocalPath(Json& photo);
+
+// What an encoded photo list holds wherever one of its entries has a local path (the key in its
+// quotes): a test of the stored text that spares decoding the many lists that name no local file.
+[[nodiscard]] QString photoListLocalPathMarker();
 
 // A stored entry as a memo's photo. It needs "id"; a null "file_name" reads as "사진", a null
 // "content_type" as "image/jpeg", a null "storage_path" as "".

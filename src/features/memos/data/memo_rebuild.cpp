@@ -1,12 +1,9 @@
 #include "features/memos/data/memo_rebuild.h"
 
 #include "core/calendar/date_utils.h"
-#include "core/log/debug_log.h"
 #include "features/memos/data/memo_json_columns.h"
 
 #include <QHash>
-
-#include <functional>
 
 namespace orsel {
 
@@ -19,36 +16,6 @@ QString authorNameFor(const QString& authorId, const MemoRebuildInput& input)
     if (const auto found = input.authorNames.constFind(authorId); found != input.authorNames.cend())
         return found.value();
     return authorId == input.currentUserId ? input.currentUserName : kDeletedUserName;
-}
-
-// Reads the objects of one JSON column; what cannot be read is reported and skipped.
-template <typename Entry>
-QList<Entry> decodeColumn(const QString& text, const QString& memoId, const char* what,
-                          const std::function<std::optional<Entry>(const Json&)>& decode)
-{
-    QList<Entry> entries;
-    // Most memos have neither items nor photos: their column is the empty list, not worth a parse.
-    if (text == QLatin1String("[]"))
-        return entries;
-    const std::optional<Json> value = parseJson(text);
-    if (!value || !value->is_array()) {
-        debugLine(QStringLiteral("Memo %1: %2 column is not a list; shown without them.")
-                      .arg(memoId, QString::fromLatin1(what)));
-        return entries;
-    }
-    qsizetype index = 0;
-    for (const Json& element : *value) {
-        if (element.is_object()) {
-            if (std::optional<Entry> entry = decode(element))
-                entries.append(std::move(*entry));
-            else
-                debugLine(QStringLiteral("Memo %1: left out unreadable %2 entry %3.")
-                              .arg(memoId, QString::fromLatin1(what))
-                              .arg(index));
-        }
-        ++index;
-    }
-    return entries;
 }
 
 // The memos of the last rebuild by id. A rebuild mostly finds each memo where it was, so the same
@@ -97,8 +64,8 @@ MemoPtr memoFromRow(const LocalMemo& row, const MemoRebuildInput& input, const O
         .seenAt = std::move(seenTimes),
         .doneAt = row.doneAt,
         .doneBy = row.doneBy,
-        .items = decodeColumn<MemoItem>(row.itemsJson, row.id, "item", memoItemFromJson),
-        .attachments = decodeColumn<MemoAttachment>(row.attachmentsJson, row.id, "photo", memoAttachmentFromJson),
+        .items = decodeMemoItems(row.itemsJson, row.id),
+        .attachments = decodeMemoAttachments(row.attachmentsJson, row.id),
         .sortOrder = row.sortOrder,
         .activityAt = row.activityAt.value_or(row.createdAt),
         .activityBy = row.activityBy.value_or(row.authorId),

@@ -13,9 +13,6 @@
 namespace orsel {
 namespace {
 
-const QString kCleanupIdPrefix = QStringLiteral("attachment-cleanup:");
-const QString kCleanupMemoMarker = QStringLiteral(":attachment-cleanup:");
-
 QCoro::Task<> executeMemoCommand(BackendClient& client, OutboxCommand command, Json payload)
 {
     Json params = Json::object();
@@ -181,7 +178,7 @@ QCoro::Task<> SupabaseMemoCommandTransport::deliver(OutboxCommand command, QStri
         const Json attachments = payload.value("attachments", Json::array());
         if (attachments.is_array()) {
             for (const Json& entry : attachments) {
-                if (const auto path = entry.is_object() ? jsonString(entry, "storage_path") : std::nullopt;
+                if (const auto path = entry.is_object() ? photoStoragePath(entry) : std::nullopt;
                     path && !path->isEmpty())
                     obsolete.append(*path);
             }
@@ -205,14 +202,14 @@ QCoro::Task<Json> SupabaseMemoCommandTransport::uploadAttachments(OutboxCommand 
     for (const Json& entry : attachments) {
         if (!entry.is_object())
             continue;
-        const std::optional<QString> storagePath = jsonString(entry, "storage_path");
+        const std::optional<QString> storagePath = photoStoragePath(entry);
         if (!storagePath || storagePath->isEmpty())
             continue;
         if (!acceptsStoragePathOfMemo(*storagePath, owner))
             continue;
-        const std::optional<QString> localPath = jsonString(entry, "local_path");
+        const std::optional<QString> localPath = photoLocalPath(entry);
         if (localPath && !localPath->isEmpty()) {
-            co_await m_backend.uploadFile(*storagePath, *localPath, jsonString(entry, "content_type"));
+            co_await m_backend.uploadFile(*storagePath, *localPath, photoContentType(entry));
             uploaded->append(*storagePath);
             MemoAttachment own = cacheableMemoPhoto(entry, *storagePath);
             own.localPath = *localPath;
@@ -234,17 +231,17 @@ QCoro::Task<> SupabaseMemoCommandTransport::enqueueAndTryAttachmentCleanup(Outbo
     if (kept.isEmpty())
         co_return;
     std::sort(kept.begin(), kept.end());
-    const QString cleanupId = kCleanupIdPrefix + command.id;
-    AttachmentCleanup cleanup{.id = cleanupId,
-                              .spaceId = command.spaceId,
-                              .memoId = command.memoId + kCleanupMemoMarker + command.id,
-                              .paths = kept,
-                              .createdAt = command.createdAt};
-    QCoro::Task<> queued = m_database.queueAttachmentCleanup(std::move(cleanup));
+    const AttachmentCleanup cleanup{.commandId = command.id,
+                                    .spaceId = command.spaceId,
+                                    .memoId = command.memoId,
+                                    .paths = kept,
+                                    .createdAt = command.createdAt};
+    QCoro::Task<> queued = m_database.queueAttachmentCleanup(cleanup);
     co_await std::move(queued);
     try {
         co_await removeAndEvictAttachments(kept);
-        co_await m_database.outboxCommands().remove(m_database, SqlFilter::equals("id", cleanupId));
+        QCoro::Task<> dropped = m_database.dropAttachmentCleanup(cleanup);
+        co_await std::move(dropped);
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("Memo attachment cleanup deferred: command=") + command.id +
                   QStringLiteral(", error=") + describeError(error));
@@ -267,7 +264,7 @@ QCoro::Task<> SupabaseMemoCommandTransport::removeAndEvictAttachments(QStringLis
 QCoro::Task<> SupabaseMemoCommandTransport::sendAttachmentCleanup(OutboxCommand command)
 {
     const Json payload = decodePayload(command.payloadJson);
-    const QString ownerMemoId = command.memoId.section(kCleanupMemoMarker, 0, 0);
+    const QString ownerMemoId = AttachmentCleanup::memoIdOfQueued(command.memoId);
     const QStringList paths = pathsOfMemo(distinctTexts(textsOfList(payload, "paths")), command.spaceId, ownerMemoId);
     if (paths.isEmpty())
         co_return;

@@ -395,7 +395,7 @@ QCoro::Task<RemoteMemoRow> SupabaseMemoRemoteDataSource::prepareRow(RemoteMemoRo
 QCoro::Task<Json> SupabaseMemoRemoteDataSource::prepareAttachment(Json entry, QString spaceId, QString memoId)
 {
     QPointer<SupabaseMemoRemoteDataSource> self(this);
-    const std::optional<QString> storagePath = jsonString(entry, "storage_path");
+    const std::optional<QString> storagePath = photoStoragePath(entry);
     if (!storagePath || storagePath->isEmpty())
         co_return entry;
     MemoStoragePathOwner owner;
@@ -408,7 +408,7 @@ QCoro::Task<Json> SupabaseMemoRemoteDataSource::prepareAttachment(Json entry, QS
     if (!self)
         throw AppFailure(QStringLiteral("The memo source is gone"));
     if (cached) {
-        entry["local_path"] = cached->toStdString();
+        setPhotoLocalPath(entry, *cached);
         co_return entry;
     }
     QString url;
@@ -421,7 +421,7 @@ QCoro::Task<Json> SupabaseMemoRemoteDataSource::prepareAttachment(Json entry, QS
     }
     if (!self)
         throw AppFailure(QStringLiteral("The memo source is gone"));
-    entry["download_url"] = url.toStdString();
+    setPhotoDownloadUrl(entry, url);
     attachment.downloadUrl = url;
     startWithoutWaiting(warmCache(m_cache, attachment, owner),
                         QStringLiteral("Memo attachment cache warm-up failed: path=") + *storagePath +

@@ -170,11 +170,12 @@ private Q_SLOTS:
 
     void readsItemsWithTheirDefaults()
     {
-        const QList<MemoItem> items = memoItemsFromJson(QString::fromUtf8(
+        const QList<MemoItem> items = decodeMemoItems(QString::fromUtf8(
             R"([{"id":"m","content":"장보기 🛒","author_id":"u","created_at":"2026-03-07T00:00:00.000Z","done_at":null,"done_by":null},)"
             R"({"id":"a","content":"","author_id":null,"created_at":"2026-03-07T09:00:00","done_at":"2026-03-08T01:00:00.000Z","done_by":"v"},)"
             R"({"id":"no time","content":"x"},{"id":"bad time","content":"x","created_at":"어제"},{"content":"no id","created_at":"2026-03-07"},)"
-            R"({"id":"b","content":"우유","created_at":"2026-03-07T00:00:00.000Z","done_at":"언젠가"}])"));
+            R"({"id":"b","content":"우유","created_at":"2026-03-07T00:00:00.000Z","done_at":"언젠가"}])"),
+            QStringLiteral("m"));
         QCOMPARE(items.size(), 3);
         QCOMPARE(items.at(0).content, QStringLiteral("장보기 🛒"));
         QCOMPARE(items.at(0).authorId, QStringLiteral("u"));
@@ -191,10 +192,11 @@ private Q_SLOTS:
 
     void readsPhotosWithTheirDefaults()
     {
-        const QList<MemoAttachment> photos = memoAttachmentsFromJson(QString::fromUtf8(
+        const QList<MemoAttachment> photos = decodeMemoAttachments(QString::fromUtf8(
             R"([{"id":"a","file_name":"강아지.png","content_type":"image/png","storage_path":"s/m/a.png","local_path":"/c/a.png",)"
             R"("download_url":"signed-address"},{"id":"b","file_name":null,"content_type":null,"storage_path":null},)"
-            R"({"file_name":"no id"},"x"])"));
+            R"({"file_name":"no id"},"x"])"),
+            QStringLiteral("m"));
         QCOMPARE(photos.size(), 2);
         QCOMPARE(photos.at(0).fileName, QStringLiteral("강아지.png"));
         QCOMPARE(photos.at(0).contentType, QStringLiteral("image/png"));
@@ -205,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(photos.at(1).contentType, QStringLiteral("image/jpeg"));
         QCOMPARE(photos.at(1).storagePath, QString());
         QVERIFY(!photos.at(1).localPath && !photos.at(1).downloadUrl);
-        QVERIFY(memoAttachmentsFromJson(QStringLiteral("not json")).isEmpty());
+        QVERIFY(decodeMemoAttachments(QStringLiteral("not json"), QStringLiteral("m")).isEmpty());
     }
 
     void storagePathExtension_data()

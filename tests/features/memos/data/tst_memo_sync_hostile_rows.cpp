@@ -272,7 +272,7 @@ void TestMemoSyncHostileRows::hostileRowsNeverBreakTheDataRoad()
             if (const std::optional<QString> path = jsonString(photo, "local_path"))
                 QVERIFY2(folders.holds(*path), qPrintable(row.id + QStringLiteral(": ") + *path));
         }
-        for (const MemoAttachment& photo : memoAttachmentsFromJson(row.attachmentsJson)) {
+        for (const MemoAttachment& photo : decodeMemoAttachments(row.attachmentsJson, row.id)) {
             const std::optional<QString> file =
                 awaitTask(m_program.fileCache->resolve(photo, MemoStoragePathOwner{row.spaceId, row.id}));
             QVERIFY(!file || readAll(*file) != "SECRET");

@@ -1,10 +1,7 @@
-#include "account_procedures.h"
-#include "core/backend/backend_test_fixture.h"
-#include "core/platform/application_support_folder.h"
+#include "await_task.h"
 #include "features/memos/data/supabase_memo_store.h"
 #include "features/memos/domain/memo_order.h"
-#include "memo_procedures.h"
-#include "synced_memo_member.h"
+#include "two_member_space.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -53,42 +50,34 @@ private:
     void join(Member& member, const QString& name, const QMap<QString, QString>& names);
     [[nodiscard]] QStringList executedTypes() const;
 
-    std::unique_ptr<BackendTestFixture> m_fixture;
-    std::unique_ptr<AccountContract> m_accounts;
-    std::unique_ptr<MemoContract> m_memos;
-    std::unique_ptr<Member> m_alice;
-    std::unique_ptr<Member> m_bora;
+    std::unique_ptr<TwoMemberSpace> m_space;
+    Member* m_alice = nullptr;
+    Member* m_bora = nullptr;
 };
 
 void TestSupabaseMemoStoreBackend::init()
 {
-    m_fixture = std::make_unique<BackendTestFixture>();
-    setApplicationSupportFolderForTesting(m_fixture->folder.filePath(QStringLiteral("support")));
-    m_accounts = std::make_unique<AccountContract>(m_fixture->backend);
-    m_memos = std::make_unique<MemoContract>(m_fixture->backend);
-    m_alice = std::make_unique<Member>();
-    m_bora = std::make_unique<Member>();
+    m_space = std::make_unique<TwoMemberSpace>(kSpace);
+    m_alice = &m_space->alice;
+    m_bora = &m_space->bora;
 }
 
 void TestSupabaseMemoStoreBackend::cleanup()
 {
-    m_alice->close();
-    m_bora->close();
-    m_memos.reset();
-    m_accounts.reset();
-    setApplicationSupportFolderForTesting(QString());
-    m_fixture.reset();
+    m_alice = nullptr;
+    m_bora = nullptr;
+    m_space.reset();
 }
 
 void TestSupabaseMemoStoreBackend::join(Member& member, const QString& name, const QMap<QString, QString>& names)
 {
-    member.join(*m_fixture, *m_accounts, name, kSpace, names);
+    m_space->join(member, name, names);
 }
 
 QStringList TestSupabaseMemoStoreBackend::executedTypes() const
 {
     QStringList types;
-    for (const LoggedRequest& request : m_fixture->backend.requests(kExecuteRoute))
+    for (const LoggedRequest& request : m_space->fixture.backend.requests(kExecuteRoute))
         types << jsonStringOr(*parseJson(request.body), "p_command_type", {});
     return types;
 }
@@ -139,7 +128,7 @@ void TestSupabaseMemoStoreBackend::completionTravelsBackAndClearsTheProjection()
 QStringList TestSupabaseMemoStoreBackend::backendOrder() const
 {
     QList<MemoPtr> memos;
-    for (const Json& row : m_fixture->backend.rows(QStringLiteral("memos"))) {
+    for (const Json& row : m_space->fixture.backend.rows(QStringLiteral("memos"))) {
         if (row.value("done_at", Json()).is_null() && row.value("deleted_at", Json()).is_null())
             memos << Memo::create({.id = QString::fromStdString(row.value("id", "")),
                                    .content = QString::fromStdString(row.value("content", "")),

@@ -1,11 +1,7 @@
-#include "account_procedures.h"
 #include "await_task.h"
-#include "core/backend/backend_test_fixture.h"
-#include "core/platform/application_support_folder.h"
 #include "detail_page_window.h"
 #include "features/memos/data/supabase_memo_store.h"
-#include "memo_procedures.h"
-#include "features/memos/data/synced_memo_member.h"
+#include "two_member_space.h"
 
 #include <QLabel>
 #include <QTest>
@@ -32,37 +28,29 @@ private:
     // Alice writes a memo with two items; Bora opens it once it arrived (its id in m_memoId).
     void openAlicesMemoForBora();
 
-    std::unique_ptr<BackendTestFixture> m_fixture;
-    std::unique_ptr<AccountContract> m_accounts;
-    std::unique_ptr<MemoContract> m_memos;
-    std::unique_ptr<SyncedMemoMember> m_alice;
-    std::unique_ptr<SyncedMemoMember> m_bora;
+    std::unique_ptr<TwoMemberSpace> m_space;
+    SyncedMemoMember* m_alice = nullptr;
+    SyncedMemoMember* m_bora = nullptr;
     std::unique_ptr<DetailPageWindow> m_window;
     QString m_memoId;
 };
 
 void TestMemoDetailPageSync::init()
 {
-    m_fixture = std::make_unique<BackendTestFixture>();
-    setApplicationSupportFolderForTesting(m_fixture->folder.filePath(QStringLiteral("support")));
-    m_accounts = std::make_unique<AccountContract>(m_fixture->backend);
-    m_memos = std::make_unique<MemoContract>(m_fixture->backend);
-    m_alice = std::make_unique<SyncedMemoMember>();
-    m_bora = std::make_unique<SyncedMemoMember>();
-    m_alice->join(*m_fixture, *m_accounts, QStringLiteral("alice"), kSpace);
-    m_bora->join(*m_fixture, *m_accounts, QStringLiteral("bora"), kSpace);
+    m_space = std::make_unique<TwoMemberSpace>(kSpace);
+    m_alice = &m_space->alice;
+    m_bora = &m_space->bora;
+    m_space->join(*m_alice, QStringLiteral("alice"));
+    m_space->join(*m_bora, QStringLiteral("bora"));
 }
 
 void TestMemoDetailPageSync::cleanup()
 {
     m_window.reset();
     QTRY_VERIFY(m_alice->client->requestsInFlight() == 0 && m_bora->client->requestsInFlight() == 0);
-    m_alice->close();
-    m_bora->close();
-    m_memos.reset();
-    m_accounts.reset();
-    setApplicationSupportFolderForTesting(QString());
-    m_fixture.reset();
+    m_alice = nullptr;
+    m_bora = nullptr;
+    m_space.reset();
 }
 
 void TestMemoDetailPageSync::openAlicesMemoForBora()
