@@ -2,7 +2,6 @@
 
 #include <QThread>
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,7 +30,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::pair<std::function<void()>, bool>> m_tasks;
-    std::atomic<int> m_pending{0};
 };
 
 }  // namespace orsel
