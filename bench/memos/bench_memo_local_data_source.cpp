@@ -199,23 +199,11 @@ void BM_MergeBackendPages(benchmark::State& state)
     const std::vector<RemoteMemoRow> rows = backendRows();
     const std::vector<PreparedRow> prepared = preparedRows(rows);
     bench::PairedSamples samples;
-    double worst = 0;
-    for (auto _ : state) {
-        const double subject = mergeThroughDataSource(folder, rows);
-        const double floor = mergeThroughDirectUpserts(folder, prepared);
-        samples.add(subject, floor);
-        worst = std::max(worst, subject / floor);
-    }
+    for (auto _ : state)
+        samples.add(mergeThroughDataSource(folder, rows), mergeThroughDirectUpserts(folder, prepared));
     bench::reportRatio(state, QStringLiteral("merge of 10,000 backend rows in pages of 500"), samples, 1.5);
-    QStringList rounds;
-    for (qsizetype round = 0; round < samples.subject().size(); ++round)
-        rounds << QStringLiteral("%1/%2 ms")
-                      .arg(samples.subject()[round], 0, 'f', 0)
-                      .arg(samples.floor()[round], 0, 'f', 0);
-    bench::ratioLines().push_back(QStringLiteral("ratio merge of 10,000 backend rows, worst round: %1 (target <= 1.50; "
-                                                 "rounds, merge against direct upserts: %2)")
-                                      .arg(worst, 0, 'f', 2)
-                                      .arg(rounds.join(QStringLiteral(", "))));
+    bench::ratioLines().push_back(QStringLiteral("ratio merge of 10,000 backend rows, worst round: %1 (target <= 1.50)")
+                                      .arg(bench::worstRound(samples), 0, 'f', 2));
 }
 
 LocalMemoCreation newMemoWithTwoPhotos()

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -64,6 +65,35 @@ inline std::vector<QString>& ratioLines()
     return lines;
 }
 
+inline constexpr qsizetype kListedRounds = 15;
+
+// Every round's figures and their ratio, "subject/floor unit (ratio)", so that a round made slow
+// by either side can be told apart from a cost that grows.
+inline QString roundsOf(const PairedSamples& samples, const QString& unit)
+{
+    QStringList rounds;
+    for (qsizetype round = 0; round < samples.subject().size(); ++round) {
+        const double floorMs = samples.floor()[round];
+        rounds << QStringLiteral("%1/%2 %4 (%3)")
+                      .arg(samples.subject()[round], 0, 'f', 0)
+                      .arg(floorMs, 0, 'f', 0)
+                      .arg(floorMs > 0 ? samples.subject()[round] / floorMs : 0, 0, 'f', 2)
+                      .arg(unit);
+    }
+    return rounds.join(QStringLiteral(", "));
+}
+
+// The worst round's ratio.
+inline double worstRound(const PairedSamples& samples)
+{
+    double worst = 0;
+    for (qsizetype round = 0; round < samples.subject().size(); ++round) {
+        if (samples.floor()[round] > 0)
+            worst = std::max(worst, samples.subject()[round] / samples.floor()[round]);
+    }
+    return worst;
+}
+
 // Sets the benchmark's counters and keeps the line "ratio <label>: <x> (target <= <t>) ...".
 // The unit names what the medians count: milliseconds unless said otherwise. A benchmark that
 // reports several ratios gives each a counter prefix of its own.
@@ -81,6 +111,9 @@ inline void reportRatio(benchmark::State& state, const QString& label, const Pai
                                .arg(samples.floorMedian(), 0, 'f', 3)
                                .arg(samples.subject().size())
                                .arg(unit));
+    // Short runs list their rounds; a run of hundreds of small rounds has only its medians.
+    if (samples.subject().size() <= kListedRounds)
+        ratioLines().push_back(QStringLiteral("  rounds: %1").arg(roundsOf(samples, unit)));
 }
 
 // A ratio without a target, for figures that are only reported.
