@@ -1,7 +1,8 @@
-# One static library per layer. Each layer sees only its own folders and those of the layers it
-# links: its folders are linked (as symbolic links) into an include root of its own under the
-# build folder, and src/ itself is on no include path. A header of a layer that a target does not
-# link is therefore not found, and the build stops at the #include that crosses the line.
+# One library per layer (static; shared in the test build, see ORSEL_SHARED_LAYERS). Each layer
+# sees only its own folders and those of the layers it links: its folders are linked (as symbolic
+# links) into an include root of its own under the build folder, and src/ itself is on no include
+# path. A header of a layer that a target does not link is therefore not found, and the build
+# stops at the #include that crosses the line.
 #
 #   orsel_layer(<target> FOLDERS <folders below src/>... [LINKS <public links>...] [PRIVATE_LINKS ...])
 #
@@ -11,7 +12,7 @@ set(ORSEL_LAYER_ROOTS "${CMAKE_BINARY_DIR}/layers")
 
 function(orsel_layer target)
   cmake_parse_arguments(LAYER "" "" "FOLDERS;LINKS;PRIVATE_LINKS;EXCLUDE" ${ARGN})
-  add_library(${target} STATIC)
+  add_library(${target} ${ORSEL_LIBRARY_TYPE})
   set(root "${ORSEL_LAYER_ROOTS}/${target}")
   set(sources "")
   foreach(folder IN LISTS LAYER_FOLDERS)

@@ -3,7 +3,7 @@
 #   scripts/build.sh release   optimised program, no sanitizers, no tests
 #   scripts/build.sh trial     the optimised program and the loopback test backend program, for trying
 #                              the program on one machine (scripts/run.sh passes the backend address)
-#   scripts/build.sh test      tests and benchmarks under ASan and UBSan
+#   scripts/build.sh test      tests and benchmarks under ASan and UBSan, each layer a shared library
 #   scripts/build.sh bench     optimised benchmarks, for measuring
 # Further arguments are CMake settings (-DNAME=VALUE); given to a configured flavour, they are
 # applied to it again.
@@ -15,7 +15,7 @@ shift || true
 case "$flavour" in
   release) args=(-DCMAKE_BUILD_TYPE=Release -DORSEL_SANITIZE=OFF -DORSEL_BUILD_TESTS=OFF -DORSEL_BUILD_BENCHMARKS=OFF) ;;
   trial) args=(-DCMAKE_BUILD_TYPE=Release -DORSEL_SANITIZE=OFF -DORSEL_BUILD_TESTS=OFF -DORSEL_BUILD_BENCHMARKS=OFF -DORSEL_BUILD_TEST_BACKEND=ON) ;;
-  test) args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1" -DORSEL_SANITIZE=ON -DORSEL_BUILD_TESTS=ON -DORSEL_BUILD_BENCHMARKS=ON) ;;
+  test) args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1" -DORSEL_SANITIZE=ON -DORSEL_SHARED_LAYERS=ON -DORSEL_BUILD_TESTS=ON -DORSEL_BUILD_BENCHMARKS=ON) ;;
   bench) args=(-DCMAKE_BUILD_TYPE=Release -DORSEL_SANITIZE=OFF -DORSEL_BUILD_TESTS=OFF -DORSEL_BUILD_BENCHMARKS=ON) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
