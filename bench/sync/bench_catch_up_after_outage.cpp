@@ -124,7 +124,7 @@ struct MemberFiles {
     }
 };
 
-// Both sides wait the same way: the file is asked every few milliseconds.
+// The synced memos of the space: the floor checks its merges with it once they are done.
 QCoro::Task<std::int64_t> syncedMemos(AppDatabase& database)
 {
     auto count = [](SqliteConnection& connection) {
@@ -157,12 +157,49 @@ QCoro::Task<bool> commandsLeft(AppDatabase& database)
     co_return co_await database.run(any);
 }
 
-// The memos are counted only once the queue is empty: a look that read the whole queue or every
-// memo would cost more the longer the backlog, and the program's side would pay for it.
-bool settled(AppDatabase& database, int changesPerMember)
+// How far one member's settling has been looked at. The memos are counted only once the queue is
+// empty, and then only the rows stored since the last look: a look that read the whole queue or
+// every memo would cost more the longer the backlog, and the program's side would pay for it.
+// Once the queue is empty every own memo is synced, and the other member's memos come in as new
+// rows, synced.
+struct SettleWatch {
+    bool queueEmpty = false;
+    std::int64_t synced = 0;
+    std::int64_t lastRowId = 0;
+};
+
+struct RowsSince {
+    std::int64_t synced = 0;
+    std::int64_t lastRowId = 0;
+};
+
+QCoro::Task<RowsSince> syncedMemosSince(AppDatabase& database, std::int64_t rowId)
 {
-    return !awaitTask(commandsLeft(database)) &&
-           awaitTask(syncedMemos(database)) == kMembers * changesPerMember;
+    auto count = [rowId](SqliteConnection& connection) {
+        RowsSince since{0, rowId};
+        connection.query(QStringLiteral("SELECT COUNT(CASE WHEN \"space_id\" = ? AND \"sync_state\" = 'synced' THEN 1 "
+                                        "END), MAX(rowid) FROM \"local_memos\" WHERE rowid > ?;"),
+                         sqlArguments(kSpace, rowId), [&](const SqliteRow& row) {
+                             since.synced = row.integer(0);
+                             since.lastRowId = row.optionalInteger(1).value_or(rowId);
+                             return false;
+                         });
+        return since;
+    };
+    co_return co_await database.run(count);
+}
+
+bool settled(AppDatabase& database, int changesPerMember, SettleWatch& watch)
+{
+    if (!watch.queueEmpty) {
+        if (awaitTask(commandsLeft(database)))
+            return false;
+        watch.queueEmpty = true;
+    }
+    const RowsSince since = awaitTask(syncedMemosSince(database, watch.lastRowId));
+    watch.synced += since.synced;
+    watch.lastRowId = since.lastRowId;
+    return watch.synced == kMembers * changesPerMember;
 }
 
 void pause(std::chrono::milliseconds wait)
@@ -210,11 +247,12 @@ bool catchUp(std::array<SyncingMember, kMembers>& members, int changesPerMember)
         starts.push_back(member.coordinator->start());
     for (QCoro::Task<>& start : starts)
         awaitTask(std::move(start));
+    std::array<SettleWatch, kMembers> watches;
     const auto deadline = std::chrono::steady_clock::now() + 10min;
     while (std::chrono::steady_clock::now() < deadline) {
         bool all = true;
-        for (SyncingMember& member : members)
-            all = all && settled(*member.files.database, changesPerMember);
+        for (int member = 0; member < kMembers; ++member)
+            all = all && settled(*members[member].files.database, changesPerMember, watches[member]);
         if (all)
             return true;
         pause(5ms);
