@@ -33,6 +33,11 @@ public:
     [[nodiscard]] double subjectMedian() const { return median(m_subject); }
     [[nodiscard]] double floorMedian() const { return median(m_floor); }
     [[nodiscard]] double ratio() const { return floorMedian() > 0 ? subjectMedian() / floorMedian() : 0; }
+    // One round's subject against its floor; 0 where the floor took no time.
+    [[nodiscard]] double roundRatio(qsizetype round) const
+    {
+        return m_floor[round] > 0 ? m_subject[round] / m_floor[round] : 0;
+    }
     [[nodiscard]] const QList<double>& subject() const { return m_subject; }
     [[nodiscard]] const QList<double>& floor() const { return m_floor; }
 
@@ -72,14 +77,12 @@ inline constexpr qsizetype kListedRounds = 15;
 inline QString roundsOf(const PairedSamples& samples, const QString& unit)
 {
     QStringList rounds;
-    for (qsizetype round = 0; round < samples.subject().size(); ++round) {
-        const double floorMs = samples.floor()[round];
+    for (qsizetype round = 0; round < samples.subject().size(); ++round)
         rounds << QStringLiteral("%1/%2 %4 (%3)")
                       .arg(samples.subject()[round], 0, 'f', 0)
-                      .arg(floorMs, 0, 'f', 0)
-                      .arg(floorMs > 0 ? samples.subject()[round] / floorMs : 0, 0, 'f', 2)
+                      .arg(samples.floor()[round], 0, 'f', 0)
+                      .arg(samples.roundRatio(round), 0, 'f', 2)
                       .arg(unit);
-    }
     return rounds.join(QStringLiteral(", "));
 }
 
@@ -87,10 +90,8 @@ inline QString roundsOf(const PairedSamples& samples, const QString& unit)
 inline double worstRound(const PairedSamples& samples)
 {
     double worst = 0;
-    for (qsizetype round = 0; round < samples.subject().size(); ++round) {
-        if (samples.floor()[round] > 0)
-            worst = std::max(worst, samples.subject()[round] / samples.floor()[round]);
-    }
+    for (qsizetype round = 0; round < samples.subject().size(); ++round)
+        worst = std::max(worst, samples.roundRatio(round));
     return worst;
 }
 
