@@ -313,6 +313,10 @@ QCoro::Task<> Database::close()
     else
         closeJob();
     co_await workerDone;
+    // The calls made before the close have run, but their answers may still be on their way
+    // when the worker is already done: a caller that closes and then lets go of the database
+    // must not leave a coroutine waiting for an answer nobody delivers.
+    co_await afterAnswersPostedSoFar();
     if (self) {
         m_thread.wait();
         m_workerStopped = true;

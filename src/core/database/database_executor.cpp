@@ -15,6 +15,14 @@ QObject* DatabaseExecutor::callerContext()
     return &threadContext;
 }
 
+QCoro::Task<> DatabaseExecutor::afterAnswersPostedSoFar()
+{
+    auto state = std::make_shared<CallState<void>>();
+    state->context = callerContext();
+    QMetaObject::invokeMethod(state->context, [state] { state->finish(); }, Qt::QueuedConnection);
+    return awaitCall<void>(std::move(state));
+}
+
 QCoro::Task<std::int64_t> DatabaseExecutor::execute(QString sql, SqlArguments arguments)
 {
     return run([sql = std::move(sql), arguments = std::move(arguments)](SqliteConnection& connection) {

@@ -81,6 +81,10 @@ public:
 protected:
     virtual void submit(WorkerJob job) = 0;
 
+    // Ends once every answer posted to the calling thread before it has been delivered: answers
+    // travel one queue, in order, so this is one more hop through it.
+    static QCoro::Task<> afterAnswersPostedSoFar();
+
 private:
     // The worker fills in result and error, then posts finish() to the caller's thread, where
     // everything else about the call happens: no lock, and one hop back per call.

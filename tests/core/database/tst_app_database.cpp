@@ -135,6 +135,7 @@ private Q_SLOTS:
     void statementCacheKeepsTextsApart();
     void clearingScope();
     void closeWaitsForOpenTransaction();
+    void closeDeliversTheAnswersOfEarlierCalls();
     void destroyWithoutClose();
     void destroyWhileAWorkerJobReadsTheTables();
 
@@ -1103,6 +1104,30 @@ void TestAppDatabase::closeWaitsForOpenTransaction()
     awaitTask(std::move(closing));
     awaitTask(std::move(closingAgain));
     QCOMPARE(rawScalar(m_path, QStringLiteral("SELECT count(*) FROM outbox_commands")), QStringLiteral("1"));
+}
+
+namespace {
+
+QCoro::Task<> askAndNote(AppDatabase& database, bool& answered)
+{
+    co_await database.pendingCommands(QStringLiteral("s"));
+    answered = true;
+}
+
+}  // namespace
+
+void TestAppDatabase::closeDeliversTheAnswersOfEarlierCalls()
+{
+    // Whether the worker is done before the closing starts to wait for it is up to the scheduler
+    // (a busy machine makes it likely), so the close is tried on a number of databases.
+    for (int round = 0; round < 40; ++round) {
+        const auto db = AppDatabase::atPath(m_folder->filePath(QStringLiteral("round-%1.sqlite").arg(round)));
+        awaitTask(db->opened());
+        bool answered = false;
+        auto asking = askAndNote(*db, answered);
+        awaitTask(db->close());
+        QVERIFY2(answered, qPrintable(QStringLiteral("round %1").arg(round)));
+    }
 }
 
 void TestAppDatabase::destroyWithoutClose()
