@@ -17,6 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <memory>
 #include <vector>
 
 using namespace orsel;
@@ -28,6 +30,9 @@ const QString kSpace = QStringLiteral("space");
 constexpr int kExistingMemos = 2000;
 constexpr int kMergedRows = 10000;
 constexpr int kPageSize = 500;
+constexpr std::size_t kPages = kMergedRows / kPageSize;
+// Pages that one side stores before the other takes its turn.
+constexpr std::size_t kPagesPerTurn = 5;
 
 // The first statement opens the file; runs start on an open database.
 QCoro::Task<> openNow(AppDatabase& database)
@@ -113,26 +118,45 @@ std::vector<RemoteMemoRow> backendRows()
     return rows;
 }
 
-// One merge through the data source into a fresh copy of the space; answers its milliseconds.
-double mergeThroughDataSource(const QTemporaryDir& folder, const std::vector<RemoteMemoRow>& rows)
+double millisecondsSince(std::chrono::steady_clock::time_point begin)
 {
-    const MemoPhotoFolders photoFolders{folder.filePath(QStringLiteral("staging")),
-                                        folder.filePath(QStringLiteral("cache"))};
-    auto db = AppDatabase::atPath(freshCopy(folder, QStringLiteral("merge.sqlite")));
-    auto source = std::make_unique<DriftMemoLocalDataSource>(*db, photoFolders);
-    std::vector<RemoteMemoMerge> pages;
-    for (int start = 0; start < kMergedRows; start += kPageSize)
-        pages.push_back({DateTime::utc(2026, 3, 7, 12),
-                         std::vector<RemoteMemoRow>(rows.begin() + start, rows.begin() + start + kPageSize), kSpace});
-    awaitTask(openNow(*db));
-    const auto begin = std::chrono::steady_clock::now();
-    for (RemoteMemoMerge& page : pages)
-        awaitTask(source->mergeRemoteMemos(std::move(page)));
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    source.reset();
-    awaitTask(db->close());
-    return ms;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
 }
+
+// The merge through the data source into a fresh copy of the space, a page at a time.
+class DataSourceMerge {
+public:
+    DataSourceMerge(const QTemporaryDir& folder, const std::vector<RemoteMemoRow>& rows)
+        : m_db(AppDatabase::atPath(freshCopy(folder, QStringLiteral("merge.sqlite"))))
+    {
+        const MemoPhotoFolders photoFolders{folder.filePath(QStringLiteral("staging")),
+                                            folder.filePath(QStringLiteral("cache"))};
+        m_source = std::make_unique<DriftMemoLocalDataSource>(*m_db, photoFolders);
+        for (int start = 0; start < kMergedRows; start += kPageSize)
+            m_pages.push_back(
+                {DateTime::utc(2026, 3, 7, 12),
+                 std::vector<RemoteMemoRow>(rows.begin() + start, rows.begin() + start + kPageSize), kSpace});
+        awaitTask(openNow(*m_db));
+    }
+    ~DataSourceMerge()
+    {
+        m_source.reset();
+        awaitTask(m_db->close());
+    }
+
+    // Merges one page; answers its milliseconds.
+    double mergePage(std::size_t page)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        awaitTask(m_source->mergeRemoteMemos(std::move(m_pages[page])));
+        return millisecondsSince(begin);
+    }
+
+private:
+    std::unique_ptr<AppDatabase> m_db;
+    std::unique_ptr<DriftMemoLocalDataSource> m_source;
+    std::vector<RemoteMemoMerge> m_pages;
+};
 
 struct PreparedRow {
     QByteArray id, spaceId, authorId, content, itemsJson, attachmentsJson, activityBy, activityId;
@@ -157,50 +181,86 @@ std::vector<PreparedRow> preparedRows(const std::vector<RemoteMemoRow>& rows)
     return prepared;
 }
 
-// The same rows upserted with the C API, already encoded, one transaction per page.
-double mergeThroughDirectUpserts(const QTemporaryDir& folder, const std::vector<PreparedRow>& prepared)
-{
-    const QString path = freshCopy(folder, QStringLiteral("direct.sqlite"));
-    sqlite3* connection = bench::openDirect(path);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(connection, bench::kMemoUpsertSql, -1, &statement, nullptr);
-    const auto begin = std::chrono::steady_clock::now();
-    for (int start = 0; start < kMergedRows; start += kPageSize) {
-        sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr);
-        for (int index = start; index < start + kPageSize; ++index) {
-            const PreparedRow& row = prepared[std::size_t(index)];
-            bindText(statement, 1, row.id);
-            bindText(statement, 2, row.spaceId);
-            bindText(statement, 3, row.authorId);
-            bindText(statement, 4, row.content);
-            sqlite3_bind_int64(statement, 5, row.createdAt);
-            sqlite3_bind_int64(statement, 6, row.updatedAt);
-            bindText(statement, 7, row.itemsJson);
-            bindText(statement, 8, row.attachmentsJson);
-            sqlite3_bind_double(statement, 9, row.sortOrder);
-            sqlite3_bind_int64(statement, 10, row.activityAt);
-            bindText(statement, 11, row.activityBy);
-            bindText(statement, 12, row.activityId);
-            sqlite3_step(statement);
-            sqlite3_reset(statement);
-        }
-        sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
+// The same rows upserted with the C API into a fresh copy, already encoded, one transaction per page.
+class DirectUpserts {
+public:
+    DirectUpserts(const QTemporaryDir& folder, const std::vector<PreparedRow>& prepared)
+        : m_prepared(prepared), m_connection(bench::openDirect(freshCopy(folder, QStringLiteral("direct.sqlite"))))
+    {
+        sqlite3_prepare_v2(m_connection, bench::kMemoUpsertSql, -1, &m_statement, nullptr);
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    sqlite3_finalize(statement);
-    sqlite3_close(connection);
-    return ms;
-}
+    ~DirectUpserts()
+    {
+        sqlite3_finalize(m_statement);
+        sqlite3_close(m_connection);
+    }
 
-// Rounds alternate the two sides; the target holds in every round, so the worst round is reported too.
+    double upsertPage(std::size_t page)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        sqlite3_exec(m_connection, "BEGIN", nullptr, nullptr, nullptr);
+        const std::size_t first = page * kPageSize;
+        for (std::size_t index = first; index < first + kPageSize; ++index) {
+            const PreparedRow& row = m_prepared[index];
+            bindText(m_statement, 1, row.id);
+            bindText(m_statement, 2, row.spaceId);
+            bindText(m_statement, 3, row.authorId);
+            bindText(m_statement, 4, row.content);
+            sqlite3_bind_int64(m_statement, 5, row.createdAt);
+            sqlite3_bind_int64(m_statement, 6, row.updatedAt);
+            bindText(m_statement, 7, row.itemsJson);
+            bindText(m_statement, 8, row.attachmentsJson);
+            sqlite3_bind_double(m_statement, 9, row.sortOrder);
+            sqlite3_bind_int64(m_statement, 10, row.activityAt);
+            bindText(m_statement, 11, row.activityBy);
+            bindText(m_statement, 12, row.activityId);
+            sqlite3_step(m_statement);
+            sqlite3_reset(m_statement);
+        }
+        sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr);
+        return millisecondsSince(begin);
+    }
+
+private:
+    const std::vector<PreparedRow>& m_prepared;
+    sqlite3* m_connection;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// The two sides take turns of a few pages each, the side that goes first changing from turn to
+// turn: both then see the same second of the disk, whose syncs make up most of either side and
+// vary from one second to the next, while each side still runs its pages back to back. The
+// target holds in every round, so the worst round is reported too.
 void BM_MergeBackendPages(benchmark::State& state)
 {
     QTemporaryDir folder;
     const std::vector<RemoteMemoRow> rows = backendRows();
     const std::vector<PreparedRow> prepared = preparedRows(rows);
     bench::PairedSamples samples;
-    for (auto _ : state)
-        samples.add(mergeThroughDataSource(folder, rows), mergeThroughDirectUpserts(folder, prepared));
+    for (auto _ : state) {
+        DataSourceMerge merge(folder, rows);
+        DirectUpserts direct(folder, prepared);
+        double mergeMs = 0;
+        double directMs = 0;
+        for (std::size_t block = 0; block < kPages / kPagesPerTurn; ++block) {
+            const auto mergeBlock = [&] {
+                for (std::size_t page = block * kPagesPerTurn; page < (block + 1) * kPagesPerTurn; ++page)
+                    mergeMs += merge.mergePage(page);
+            };
+            const auto directBlock = [&] {
+                for (std::size_t page = block * kPagesPerTurn; page < (block + 1) * kPagesPerTurn; ++page)
+                    directMs += direct.upsertPage(page);
+            };
+            if (block % 2 == 0) {
+                mergeBlock();
+                directBlock();
+            } else {
+                directBlock();
+                mergeBlock();
+            }
+        }
+        samples.add(mergeMs, directMs);
+    }
     bench::reportRatio(state, QStringLiteral("merge of 10,000 backend rows in pages of 500"), samples, 1.5);
     bench::ratioLines().push_back(QStringLiteral("ratio merge of 10,000 backend rows, worst round: %1 (target <= 1.50)")
                                       .arg(bench::worstRound(samples), 0, 'f', 2));

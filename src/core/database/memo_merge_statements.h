@@ -17,7 +17,7 @@ namespace orsel {
 // The stored memo rows that a merge of backend rows needs to know of before it writes them.
 struct StoredMemoLookup {
     // The merged ids, as one JSON array of texts.
-    QString idsJson;
+    Utf8Text idsJson;
     // The merged space.
     QString spaceId;
     // Only photo lists that hold this text are read: most name no local file, and only those that

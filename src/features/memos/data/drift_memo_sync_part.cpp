@@ -1,6 +1,7 @@
 #include "features/memos/data/drift_memo_local_data_source.h"
 
 #include "core/database/memo_merge_statements.h"
+#include "core/json/json_text_writer.h"
 #include "core/log/debug_log.h"
 #include "features/memos/data/memo_json_columns.h"
 #include "features/memos/data/memo_merge_chunk.h"
@@ -69,19 +70,26 @@ std::vector<const RemoteMemoRow*> storableRows(const RemoteMemoMerge& merge)
     return rows;
 }
 
-// The memo ids as one JSON array, for a single look-up of their stored photos.
-QString idsJsonOf(const std::vector<const RemoteMemoRow*>& rows)
+// The memo ids as one JSON array of UTF-8 text, for a single look-up of their stored photos. Written
+// straight into the text: a page's ids built as a JSON value first cost more than the look-up.
+Utf8Text idsJsonOf(const std::vector<const RemoteMemoRow*>& rows)
 {
-    Json ids = Json::array();
-    for (const RemoteMemoRow* row : rows)
-        ids.push_back(jsonText(row->id));
-    return toJsonText(ids);
+    std::string text;
+    text.reserve(rows.size() * 40 + 2);
+    text.push_back('[');
+    for (const RemoteMemoRow* row : rows) {
+        if (text.size() > 1)
+            text.push_back(',');
+        appendJsonText(text, jsonText(row->id));
+    }
+    text.push_back(']');
+    return Utf8Text{QByteArray(text.data(), qsizetype(text.size()))};
 }
 
 // Runs on the database worker inside the merge transaction, before the first chunk: the rows
 // stored under another space and the stored photo lists that name a local copy (only those can
 // leave a file behind; most name none).
-void readStoredRows(SqliteConnection& connection, const QString& idsJson, const QString& spaceId,
+void readStoredRows(SqliteConnection& connection, const Utf8Text& idsJson, const QString& spaceId,
                     MemoMergeWorkerState& state)
 {
     StoredMemosOfMerge stored = MemoMergeStatements(connection).storedMemos(
@@ -172,16 +180,21 @@ void startConversions(const std::vector<std::shared_ptr<ChunkConversion>>& conve
 }
 
 // Runs on the database worker inside the merge transaction: stores the chunks in order, converting
-// each that no pool thread has begun and waiting for the others; answers the files that the merged
+// each that no pool thread has begun, and later ones while it waits for the others; answers the files that the merged
 // versions no longer name and the rows that belong to another space.
-MemoMergeWorkerState upsertChunks(SqliteConnection& connection, const QString& idsJson, const QString& spaceId,
+MemoMergeWorkerState upsertChunks(SqliteConnection& connection, const Utf8Text& idsJson, const QString& spaceId,
                                   const MergeConversions& conversions)
 {
     MemoMergeWorkerState state;
     readStoredRows(connection, idsJson, spaceId, state);
-    for (std::size_t index = 0; index < conversions.chunks.size(); ++index) {
+    const std::size_t count = conversions.chunks.size();
+    for (std::size_t index = 0; index < count; ++index) {
         conversions.conversions[index]->convertUnlessClaimed();
         const QFuture<PreparedMemoChunk>& chunk = conversions.chunks[index];
+        // While a pool thread still converts this chunk (on a busy machine it may have lost its
+        // core), the worker converts the later ones that nobody has begun instead of waiting.
+        for (std::size_t ahead = index + 1; ahead < count && !chunk.isFinished(); ++ahead)
+            conversions.conversions[ahead]->convertUnlessClaimed();
         // Waits for the chunk (rethrowing a failure of its conversion) and reads it in place, where
         // result() would copy it.
         const auto converted = chunk.constBegin();

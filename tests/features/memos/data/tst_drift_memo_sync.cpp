@@ -1,4 +1,5 @@
 #include "features/memos/data/memo_photo_cache_layout.h"
+#include "core/log/debug_log.h"
 #include "local_memo_fixture.h"
 
 #include <QDir>
@@ -374,16 +375,21 @@ private Q_SLOTS:
     void aRowOfAnotherSpaceNeverTakesOverAMemo_data()
     {
         QTest::addColumn<QString>("state");
-        QTest::newRow("unsent memo of the other space") << "pending";
-        QTest::newRow("failed memo of the other space") << "failed";
-        QTest::newRow("synced memo of the other space") << "synced";
+        QTest::addColumn<QString>("id");
+        QTest::newRow("unsent memo of the other space") << "pending" << "shared";
+        QTest::newRow("failed memo of the other space") << "failed" << "shared";
+        QTest::newRow("synced memo of the other space") << "synced" << "shared";
+        // The stored rows are looked up by the page's ids written as JSON text.
+        QTest::newRow("an id that JSON text must escape")
+            << "synced" << QStringLiteral("sh\"a\\r\ted\x01 \U0001F600/");
     }
 
     void aRowOfAnotherSpaceNeverTakesOverAMemo()
     {
         QFETCH(QString, state);
+        QFETCH(QString, id);
         LocalMemoFixture fixture;
-        LocalMemosCompanion theirs = storedMemo(QStringLiteral("shared"));
+        LocalMemosCompanion theirs = storedMemo(id);
         theirs.spaceId = kOtherSpace;
         theirs.content = QStringLiteral("다른 공간의 글 😀");
         theirs.syncState = state;
@@ -392,18 +398,19 @@ private Q_SLOTS:
         awaitTask(fixture.database().outboxCommands().insert(
             fixture.database(), OutboxCommandsCompanion{.id = QStringLiteral("c"),
                                                         .spaceId = kOtherSpace,
-                                                        .memoId = QStringLiteral("shared"),
+                                                        .memoId = id,
                                                         .commandType = QStringLiteral("update"),
                                                         .createdAt = kFetchedAt}));
-        QTest::ignoreMessage(QtDebugMsg,
-                             "Skipped a backend memo row: id=shared, because it is stored under another space");
+        const QString skipped = QStringLiteral("Skipped a backend memo row: id=") + debugExcerpt(id) +
+                                QStringLiteral(", because it is stored under another space");
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(skipped));
         awaitTask(fixture.source().mergeRemoteMemos(
             {.fetchedAt = kFetchedAt,
-             .memos = {remoteRow(QStringLiteral("shared"), kStoredUpdate.addSeconds(60)),
+             .memos = {remoteRow(id, kStoredUpdate.addSeconds(60)),
                        remoteRow(QStringLiteral("own"))},
              .spaceId = kSpace}));
         QCOMPARE(fixture.memos().size(), std::size_t{2});
-        const LocalMemo kept = fixture.memo(QStringLiteral("shared"));
+        const LocalMemo kept = fixture.memo(id);
         QCOMPARE(kept.spaceId, kOtherSpace);
         QCOMPARE(kept.content, QStringLiteral("다른 공간의 글 😀"));
         QCOMPARE(kept.syncState, state);
