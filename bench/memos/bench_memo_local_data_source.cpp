@@ -237,6 +237,15 @@ void BM_MergeBackendPages(benchmark::State& state)
     const std::vector<RemoteMemoRow> rows = backendRows();
     const std::vector<PreparedRow> prepared = preparedRows(rows);
     bench::PairedSamples samples;
+    // One page of each side first, untimed: the first merge of the program also starts the thread
+    // pool's threads and their allocators, once (its first page took twice as long as in any later
+    // round), and the rounds are to show what every merge costs.
+    {
+        DataSourceMerge merge(folder, rows);
+        merge.mergePage(0);
+        DirectUpserts direct(folder, prepared);
+        direct.upsertPage(0);
+    }
     for (auto _ : state) {
         DataSourceMerge merge(folder, rows);
         DirectUpserts direct(folder, prepared);
