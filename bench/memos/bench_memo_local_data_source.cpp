@@ -133,9 +133,9 @@ public:
                                             folder.filePath(QStringLiteral("cache"))};
         m_source = std::make_unique<DriftMemoLocalDataSource>(*m_db, photoFolders);
         for (int start = 0; start < kMergedRows; start += kPageSize)
-            m_pages.push_back(
-                {DateTime::utc(2026, 3, 7, 12),
-                 std::vector<RemoteMemoRow>(rows.begin() + start, rows.begin() + start + kPageSize), kSpace});
+            m_pages.push_back({DateTime::utc(2026, 3, 7, 12),
+                               std::vector<RemoteMemoRow>(rows.begin() + start, rows.begin() + start + kPageSize),
+                               kSpace});
         awaitTask(openNow(*m_db));
     }
     ~DataSourceMerge()

@@ -19,7 +19,8 @@ QCoro::Task<> DatabaseExecutor::afterAnswersPostedSoFar()
 {
     auto state = std::make_shared<CallState<void>>();
     state->context = callerContext();
-    QMetaObject::invokeMethod(state->context, [state] { state->finish(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        state->context, [state] { state->finish(); }, Qt::QueuedConnection);
     return awaitCall<void>(std::move(state));
 }
 

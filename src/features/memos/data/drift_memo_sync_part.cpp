@@ -180,8 +180,8 @@ void startConversions(const std::vector<std::shared_ptr<ChunkConversion>>& conve
 }
 
 // Runs on the database worker inside the merge transaction: stores the chunks in order, converting
-// each that no pool thread has begun, and later ones while it waits for the others; answers the files that the merged
-// versions no longer name and the rows that belong to another space.
+// each that no pool thread has begun, and later ones while it waits for the others; answers the
+// files that the merged versions no longer name and the rows that belong to another space.
 MemoMergeWorkerState upsertChunks(SqliteConnection& connection, const Utf8Text& idsJson, const QString& spaceId,
                                   const MergeConversions& conversions)
 {
