@@ -251,21 +251,21 @@ void BM_MergeBackendPages(benchmark::State& state)
         DirectUpserts direct(folder, prepared);
         double mergeMs = 0;
         double directMs = 0;
-        for (std::size_t block = 0; block < kPages / kPagesPerTurn; ++block) {
-            const auto mergeBlock = [&] {
-                for (std::size_t page = block * kPagesPerTurn; page < (block + 1) * kPagesPerTurn; ++page)
+        for (std::size_t turn = 0; turn < kPages / kPagesPerTurn; ++turn) {
+            const auto mergeTurn = [&] {
+                for (std::size_t page = turn * kPagesPerTurn; page < (turn + 1) * kPagesPerTurn; ++page)
                     mergeMs += merge.mergePage(page);
             };
-            const auto directBlock = [&] {
-                for (std::size_t page = block * kPagesPerTurn; page < (block + 1) * kPagesPerTurn; ++page)
+            const auto directTurn = [&] {
+                for (std::size_t page = turn * kPagesPerTurn; page < (turn + 1) * kPagesPerTurn; ++page)
                     directMs += direct.upsertPage(page);
             };
-            if (block % 2 == 0) {
-                mergeBlock();
-                directBlock();
+            if (turn % 2 == 0) {
+                mergeTurn();
+                directTurn();
             } else {
-                directBlock();
-                mergeBlock();
+                directTurn();
+                mergeTurn();
             }
         }
         samples.add(mergeMs, directMs);
