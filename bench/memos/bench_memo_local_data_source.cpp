@@ -104,9 +104,10 @@ std::vector<RemoteMemoRow> backendRows()
                           .activityAt = DateTime::utc(2026, 3, 7).addSeconds(index),
                           .activityBy = QStringLiteral("partner"),
                           .activityId = id};
-        row.items = {memoItemObject({id, row.content, QStringLiteral("partner"), *row.createdAt}),
-                     memoItemObject({id + QStringLiteral("-1"), QStringLiteral("우유"), QStringLiteral("partner"),
-                                     *row.createdAt})};
+        row.itemsJson =
+            encodeJsonObjectsUtf8({memoItemObject({id, row.content, QStringLiteral("partner"), *row.createdAt}),
+                                   memoItemObject({id + QStringLiteral("-1"), QStringLiteral("우유"),
+                                                   QStringLiteral("partner"), *row.createdAt})});
         Json photo = Json::object();
         photo["id"] = jsonText(id + QStringLiteral("-p"));
         photo["file_name"] = "photo.jpg";
@@ -175,8 +176,8 @@ std::vector<PreparedRow> preparedRows(const std::vector<RemoteMemoRow>& rows)
     std::vector<PreparedRow> prepared;
     for (const RemoteMemoRow& row : rows)
         prepared.push_back({row.id.toUtf8(), row.spaceId.toUtf8(), row.authorId.toUtf8(), row.content.toUtf8(),
-                            encodeJsonObjects(row.items).toUtf8(), encodeJsonObjects(row.attachments).toUtf8(),
-                            row.activityBy->toUtf8(), row.activityId->toUtf8(), row.createdAt->toDatabaseSeconds(),
+                            row.itemsJson, encodeJsonObjects(row.attachments).toUtf8(), row.activityBy->toUtf8(),
+                            row.activityId->toUtf8(), row.createdAt->toDatabaseSeconds(),
                             row.updatedAt->toDatabaseSeconds(), row.activityAt->toDatabaseSeconds(), row.sortOrder});
     return prepared;
 }

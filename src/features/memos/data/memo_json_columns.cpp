@@ -111,6 +111,24 @@ QByteArray encodeJsonObjectsUtf8(const JsonObjects& objects)
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QByteArray jsonObjectsTextOf(const Json& value)
+{
+    std::string text;
+    text.push_back('[');
+    if (value.is_array()) {
+        text.reserve(value.size() * 160 + 2);
+        for (const Json& element : value) {
+            if (!element.is_object())
+                continue;
+            if (text.size() > 1)
+                text.push_back(',');
+            appendJsonText(text, element);
+        }
+    }
+    text.push_back(']');
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QString encodeJsonObjects(const JsonObjects& objects)
 {
     return QString::fromUtf8(encodeJsonObjectsUtf8(objects));

@@ -28,6 +28,9 @@ using JsonObjects = std::vector<Json>;
 [[nodiscard]] QByteArray encodeJsonObjectsUtf8(const JsonObjects& objects);
 // The same text, written at the end of out.
 void appendJsonObjectsUtf8(std::string& out, const JsonObjects& objects);
+// The same text of the objects in value, read as decodeJsonObjects reads a column, without copying
+// them out of value first.
+[[nodiscard]] QByteArray jsonObjectsTextOf(const Json& value);
 
 // One checklist entry of "items_json"; the nullable keys are always present.
 [[nodiscard]] Json memoItemObject(const MemoItem& item);

@@ -97,7 +97,7 @@ void PreparedMemoChunk::appendRow(const RemoteMemoRow& row, const MemoMergeConte
     appendText(row.doneBy);
     m_values.push_back(sqlValue(row.deletedAt));
     m_values.push_back(sqlValue(row.updatedAt));
-    appendJson(row.items);
+    appendText(write(row.itemsJson));
     appendJson(photos);
     m_attachmentSpans.push_back(m_pending.back().span);
     m_values.push_back(row.sortOrder);

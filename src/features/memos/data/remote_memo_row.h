@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 #include "core/time/date_time.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -28,8 +29,11 @@ struct RemoteMemoRow {
     OptionalDateTime deletedAt;
     // The backend's update time; also the catch-up cursor.
     OptionalDateTime updatedAt;
-    // Item and photo objects as the backend keeps them (photos prepared for display).
-    std::vector<Json> items;
+    // The checklist's objects as UTF-8 JSON text, written once as the row is read: a merge stores
+    // them as they are, and a page held as thousands of small JSON values costs more to copy and
+    // to free than to store.
+    QByteArray itemsJson = QByteArrayLiteral("[]");
+    // Photo objects as the backend keeps them, prepared for display.
     std::vector<Json> attachments;
     double sortOrder = 0.0;
     OptionalDateTime activityAt;

@@ -239,7 +239,8 @@ RemoteMemoRow SupabaseMemoRemoteDataSource::decodeMemoRow(const Json& row)
     memo.doneBy = jsonString(row, "done_by");
     memo.deletedAt = timeAt(row, "deleted_at");
     memo.updatedAt = timeAt(row, "updated_at");
-    memo.items = objectsAt(row, "items");
+    if (const auto items = row.find("items"); items != row.end())
+        memo.itemsJson = jsonObjectsTextOf(*items);
     memo.attachments = objectsAt(row, "attachments");
     const auto order = row.find("sort_order");
     memo.sortOrder = order != row.end() && order->is_number() ? order->get<double>() : 0.0;

@@ -78,7 +78,7 @@ const std::vector<std::pair<const char*, RowChange>> kRowChanges = {
     {"done by", [](RemoteMemoRow& row) { row.doneBy = kMe; }},
     {"deleted", [](RemoteMemoRow& row) { row.deletedAt = DateTime::utc(2026, 3, 6, 1); }},
     {"newer", [](RemoteMemoRow& row) { row.updatedAt = row.updatedAt->addSeconds(1); }},
-    {"items", [](RemoteMemoRow& row) { row.items = {Json::parse(R"({"id":"i","content":"우유"})")}; }},
+    {"items", [](RemoteMemoRow& row) { row.itemsJson = R"([{"id":"i","content":"우유"}])"; }},
     {"photos", [](RemoteMemoRow& row) { row.attachments = {Json::parse(R"({"id":"p","storage_path":"s/p.jpg"})")}; }},
     {"order", [](RemoteMemoRow& row) { row.sortOrder = 1.5; }},
     {"activity time", [](RemoteMemoRow& row) { row.activityAt = DateTime::utc(2026, 3, 6, 1); }},
@@ -105,8 +105,7 @@ private Q_SLOTS:
         row.remindAt = DateTime::utc(2026, 3, 8, 22);
         row.doneAt = DateTime::utc(2026, 3, 6, 1);
         row.doneBy = kMe;
-        row.items = {
-            Json::parse(R"({"id":"m","content":"서버 글 m","author_id":null,"created_at":"2026-03-01T08:00:00Z"})")};
+        row.itemsJson = R"([{"id":"m","content":"서버 글 m","author_id":null,"created_at":"2026-03-01T08:00:00Z"}])";
         row.attachments = {
             Json::parse(R"({"id":"p","storage_path":"space-1/m/p.jpg","download_url":"signed-address"})")};
         row.sortOrder = 3.5;
@@ -331,7 +330,7 @@ private Q_SLOTS:
         std::vector<RemoteMemoRow> page;
         for (int index = 0; index < 500; ++index) {
             page.push_back(remoteRow(QStringLiteral("m%1").arg(index, 3, 10, QLatin1Char('0'))));
-            page.back().items = {Json{{"id", jsonText(page.back().id)}}};
+            page.back().itemsJson = encodeJsonObjectsUtf8({Json{{"id", jsonText(page.back().id)}}});
         }
         page[3] = remoteRow(QStringLiteral("twice"));
         page[3].attachments = {photoOf(QStringLiteral("twice"), QStringLiteral("a"), second)};

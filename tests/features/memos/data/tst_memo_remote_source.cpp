@@ -91,15 +91,21 @@ void TestMemoRemoteSource::decodesMemoRows_data()
 
     const QString base = QStringLiteral(R"("id":"m1","space_id":"s1","content":"장보기 🛒")");
     QTest::newRow("deleted author") << "{" + base + R"(,"author_id":null})"
-                                    << "author=__deleted_user__ order=0 due=none";
+                                    << "author=__deleted_user__ order=0 due=none items=[]";
     QTest::newRow("integer order") << "{" + base + R"(,"author_id":"u1","sort_order":3})"
-                                   << "author=u1 order=3.0 due=none";
+                                   << "author=u1 order=3.0 due=none items=[]";
     QTest::newRow("date without time") << "{" + base + R"(,"due_on":"2026-03-01"})"
-                                       << "author=__deleted_user__ order=0 due=2026-03-01T00:00:00.000";
-    QTest::newRow("due date in UTC stays its day") << "{" + base + R"(,"due_on":"2026-03-01T00:00:00Z"})"
-                                                   << "author=__deleted_user__ order=0 due=2026-03-01T00:00:00.000";
+                                       << "author=__deleted_user__ order=0 due=2026-03-01T00:00:00.000 items=[]";
+    QTest::newRow("due date in UTC stays its day")
+        << "{" + base + R"(,"due_on":"2026-03-01T00:00:00Z"})"
+        << "author=__deleted_user__ order=0 due=2026-03-01T00:00:00.000 items=[]";
     QTest::newRow("empty content") << R"({"id":"m1","space_id":"s1","content":"","sort_order":"x"})"
-                                   << "author=__deleted_user__ order=0 due=none";
+                                   << "author=__deleted_user__ order=0 due=none items=[]";
+    QTest::newRow("items kept as text, entries that are not objects left out")
+        << "{" + base + R"(,"items":[{"id":"i","content":"우유 \"2\"\t🥛","done_at":null},3,"x",null,[],{}]})"
+        << R"(author=__deleted_user__ order=0 due=none items=[{"id":"i","content":"우유 \"2\"\t🥛","done_at":null},{}])";
+    QTest::newRow("items that are not a list") << "{" + base + R"(,"items":{"id":"i"}})"
+                                               << "author=__deleted_user__ order=0 due=none items=[]";
 }
 
 void TestMemoRemoteSource::decodesMemoRows()
@@ -108,8 +114,9 @@ void TestMemoRemoteSource::decodesMemoRows()
     QFETCH(QString, expected);
     const RemoteMemoRow memo = SupabaseMemoRemoteDataSource::decodeMemoRow(*parseJson(row));
     const QString order = memo.sortOrder == 0.0 ? QStringLiteral("0") : QString::number(memo.sortOrder, 'f', 1);
-    QCOMPARE(QStringLiteral("author=%1 order=%2 due=%3")
-                 .arg(memo.authorId, order, memo.dueOn ? memo.dueOn->toIsoText() : QStringLiteral("none")),
+    QCOMPARE(QStringLiteral("author=%1 order=%2 due=%3 items=%4")
+                 .arg(memo.authorId, order, memo.dueOn ? memo.dueOn->toIsoText() : QStringLiteral("none"),
+                      QString::fromUtf8(memo.itemsJson)),
              expected);
     QVERIFY(!memo.dueOn || !memo.dueOn->isUtc());
 }
