@@ -34,8 +34,8 @@ struct MemoMergeWorkerState {
     QStringList foreign;
 };
 
-// Rows are converted in chunks on the thread pool, and the worker stores each chunk as soon as
-// it is ready: a page of JSON columns to encode never waits on this thread, nor the other way round.
+// Rows are converted in chunks beside the worker, which stores each chunk as soon as it is ready:
+// a page of rows to convert never waits on this thread, nor the other way round.
 constexpr std::size_t kMergeChunkRows = 64;
 
 std::optional<std::int64_t> databaseSeconds(const OptionalDateTime& time)
@@ -123,7 +123,7 @@ void upsertMemoRows(SqliteConnection& connection, const PreparedMemoChunk& chunk
 }
 
 // One chunk of a page to convert: by a task of the thread pool, or by the database worker when it
-// needs the chunk before any pool thread has begun it (a busy machine may leave the pool's tasks
+// needs the chunk before any pool thread has begun it (a busy machine may leave the pool's task
 // waiting for a core while the worker, and with it the whole merge, would wait for them). Whoever
 // claims it first converts it; the other side only reads the result.
 struct ChunkConversion {
@@ -171,12 +171,16 @@ MergeConversions conversionsFor(const RemoteMemoMerge& merge, const std::vector<
     return conversions;
 }
 
-// Hands each chunk to the pool, so the chunks convert side by side (converting a row costs more
-// than storing it).
+// One pool task converts the chunks in order, ahead of the worker that stores them, which takes
+// over the later ones whenever it would wait: converting a chunk costs about what storing it does,
+// so one helper keeps up, and a task per chunk would wake a thread per chunk on a machine that may
+// have no core to spare.
 void startConversions(const std::vector<std::shared_ptr<ChunkConversion>>& conversions)
 {
-    for (const std::shared_ptr<ChunkConversion>& conversion : conversions)
-        static_cast<void>(QtConcurrent::run([conversion] { conversion->convertUnlessClaimed(); }));
+    static_cast<void>(QtConcurrent::run([conversions] {
+        for (const std::shared_ptr<ChunkConversion>& conversion : conversions)
+            conversion->convertUnlessClaimed();
+    }));
 }
 
 // Runs on the database worker inside the merge transaction: stores the chunks in order, converting
