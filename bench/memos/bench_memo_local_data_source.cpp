@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -31,8 +32,6 @@ constexpr int kExistingMemos = 2000;
 constexpr int kMergedRows = 10000;
 constexpr int kPageSize = 500;
 constexpr std::size_t kPages = kMergedRows / kPageSize;
-// Pages that one side stores before the other takes its turn.
-constexpr std::size_t kPagesPerTurn = 5;
 
 // The first statement opens the file; runs start on an open database.
 QCoro::Task<> openNow(AppDatabase& database)
@@ -79,11 +78,16 @@ QString templateDatabase(const QTemporaryDir& folder)
     return path;
 }
 
+// The copy is on the disk before it is used: otherwise the first commit into it writes out the
+// whole copy, and whichever side commits first in a round pays for it.
 QString freshCopy(const QTemporaryDir& folder, const QString& name)
 {
     const QString path = folder.filePath(name);
     QFile::remove(path);
     QFile::copy(templateDatabase(folder), path);
+    QFile copy(path);
+    if (copy.open(QIODevice::ReadWrite))
+        ::fsync(copy.handle());
     return path;
 }
 
@@ -228,10 +232,10 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-// The two sides take turns of a few pages each, the side that goes first changing from turn to
-// turn: both then see the same second of the disk, whose syncs make up most of either side and
-// vary from one second to the next, while each side still runs its pages back to back. The
-// target holds in every round, so the worst round is reported too.
+// The two sides take turns page by page, the side that goes first changing from page to page: the
+// syncs of the commits make up most of either side, and on a busy machine the disk's pace changes
+// within a tenth of a second, so only pages side by side see the same disk. The target holds in
+// every round, so the worst round is reported too.
 void BM_MergeBackendPages(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -252,21 +256,13 @@ void BM_MergeBackendPages(benchmark::State& state)
         DirectUpserts direct(folder, prepared);
         double mergeMs = 0;
         double directMs = 0;
-        for (std::size_t turn = 0; turn < kPages / kPagesPerTurn; ++turn) {
-            const auto mergeTurn = [&] {
-                for (std::size_t page = turn * kPagesPerTurn; page < (turn + 1) * kPagesPerTurn; ++page)
-                    mergeMs += merge.mergePage(page);
-            };
-            const auto directTurn = [&] {
-                for (std::size_t page = turn * kPagesPerTurn; page < (turn + 1) * kPagesPerTurn; ++page)
-                    directMs += direct.upsertPage(page);
-            };
-            if (turn % 2 == 0) {
-                mergeTurn();
-                directTurn();
+        for (std::size_t page = 0; page < kPages; ++page) {
+            if (page % 2 == 0) {
+                mergeMs += merge.mergePage(page);
+                directMs += direct.upsertPage(page);
             } else {
-                directTurn();
-                mergeTurn();
+                directMs += direct.upsertPage(page);
+                mergeMs += merge.mergePage(page);
             }
         }
         samples.add(mergeMs, directMs);
