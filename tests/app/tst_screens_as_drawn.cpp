@@ -902,7 +902,9 @@ void TestScreensAsDrawn::init()
 
 void TestScreensAsDrawn::cleanup()
 {
-    // A request a row held to keep its screen up is answered, so that the programs can quit.
+    // A request a row held to keep its screen up is answered, so that the programs can quit; and
+    // no later one is held (a read that came after the release would wait until it timed out).
+    m_f->server->backend.clearFaults();
     m_f->server->backend.releaseHeld();
     m_f->quitBoth();
     m_f.reset();

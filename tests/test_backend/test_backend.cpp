@@ -276,6 +276,11 @@ void TestBackend::releaseHeld()
         route(held.request, held.responder);
 }
 
+void TestBackend::clearFaults()
+{
+    m_faults.clear();
+}
+
 QList<LoggedRequest> TestBackend::requests(const QString& route) const
 {
     QList<LoggedRequest> matching;

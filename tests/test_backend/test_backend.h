@@ -156,6 +156,8 @@ public:
     void holdNext(const QString& route, int count = 1, const QByteArray& method = {});
     // Answers every held request, in the order they came.
     void releaseHeld();
+    // Drops the faults not yet used up: later requests are answered as usual.
+    void clearFaults();
     [[nodiscard]] int heldCount() const { return static_cast<int>(m_held.size()); }
     void dropWebSockets();
     // Sends every joined channel a message of the event with this payload, as a broken or hostile
