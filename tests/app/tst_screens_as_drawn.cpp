@@ -32,6 +32,7 @@
 #include "features/memos/presentation/shared/memo_attachment_image.h"
 #include "features/memos/presentation/switcher/space_switcher_menu.h"
 #include "patient_try.h"
+#include "test_shard.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -915,9 +916,12 @@ void TestScreensAsDrawn::screenShowsItsTextsWholeAndItsGrounds_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QSize>("window");
     const QList<ScreenRow> rows = screenRows();
+    int index = 0;
     for (int i = 0; i < rows.size(); ++i) {
-        for (const QSize size : {kUsualWindow, kSmallestWindow})
-            QTest::addRow("%s at %dx%d", qPrintable(rows.at(i).name), size.width(), size.height()) << i << size;
+        for (const QSize size : {kUsualWindow, kSmallestWindow}) {
+            if (inTestShard(index++))
+                QTest::addRow("%s at %dx%d", qPrintable(rows.at(i).name), size.width(), size.height()) << i << size;
+        }
     }
 }
 
@@ -972,14 +976,18 @@ void TestScreensAsDrawn::screenShowsItsTextsWholeAndItsGrounds()
 void TestScreensAsDrawn::newcomerPagesShowTheirTextsWhole_data()
 {
     QTest::addColumn<QSize>("window");
-    QTest::newRow("420x720") << kUsualWindow;
-    QTest::newRow("360x250") << kSmallestWindow;
+    if (inTestShard(0))
+        QTest::newRow("420x720") << kUsualWindow;
+    if (inTestShard(1))
+        QTest::newRow("360x250") << kSmallestWindow;
 }
 
 void TestScreensAsDrawn::newcomerPagesShowTheirTextsWhole()
 {
     // A user who has not accepted the terms and has no space yet meets the terms page, then the
     // space setup page.
+    if (noRowInThisShard())
+        QSKIP("Both windows of this check run in other shards.");
     QFETCH(QSize, window);
     const QString email = QStringLiteral("newcomer@example.com");
     m_f->server->backend.createUser(email, AppProgram::kPassword, Json{{"full_name", "새내기"}});

@@ -5,6 +5,7 @@
 #include "features/memos/data/drift_memo_local_data_source.h"
 #include "await_task.h"
 #include "old_schema_file.h"
+#include "test_shard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 
 using namespace orsel;
 using orsel::test::awaitTask;
+using orsel::test::inTestShard;
 
 namespace {
 
@@ -364,12 +366,17 @@ void TestDatabaseCrash::killedWriterLeavesWholeChanges_data()
 {
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<int>("rounds");
-    QTest::newRow("inserts") << "inserts" << 6;
-    QTest::newRow("updates and deletes") << "updates" << 8;
-    QTest::newRow("a merge page") << "merge" << 8;
-    QTest::newRow("the schema upgrade ladder") << "upgrade" << 8;
-    QTest::newRow("adopting the legacy file") << "adoption" << 8;
-    QTest::newRow("joining the provisional file") << "provisional" << 8;
+    int row = 0;
+    const auto add = [&row](const char* tag, const char* scenario, int rounds) {
+        if (inTestShard(row++))
+            QTest::newRow(tag) << QString::fromLatin1(scenario) << rounds;
+    };
+    add("inserts", "inserts", 6);
+    add("updates and deletes", "updates", 8);
+    add("a merge page", "merge", 8);
+    add("the schema upgrade ladder", "upgrade", 8);
+    add("adopting the legacy file", "adoption", 8);
+    add("joining the provisional file", "provisional", 8);
 }
 
 void TestDatabaseCrash::killedWriterLeavesWholeChanges()
