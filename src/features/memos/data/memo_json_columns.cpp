@@ -70,6 +70,24 @@ QList<Entry> decodeColumn(const QString& text, const QString& memoId, const char
     return entries;
 }
 
+// Writes the elements that keep takes as one JSON array, element by element: a merge or a backend
+// page writes thousands of rows, and copying them into one array value first would cost about as
+// much as writing the text.
+template <typename Elements, typename Keep> void appendArrayText(std::string& out, const Elements& elements, Keep keep)
+{
+    out.push_back('[');
+    bool first = true;
+    for (const Json& element : elements) {
+        if (!keep(element))
+            continue;
+        if (!first)
+            out.push_back(',');
+        first = false;
+        appendJsonText(out, element);
+    }
+    out.push_back(']');
+}
+
 }  // namespace
 
 JsonObjects decodeJsonObjects(const QString& text)
@@ -92,15 +110,7 @@ Json toJsonArray(const JsonObjects& objects)
 
 void appendJsonObjectsUtf8(std::string& out, const JsonObjects& objects)
 {
-    // Element by element: a merge encodes thousands of rows, and copying them into one array first
-    // would cost about as much as writing the text.
-    out.push_back('[');
-    for (std::size_t index = 0; index < objects.size(); ++index) {
-        if (index > 0)
-            out.push_back(',');
-        appendJsonText(out, objects[index]);
-    }
-    out.push_back(']');
+    appendArrayText(out, objects, [](const Json&) { return true; });
 }
 
 QByteArray encodeJsonObjectsUtf8(const JsonObjects& objects)
@@ -114,18 +124,12 @@ QByteArray encodeJsonObjectsUtf8(const JsonObjects& objects)
 QByteArray jsonObjectsTextOf(const Json& value)
 {
     std::string text;
-    text.push_back('[');
     if (value.is_array()) {
         text.reserve(value.size() * 160 + 2);
-        for (const Json& element : value) {
-            if (!element.is_object())
-                continue;
-            if (text.size() > 1)
-                text.push_back(',');
-            appendJsonText(text, element);
-        }
+        appendArrayText(text, value, [](const Json& element) { return element.is_object(); });
+    } else {
+        text = "[]";
     }
-    text.push_back(']');
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
