@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace orsel;
@@ -232,39 +233,43 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-// The two sides take turns page by page, the side that goes first changing from page to page: the
-// syncs of the commits make up most of either side, and on a busy machine the disk's pace changes
-// within a tenth of a second, so only pages side by side see the same disk. The target holds in
-// every round, so the worst round is reported too.
+// One round: both sides store every page into fresh copies; answers the milliseconds of the merge
+// and of its floor. The two sides take turns page by page, the side that goes first changing from
+// page to page: the syncs of the commits make up most of either side, and on a busy machine the
+// disk's pace changes within a tenth of a second, so only pages side by side see the same disk.
+std::pair<double, double> roundOfBothSides(const QTemporaryDir& folder, const std::vector<RemoteMemoRow>& rows,
+                                           const std::vector<PreparedRow>& prepared)
+{
+    DataSourceMerge merge(folder, rows);
+    DirectUpserts direct(folder, prepared);
+    double mergeMs = 0;
+    double directMs = 0;
+    for (std::size_t page = 0; page < kPages; ++page) {
+        if (page % 2 == 0) {
+            mergeMs += merge.mergePage(page);
+            directMs += direct.upsertPage(page);
+        } else {
+            directMs += direct.upsertPage(page);
+            mergeMs += merge.mergePage(page);
+        }
+    }
+    return {mergeMs, directMs};
+}
+
+// The target holds in every round, so the worst round is reported too.
 void BM_MergeBackendPages(benchmark::State& state)
 {
     QTemporaryDir folder;
     const std::vector<RemoteMemoRow> rows = backendRows();
     const std::vector<PreparedRow> prepared = preparedRows(rows);
     bench::PairedSamples samples;
-    // One page of each side first, untimed: the first merge of the program also starts the thread
-    // pool's threads and their allocators, once (its first page took twice as long as in any later
-    // round), and the rounds are to show what every merge costs.
-    {
-        DataSourceMerge merge(folder, rows);
-        merge.mergePage(0);
-        DirectUpserts direct(folder, prepared);
-        direct.upsertPage(0);
-    }
+    // One whole round first, untimed: the program's first merge also starts the thread pool's
+    // threads and touches its allocators' memory for the first time, once. After a single page,
+    // the first timed round still met some 800 fresh pages, and took a fifth more CPU than any
+    // later round. The rounds are to show what every merge costs.
+    static_cast<void>(roundOfBothSides(folder, rows, prepared));
     for (auto _ : state) {
-        DataSourceMerge merge(folder, rows);
-        DirectUpserts direct(folder, prepared);
-        double mergeMs = 0;
-        double directMs = 0;
-        for (std::size_t page = 0; page < kPages; ++page) {
-            if (page % 2 == 0) {
-                mergeMs += merge.mergePage(page);
-                directMs += direct.upsertPage(page);
-            } else {
-                directMs += direct.upsertPage(page);
-                mergeMs += merge.mergePage(page);
-            }
-        }
+        const auto [mergeMs, directMs] = roundOfBothSides(folder, rows, prepared);
         samples.add(mergeMs, directMs);
     }
     bench::reportRatio(state, QStringLiteral("merge of 10,000 backend rows in pages of 500"), samples, 1.5);
