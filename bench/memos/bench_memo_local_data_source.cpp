@@ -181,7 +181,7 @@ std::vector<PreparedRow> preparedRows(const std::vector<RemoteMemoRow>& rows)
     std::vector<PreparedRow> prepared;
     for (const RemoteMemoRow& row : rows)
         prepared.push_back({row.id.toUtf8(), row.spaceId.toUtf8(), row.authorId.toUtf8(), row.content.toUtf8(),
-                            row.itemsJson, encodeJsonObjects(row.attachments).toUtf8(), row.activityBy->toUtf8(),
+                            row.itemsJson, encodeJsonObjectsUtf8(row.attachments), row.activityBy->toUtf8(),
                             row.activityId->toUtf8(), row.createdAt->toDatabaseSeconds(),
                             row.updatedAt->toDatabaseSeconds(), row.activityAt->toDatabaseSeconds(), row.sortOrder});
     return prepared;
