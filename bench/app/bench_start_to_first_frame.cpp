@@ -7,6 +7,7 @@
 // added through its store after the first frame, beside the same minimal program.
 #include "core/config/app_config.h"
 #include "core/presentation/app_theme.h"
+#include "core/util/freed_memory_reuse.h"
 #include "features/memos/application/memo_store.h"
 #include "features/memos/presentation/inbox/memo_inbox_page.h"
 #include "main/application_entry.h"
@@ -190,11 +191,15 @@ int runMinimal(const QString& censusPath)
 
 int runChild(const char* role, const char* censusPath)
 {
+    const bool minimal = std::strcmp(role, "minimal") == 0;
+    // As the program's entry does first; the minimal program keeps the allocator as it comes.
+    if (!minimal)
+        orsel::keepFreedMemoryForReuse();
     int argc = 1;
     char name[] = "bench_child";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
-    if (std::strcmp(role, "minimal") == 0)
+    if (minimal)
         return runMinimal(QString::fromLocal8Bit(censusPath));
     orsel::applyAppTheme(application, orsel::buildAppTheme());
     orsel::ApplicationServices services;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/freed_memory_reuse.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QList>
@@ -136,9 +138,11 @@ inline void printRatioLines()
     std::fflush(stdout);
 }
 
-// Runs the registered benchmarks and prints the ratio lines after them.
+// Runs the registered benchmarks, with the allocator set as the program sets it, and prints the
+// ratio lines after them.
 inline int runBenchmarks(int& argc, char** argv)
 {
+    keepFreedMemoryForReuse();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

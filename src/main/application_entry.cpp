@@ -16,6 +16,7 @@
 #include "core/presentation/app_colors.h"
 #include "core/presentation/app_theme.h"
 #include "core/presentation/brand_artwork.h"
+#include "core/util/freed_memory_reuse.h"
 #include "features/memos/data/file_picker_memo_attachment_picker.h"
 #include "features/memos/domain/memo.h"
 #include "main/toolkit_setup.h"
@@ -105,6 +106,7 @@ QCoro::Task<> ApplicationServices::start(AppConfig config)
 
 int runApplication()
 {
+    keepFreedMemoryForReuse();
     // The program's own arguments have no effect: the entry takes none.
     int argc = 1;
     char programName[] = "orsel_bim";
