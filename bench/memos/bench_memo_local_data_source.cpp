@@ -164,10 +164,10 @@ private:
     std::vector<RemoteMemoMerge> m_pages;
 };
 
-struct PreparedRow {
-    QByteArray id, spaceId, authorId, content, itemsJson, attachmentsJson, activityBy, activityId;
+// A backend row's values as the C API binds them.
+struct BoundRow {
+    QByteArray id, authorId, content, attachmentsJson, activityBy, activityId;
     qint64 createdAt, updatedAt, activityAt;
-    double sortOrder;
 };
 
 // The text must outlive the statement's next step.
@@ -176,24 +176,16 @@ void bindText(sqlite3_stmt* statement, int index, const QByteArray& text)
     sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_STATIC);
 }
 
-std::vector<PreparedRow> preparedRows(const std::vector<RemoteMemoRow>& rows)
-{
-    std::vector<PreparedRow> prepared;
-    for (const RemoteMemoRow& row : rows)
-        prepared.push_back({row.id.toUtf8(), row.spaceId.toUtf8(), row.authorId.toUtf8(), row.content.toUtf8(),
-                            row.itemsJson, encodeJsonObjectsUtf8(row.attachments), row.activityBy->toUtf8(),
-                            row.activityId->toUtf8(), row.createdAt->toDatabaseSeconds(),
-                            row.updatedAt->toDatabaseSeconds(), row.activityAt->toDatabaseSeconds(), row.sortOrder});
-    return prepared;
-}
-
-// The same rows upserted with the C API into a fresh copy, already encoded, one transaction per page.
+// The same rows upserted with the C API into a fresh copy, one transaction per page. Like the
+// merge, it starts from the decoded rows, so each page also turns its rows' texts and photo lists
+// into UTF-8, the shortest way: the space's id once, the checklist's text as the row holds it.
 class DirectUpserts {
 public:
-    DirectUpserts(const QTemporaryDir& folder, const std::vector<PreparedRow>& prepared)
-        : m_prepared(prepared), m_connection(bench::openDirect(freshCopy(folder, QStringLiteral("direct.sqlite"))))
+    DirectUpserts(const QTemporaryDir& folder, const std::vector<RemoteMemoRow>& rows)
+        : m_rows(rows), m_connection(bench::openDirect(freshCopy(folder, QStringLiteral("direct.sqlite"))))
     {
         sqlite3_prepare_v2(m_connection, bench::kMemoUpsertSql, -1, &m_statement, nullptr);
+        m_bound.reserve(kPageSize);
     }
     ~DirectUpserts()
     {
@@ -204,44 +196,64 @@ public:
     double upsertPage(std::size_t page)
     {
         const auto begin = std::chrono::steady_clock::now();
-        sqlite3_exec(m_connection, "BEGIN", nullptr, nullptr, nullptr);
         const std::size_t first = page * kPageSize;
+        const QByteArray spaceId = m_rows[first].spaceId.toUtf8();
         for (std::size_t index = first; index < first + kPageSize; ++index) {
-            const PreparedRow& row = m_prepared[index];
-            bindText(m_statement, 1, row.id);
-            bindText(m_statement, 2, row.spaceId);
-            bindText(m_statement, 3, row.authorId);
-            bindText(m_statement, 4, row.content);
-            sqlite3_bind_int64(m_statement, 5, row.createdAt);
-            sqlite3_bind_int64(m_statement, 6, row.updatedAt);
+            const RemoteMemoRow& row = m_rows[index];
+            m_bound.push_back({row.id.toUtf8(), row.authorId.toUtf8(), row.content.toUtf8(),
+                               encodeJsonObjectsUtf8(row.attachments), row.activityBy->toUtf8(),
+                               row.activityId->toUtf8(), row.createdAt->toDatabaseSeconds(),
+                               row.updatedAt->toDatabaseSeconds(), row.activityAt->toDatabaseSeconds()});
+        }
+        sqlite3_exec(m_connection, "BEGIN", nullptr, nullptr, nullptr);
+        for (std::size_t index = 0; index < kPageSize; ++index) {
+            const RemoteMemoRow& row = m_rows[first + index];
+            const BoundRow& bound = m_bound[index];
+            bindText(m_statement, 1, bound.id);
+            bindText(m_statement, 2, spaceId);
+            bindText(m_statement, 3, bound.authorId);
+            bindText(m_statement, 4, bound.content);
+            sqlite3_bind_int64(m_statement, 5, bound.createdAt);
+            sqlite3_bind_int64(m_statement, 6, bound.updatedAt);
             bindText(m_statement, 7, row.itemsJson);
-            bindText(m_statement, 8, row.attachmentsJson);
+            bindText(m_statement, 8, bound.attachmentsJson);
             sqlite3_bind_double(m_statement, 9, row.sortOrder);
-            sqlite3_bind_int64(m_statement, 10, row.activityAt);
-            bindText(m_statement, 11, row.activityBy);
-            bindText(m_statement, 12, row.activityId);
+            sqlite3_bind_int64(m_statement, 10, bound.activityAt);
+            bindText(m_statement, 11, bound.activityBy);
+            bindText(m_statement, 12, bound.activityId);
             sqlite3_step(m_statement);
             sqlite3_reset(m_statement);
         }
         sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr);
-        return millisecondsSince(begin);
+        const double ms = millisecondsSince(begin);
+        // Freed untimed, as the merge frees its pages off its own path.
+        m_bound.clear();
+        return ms;
     }
 
 private:
-    const std::vector<PreparedRow>& m_prepared;
+    const std::vector<RemoteMemoRow>& m_rows;
     sqlite3* m_connection;
     sqlite3_stmt* m_statement = nullptr;
+    std::vector<BoundRow> m_bound;
+};
+
+// Each side reads rows of its own, as nothing else reads a merged page's rows in the program:
+// shared texts would have their counts of users changed on the merge's threads while the floor
+// reads them on this one.
+struct BackendRowsOfBothSides {
+    std::vector<RemoteMemoRow> merged;
+    std::vector<RemoteMemoRow> direct;
 };
 
 // One round: both sides store every page into fresh copies; answers the milliseconds of the merge
 // and of its floor. The two sides take turns page by page, the side that goes first changing from
 // page to page: the syncs of the commits make up most of either side, and on a busy machine the
 // disk's pace changes within a tenth of a second, so only pages side by side see the same disk.
-std::pair<double, double> roundOfBothSides(const QTemporaryDir& folder, const std::vector<RemoteMemoRow>& rows,
-                                           const std::vector<PreparedRow>& prepared)
+std::pair<double, double> roundOfBothSides(const QTemporaryDir& folder, const BackendRowsOfBothSides& rows)
 {
-    DataSourceMerge merge(folder, rows);
-    DirectUpserts direct(folder, prepared);
+    DataSourceMerge merge(folder, rows.merged);
+    DirectUpserts direct(folder, rows.direct);
     double mergeMs = 0;
     double directMs = 0;
     for (std::size_t page = 0; page < kPages; ++page) {
@@ -260,16 +272,15 @@ std::pair<double, double> roundOfBothSides(const QTemporaryDir& folder, const st
 void BM_MergeBackendPages(benchmark::State& state)
 {
     QTemporaryDir folder;
-    const std::vector<RemoteMemoRow> rows = backendRows();
-    const std::vector<PreparedRow> prepared = preparedRows(rows);
+    const BackendRowsOfBothSides rows{backendRows(), backendRows()};
     bench::PairedSamples samples;
     // One whole round first, untimed: the program's first merge also starts the thread pool's
     // threads and touches its allocators' memory for the first time, once. After a single page,
     // the first timed round still met some 800 fresh pages, and took a fifth more CPU than any
     // later round. The rounds are to show what every merge costs.
-    static_cast<void>(roundOfBothSides(folder, rows, prepared));
+    static_cast<void>(roundOfBothSides(folder, rows));
     for (auto _ : state) {
-        const auto [mergeMs, directMs] = roundOfBothSides(folder, rows, prepared);
+        const auto [mergeMs, directMs] = roundOfBothSides(folder, rows);
         samples.add(mergeMs, directMs);
     }
     bench::reportRatio(state, QStringLiteral("merge of 10,000 backend rows in pages of 500"), samples, 1.5);
