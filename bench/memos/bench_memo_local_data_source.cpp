@@ -164,10 +164,9 @@ private:
     std::vector<RemoteMemoMerge> m_pages;
 };
 
-// A backend row's values as the C API binds them.
-struct BoundRow {
+// A backend row's texts as the C API binds them.
+struct BoundTexts {
     QByteArray id, authorId, content, attachmentsJson, activityBy, activityId;
-    qint64 createdAt, updatedAt, activityAt;
 };
 
 // The text must outlive the statement's next step.
@@ -202,23 +201,22 @@ public:
             const RemoteMemoRow& row = m_rows[index];
             m_bound.push_back({row.id.toUtf8(), row.authorId.toUtf8(), row.content.toUtf8(),
                                encodeJsonObjectsUtf8(row.attachments), row.activityBy->toUtf8(),
-                               row.activityId->toUtf8(), row.createdAt->toDatabaseSeconds(),
-                               row.updatedAt->toDatabaseSeconds(), row.activityAt->toDatabaseSeconds()});
+                               row.activityId->toUtf8()});
         }
         sqlite3_exec(m_connection, "BEGIN", nullptr, nullptr, nullptr);
         for (std::size_t index = 0; index < kPageSize; ++index) {
             const RemoteMemoRow& row = m_rows[first + index];
-            const BoundRow& bound = m_bound[index];
+            const BoundTexts& bound = m_bound[index];
             bindText(m_statement, 1, bound.id);
             bindText(m_statement, 2, spaceId);
             bindText(m_statement, 3, bound.authorId);
             bindText(m_statement, 4, bound.content);
-            sqlite3_bind_int64(m_statement, 5, bound.createdAt);
-            sqlite3_bind_int64(m_statement, 6, bound.updatedAt);
+            sqlite3_bind_int64(m_statement, 5, row.createdAt->toDatabaseSeconds());
+            sqlite3_bind_int64(m_statement, 6, row.updatedAt->toDatabaseSeconds());
             bindText(m_statement, 7, row.itemsJson);
             bindText(m_statement, 8, bound.attachmentsJson);
             sqlite3_bind_double(m_statement, 9, row.sortOrder);
-            sqlite3_bind_int64(m_statement, 10, bound.activityAt);
+            sqlite3_bind_int64(m_statement, 10, row.activityAt->toDatabaseSeconds());
             bindText(m_statement, 11, bound.activityBy);
             bindText(m_statement, 12, bound.activityId);
             sqlite3_step(m_statement);
@@ -235,7 +233,7 @@ private:
     const std::vector<RemoteMemoRow>& m_rows;
     sqlite3* m_connection;
     sqlite3_stmt* m_statement = nullptr;
-    std::vector<BoundRow> m_bound;
+    std::vector<BoundTexts> m_bound;
 };
 
 // Each side reads rows of its own, as nothing else reads a merged page's rows in the program:
